@@ -1,0 +1,139 @@
+#include "bench_controls.h"
+
+#include "BenchReport.h"
+#include "controls/AppFont.h"
+#include "controls/DataGrid.h"
+#include "data/Connection.h"
+#include "data/DataSource.h"
+#include "data/Dataset.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// 100000 residents, with departments to look up.
+QString makeDatabase()
+{
+    const QString folder = benchFolder() + "controls/";
+    QDir().mkpath(folder);
+    createDatabaseFile(folder + "ss.mdb");
+    sqlite3* db = nullptr;
+    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
+    const QByteArray fill =
+        QStringLiteral(
+            "BEGIN;"
+            "INSERT INTO baseinfo(id, flag, code, name, main_tree) VALUES (3, 3, '3', '第一车间', 0), (4, 3, '4', '后勤部', 0);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+            " INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, zw, sfzh, lxdh, yhzh, rzrq,"
+            " yjqk, yj, zj, zdy1, zdy2, zdy3, zdy4) SELECT i, i % 4 <> 0, 'A' || i, '住户' || i, 'G' || i, '第一车间',"
+            " 3 + i % 2, '男', '北京市东城区', '大专', '工人', '110101199003071234', '13800000000', '6222000011112222',"
+            " '2026-01-05 08:30:00', '交', 200.0, 350.5, 10, 20, 30, 40 FROM n;"
+            "COMMIT;")
+            .arg(kRows)
+            .toUtf8();
+    sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return folder;
+}
+
+// The check-in browse grid: 23 columns, a look-up, a date column, a check box, footer counts
+// and the row highlight.
+std::unique_ptr<DataGrid> makeGrid(DataSource* residents, DataSource* departments)
+{
+    auto grid = std::make_unique<DataGrid>();
+    grid->setFont(programFont());
+    grid->resize(1000, 600);
+    const char* plain[][2] = {{"fwcode", "铺位编号"}, {"xm", "姓名"}, {"cph", "工号"}};
+    for (const auto& column : plain)
+        grid->addColumn(column[0], QString::fromUtf8(column[1]), column[0]);
+    grid->column("fwcode")->setFooterCount(QStringLiteral("记录数："));
+    grid->column("xm")->setFooterCount();
+    grid->addLookupColumn("bm", QStringLiteral("部门"), "bm_id", departments, "id", "name");
+    const char* more[][2] = {{"zw", "职务"},   {"dw", "单位"},     {"sfzh", "身份证号"}, {"lxdh", "联系电话"},
+                             {"yjqk", "押金情况"}, {"yj", "押金"}, {"zj", "标准月租"}, {"zdy1", "自定义"},
+                             {"zdy2", "自定义"}, {"zdy3", "自定义"}, {"zdy4", "自定义"}, {"xb", "性别"},
+                             {"hj", "户籍"},   {"xl", "学历"},     {"yhzh", "账号"}};
+    for (const auto& column : more)
+        grid->addColumn(QString("c_") + column[0], QString::fromUtf8(column[1]), column[0]);
+    grid->addColumn("rzrq", QStringLiteral("入住日期"), "rzrq", GridColumn::Kind::DateOnly);
+    grid->addColumn("istrue", QStringLiteral("有效"), "istrue", GridColumn::Kind::CheckBox);
+    grid->highlightRowsWhere("istrue");
+    grid->setDataSource(residents);
+    return grid;
+}
+
+void paint(DataGrid* grid)
+{
+    QApplication::processEvents();
+    grid->view()->viewport()->repaint();
+    grid->repaint();
+}
+
+} // namespace
+
+void runControlsBench()
+{
+    const QString folder = makeDatabase();
+    Connection connection;
+    connection.setConnectionString("Data Source=" + folder + "ss.mdb");
+    connection.connect();
+    Dataset residents(connection, "cdsClient_into");
+    residents.setSql("select * from client_into");
+    Dataset departments(connection, "cdsDept");
+    departments.setSql("select * from baseinfo where flag=3");
+    departments.open();
+    DataSource residentSource(&residents);
+    DataSource departmentSource(&departments);
+
+    // Warm the file cache, the fonts and the style once, outside the figures.
+    {
+        residents.open();
+        auto warm = makeGrid(&residentSource, &departmentSource);
+        warm->show();
+        paint(warm.get());
+        residents.close();
+    }
+
+    const double openAlone = bestOfMs(5, [&] {
+        residents.close();
+        residents.open();
+    });
+    residents.close();
+    const double withGrid = bestOfMs(5, [&] {
+        residents.close();
+        residents.open();
+        auto grid = makeGrid(&residentSource, &departmentSource);
+        grid->show();
+        paint(grid.get());
+    });
+    const double ratio = withGrid / openAlone;
+    printFigure("grid over 100000 residents shown and painted vs opening the dataset alone", ratio, "x",
+                QString("<= 1.5; %1 ms vs %2 ms").arg(withGrid, 0, 'f', 1).arg(openAlone, 0, 'f', 1), ratio <= 1.5);
+
+    // First to last with the grid following: every row handed to the view, the last selected,
+    // scrolled to and painted. Each run starts from a fresh open (one batch of rows fetched).
+    auto grid = makeGrid(&residentSource, &departmentSource);
+    grid->show();
+    double best = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        residents.close();
+        residents.open();
+        residents.first();
+        paint(grid.get());
+        QElapsedTimer timer;
+        timer.start();
+        residents.last();
+        paint(grid.get());
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    const bool followed = grid->view()->currentIndex().row() == kRows - 1;
+    printFigure("moving the current record of a 100000-row grid from the first row to the last", best, "ms",
+                followed ? "<= 10 ms" : "<= 10 ms; the grid did not follow", best <= 10 && followed);
+}
