@@ -11,7 +11,8 @@
 namespace {
 
 // A measurement that did not do its work (valid false) is a miss whatever its time.
-void printLine(const char* name, double value, const char* format, double target, bool valid = true) {
+void printLine(const char* name, double value, const char* format, double target, bool valid = true)
+{
     std::printf("%s: ", name);
     std::printf(format, value);
     std::printf(" ms (target <= %g ms) %s\n", target, valid && value <= target ? "ok" : "MISS");
@@ -19,7 +20,8 @@ void printLine(const char* name, double value, const char* format, double target
 }
 
 // Valid 18-character numbers over counties, cities and municipal districts of the real table.
-QStringList sampleNumbers() {
+QStringList sampleNumbers()
+{
     const char* const stems[] = {"11010519491231002", "13010219850317123", "44030419920101005", "32010619800101001",
                                  "51010719761231001", "65010220010715002", "13010020000229004", "42900419681108007"};
     QStringList numbers;
@@ -32,7 +34,8 @@ QStringList sampleNumbers() {
 
 } // namespace
 
-void runAscidnumBench(const QString& installDir) {
+void runAscidnumBench(const QString& installDir)
+{
     const QString path = QDir(installDir).filePath(QStringLiteral("regioncode.dat"));
 
     constexpr int loadRuns = 5;

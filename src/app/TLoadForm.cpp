@@ -41,7 +41,8 @@ TLoadForm::TLoadForm(QWidget* parent) : QDialog(parent)
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(12, 10, 206, 96);
-    GroupBox1->setStyleSheet(QStringLiteral("QGroupBox#GroupBox1 { background: white; border: 1px solid #9fb9d3; border-radius: 3px; }"));
+    GroupBox1->setStyleSheet(
+        QStringLiteral("QGroupBox#GroupBox1 { background: white; border: 1px solid #9fb9d3; border-radius: 3px; }"));
 
     Label1 = new QLabel(QStringLiteral("操作员："), GroupBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -83,9 +84,10 @@ TLoadForm::TLoadForm(QWidget* parent) : QDialog(parent)
     connect(btnLogin, &QPushButton::clicked, this, guarded([this] { btnLoginClick(); }));
     connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
 
-    const QString remembered = QFile::exists(operatorCodeFile())
-                                   ? TclassAllClass::get<TclassFileBase>().ReadIniString(operatorCodeFile(), kSection, kKey)
-                                   : QStringLiteral("system");
+    const QString remembered =
+        QFile::exists(operatorCodeFile())
+            ? TclassAllClass::get<TclassFileBase>().ReadIniString(operatorCodeFile(), kSection, kKey)
+            : QStringLiteral("system");
     code9->setText(remembered);
 }
 

@@ -8,10 +8,10 @@ struct FunctionEntry {
     QString actionName;    // e.g. "act_client_fw"
     QString actionCaption; // shown on the toolbar
     QString category;
-    QString shortcut;      // empty when none
-    int code;              // function code
-    QString caption;       // window title, status bar text and log text
-    QString icon;          // picture in the program's resources
+    QString shortcut; // empty when none
+    int code;         // function code
+    QString caption;  // window title, status bar text and log text
+    QString icon;     // picture in the program's resources
 };
 
 // Maps an action name (exact match, letter case included) to its function code and caption.

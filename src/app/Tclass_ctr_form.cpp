@@ -73,8 +73,8 @@ void Tclass_ctr_form::OpenHomePage()
     if (!main)
         return;
     auto* page = new TfrmMain_tp;
-    QMdiSubWindow* child = main->mdiArea()->addSubWindow(page, Qt::SubWindow | Qt::WindowTitleHint |
-                                                                   Qt::WindowMinMaxButtonsHint);
+    QMdiSubWindow* child =
+        main->mdiArea()->addSubWindow(page, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     child->setObjectName(QStringLiteral("frmMain_tp"));
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->setWindowTitle(shared.CurrentFunctionCaption);

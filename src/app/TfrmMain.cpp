@@ -1,8 +1,8 @@
 #include "app/TfrmMain.h"
 
 #include "app/TLoadForm.h"
-#include "app/Tclass_ctr_form.h"
 #include "app/TclassNameChange.h"
+#include "app/Tclass_ctr_form.h"
 #include "controls/AppFont.h"
 #include "data/DataModule.h"
 #include "residents/ascidnum.h"
@@ -96,9 +96,9 @@ void TfrmMain::buildToolbar()
     btnStart->setDefaultAction(action(QStringLiteral("act_base_maintp")));
     m_toolbar->addWidget(btnStart)->setVisible(false);
 
-    const QStringList layout = {"act_change_pwd", "act_bm", "|", "act_client_fw", "act_client_into", "|",
-                                "act_other_khsj", "act_wy_fwgs", "|", "act_qry_rz", "act_qry_tf1", "|",
-                                "act_databack", "act_datarestore", "|", "act_help_about", "act_close"};
+    const QStringList layout = {"act_change_pwd", "act_bm",          "|", "act_client_fw",  "act_client_into", "|",
+                                "act_other_khsj", "act_wy_fwgs",     "|", "act_qry_rz",     "act_qry_tf1",     "|",
+                                "act_databack",   "act_datarestore", "|", "act_help_about", "act_close"};
     for (const QString& name : layout) {
         if (name == QLatin1String("|")) {
             m_toolbar->addSeparator();
@@ -115,9 +115,10 @@ void TfrmMain::buildStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
-    bar->setStyleSheet(QStringLiteral("QStatusBar#StatusBar1 { background: rgb(240,251,255); border-top: 1px solid #c5d7e6; }"
-                                      "QStatusBar::item { border: none; }"
-                                      "QLabel { border-right: 1px solid #c5d7e6; padding: 0 6px; }"));
+    bar->setStyleSheet(
+        QStringLiteral("QStatusBar#StatusBar1 { background: rgb(240,251,255); border-top: 1px solid #c5d7e6; }"
+                       "QStatusBar::item { border: none; }"
+                       "QLabel { border-right: 1px solid #c5d7e6; padding: 0 6px; }"));
     const QList<QPair<int, QString>> panels = {{300, QStringLiteral("当前窗体：")},
                                                {150, QStringLiteral("操作员：")},
                                                {250, QStringLiteral("登录时间：")},

@@ -1,9 +1,9 @@
 #include "app/WindowRegistry.h"
 
 #include "app/Tclass_ctr_form.h"
-#include "premises/TfrmFw.h"
 #include "premises/TfrmBaseinfo.h"
 #include "premises/TfrmDeptSet.h"
+#include "premises/TfrmFw.h"
 
 void registerProgramWindows(Tclass_ctr_form& dispatcher)
 {

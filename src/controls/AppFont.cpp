@@ -6,9 +6,13 @@
 
 QFont programFont()
 {
-    static const QStringList preferred = {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                                          QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-                                          QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")};
+    static const QStringList preferred = {QStringLiteral("宋体"),
+                                          QStringLiteral("SimSun"),
+                                          QStringLiteral("NSimSun"),
+                                          QStringLiteral("Noto Sans CJK SC"),
+                                          QStringLiteral("Noto Serif CJK SC"),
+                                          QStringLiteral("WenQuanYi Micro Hei"),
+                                          QStringLiteral("Droid Sans Fallback")};
     const QStringList families = QFontDatabase::families();
     for (const QString& family : preferred) {
         if (families.contains(family, Qt::CaseInsensitive)) {

@@ -70,11 +70,8 @@ void DBComboBox::keyPressEvent(QKeyEvent* event)
         case Qt::Key_PageDown:
         case Qt::Key_Home:
         case Qt::Key_End:
-        case Qt::Key_F4:
-            event->accept();
-            return;
-        default:
-            break;
+        case Qt::Key_F4: event->accept(); return;
+        default: break;
         }
     }
     QComboBox::keyPressEvent(event);

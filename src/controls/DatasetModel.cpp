@@ -268,10 +268,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return {};
     const GridColumn* column = m_columns[index.column()];
     switch (role) {
-    case Qt::DisplayRole:
-        return cellText(index.row(), index.column());
-    case Qt::EditRole:
-        return cellValue(index.row(), index.column());
+    case Qt::DisplayRole: return cellText(index.row(), index.column());
+    case Qt::EditRole: return cellValue(index.row(), index.column());
     case Qt::CheckStateRole:
         if (column->kind() == GridColumn::Kind::CheckBox) {
             const QVariant value = cellValue(index.row(), index.column());
@@ -281,8 +279,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
             return on ? Qt::Checked : Qt::Unchecked;
         }
         return {};
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column->alignment());
+    case Qt::TextAlignmentRole: return QVariant::fromValue(column->alignment());
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         const std::optional<GridRowStyle> style = rowStyleAt(index.row());
@@ -291,8 +288,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         const QColor color = role == Qt::BackgroundRole ? style->background : style->text;
         return color.isValid() ? QVariant(QBrush(color)) : QVariant();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -32,12 +32,9 @@ QDateTime parseStoredDateTime(const char* text, int size)
 FieldType dynamicType(int sqliteType)
 {
     switch (sqliteType) {
-    case SQLITE_INTEGER:
-        return FieldType::Integer;
-    case SQLITE_FLOAT:
-        return FieldType::Float;
-    default:
-        return FieldType::Text;
+    case SQLITE_INTEGER: return FieldType::Integer;
+    case SQLITE_FLOAT: return FieldType::Float;
+    default: return FieldType::Text;
     }
 }
 
@@ -72,8 +69,7 @@ QVariant readColumn(sqlite3_stmt* stmt, int index, FieldType type, bool declared
         }
         break;
     case FieldType::Text:
-    case FieldType::Memo:
-        break;
+    case FieldType::Memo: break;
     }
     if (stored == SQLITE_INTEGER && !declared)
         return static_cast<qlonglong>(sqlite3_column_int64(stmt, index));
@@ -91,18 +87,12 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         return;
     }
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
-        return;
+    case QMetaType::Bool: sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0); return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(stmt, index, value.toDouble());
-        return;
+    case QMetaType::ULongLong: sqlite3_bind_int64(stmt, index, value.toLongLong()); return;
+    case QMetaType::Double: sqlite3_bind_double(stmt, index, value.toDouble()); return;
     case QMetaType::QDateTime: {
         const QByteArray text = ValueConversion::dateTimeToStorage(value.toDateTime()).toUtf8();
         sqlite3_bind_text(stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);

@@ -34,7 +34,8 @@ void Connection::connect()
         throw DatabaseError(QStringLiteral("数据库文件是空的：%1").arg(path));
 
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("无法打开");
         sqlite3_close(db);
@@ -141,7 +142,8 @@ const QList<ColumnInfo>& Connection::columnsOf(const QString& table)
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 ColumnInfo column;
                 column.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-                column.type = fieldTypeOfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
+                column.type =
+                    fieldTypeOfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
                 columns << column;
             }
         }
@@ -157,7 +159,8 @@ void createDatabaseFile(const QString& path)
     const QString temporary = path + QStringLiteral(".new");
     QFile::remove(temporary);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(temporary.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(temporary.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("无法创建数据库 %1：%2").arg(path, reason));

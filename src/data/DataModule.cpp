@@ -11,27 +11,13 @@ TDM* DM = nullptr;
 const QString TDM::DatabasePassword = QStringLiteral("栖棠居务数据密钥");
 
 TDM::TDM(const QString& applicationFolder, const QString& rootFolder, QObject* parent)
-    : QObject(parent),
-      cdsOpr(ADO, QStringLiteral("cdsOpr"), 0),
-      cdsPublic(ADO, QStringLiteral("cdsPublic"), 1),
-      cdsTemp(ADO, QStringLiteral("cdsTemp"), 1),
-      cdsFw(ADO, QStringLiteral("cdsFw"), 0),
-      cdsClient_into(ADO, QStringLiteral("cdsClient_into"), 1),
-      cdsTf(ADO, QStringLiteral("cdsTf"), 1),
-      cdsOprlog(ADO, QStringLiteral("cdsOprlog"), 0),
-      cdsDept(ADO, QStringLiteral("cdsDept"), 0),
-      cdsFwgs(ADO, QStringLiteral("cdsFwgs"), 1),
-      cdsKhsj(ADO, QStringLiteral("cdsKhsj"), 1),
-      dsOpr(&cdsOpr),
-      dsFw(&cdsFw),
-      dsClient_into(&cdsClient_into),
-      dsTf(&cdsTf),
-      dsOprlog(&cdsOprlog),
-      dsDept(&cdsDept),
-      dsFwgs(&cdsFwgs),
-      dsKhsj(&cdsKhsj),
-      m_applicationFolder(applicationFolder),
-      m_rootFolder(rootFolder)
+    : QObject(parent), cdsOpr(ADO, QStringLiteral("cdsOpr"), 0), cdsPublic(ADO, QStringLiteral("cdsPublic"), 1),
+      cdsTemp(ADO, QStringLiteral("cdsTemp"), 1), cdsFw(ADO, QStringLiteral("cdsFw"), 0),
+      cdsClient_into(ADO, QStringLiteral("cdsClient_into"), 1), cdsTf(ADO, QStringLiteral("cdsTf"), 1),
+      cdsOprlog(ADO, QStringLiteral("cdsOprlog"), 0), cdsDept(ADO, QStringLiteral("cdsDept"), 0),
+      cdsFwgs(ADO, QStringLiteral("cdsFwgs"), 1), cdsKhsj(ADO, QStringLiteral("cdsKhsj"), 1), dsOpr(&cdsOpr),
+      dsFw(&cdsFw), dsClient_into(&cdsClient_into), dsTf(&cdsTf), dsOprlog(&cdsOprlog), dsDept(&cdsDept),
+      dsFwgs(&cdsFwgs), dsKhsj(&cdsKhsj), m_applicationFolder(applicationFolder), m_rootFolder(rootFolder)
 {
     setObjectName(QStringLiteral("DM"));
     cdsOpr.setSql(QStringLiteral("select * from baseinfo where flag = 9"));
@@ -43,7 +29,8 @@ TDM::TDM(const QString& applicationFolder, const QString& rootFolder, QObject* p
     cdsDept.setSql(QStringLiteral("select * from baseinfo where flag=3"));
     cdsFwgs.setSql(QStringLiteral("select * from baseinfo where flag=33"));
     cdsKhsj.setSql(QStringLiteral("select * from baseinfo where flag=10"));
-    m_datasets = {&cdsOpr, &cdsPublic, &cdsTemp, &cdsFw, &cdsClient_into, &cdsTf, &cdsOprlog, &cdsDept, &cdsFwgs, &cdsKhsj};
+    m_datasets = {&cdsOpr, &cdsPublic, &cdsTemp, &cdsFw,   &cdsClient_into,
+                  &cdsTf,  &cdsOprlog, &cdsDept, &cdsFwgs, &cdsKhsj};
 
     SharedValues& shared = Shared();
     shared.applicationFolder = applicationFolder;

@@ -62,8 +62,8 @@ void TDM::WriteOperationLog(const QString& operatorName, const QString& event)
     }
     Dataset statement(ADO, QStringLiteral("log"));
     statement.setSql(QStringLiteral("insert into log(code, gn, oprdate) values(") + quoted(operatorName) + ',' +
-                     quoted(event) + ',' +
-                     quoted(ValueConversion::dateTimeToStorage(QDateTime::currentDateTime())) + ')');
+                     quoted(event) + ',' + quoted(ValueConversion::dateTimeToStorage(QDateTime::currentDateTime())) +
+                     ')');
     statement.execute();
 }
 
@@ -89,8 +89,8 @@ bool TDM::HasNoChildNodes(const QString& nodeId, const QString& flag)
                                   cdsPublic);
 }
 
-void TDM::SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId,
-                       int flag, int mode, int bmId)
+void TDM::SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId, int flag,
+                       int mode, int bmId)
 {
     if (mode == 1) {
         helper().ExecQuery(QStringLiteral("update baseinfo set code = ") + quoted(code.trimmed()) +
@@ -99,9 +99,9 @@ void TDM::SaveTreeNode(int id, const QString& code, const QString& name, const Q
                            cdsPublic);
     } else if (mode == 0) {
         helper().ExecQuery(QStringLiteral("insert into baseinfo(id,code,name,expand1,flag,main_tree,bm_id) values(") +
-                               QString::number(id) + ',' + quoted(code.trimmed()) + ',' + quoted(name.trimmed()) +
-                               ',' + quoted(level) + ',' + QString::number(flag) + ',' + QString::number(parentId) +
-                               ',' + QString::number(bmId) + ')',
+                               QString::number(id) + ',' + quoted(code.trimmed()) + ',' + quoted(name.trimmed()) + ',' +
+                               quoted(level) + ',' + QString::number(flag) + ',' + QString::number(parentId) + ',' +
+                               QString::number(bmId) + ')',
                            cdsPublic);
     }
 }

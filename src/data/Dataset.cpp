@@ -416,7 +416,8 @@ void Dataset::deleteRecord()
     if (!canModify())
         throw DatabaseError(QStringLiteral("数据集 %1 的结果不能修改").arg(m_name));
     sqlite3* db = m_connection.handle();
-    SqliteStatement statement(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(m_rows->table())));
+    SqliteStatement statement(db,
+                              QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(m_rows->table())));
     if (!statement.prepared())
         throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
     sqlite3_bind_int64(statement.get(), 1, m_rows->rowid(m_current));

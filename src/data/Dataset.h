@@ -81,22 +81,26 @@ public:
 
     // A control that could not hand over its value during beforePost reports it here; post()
     // then throws this message instead of writing the record.
-    void reportPendingValueError(const QString& message) { if (m_pendingError.isEmpty()) m_pendingError = message; }
+    void reportPendingValueError(const QString& message)
+    {
+        if (m_pendingError.isEmpty())
+            m_pendingError = message;
+    }
 
     // Values of the current record (used by Field).
     QVariant currentValue(int column);
     void setCurrentValue(int column, const QVariant& value);
 
 signals:
-    void reset();                   // opened, closed or reordered: every row may have changed
-    void currentChanged(int row);   // the record pointer moved
-    void stateChanged();            // browse, edit, insert, inactive
-    void fieldChanged(int column);  // a field of the current record was set
-    void rowInserted(int row);      // a record being inserted appeared at this index
+    void reset();                      // opened, closed or reordered: every row may have changed
+    void currentChanged(int row);      // the record pointer moved
+    void stateChanged();               // browse, edit, insert, inactive
+    void fieldChanged(int column);     // a field of the current record was set
+    void rowInserted(int row);         // a record being inserted appeared at this index
     void rowAboutToBeRemoved(int row); // the row is still there (views announce the removal)
     void rowRemoved(int row);
-    void rowChanged(int row);       // a row's values changed (after post)
-    void beforePost();              // controls hand over what they hold before the record is written
+    void rowChanged(int row); // a row's values changed (after post)
+    void beforePost();        // controls hand over what they hold before the record is written
 
 private:
     void requireActive() const;

@@ -23,50 +23,48 @@ struct Number {
     double toReal() const { return isInteger ? double(integer) : real; }
 };
 
-bool isNull(sqlite3_value* v) {
+bool isNull(sqlite3_value* v)
+{
     return sqlite3_value_type(v) == SQLITE_NULL;
 }
-bool isText(sqlite3_value* v) {
+bool isText(sqlite3_value* v)
+{
     return sqlite3_value_type(v) == SQLITE_TEXT || sqlite3_value_type(v) == SQLITE_BLOB;
 }
 
-QString rawText(sqlite3_value* v) {
+QString rawText(sqlite3_value* v)
+{
     const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return QString::fromUtf8(data, sqlite3_value_bytes(v));
 }
 
 // Whole numbers without a fraction ("3", not "3.0"), others in the shortest text that reads
 // back as the same double.
-QString realText(double d) {
+QString realText(double d)
+{
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
         return QString::number(qint64(d));
     return QString::number(d, 'G', QLocale::FloatingPointShortest);
 }
 
-QString textOf(sqlite3_value* v) {
+QString textOf(sqlite3_value* v)
+{
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return realText(sqlite3_value_double(v));
-    case SQLITE_NULL:
-        return {};
-    default:
-        return rawText(v);
+    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return realText(sqlite3_value_double(v));
+    case SQLITE_NULL: return {};
+    default: return rawText(v);
     }
 }
 
 // A text that reads as a number counts as that number, as in Jet's arithmetic.
-std::optional<Number> numberOf(sqlite3_value* v) {
+std::optional<Number> numberOf(sqlite3_value* v)
+{
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return Number{true, sqlite3_value_int64(v), 0};
-    case SQLITE_FLOAT:
-        return Number{false, 0, sqlite3_value_double(v)};
-    case SQLITE_NULL:
-        return std::nullopt;
-    default:
-        break;
+    case SQLITE_INTEGER: return Number{true, sqlite3_value_int64(v), 0};
+    case SQLITE_FLOAT: return Number{false, 0, sqlite3_value_double(v)};
+    case SQLITE_NULL: return std::nullopt;
+    default: break;
     }
     const QString text = rawText(v).trimmed();
     bool ok = false;
@@ -79,12 +77,14 @@ std::optional<Number> numberOf(sqlite3_value* v) {
     return std::nullopt;
 }
 
-void resultText(sqlite3_context* ctx, const QString& text) {
+void resultText(sqlite3_context* ctx, const QString& text)
+{
     const QByteArray utf8 = text.toUtf8();
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void resultNumber(sqlite3_context* ctx, const Number& n) {
+void resultNumber(sqlite3_context* ctx, const Number& n)
+{
     if (n.isInteger)
         sqlite3_result_int64(ctx, n.integer);
     else
@@ -95,7 +95,8 @@ void resultNumber(sqlite3_context* ctx, const Number& n) {
 
 // a + b: joins two texts, adds two numbers (a number-like text counting as a number) and
 // joins whatever does not add.
-void jetAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void jetAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
     if (!(isText(argv[0]) && isText(argv[1]))) {
@@ -112,13 +113,15 @@ void jetAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // a & b: always joins; a null side counts as empty, two nulls stay null.
-void jetConcat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void jetConcat(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     if (isNull(argv[0]) && isNull(argv[1]))
         return sqlite3_result_null(ctx);
     resultText(ctx, textOf(argv[0]) + textOf(argv[1]));
 }
 
-void jetCstr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void jetCstr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     if (isText(argv[0]))
@@ -127,7 +130,8 @@ void jetCstr(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // Rounds half to even, as Jet's CInt does: 2.5 gives 2, 3.5 gives 4.
-void jetCint(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void jetCint(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     const std::optional<Number> n = numberOf(argv[0]);
     if (!n)
         return sqlite3_result_null(ctx);
@@ -145,7 +149,8 @@ void jetCint(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // The date of a stored date-time text ("yyyy-MM-dd ..." or "yyyy/M/d ..."), or of a Jet date
 // serial number (days since 1899-12-30).
-std::optional<QDate> dateOf(sqlite3_value* v) {
+std::optional<QDate> dateOf(sqlite3_value* v)
+{
     const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL)
         return std::nullopt;
@@ -165,7 +170,8 @@ std::optional<QDate> dateOf(sqlite3_value* v) {
     return date;
 }
 
-template <int (QDate::*Part)() const> void jetDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <int (QDate::*Part)() const> void jetDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     const std::optional<QDate> date = dateOf(argv[0]);
     if (!date)
         return sqlite3_result_null(ctx);
@@ -182,39 +188,40 @@ struct LikeItem {
     bool negated = false;
     QList<std::pair<uint, uint>> ranges; // for Class, bounds included
 
-    static LikeItem of(Kind kind, uint ch = 0) {
+    static LikeItem of(Kind kind, uint ch = 0)
+    {
         LikeItem item;
         item.kind = kind;
         item.ch = ch;
         return item;
     }
 
-    bool matches(uint c) const {
+    bool matches(uint c) const
+    {
         switch (kind) {
-        case Kind::Char:
-            return c == ch;
-        case Kind::One:
-            return true;
+        case Kind::Char: return c == ch;
+        case Kind::One: return true;
         case Kind::Class:
             for (const auto& [low, high] : ranges)
                 if (c >= low && c <= high)
                     return !negated;
             return negated;
-        case Kind::Many:
-            break;
+        case Kind::Many: break;
         }
         return false;
     }
 };
 using LikePattern = QList<LikeItem>;
 
-QList<uint> folded(const QString& text) {
+QList<uint> folded(const QString& text)
+{
     return text.toCaseFolded().toUcs4();
 }
 
 // "%" any run, "_" one character, "[abc]" "[a-z]" "[!abc]" one character of (not of) a class;
 // "[%]" is a literal "%". A "[" without its "]" stands for itself.
-LikePattern compileLike(const QString& pattern) {
+LikePattern compileLike(const QString& pattern)
+{
     const QList<uint> p = folded(pattern);
     LikePattern items;
     for (qsizetype i = 0; i < p.size(); ++i) {
@@ -256,7 +263,8 @@ LikePattern compileLike(const QString& pattern) {
 }
 
 // Greedy match that backs up to the last "%" on a mismatch; linear in practice.
-bool likeMatches(const LikePattern& items, const QList<uint>& text) {
+bool likeMatches(const LikePattern& items, const QList<uint>& text)
+{
     qsizetype t = 0, p = 0, starItem = -1, starText = 0;
     while (t < text.size()) {
         if (p < items.size() && items[p].kind == LikeItem::Kind::Many) {
@@ -277,7 +285,8 @@ bool likeMatches(const LikePattern& items, const QList<uint>& text) {
     return p == items.size();
 }
 
-void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
     const QList<uint> text = folded(textOf(argv[0]));
@@ -291,7 +300,8 @@ void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 } // namespace
 
-bool registerJetFunctions(sqlite3* db) {
+bool registerJetFunctions(sqlite3* db)
+{
     using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
     struct Entry {
         const char* name;

@@ -20,7 +20,8 @@ struct Expr {
 };
 
 // Words that end or structure an expression; unbracketed they are never column names.
-bool isReserved(const JetToken& t) {
+bool isReserved(const JetToken& t)
+{
     static const QStringList words = {
         QStringLiteral("select"), QStringLiteral("distinct"), QStringLiteral("from"),   QStringLiteral("where"),
         QStringLiteral("group"),  QStringLiteral("having"),   QStringLiteral("order"),  QStringLiteral("by"),
@@ -40,7 +41,8 @@ bool isReserved(const JetToken& t) {
 
 // A name SQLite reads as it stands, or the name in brackets (which SQLite never mistakes for
 // a string, unlike double quotes).
-QString sqliteName(const QString& name) {
+QString sqliteName(const QString& name)
+{
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QByteArray utf8 = name.toUtf8();
     if (plain.match(name).hasMatch() && !sqlite3_keyword_check(utf8.constData(), int(utf8.size())))
@@ -48,7 +50,8 @@ QString sqliteName(const QString& name) {
     return u'[' + name + u']';
 }
 
-QString sqliteText(const QString& value) {
+QString sqliteText(const QString& value)
+{
     QString quoted = value;
     quoted.replace(u'\'', QStringLiteral("''"));
     return u'\'' + quoted + u'\'';
@@ -56,7 +59,8 @@ QString sqliteText(const QString& value) {
 
 // #2026-03-05#, #2026/3/5#, #3/5/2026# (month first, as Jet reads it), each with an optional
 // time "h:mm[:ss] [AM|PM]".
-QString dateLiteral(const QString& text) {
+QString dateLiteral(const QString& text)
+{
     static const QRegularExpression form(QStringLiteral(
         R"(^\s*(?:(\d{4})[-/](\d{1,2})[-/](\d{1,2})|(\d{1,2})/(\d{1,2})/(\d{4}))(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*$)"));
     const QRegularExpressionMatch m = form.match(text);
@@ -82,7 +86,8 @@ class Parser {
 public:
     explicit Parser(const QString& statement) : m_statement(statement), m_tokens(tokenizeJet(statement)) {}
 
-    JetStatement statement() {
+    JetStatement statement()
+    {
         JetStatement result;
         if (accept(u"select"))
             select(result);
@@ -106,35 +111,41 @@ private:
     const JetToken& peek(int ahead = 0) const { return m_tokens[qMin(m_pos + ahead, int(m_tokens.size()) - 1)]; }
     const JetToken& take() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
 
-    bool accept(QStringView keyword) {
+    bool accept(QStringView keyword)
+    {
         if (!peek().isKeyword(keyword))
             return false;
         ++m_pos;
         return true;
     }
-    bool acceptOperator(QStringView op) {
+    bool acceptOperator(QStringView op)
+    {
         if (!peek().isOperator(op))
             return false;
         ++m_pos;
         return true;
     }
-    void expect(QStringView keyword) {
+    void expect(QStringView keyword)
+    {
         if (!accept(keyword))
             fail(QStringLiteral("应为 %1").arg(keyword.toString().toUpper()));
     }
-    void expectOperator(QStringView op) {
+    void expectOperator(QStringView op)
+    {
         if (!acceptOperator(op))
             fail(QStringLiteral("应为“%1”").arg(op.toString()));
     }
 
     [[noreturn]] void fail(const QString& what) const { failAt(peek(), what); }
-    [[noreturn]] void failAt(const JetToken& t, const QString& what) const {
+    [[noreturn]] void failAt(const JetToken& t, const QString& what) const
+    {
         const QString where = t.type == JetToken::Type::End ? QStringLiteral("，位于语句末尾")
                                                             : QStringLiteral("，位于第 %1 个字符").arg(t.position + 1);
         throwJetError(what + where, m_statement);
     }
 
-    QString name(const QString& what) {
+    QString name(const QString& what)
+    {
         if (peek().type != JetToken::Type::Name || isReserved(peek()))
             fail(QStringLiteral("应为%1").arg(what));
         return take().text;
@@ -142,7 +153,8 @@ private:
 
     // ---- statements
 
-    void select(JetStatement& r) {
+    void select(JetStatement& r)
+    {
         r.kind = JetStatement::Kind::Select;
         const bool distinct = accept(u"distinct");
         bool aggregate = false;
@@ -205,7 +217,8 @@ private:
         r.rowAddressable = !distinct && !grouped && !aggregate;
     }
 
-    void insert(JetStatement& r) {
+    void insert(JetStatement& r)
+    {
         r.kind = JetStatement::Kind::Insert;
         expect(u"into");
         r.table = name(QStringLiteral("表名"));
@@ -230,7 +243,8 @@ private:
                    QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
     }
 
-    void update(JetStatement& r) {
+    void update(JetStatement& r)
+    {
         r.kind = JetStatement::Kind::Update;
         r.table = name(QStringLiteral("表名"));
         expect(u"set");
@@ -248,7 +262,8 @@ private:
         }
     }
 
-    void remove(JetStatement& r) {
+    void remove(JetStatement& r)
+    {
         r.kind = JetStatement::Kind::Delete;
         acceptOperator(u"*");
         expect(u"from");
@@ -260,7 +275,8 @@ private:
         }
     }
 
-    QString condition() {
+    QString condition()
+    {
         const Expr e = expression();
         if (e.aggregate)
             fail(QStringLiteral("条件中不能使用聚合函数"));
@@ -271,10 +287,12 @@ private:
 
     Expr expression() { return disjunction(); }
 
-    static Expr combine(const Expr& a, const QString& op, const Expr& b) {
+    static Expr combine(const Expr& a, const QString& op, const Expr& b)
+    {
         return {u'(' + a.sql + u' ' + op + u' ' + b.sql + u')', false, a.aggregate || b.aggregate};
     }
-    static Expr call(const QString& function, const QList<Expr>& args) {
+    static Expr call(const QString& function, const QList<Expr>& args)
+    {
         Expr r{function + u'(', false, false};
         for (qsizetype i = 0; i < args.size(); ++i) {
             r.sql += (i ? QStringLiteral(", ") : QString()) + args[i].sql;
@@ -288,28 +306,32 @@ private:
     // added, so that an index on the column stays usable.
     static QString caseless(const Expr& e) { return e.sql + QStringLiteral(" COLLATE NOCASE"); }
 
-    Expr disjunction() {
+    Expr disjunction()
+    {
         Expr e = conjunction();
         while (accept(u"or"))
             e = combine(e, QStringLiteral("OR"), conjunction());
         return e;
     }
 
-    Expr conjunction() {
+    Expr conjunction()
+    {
         Expr e = negation();
         while (accept(u"and"))
             e = combine(e, QStringLiteral("AND"), negation());
         return e;
     }
 
-    Expr negation() {
+    Expr negation()
+    {
         if (!accept(u"not"))
             return comparison();
         const Expr e = negation();
         return {QStringLiteral("(NOT ") + e.sql + u')', false, e.aggregate};
     }
 
-    Expr comparison() {
+    Expr comparison()
+    {
         Expr e = concatenation();
         while (true) {
             static const QString ops[] = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
@@ -370,14 +392,16 @@ private:
         }
     }
 
-    Expr concatenation() {
+    Expr concatenation()
+    {
         Expr e = additive();
         while (acceptOperator(u"&"))
             e = call(QStringLiteral("jet_concat"), {e, additive()});
         return e;
     }
 
-    Expr additive() {
+    Expr additive()
+    {
         Expr e = multiplicative();
         while (true) {
             if (acceptOperator(u"+"))
@@ -389,7 +413,8 @@ private:
         }
     }
 
-    Expr multiplicative() {
+    Expr multiplicative()
+    {
         Expr e = unary();
         while (true) {
             if (acceptOperator(u"*")) {
@@ -405,7 +430,8 @@ private:
         }
     }
 
-    Expr unary() {
+    Expr unary()
+    {
         if (acceptOperator(u"-")) {
             const Expr e = unary();
             return {QStringLiteral("(- ") + e.sql + u')', false, e.aggregate};
@@ -415,13 +441,12 @@ private:
         return primary();
     }
 
-    Expr primary() {
+    Expr primary()
+    {
         const JetToken& t = peek();
         switch (t.type) {
-        case JetToken::Type::Number:
-            return {take().text, false, false};
-        case JetToken::Type::Text:
-            return {sqliteText(take().text), false, false};
+        case JetToken::Type::Number: return {take().text, false, false};
+        case JetToken::Type::Text: return {sqliteText(take().text), false, false};
         case JetToken::Type::Date: {
             const QString value = dateLiteral(t.text);
             if (value.isEmpty())
@@ -437,10 +462,8 @@ private:
                 return e;
             }
             fail(QStringLiteral("应为表达式"));
-        case JetToken::Type::End:
-            fail(QStringLiteral("应为表达式"));
-        case JetToken::Type::Name:
-            break;
+        case JetToken::Type::End: fail(QStringLiteral("应为表达式"));
+        case JetToken::Type::Name: break;
         }
         if (accept(u"true"))
             return {QStringLiteral("1"), false, false};
@@ -457,7 +480,8 @@ private:
         return {sqliteName(first) + u'.' + sqliteName(column), true, false};
     }
 
-    QList<Expr> arguments(const JetToken& function, int count) {
+    QList<Expr> arguments(const JetToken& function, int count)
+    {
         QList<Expr> args;
         if (!peek().isOperator(u")")) {
             do
@@ -470,7 +494,8 @@ private:
         return args;
     }
 
-    Expr function() {
+    Expr function()
+    {
         const JetToken& nameToken = take();
         const QString fn = nameToken.text.toLower();
         take(); // "("
@@ -510,6 +535,7 @@ private:
 
 } // namespace
 
-JetStatement translateJet(const QString& jetSql) {
+JetStatement translateJet(const QString& jetSql)
+{
     return Parser(jetSql).statement();
 }

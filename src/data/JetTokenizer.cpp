@@ -2,19 +2,23 @@
 
 #include "data/DatabaseError.h"
 
-void throwJetError(const QString& reason, const QString& statement) {
+void throwJetError(const QString& reason, const QString& statement)
+{
     throw DatabaseError(QStringLiteral("无法识别的 SQL 语句（%1）：%2").arg(reason, statement), statement);
 }
 
 namespace {
 
-bool isNameStart(QChar c) {
+bool isNameStart(QChar c)
+{
     return c.isLetter() || c == u'_';
 }
-bool isNamePart(QChar c) {
+bool isNamePart(QChar c)
+{
     return c.isLetterOrNumber() || c == u'_';
 }
-bool isDigit(QChar c) {
+bool isDigit(QChar c)
+{
     return c >= u'0' && c <= u'9';
 }
 
@@ -22,7 +26,8 @@ class Tokenizer {
 public:
     explicit Tokenizer(const QString& statement) : m_s(statement) {}
 
-    QList<JetToken> run() {
+    QList<JetToken> run()
+    {
         QList<JetToken> tokens;
         while (true) {
             while (m_i < m_s.size() && m_s[m_i].isSpace())
@@ -36,11 +41,13 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& what, qsizetype at) const {
+    [[noreturn]] void fail(const QString& what, qsizetype at) const
+    {
         throwJetError(QStringLiteral("%1，位于第 %2 个字符").arg(what, QString::number(at + 1)), m_s);
     }
 
-    JetToken next(const JetToken* previous) {
+    JetToken next(const JetToken* previous)
+    {
         const qsizetype start = m_i;
         const QChar c = m_s[m_i];
         const bool afterName = previous && previous->type == JetToken::Type::Name;
@@ -57,13 +64,15 @@ private:
         return op(start);
     }
 
-    JetToken name(qsizetype start) {
+    JetToken name(qsizetype start)
+    {
         while (m_i < m_s.size() && isNamePart(m_s[m_i]))
             ++m_i;
         return {JetToken::Type::Name, m_s.mid(start, m_i - start), int(start), false};
     }
 
-    JetToken bracketedName(qsizetype start) {
+    JetToken bracketedName(qsizetype start)
+    {
         const qsizetype close = m_s.indexOf(u']', start + 1);
         if (close < 0)
             fail(QStringLiteral("[ 没有对应的 ]"), start);
@@ -74,12 +83,14 @@ private:
         return {JetToken::Type::Name, inner, int(start), true};
     }
 
-    void digits() {
+    void digits()
+    {
         while (m_i < m_s.size() && isDigit(m_s[m_i]))
             ++m_i;
     }
 
-    JetToken number(qsizetype start) {
+    JetToken number(qsizetype start)
+    {
         digits();
         if (m_i < m_s.size() && m_s[m_i] == u'.') {
             ++m_i;
@@ -100,7 +111,8 @@ private:
     }
 
     // A quote inside the literal is written twice.
-    JetToken text(qsizetype start, QChar quote) {
+    JetToken text(qsizetype start, QChar quote)
+    {
         QString value;
         ++m_i;
         while (true) {
@@ -120,7 +132,8 @@ private:
         return {JetToken::Type::Text, value, int(start), false};
     }
 
-    JetToken date(qsizetype start) {
+    JetToken date(qsizetype start)
+    {
         const qsizetype close = m_s.indexOf(u'#', start + 1);
         if (close < 0)
             fail(QStringLiteral("日期没有结束"), start);
@@ -128,7 +141,8 @@ private:
         return {JetToken::Type::Date, m_s.mid(start + 1, close - start - 1), int(start), false};
     }
 
-    JetToken op(qsizetype start) {
+    JetToken op(qsizetype start)
+    {
         static const QString twoChar[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
         for (const QString& o : twoChar) {
             if (QStringView(m_s).mid(start, 2) == o) {
@@ -149,6 +163,7 @@ private:
 
 } // namespace
 
-QList<JetToken> tokenizeJet(const QString& statement) {
+QList<JetToken> tokenizeJet(const QString& statement)
+{
     return Tokenizer(statement).run();
 }

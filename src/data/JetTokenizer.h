@@ -20,7 +20,8 @@ struct JetToken {
     bool bracketed = false; // a [name]: never a keyword
 
     bool isOperator(QStringView op) const { return type == Type::Operator && text == op; }
-    bool isKeyword(QStringView word) const {
+    bool isKeyword(QStringView word) const
+    {
         return type == Type::Name && !bracketed && text.compare(word, Qt::CaseInsensitive) == 0;
     }
 };

@@ -23,10 +23,8 @@ constexpr double kExactIntegers = 1e15;
 QString libraryErrorReason(lxw_error error)
 {
     switch (error) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return QStringLiteral("内存不足");
-    case LXW_ERROR_CREATING_XLSX_FILE:
-        return QStringLiteral("无法创建文件");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("内存不足");
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("无法创建文件");
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
         return QStringLiteral("无法使用临时文件夹 %1").arg(QDir::toNativeSeparators(QDir::tempPath()));
@@ -35,10 +33,8 @@ QString libraryErrorReason(lxw_error error)
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
     case LXW_ERROR_ZIP_INTERNAL_ERROR:
     case LXW_ERROR_ZIP_FILE_ADD:
-    case LXW_ERROR_ZIP_CLOSE:
-        return QStringLiteral("写入文件时出错");
-    default:
-        return QStringLiteral("写入文件时出错（错误代码 %1）").arg(int(error));
+    case LXW_ERROR_ZIP_CLOSE: return QStringLiteral("写入文件时出错");
+    default: return QStringLiteral("写入文件时出错（错误代码 %1）").arg(int(error));
     }
 }
 
@@ -77,36 +73,26 @@ bool needsCleaning(const QString& text)
 QString systemErrorReason(int errorNumber)
 {
     switch (errorNumber) {
-    case ENOSPC:
-        return QStringLiteral("磁盘空间不足");
+    case ENOSPC: return QStringLiteral("磁盘空间不足");
 #ifdef EDQUOT
-    case EDQUOT:
-        return QStringLiteral("超出了磁盘配额");
+    case EDQUOT: return QStringLiteral("超出了磁盘配额");
 #endif
     case EACCES:
-    case EPERM:
-        return QStringLiteral("没有写入权限");
-    case EROFS:
-        return QStringLiteral("磁盘是只读的");
-    case EFBIG:
-        return QStringLiteral("文件超过了系统允许的大小");
+    case EPERM: return QStringLiteral("没有写入权限");
+    case EROFS: return QStringLiteral("磁盘是只读的");
+    case EFBIG: return QStringLiteral("文件超过了系统允许的大小");
     case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("文件夹不存在");
-    case EISDIR:
-        return QStringLiteral("同名的文件夹已经存在");
+    case ENOTDIR: return QStringLiteral("文件夹不存在");
+    case EISDIR: return QStringLiteral("同名的文件夹已经存在");
     case EBUSY:
 #ifdef ETXTBSY
     case ETXTBSY:
 #endif
         return QStringLiteral("文件正被其他程序使用");
     case EMFILE:
-    case ENFILE:
-        return QStringLiteral("打开的文件过多");
-    case EIO:
-        return QStringLiteral("磁盘读写错误");
-    default:
-        return {};
+    case ENFILE: return QStringLiteral("打开的文件过多");
+    case EIO: return QStringLiteral("磁盘读写错误");
+    default: return {};
     }
 }
 
@@ -229,12 +215,8 @@ bool GridWorkbook::rowsIntact(QString* reason)
 void GridWorkbook::writeCell(std::uint32_t row, std::uint16_t column, const Column& plan, const QVariant& value)
 {
     switch (plan.kind) {
-    case GridColumn::Kind::CheckBox:
-        worksheet_write_boolean(m_sheet, row, column, isChecked(value), nullptr);
-        return;
-    case GridColumn::Kind::Lookup:
-        writeText(row, column, plan.column->shownText(value));
-        return;
+    case GridColumn::Kind::CheckBox: worksheet_write_boolean(m_sheet, row, column, isChecked(value), nullptr); return;
+    case GridColumn::Kind::Lookup: writeText(row, column, plan.column->shownText(value)); return;
     case GridColumn::Kind::Currency: {
         if (value.isNull())
             return;
@@ -246,12 +228,8 @@ void GridWorkbook::writeCell(std::uint32_t row, std::uint16_t column, const Colu
             writeText(row, column, plan.column->shownText(value));
         return;
     }
-    case GridColumn::Kind::DateOnly:
-        writeValue(row, column, plan.column->shownValue(value));
-        return;
-    case GridColumn::Kind::Plain:
-        writeValue(row, column, value);
-        return;
+    case GridColumn::Kind::DateOnly: writeValue(row, column, plan.column->shownValue(value)); return;
+    case GridColumn::Kind::Plain: writeValue(row, column, value); return;
     }
 }
 
@@ -260,9 +238,7 @@ void GridWorkbook::writeValue(std::uint32_t row, std::uint16_t column, const QVa
     if (value.isNull())
         return;
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        worksheet_write_boolean(m_sheet, row, column, value.toBool(), nullptr);
-        return;
+    case QMetaType::Bool: worksheet_write_boolean(m_sheet, row, column, value.toBool(), nullptr); return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -293,8 +269,7 @@ void GridWorkbook::writeValue(std::uint32_t row, std::uint16_t column, const QVa
         worksheet_write_datetime(m_sheet, row, column, &cell, withTime ? m_dateTime : m_date);
         return;
     }
-    default:
-        writeText(row, column, ValueConversion::toText(value));
+    default: writeText(row, column, ValueConversion::toText(value));
     }
 }
 

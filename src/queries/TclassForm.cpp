@@ -144,10 +144,8 @@ bool TclassForm::ExportGrid(DataGrid& grid)
         return progress && !progress->wasCanceled();
     };
     switch (workbook.writeRows(kProgressStep, goOn, &reason)) {
-    case GridWorkbook::Outcome::Written:
-        break;
-    case GridWorkbook::Outcome::Stopped:
-        return false; // cancelled, or the list went away while events ran
+    case GridWorkbook::Outcome::Written: break;
+    case GridWorkbook::Outcome::Stopped: return false; // cancelled, or the list went away while events ran
     case GridWorkbook::Outcome::Failed:
         delete progress.data();
         showWriteFailure(target, reason);

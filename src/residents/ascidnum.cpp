@@ -13,7 +13,8 @@ const QString kDistrictsGroup = QStringLiteral("市辖区");
 const QString kCountiesGroup = QStringLiteral("县");
 
 // The value of the digits s[pos .. pos+len-1]; the caller has checked they are digits.
-int digitsValue(QStringView s, qsizetype pos, qsizetype len) {
+int digitsValue(QStringView s, qsizetype pos, qsizetype len)
+{
     int value = 0;
     for (qsizetype i = pos; i < pos + len; ++i)
         value = value * 10 + (s[i].unicode() - u'0');
@@ -22,7 +23,8 @@ int digitsValue(QStringView s, qsizetype pos, qsizetype len) {
 
 // The value of code when it is one to nine plain digits, else -1. A single pass, because each
 // search converts a dozen entry codes.
-int plainDigitsValue(QStringView code) {
+int plainDigitsValue(QStringView code)
+{
     if (code.isEmpty() || code.size() > 9)
         return -1;
     int value = 0;
@@ -36,7 +38,8 @@ int plainDigitsValue(QStringView code) {
 }
 
 // A code as a number, or -1 when it is not a number.
-int codeValue(QStringView code) {
+int codeValue(QStringView code)
+{
     const int value = plainDigitsValue(code);
     if (value >= 0)
         return value;
@@ -46,7 +49,8 @@ int codeValue(QStringView code) {
 }
 
 // Binary search for the entry whose code has the value key.
-const QString* findByValue(int key, const TRegionCodeTransArray& table) {
+const QString* findByValue(int key, const TRegionCodeTransArray& table)
+{
     qsizetype low = 0;
     qsizetype high = table.size() - 1;
     while (high >= low) {
@@ -62,21 +66,25 @@ const QString* findByValue(int key, const TRegionCodeTransArray& table) {
     return nullptr;
 }
 
-bool isGroupingName(const QString& name) {
+bool isGroupingName(const QString& name)
+{
     return name == kDistrictsGroup || name == kCountiesGroup;
 }
 
 } // namespace
 
-bool IsDigitChar(QChar c) {
+bool IsDigitChar(QChar c)
+{
     return c >= u'0' && c <= u'9';
 }
 
-bool IsAllDigits(QStringView s) {
+bool IsAllDigits(QStringView s)
+{
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), IsDigitChar);
 }
 
-QChar GetCheckChar(QStringView s) {
+QChar GetCheckChar(QStringView s)
+{
     static constexpr std::array<int, 17> weights = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
     static constexpr char16_t checkChars[] = u"10X98765432";
     if (s.size() != 18 || !IsAllDigits(s.first(17)))
@@ -87,7 +95,8 @@ QChar GetCheckChar(QStringView s) {
     return QChar(checkChars[sum % 11]);
 }
 
-bool ParseIDNumber(QStringView s, TIDNumInfo& info) {
+bool ParseIDNumber(QStringView s, TIDNumInfo& info)
+{
     info = TIDNumInfo();
     const qsizetype n = s.size();
     if (n == 15) {
@@ -125,7 +134,8 @@ bool ParseIDNumber(QStringView s, TIDNumInfo& info) {
     return true;
 }
 
-QString FindRegionName(QStringView code, const TRegionCodeTransArray& table) {
+QString FindRegionName(QStringView code, const TRegionCodeTransArray& table)
+{
     const int key = codeValue(code);
     if (key < 0)
         return QString();
@@ -133,7 +143,8 @@ QString FindRegionName(QStringView code, const TRegionCodeTransArray& table) {
     return name ? *name : QString();
 }
 
-QString GetRegionNameIn(QStringView code, const TRegionCodeTransArray& table) {
+QString GetRegionNameIn(QStringView code, const TRegionCodeTransArray& table)
+{
     if (code.size() != 6 || !IsAllDigits(code) || table.isEmpty())
         return QString();
     const TSepRegionCode sep{code.sliced(0, 2).toString(), code.sliced(2, 2).toString(), code.sliced(4, 2).toString()};
@@ -165,11 +176,13 @@ QString GetRegionNameIn(QStringView code, const TRegionCodeTransArray& table) {
     return result;
 }
 
-QString GetRegionName(QStringView code) {
+QString GetRegionName(QStringView code)
+{
     return GetRegionNameIn(code, RegionTable());
 }
 
-bool FillRegionName(TIDNumInfo& info) {
+bool FillRegionName(TIDNumInfo& info)
+{
     QString name = GetRegionName(info.RegionCode);
     if (name.isEmpty())
         return false;
@@ -177,7 +190,8 @@ bool FillRegionName(TIDNumInfo& info) {
     return true;
 }
 
-int SplitString(QStringView s, QChar separator, TStrArray& parts) {
+int SplitString(QStringView s, QChar separator, TStrArray& parts)
+{
     parts.clear();
     if (s.isEmpty())
         return 0;
@@ -196,7 +210,8 @@ int SplitString(QStringView s, QChar separator, TStrArray& parts) {
     return int(parts.size());
 }
 
-bool LoadRegionCodeFile(const QString& path, TRegionCodeTransArray& table) {
+bool LoadRegionCodeFile(const QString& path, TRegionCodeTransArray& table)
+{
     table.clear();
     QFile file(path);
     if (!file.exists())
@@ -238,11 +253,13 @@ bool LoadRegionCodeFile(const QString& path, TRegionCodeTransArray& table) {
     return !table.isEmpty();
 }
 
-bool LoadRegionCodes(const QString& path) {
+bool LoadRegionCodes(const QString& path)
+{
     return LoadRegionCodeFile(path, RegionTable());
 }
 
-TRegionCodeTransArray& RegionTable() {
+TRegionCodeTransArray& RegionTable()
+{
     static TRegionCodeTransArray table;
     return table;
 }

@@ -9,7 +9,8 @@ public:
     QString ReadIniString(const QString& fileName, const QString& section, const QString& key) const;
     // Writes the key, creating file and section as needed; a failure shows
     // "写InI文件错误，请查看输入信息是否正确！" and returns normally.
-    void WriteIniString(const QString& fileName, const QString& section, const QString& key, const QString& value) const;
+    void WriteIniString(const QString& fileName, const QString& section, const QString& key,
+                        const QString& value) const;
 
     // The file of today's error log in the given folder: folder + "yyyy-MM-dd" + "Log.Txt".
     static QString dailyLogPath(const QString& folder);

@@ -30,22 +30,48 @@ private slots:
 
     void typedCodeAndPassword_data()
     {
-        QTest::addColumn<QString>("stored");   // password of operator "wang" (NULL for none)
+        QTest::addColumn<QString>("stored"); // password of operator "wang" (NULL for none)
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("message");  // empty when the login succeeds
-        QTest::newRow("right password") << "mima" << "wang" << "mima" << "";
-        QTest::newRow("wrong password") << "mima" << "wang" << "mimb" << QStringLiteral("密码错误，请重新登录！");
-        QTest::newRow("blanks around the code") << "mima" << "  wang " << " mima " << "";
-        QTest::newRow("code and password in other case") << "MiMa" << "WANG" << "mima" << "";
-        QTest::newRow("null password, nothing typed") << "NULL" << "wang" << "" << "";
-        QTest::newRow("empty code") << "mima" << "" << "mima" << QStringLiteral("请选择登录用户！");
-        QTest::newRow("code of blanks only") << "mima" << "   " << "mima" << QStringLiteral("密码错误，请重新登录！");
-        QTest::newRow("unknown code") << "mima" << "li" << "mima" << QStringLiteral("密码错误，请重新登录！");
-        QTest::newRow("password with a quote") << "it's" << "wang" << "it's" << "";
-        QTest::newRow("always-true text as password") << "mima" << "wang" << "' or '1'='1"
-                                                      << QStringLiteral("密码错误，请重新登录！");
-        QTest::newRow("quote in the code") << "mima" << "wa'ng" << "mima" << QStringLiteral("密码错误，请重新登录！");
+        QTest::addColumn<QString>("message"); // empty when the login succeeds
+        QTest::newRow("right password") << "mima"
+                                        << "wang"
+                                        << "mima"
+                                        << "";
+        QTest::newRow("wrong password") << "mima"
+                                        << "wang"
+                                        << "mimb" << QStringLiteral("密码错误，请重新登录！");
+        QTest::newRow("blanks around the code") << "mima"
+                                                << "  wang "
+                                                << " mima "
+                                                << "";
+        QTest::newRow("code and password in other case") << "MiMa"
+                                                         << "WANG"
+                                                         << "mima"
+                                                         << "";
+        QTest::newRow("null password, nothing typed") << "NULL"
+                                                      << "wang"
+                                                      << ""
+                                                      << "";
+        QTest::newRow("empty code") << "mima"
+                                    << ""
+                                    << "mima" << QStringLiteral("请选择登录用户！");
+        QTest::newRow("code of blanks only") << "mima"
+                                             << "   "
+                                             << "mima" << QStringLiteral("密码错误，请重新登录！");
+        QTest::newRow("unknown code") << "mima"
+                                      << "li"
+                                      << "mima" << QStringLiteral("密码错误，请重新登录！");
+        QTest::newRow("password with a quote") << "it's"
+                                               << "wang"
+                                               << "it's"
+                                               << "";
+        QTest::newRow("always-true text as password") << "mima"
+                                                      << "wang"
+                                                      << "' or '1'='1" << QStringLiteral("密码错误，请重新登录！");
+        QTest::newRow("quote in the code") << "mima"
+                                           << "wa'ng"
+                                           << "mima" << QStringLiteral("密码错误，请重新登录！");
     }
     void typedCodeAndPassword()
     {
@@ -54,7 +80,8 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, message);
         const QString value = stored == "NULL" ? "null" : "'" + QString(stored).replace("'", "''") + "'";
-        m_folder->exec("insert into baseinfo(id, flag, code, name, expand1) values(5, 9, 'wang', '王五', " + value + ")");
+        m_folder->exec("insert into baseinfo(id, flag, code, name, expand1) values(5, 9, 'wang', '王五', " + value +
+                       ")");
         ScriptedMessages messages;
         TLoadForm form;
         form.show();

@@ -50,7 +50,8 @@ private slots:
         QVERIFY(messages.shown().isEmpty());
         QCOMPARE(m_main->panelText(0), QStringLiteral("当前窗体：主页..."));
         QCOMPARE(m_main->panelText(1), QStringLiteral("操作员：系统管理员"));
-        QVERIFY(m_main->panelText(2).startsWith(QStringLiteral("登录日期：") + QDate::currentDate().toString("yyyy-MM-dd")));
+        QVERIFY(m_main->panelText(2).startsWith(QStringLiteral("登录日期：") +
+                                                QDate::currentDate().toString("yyyy-MM-dd")));
         QCOMPARE(m_main->panelText(3), QStringLiteral("服务器：宿舍服务器"));
         QCOMPARE(Shared().CurrentFunctionCode, 68);
         QCOMPARE(Shared().CurrentChildWindow->windowTitle(), QStringLiteral("主页..."));
@@ -67,7 +68,8 @@ private slots:
     void cancelledLoginOpensNothing()
     {
         ScriptedMessages messages;
-        onModal<TLoadForm>([](TLoadForm* form) { QTest::mouseClick(form->findChild<QPushButton*>("btnClose"), Qt::LeftButton); });
+        onModal<TLoadForm>(
+            [](TLoadForm* form) { QTest::mouseClick(form->findChild<QPushButton*>("btnClose"), Qt::LeftButton); });
         m_main = std::make_unique<TfrmMain>();
         m_main->show();
         QTRY_VERIFY(Shared().LoginCancelled);
@@ -119,7 +121,8 @@ private slots:
         QTest::mouseClick(m_main->findChild<QToolButton*>("btn_act_client_fw"), Qt::LeftButton);
         QTRY_COMPARE(opened, 2);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(logRows().mid(2), (QStringList{QStringLiteral("系统管理员|铺位信息"), QStringLiteral("系统管理员|铺位信息")}));
+        QCOMPARE(logRows().mid(2),
+                 (QStringList{QStringLiteral("系统管理员|铺位信息"), QStringLiteral("系统管理员|铺位信息")}));
         QCOMPARE(m_main->panelText(0), QStringLiteral("当前窗体：铺位信息"));
         QCOMPARE(Shared().PreviousFunctionCode, 14);
     }
@@ -132,7 +135,8 @@ private slots:
         QTRY_VERIFY(!m_main->isVisible());
         QTRY_VERIFY(!Shared().CurrentChildWindow);
         m_main.reset();
-        QCOMPARE(logRows().mid(2), (QStringList{QStringLiteral("系统管理员|退出"), QStringLiteral("系统管理员|用户下线")}));
+        QCOMPARE(logRows().mid(2),
+                 (QStringList{QStringLiteral("系统管理员|退出"), QStringLiteral("系统管理员|用户下线")}));
     }
 
     void toolbarShowsEveryFunctionInOrder()
@@ -149,8 +153,9 @@ private slots:
             else
                 seen << action->text();
         }
-        QCOMPARE(seen.join(' '), QStringLiteral("更改密码 部门设置 | 铺位信息 人员管理 | 事件记录 联系表 | 入住查看 退房浏览 | "
-                                                "数据备份 数据恢复 | 供应商信息 退出"));
+        QCOMPARE(seen.join(' '),
+                 QStringLiteral("更改密码 部门设置 | 铺位信息 人员管理 | 事件记录 联系表 | 入住查看 退房浏览 | "
+                                "数据备份 数据恢复 | 供应商信息 退出"));
         QCOMPARE(m_main->action("act_client_fw")->shortcut(), QKeySequence("Ctrl+F"));
         QCOMPARE(m_main->action("act_client_into")->shortcut(), QKeySequence("Ctrl+R"));
         QCOMPARE(m_main->action("act_databack")->shortcut(), QKeySequence("Ctrl+B"));
@@ -160,8 +165,8 @@ private slots:
         QStringList panels;
         for (int i = 0; i < 4; ++i)
             panels << m_main->panelText(i);
-        QCOMPARE(panels, (QStringList{QStringLiteral("当前窗体："), QStringLiteral("操作员："), QStringLiteral("登录时间："),
-                                      QStringLiteral("服务器：")}));
+        QCOMPARE(panels, (QStringList{QStringLiteral("当前窗体："), QStringLiteral("操作员："),
+                                      QStringLiteral("登录时间："), QStringLiteral("服务器：")}));
     }
 
 private:

@@ -31,7 +31,8 @@ private slots:
         if (exists)
             folder.writeBytes("ss.mdb", content);
         Connection connection;
-        connection.setConnectionString("Provider=x;Data Source=" + folder.file("ss.mdb") + ";Jet OLEDB:Database Password=x");
+        connection.setConnectionString("Provider=x;Data Source=" + folder.file("ss.mdb") +
+                                       ";Jet OLEDB:Database Password=x");
         QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.connect());
         QVERIFY(!connection.connected());
         QCOMPARE(QFile::exists(folder.file("ss.mdb")), exists);

@@ -49,8 +49,10 @@ private slots:
         QVERIFY(messages.shown().isEmpty());
         for (Dataset* dataset : dm.sharedDatasets())
             QCOMPARE(dataset->active(), dataset->tag() == 0);
-        QCOMPARE(TclassFileBase().ReadIniString(folder.file("login.ini"), "login1", "ip"), QStringLiteral("任何服务器"));
-        QVERIFY(dm.ADO.connectionString().endsWith(";User ID=Admin;Jet OLEDB:Database Password=" + TDM::DatabasePassword));
+        QCOMPARE(TclassFileBase().ReadIniString(folder.file("login.ini"), "login1", "ip"),
+                 QStringLiteral("任何服务器"));
+        QVERIFY(
+            dm.ADO.connectionString().endsWith(";User ID=Admin;Jet OLEDB:Database Password=" + TDM::DatabasePassword));
         QCOMPARE(TDM::DatabasePassword.size(), 8);
         // A second connection reopens them.
         dm.cdsFw.close();

@@ -4,10 +4,10 @@
 #include "data/DataChecks.h"
 #include "data/DatabaseError.h"
 #include "data/TclassDataType.h"
+#include "support/IniFile.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 #include "support/TclassFileBase.h"
-#include "support/IniFile.h"
 
 #include <QtTest>
 
@@ -53,7 +53,7 @@ private slots:
     {
         QCOMPARE(m_dm->AllocateId("client_into"), 1);
         QCOMPARE(m_dm->AllocateId("client_into"), 2);
-        QCOMPARE(m_dm->AllocateId("baseinfo"), 2); // the new database's operator took 1
+        QCOMPARE(m_dm->AllocateId("baseinfo"), 2);   // the new database's operator took 1
         QCOMPARE(m_dm->AllocateId(" baseinfo "), 3); // blanks never start a second series
         QCOMPARE(m_folder->rows("select tablename, id from maxvalue order by tablename, id"),
                  (QStringList{"baseinfo|1", "baseinfo|2", "baseinfo|3", "client_into|1", "client_into|2"}));
@@ -67,7 +67,8 @@ private slots:
         m_dm->WriteOperationLog(Shared().OperatorName, QStringLiteral("用户上线"));
         m_dm->WriteOperationLog(Shared().OperatorName, QStringLiteral("铺位信息"));
         QCOMPARE(m_folder->rows("select code, gn from log"), (QStringList{"张三|用户上线", "张三|铺位信息"}));
-        const QDateTime written = QDateTime::fromString(m_folder->rows("select oprdate from log").first(), "yyyy-MM-dd hh:mm:ss");
+        const QDateTime written =
+            QDateTime::fromString(m_folder->rows("select oprdate from log").first(), "yyyy-MM-dd hh:mm:ss");
         QVERIFY(qAbs(written.secsTo(QDateTime::currentDateTime())) < 60);
         QCOMPARE(m_dm->cdsOprlog.recordCount(), 2);
         m_dm->ADO.disconnect();
@@ -125,15 +126,24 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("found");
-        QTest::newRow("null password, empty typed") << QVariant() << "wang" << "" << true;
-        QTest::newRow("empty password, empty typed") << QVariant("") << "wang" << "" << true;
-        QTest::newRow("right password") << QVariant("Secret") << "wang" << "Secret" << true;
-        QTest::newRow("password in other case") << QVariant("Secret") << "wang" << "sECRET" << true;
-        QTest::newRow("code in other case") << QVariant("s") << "WANG" << "s" << true;
-        QTest::newRow("wrong password") << QVariant("Secret") << "wang" << "Secre" << false;
-        QTest::newRow("null password, text typed") << QVariant() << "wang" << "x" << false;
-        QTest::newRow("unknown code") << QVariant("s") << "li" << "s" << false;
-        QTest::newRow("password with a quote") << QVariant("it's") << "wang" << "it's" << true;
+        QTest::newRow("null password, empty typed") << QVariant() << "wang"
+                                                    << "" << true;
+        QTest::newRow("empty password, empty typed") << QVariant("") << "wang"
+                                                     << "" << true;
+        QTest::newRow("right password") << QVariant("Secret") << "wang"
+                                        << "Secret" << true;
+        QTest::newRow("password in other case") << QVariant("Secret") << "wang"
+                                                << "sECRET" << true;
+        QTest::newRow("code in other case") << QVariant("s") << "WANG"
+                                            << "s" << true;
+        QTest::newRow("wrong password") << QVariant("Secret") << "wang"
+                                        << "Secre" << false;
+        QTest::newRow("null password, text typed") << QVariant() << "wang"
+                                                   << "x" << false;
+        QTest::newRow("unknown code") << QVariant("s") << "li"
+                                      << "s" << false;
+        QTest::newRow("password with a quote") << QVariant("it's") << "wang"
+                                               << "it's" << true;
     }
     void findOperator()
     {
@@ -142,7 +152,8 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, found);
         const QString value = stored.isNull() ? "null" : "'" + stored.toString().replace("'", "''") + "'";
-        m_folder->exec("insert into baseinfo(id, flag, code, name, expand1) values(5, 9, 'wang', '王五', " + value + ")");
+        m_folder->exec("insert into baseinfo(id, flag, code, name, expand1) values(5, 9, 'wang', '王五', " + value +
+                       ")");
         m_folder->exec("insert into baseinfo(id, flag, code, name, expand1) values(6, 4, 'wang', 'bed', 'x')");
         QString date = "unchanged", name = "unchanged";
         int id = -1;
@@ -171,7 +182,8 @@ private slots:
     {
         m_dm->SaveTreeNode(7, " 7 ", QStringLiteral(" 生产部 "), "1", 0, 3, 0, 0);
         m_dm->SaveTreeNode(8, "8", QStringLiteral("一车间"), "2", 7, 3, 0, 0);
-        QCOMPARE(m_folder->rows("select id, code, name, expand1, flag, main_tree, bm_id from baseinfo where flag = 3 order by id"),
+        QCOMPARE(m_folder->rows(
+                     "select id, code, name, expand1, flag, main_tree, bm_id from baseinfo where flag = 3 order by id"),
                  (QStringList{QStringLiteral("7|7|生产部|1|3|0|0"), QStringLiteral("8|8|一车间|2|3|7|0")}));
         QVERIFY(!m_dm->HasNoChildNodes("7", "3"));
         QVERIFY(m_dm->HasNoChildNodes("8", "3"));
@@ -206,7 +218,8 @@ private slots:
         QFETCH(bool, accepted);
         ScriptedMessages messages;
         QCOMPARE(CheckNumeric(text), accepted);
-        QCOMPARE(messages.texts(), accepted ? QStringList() : QStringList{QStringLiteral("输入不正确，请输入数值型！")});
+        QCOMPARE(messages.texts(),
+                 accepted ? QStringList() : QStringList{QStringLiteral("输入不正确，请输入数值型！")});
     }
 
     void emptyChecksShowOneMessage()
@@ -214,7 +227,8 @@ private slots:
         ScriptedMessages messages;
         QVERIFY(CheckNotEmpty(" x ", QStringLiteral("姓名")));
         QVERIFY(!CheckNotEmpty("   ", QStringLiteral("姓名")));
-        QVERIFY(!CheckAllNotEmpty({"a", "", ""}, {QStringLiteral("铺位编号"), QStringLiteral("姓名"), QStringLiteral("工号")}));
+        QVERIFY(!CheckAllNotEmpty({"a", "", ""},
+                                  {QStringLiteral("铺位编号"), QStringLiteral("姓名"), QStringLiteral("工号")}));
         QCOMPARE(messages.texts(), (QStringList{QStringLiteral("姓名不能为空！"), QStringLiteral("姓名不能为空！")}));
         QCOMPARE(messages.shown().last().title, QStringLiteral("提示信息"));
         QVERIFY(CheckAllNotEmpty({"a", "b"}, {"x", "y"}));

@@ -14,7 +14,8 @@
 namespace {
 
 // What the windows do with a typed value: put it between single quotes, doubling the quotes.
-QString q(QString value) {
+QString q(QString value)
+{
     return u'\'' + value.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
@@ -24,7 +25,8 @@ struct Result {
     QString error;
 };
 
-Result run(sqlite3* db, const QString& sql, const QStringList& bindings = {}) {
+Result run(sqlite3* db, const QString& sql, const QStringList& bindings = {})
+{
     Result r;
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -54,7 +56,8 @@ Result run(sqlite3* db, const QString& sql, const QStringList& bindings = {}) {
 }
 
 QString checkInBrowse(const QString& bed, const QString& name, const QString& staff, const QString& unit,
-                      const QString& start, const QString& end) {
+                      const QString& start, const QString& end)
+{
     const QString date = QStringLiteral(
         "Cstr(year(rzrq))+Cstr(iif(cint(month(rzrq))<10,'0'+cstr(month(rzrq)),cstr(month(rzrq))))+Cstr(iif(cint("
         "day(rzrq))<10,'0'+cstr(day(rzrq)),cstr(day(rzrq))))");
@@ -66,7 +69,8 @@ QString checkInBrowse(const QString& bed, const QString& name, const QString& st
            QStringLiteral(" and ") + date + QStringLiteral(" <='") + end + QStringLiteral("'");
 }
 
-QString checkOutBrowse(const QString& start, const QString& bed, const QString& end) {
+QString checkOutBrowse(const QString& start, const QString& bed, const QString& end)
+{
     return QStringLiteral(
                "select * from tf1 where "
                "Cstr(year(tfrq))+Cstr(iif(cint(month(tfrq))<10,'0'+cstr(month(tfrq)),cstr(month(tfrq)))) >= '") +
@@ -77,7 +81,8 @@ QString checkOutBrowse(const QString& start, const QString& bed, const QString& 
            end + QStringLiteral("'");
 }
 
-QString login(const QString& code, const QString& password) {
+QString login(const QString& code, const QString& password)
+{
     return QStringLiteral("select * from baseinfo where flag = 9 and code = '") + code +
            QStringLiteral("' and iif(isnull(expand1),'',expand1) ='") + password + QStringLiteral("'");
 }
@@ -118,7 +123,8 @@ class JetSqlTest : public QObject {
     Result runJet(const QString& jet) { return run(m_db, translateJet(jet).sqlite); }
 
 private slots:
-    void init() {
+    void init()
+    {
         QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
         QVERIFY(registerJetFunctions(m_db));
         for (const QString& sql : Schema::createStatements() + fixture) {
@@ -127,13 +133,15 @@ private slots:
         }
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         sqlite3_close(m_db);
         m_db = nullptr;
     }
 
     // The first column of the rows each statement returns; sorted unless the order matters.
-    void selects_data() {
+    void selects_data()
+    {
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("ordered");
@@ -202,7 +210,8 @@ private slots:
             true);
     }
 
-    void selects() {
+    void selects()
+    {
         QFETCH(QString, jet);
         QFETCH(QStringList, expected);
         QFETCH(bool, ordered);
@@ -214,7 +223,8 @@ private slots:
     }
 
     // Each statement runs on a fresh fixture; the check reads what it changed.
-    void changes_data() {
+    void changes_data()
+    {
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QString>("check");
         QTest::addColumn<QStringList>("expected");
@@ -260,7 +270,8 @@ private slots:
                                                 << "select count(*) from tf1" << QStringList{"4"};
     }
 
-    void changes() {
+    void changes()
+    {
         QFETCH(QString, jet);
         QFETCH(QString, check);
         QFETCH(QStringList, expected);
@@ -272,7 +283,8 @@ private slots:
     }
 
     // Operators, functions and precedence, each as the one value of "select <expr> from log".
-    void expressions_data() {
+    void expressions_data()
+    {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("type");
@@ -353,7 +365,8 @@ private slots:
         row("123 like '1%'", "1", "integer");
     }
 
-    void expressions() {
+    void expressions()
+    {
         QFETCH(QString, expression);
         QFETCH(QString, value);
         QFETCH(QString, type);
@@ -364,7 +377,8 @@ private slots:
     }
 
     // A row-addressable select splits into pieces that, put together again, give its rows.
-    void pieces_data() {
+    void pieces_data()
+    {
         QTest::addColumn<QString>("jet");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("table");
@@ -387,7 +401,8 @@ private slots:
         QTest::newRow("delete") << "delete from maxvalue" << int(JetStatement::Kind::Delete) << "maxvalue" << false;
     }
 
-    void pieces() {
+    void pieces()
+    {
         QFETCH(QString, jet);
         QFETCH(int, kind);
         QFETCH(QString, table);
@@ -414,13 +429,15 @@ private slots:
     }
 
     // Comparing a column keeps the index on (flag, code) in use: no collation is forced on it.
-    void columnComparisonsUseIndex_data() {
+    void columnComparisonsUseIndex_data()
+    {
         QTest::addColumn<QString>("jet");
         QTest::newRow("code taken") << "select * from baseinfo where flag = 4 and code = 'a101'";
         QTest::newRow("login") << login("system", "");
     }
 
-    void columnComparisonsUseIndex() {
+    void columnComparisonsUseIndex()
+    {
         QFETCH(QString, jet);
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = ("EXPLAIN QUERY PLAN " + translateJet(jet).sqlite).toUtf8();
@@ -432,7 +449,8 @@ private slots:
         QVERIFY2(detail.contains(QLatin1String("baseinfo_flag_code (flag=? AND code=?)")), qPrintable(detail));
     }
 
-    void rejected_data() {
+    void rejected_data()
+    {
         QTest::addColumn<QString>("jet");
         QTest::newRow("empty") << "";
         QTest::newRow("not a statement") << "drop table log";
@@ -456,7 +474,8 @@ private slots:
         QTest::newRow("update without assignment") << "update baseinfo set where id = 1";
     }
 
-    void rejected() {
+    void rejected()
+    {
         QFETCH(QString, jet);
         try {
             translateJet(jet);
@@ -468,7 +487,8 @@ private slots:
     }
 
     // A value quoted by doubling its quotes is matched, stored and read back as typed.
-    void hostileValues_data() {
+    void hostileValues_data()
+    {
         QTest::addColumn<QString>("value");
         QTest::newRow("quote inside") << "O'Neil";
         QTest::newRow("single quote") << "'";
@@ -485,7 +505,8 @@ private slots:
         QTest::newRow("line breaks") << "a\r\nb\tc";
     }
 
-    void hostileValues() {
+    void hostileValues()
+    {
         QFETCH(QString, value);
         QVERIFY(run(m_db, "INSERT INTO baseinfo(id, flag, code, expand1) VALUES (100, 9, ?, ?)", {value, value})
                     .error.isEmpty());

@@ -2,8 +2,8 @@
 // same level and below, renaming, deleting leaves, refreshing, and what reaches the database.
 
 #include "common/ConnectedModule.h"
-#include "common/UserInput.h"
 #include "common/ModalDriver.h"
+#include "common/UserInput.h"
 #include "controls/BitButton.h"
 #include "controls/DataTree.h"
 #include "data/DataChecks.h"

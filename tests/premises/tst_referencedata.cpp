@@ -4,9 +4,9 @@
 
 #include "app/Tclass_ctr_form.h"
 #include "common/ConnectedModule.h"
-#include "common/UserInput.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
+#include "common/UserInput.h"
 #include "common/XlsxReader.h"
 #include "controls/BitButton.h"
 #include "controls/DBCheckBox.h"
@@ -145,9 +145,10 @@ void ReferenceDataTest::init()
                           "(20,10,'停水通知','2024-03-05 08:30:00',1,'周五停水一天','提前通知住户'),"
                           "(21,10,'电梯维修','2024-04-12 00:00:00',0,'二号楼电梯故障',null),"
                           "(22,10,'宿舍检查','2024-05-20 14:00:00',0,null,null)");
-        folder.execSqlite("insert into baseinfo(id,flag,code,name,expand2,expand3,expand4,expand9,expand20) values"
-                          "(30,33,null,'华安物业','李明','0512-6688123','园区东路8号','2024-02-01 00:00:00','物业维修'),"
-                          "(31,33,'水电公司','水电公司','王芳','96196','解放路1号','2024-02-03 00:00:00',null)");
+        folder.execSqlite(
+            "insert into baseinfo(id,flag,code,name,expand2,expand3,expand4,expand9,expand20) values"
+            "(30,33,null,'华安物业','李明','0512-6688123','园区东路8号','2024-02-01 00:00:00','物业维修'),"
+            "(31,33,'水电公司','水电公司','王芳','96196','解放路1号','2024-02-03 00:00:00',null)");
         folder.execSqlite("insert into baseinfo(id,flag,code,name) values(40,3,'40','生产部'),(41,4,'A101',null)");
         folder.execSqlite("insert into maxvalue(tablename,id) values('baseinfo',41)");
     });

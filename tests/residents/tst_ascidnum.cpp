@@ -7,12 +7,14 @@
 
 namespace {
 
-QByteArray gbk(const QString& text) {
+QByteArray gbk(const QString& text)
+{
     QStringEncoder encoder("GBK");
     return encoder.encode(text);
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
     const QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -21,7 +23,8 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 }
 
 // "code=name" per entry, to compare a whole table in one go.
-QStringList entries(const TRegionCodeTransArray& table) {
+QStringList entries(const TRegionCodeTransArray& table)
+{
     QStringList list;
     for (const TRegionCodeTransRec& rec : table)
         list << rec.Code + u'=' + rec.Name;
@@ -79,20 +82,23 @@ private:
     TRegionCodeTransArray m_fixture;
 };
 
-void TestAscidnum::initTestCase() {
+void TestAscidnum::initTestCase()
+{
     QVERIFY(m_dir.isValid());
     const QString path = writeFile(m_dir, "fixture.dat", gbk(QString::fromUtf16(kFixture)));
     QVERIFY(LoadRegionCodeFile(path, m_fixture));
     QCOMPARE(m_fixture.size(), 17);
 }
 
-void TestAscidnum::cleanup() {
+void TestAscidnum::cleanup()
+{
     RegionTable().clear();
 }
 
 // Every row states what info holds after the call, also after a false result: the parse must
 // clear the fields left over from before, and on a late failure the early fields stay filled.
-void TestAscidnum::parseIDNumber_data() {
+void TestAscidnum::parseIDNumber_data()
+{
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("kind");
@@ -135,7 +141,8 @@ void TestAscidnum::parseIDNumber_data() {
     // clang-format on
 }
 
-void TestAscidnum::parseIDNumber() {
+void TestAscidnum::parseIDNumber()
+{
     QFETCH(QString, number);
     QFETCH(bool, ok);
 
@@ -164,7 +171,8 @@ void TestAscidnum::parseIDNumber() {
 // The other rows the same way: 11010519491231002 sums to 167 (rem 2, 'X'), 510107197612310010
 // to 210 (rem 1, '0'), 440304199201010059 to 190 (rem 3, '9'), 110101199003070214 to 162
 // (rem 8, '4').
-void TestAscidnum::checkChar_data() {
+void TestAscidnum::checkChar_data()
+{
     QTest::addColumn<QString>("number");
     QTest::addColumn<QChar>("check");
 
@@ -179,12 +187,14 @@ void TestAscidnum::checkChar_data() {
     QTest::newRow("empty") << "" << QChar(u' ');
 }
 
-void TestAscidnum::checkChar() {
+void TestAscidnum::checkChar()
+{
     QFETCH(QString, number);
     QTEST(GetCheckChar(number), "check");
 }
 
-void TestAscidnum::allDigits_data() {
+void TestAscidnum::allDigits_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("digits");
 
@@ -198,12 +208,14 @@ void TestAscidnum::allDigits_data() {
     QTest::newRow("Arabic-Indic digits") << u"\u0661\u0662"_qs << false;
 }
 
-void TestAscidnum::allDigits() {
+void TestAscidnum::allDigits()
+{
     QFETCH(QString, text);
     QTEST(IsAllDigits(text), "digits");
 }
 
-void TestAscidnum::splitString_data() {
+void TestAscidnum::splitString_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("parts");
 
@@ -218,7 +230,8 @@ void TestAscidnum::splitString_data() {
     QTest::newRow("blanks kept") << " a , b " << QStringList{" a ", " b "};
 }
 
-void TestAscidnum::splitString() {
+void TestAscidnum::splitString()
+{
     QFETCH(QString, text);
     QFETCH(QStringList, parts);
 
@@ -227,7 +240,8 @@ void TestAscidnum::splitString() {
     QCOMPARE(result, parts);
 }
 
-void TestAscidnum::regionName_data() {
+void TestAscidnum::regionName_data()
+{
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
 
@@ -269,12 +283,14 @@ void TestAscidnum::regionName_data() {
                                   << "";
 }
 
-void TestAscidnum::regionName() {
+void TestAscidnum::regionName()
+{
     QFETCH(QString, code);
     QTEST(GetRegionNameIn(code, m_fixture), "name");
 }
 
-void TestAscidnum::loadRegionCodeFile_data() {
+void TestAscidnum::loadRegionCodeFile_data()
+{
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("loaded");
 
@@ -319,7 +335,8 @@ void TestAscidnum::loadRegionCodeFile_data() {
     QTest::newRow("empty file") << QByteArray() << QStringList();
 }
 
-void TestAscidnum::loadRegionCodeFile() {
+void TestAscidnum::loadRegionCodeFile()
+{
     QFETCH(QByteArray, content);
     QFETCH(QStringList, loaded);
 
@@ -332,7 +349,8 @@ void TestAscidnum::loadRegionCodeFile() {
         QVERIFY2(!FindRegionName(rec.Code, table).isEmpty(), qPrintable(rec.Code));
 }
 
-void TestAscidnum::missingOrUnreadableFile() {
+void TestAscidnum::missingOrUnreadableFile()
+{
     TRegionCodeTransArray table{{"110000", "北京市"}};
     QVERIFY(!LoadRegionCodeFile(m_dir.filePath("no such file.dat"), table));
     QVERIFY(table.isEmpty());
@@ -343,7 +361,8 @@ void TestAscidnum::missingOrUnreadableFile() {
 }
 
 // The region file of the installation, through the process-wide table.
-void TestAscidnum::installationRegionTable() {
+void TestAscidnum::installationRegionTable()
+{
     TIDNumInfo info;
     QVERIFY(ParseIDNumber(u"11010519491231002X", info));
     info.RegionName = "未查";

@@ -17,17 +17,34 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        const QByteArray gbk = encodeGbk(QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2= 电 费 \r\n[login1]\r\njsr=25\r\n"));
-        QTest::newRow("GBK value") << gbk << "Ffield" << "field1" << QStringLiteral("水费");
-        QTest::newRow("blanks around the value") << gbk << "Ffield" << "field2" << QStringLiteral("电 费");
-        QTest::newRow("section and key in other case") << gbk << "LOGIN1" << "JSR" << "25";
-        QTest::newRow("missing key") << gbk << "Ffield" << "field3" << "";
-        QTest::newRow("missing section") << gbk << "other" << "field1" << "";
-        QTest::newRow("key of another section") << gbk << "login1" << "field1" << "";
-        QTest::newRow("LF line breaks") << QByteArray("[a]\nk=v\n") << "a" << "k" << "v";
-        QTest::newRow("empty value") << QByteArray("[a]\r\nk=\r\n") << "a" << "k" << "";
-        QTest::newRow("bytes that are not GBK") << QByteArray("[a]\r\nk=\x81\x7f" "ok\r\n") << "a" << "k"
-                                                << QString(QChar::ReplacementCharacter) + "ok";
+        const QByteArray gbk =
+            encodeGbk(QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2= 电 费 \r\n[login1]\r\njsr=25\r\n"));
+        QTest::newRow("GBK value") << gbk << "Ffield"
+                                   << "field1" << QStringLiteral("水费");
+        QTest::newRow("blanks around the value") << gbk << "Ffield"
+                                                 << "field2" << QStringLiteral("电 费");
+        QTest::newRow("section and key in other case") << gbk << "LOGIN1"
+                                                       << "JSR"
+                                                       << "25";
+        QTest::newRow("missing key") << gbk << "Ffield"
+                                     << "field3"
+                                     << "";
+        QTest::newRow("missing section") << gbk << "other"
+                                         << "field1"
+                                         << "";
+        QTest::newRow("key of another section") << gbk << "login1"
+                                                << "field1"
+                                                << "";
+        QTest::newRow("LF line breaks") << QByteArray("[a]\nk=v\n") << "a"
+                                        << "k"
+                                        << "v";
+        QTest::newRow("empty value") << QByteArray("[a]\r\nk=\r\n") << "a"
+                                     << "k"
+                                     << "";
+        QTest::newRow("bytes that are not GBK") << QByteArray("[a]\r\nk=\x81\x7f"
+                                                              "ok\r\n")
+                                                << "a"
+                                                << "k" << QString(QChar::ReplacementCharacter) + "ok";
     }
     void readsValues()
     {
@@ -53,7 +70,8 @@ private slots:
     void writesKeysKeepingTheRest()
     {
         TestFolder folder(false);
-        folder.writeGbk("login.ini", QStringLiteral("; note\r\n[login1]\r\nip=old\r\nother=1\r\n\r\n[next]\r\nk=v\r\n"));
+        folder.writeGbk("login.ini",
+                        QStringLiteral("; note\r\n[login1]\r\nip=old\r\nother=1\r\n\r\n[next]\r\nk=v\r\n"));
         ScriptedMessages messages;
         TclassFileBase files;
         files.WriteIniString(folder.file("login.ini"), "login1", "ip", QStringLiteral("服务器一"));
@@ -85,7 +103,8 @@ private slots:
         QCOMPARE(TclassFileBase::dailyLogPath(folder.path()), expected);
         QVERIFY(files.AppendToDailyLog(folder.path(), QStringLiteral("select 1\r\n")));
         QVERIFY(files.AppendToDailyLog(folder.path(), QStringLiteral("select '错'\r\n")));
-        QCOMPARE(decodeGbk(folder.readBytes(QFileInfo(expected).fileName())), QStringLiteral("select 1\r\nselect '错'\r\n"));
+        QCOMPARE(decodeGbk(folder.readBytes(QFileInfo(expected).fileName())),
+                 QStringLiteral("select 1\r\nselect '错'\r\n"));
         QString error;
         QVERIFY(!files.AppendToDailyLog(folder.path() + "missing/", "x", &error));
         QVERIFY(error.contains("missing"));
