@@ -4,6 +4,7 @@
 #include "app/TLoadForm.h"
 #include "common/ScriptedMessages.h"
 #include "common/TestFolder.h"
+#include "common/WindowSteps.h"
 #include "data/DataModule.h"
 #include "support/SharedValues.h"
 
@@ -86,7 +87,7 @@ private slots:
         TLoadForm form;
         form.show();
         type(form, code, password);
-        QTest::mouseClick(form.findChild<QPushButton*>("btnLogin"), Qt::LeftButton);
+        QVERIFY(clickButton(&form, "btnLogin"));
         if (message.isEmpty()) {
             QVERIFY(messages.shown().isEmpty());
             QTRY_VERIFY(!form.isVisible());
@@ -97,8 +98,8 @@ private slots:
             QCOMPARE(messages.texts(), QStringList{message});
             QCOMPARE(messages.shown().first().title, QStringLiteral("提示信息"));
             QVERIFY(form.isVisible());
-            QCOMPARE(form.findChild<QLineEdit*>("code9")->text(), code); // both edits as they were
-            QCOMPARE(form.findChild<QLineEdit*>("name9")->text(), password);
+            QCOMPARE(childOf<QLineEdit>(&form, "code9")->text(), code); // both edits as they were
+            QCOMPARE(childOf<QLineEdit>(&form, "name9")->text(), password);
             QVERIFY(m_folder->rows("select * from log").isEmpty());
         }
     }
@@ -110,7 +111,7 @@ private slots:
         TLoadForm form;
         form.show();
         type(form, "anyone", "");
-        QTest::mouseClick(form.findChild<QPushButton*>("btnLogin"), Qt::LeftButton);
+        QVERIFY(clickButton(&form, "btnLogin"));
         QTRY_VERIFY(!form.isVisible());
         QVERIFY(messages.shown().isEmpty());
         QCOMPARE(Shared().OperatorName, QString());
@@ -123,8 +124,8 @@ private slots:
         ScriptedMessages messages;
         TLoadForm form;
         form.show();
-        QTest::mouseClick(form.findChild<QPushButton*>("btnLogin"), Qt::LeftButton);
-        QTest::mouseClick(form.findChild<QPushButton*>("btnLogin"), Qt::LeftButton);
+        QVERIFY(clickButton(&form, "btnLogin"));
+        QVERIFY(clickButton(&form, "btnLogin"));
         QCOMPARE(messages.texts(), QStringList(2, QStringLiteral("连接不上数据库！")));
         QVERIFY(form.isVisible());
         QVERIFY(!QFile::exists(m_folder->file("ss.mdb")));
@@ -146,23 +147,23 @@ private slots:
     {
         {
             TLoadForm form;
-            QCOMPARE(form.findChild<QLineEdit*>("code9")->text(), QStringLiteral("system"));
+            QCOMPARE(childOf<QLineEdit>(&form, "code9")->text(), QStringLiteral("system"));
             form.show();
             QVERIFY(QTest::qWaitForWindowActive(&form));
-            QCOMPARE(QApplication::focusWidget(), form.findChild<QLineEdit*>("name9"));
-            QCOMPARE(form.findChild<QLineEdit*>("name9")->echoMode(), QLineEdit::Password);
-            form.findChild<QLineEdit*>("code9")->setText(QStringLiteral("王五"));
+            QCOMPARE(QApplication::focusWidget(), childOf<QLineEdit>(&form, "name9"));
+            QCOMPARE(childOf<QLineEdit>(&form, "name9")->echoMode(), QLineEdit::Password);
+            childOf<QLineEdit>(&form, "code9")->setText(QStringLiteral("王五"));
         }
         QVERIFY(QFile::exists(m_folder->file("zedud_.ini")));
         TLoadForm again;
-        QCOMPARE(again.findChild<QLineEdit*>("code9")->text(), QStringLiteral("王五"));
+        QCOMPARE(childOf<QLineEdit>(&again, "code9")->text(), QStringLiteral("王五"));
     }
 
 private:
     static void type(TLoadForm& form, const QString& code, const QString& password)
     {
-        auto* codeEdit = form.findChild<QLineEdit*>("code9");
-        auto* passwordEdit = form.findChild<QLineEdit*>("name9");
+        auto* codeEdit = childOf<QLineEdit>(&form, "code9");
+        auto* passwordEdit = childOf<QLineEdit>(&form, "name9");
         codeEdit->clear();
         QTest::keyClicks(codeEdit, code);
         passwordEdit->clear();

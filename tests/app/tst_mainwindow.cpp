@@ -7,6 +7,7 @@
 #include "common/ModalDriver.h"
 #include "common/ScriptedMessages.h"
 #include "common/TestFolder.h"
+#include "common/WindowSteps.h"
 #include "data/DataModule.h"
 #include "premises/TfrmFw.h"
 #include "residents/ascidnum.h"
@@ -61,15 +62,14 @@ private slots:
         QCOMPARE(GetRegionName(u"110101"), QStringLiteral("北京市东城区"));
 
         // The home page again replaces the child instead of adding one.
-        m_main->action("act_base_maintp")->trigger();
+        QVERIFY(triggerAction(m_main->action("act_base_maintp")));
         QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 1);
     }
 
     void cancelledLoginOpensNothing()
     {
         ScriptedMessages messages;
-        onModal<TLoadForm>(
-            [](TLoadForm* form) { QTest::mouseClick(form->findChild<QPushButton*>("btnClose"), Qt::LeftButton); });
+        onModal<TLoadForm>([](TLoadForm* form) { QVERIFY(clickButton(form, "btnClose")); });
         m_main = std::make_unique<TfrmMain>();
         m_main->show();
         QTRY_VERIFY(Shared().LoginCancelled);
@@ -91,9 +91,7 @@ private slots:
             seen = about->windowTitle() == QStringLiteral("关于...") && Shared().CurrentFunctionCode == 22;
             about->accept();
         });
-        auto* button = m_main->findChild<QToolButton*>("btn_act_help_about");
-        QVERIFY(button && button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(clickButton(m_main.get(), "btn_act_help_about"));
         QTRY_VERIFY(seen);
         QTRY_COMPARE(Shared().CurrentFunctionCode, 68);
         QCOMPARE(Shared().PreviousFunctionCode, 68);
@@ -118,7 +116,7 @@ private slots:
         QTRY_COMPARE(opened, 1);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         onModal<TfrmFw>(closeRegister);
-        QTest::mouseClick(m_main->findChild<QToolButton*>("btn_act_client_fw"), Qt::LeftButton);
+        QVERIFY(clickButton(m_main.get(), "btn_act_client_fw"));
         QTRY_COMPARE(opened, 2);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(logRows().mid(2),
@@ -131,7 +129,7 @@ private slots:
     {
         startWithLogin(QString());
         QTRY_VERIFY(Shared().CurrentChildWindow);
-        QTest::mouseClick(m_main->findChild<QToolButton*>("btn_act_close"), Qt::LeftButton);
+        QVERIFY(clickButton(m_main.get(), "btn_act_close"));
         QTRY_VERIFY(!m_main->isVisible());
         QTRY_VERIFY(!Shared().CurrentChildWindow);
         m_main.reset();
@@ -143,7 +141,7 @@ private slots:
     {
         m_main = std::make_unique<TfrmMain>();
         QCOMPARE(m_main->windowTitle(), QStringLiteral("栖棠居务"));
-        auto* toolbar = m_main->findChild<QToolBar*>("ToolBar1");
+        auto* toolbar = childOf<QToolBar>(m_main.get(), "ToolBar1");
         QStringList seen;
         for (QAction* action : toolbar->actions()) {
             if (action->isSeparator())
@@ -173,8 +171,8 @@ private:
     void startWithLogin(const QString& password)
     {
         onModal<TLoadForm>([password](TLoadForm* form) {
-            form->findChild<QLineEdit*>("name9")->setText(password);
-            QTest::mouseClick(form->findChild<QPushButton*>("btnLogin"), Qt::LeftButton);
+            childOf<QLineEdit>(form, "name9")->setText(password);
+            QVERIFY(clickButton(form, "btnLogin"));
         });
         m_main = std::make_unique<TfrmMain>();
         m_main->resize(1280, 800); // room for every toolbar button

@@ -156,13 +156,3 @@ public:
     BitButton* btnSave;
     BitButton* btnCancel;
 };
-
-// Saves a picture of the widget under the build's test output folder.
-inline QString saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString folder = QStringLiteral(QITANG_TEST_OUTPUT);
-    QDir().mkpath(folder);
-    const QString path = folder + '/' + name + QStringLiteral(".png");
-    widget->grab().save(path);
-    return path;
-}

@@ -2,6 +2,7 @@
 // browsing, write what is typed when left or before a post, and report refused values.
 
 #include "ControlsWindow.h"
+#include "common/WindowSteps.h"
 #include "controls/EnterMovesFocus.h"
 #include "data/DatabaseError.h"
 
@@ -44,7 +45,7 @@ private:
     }
     // Focuses the control, replaces its text by typing (Return between lines) and leaves it by Tab.
     void typeInto(QWidget* control, const QString& text);
-    QWidget* control(const QString& name) const { return m_window->findChild<QWidget*>(name); }
+    QWidget* control(const QString& name) const { return childOf<QWidget>(m_window.get(), name); }
     QString stored(const QString& field, int id = 20) const
     {
         return ValueConversion::toText(

@@ -2,6 +2,7 @@
 // current record both ways, sorting by a header click, row styles and model consistency.
 
 #include "ControlsWindow.h"
+#include "common/BedRows.h"
 #include "controls/GridView.h"
 
 #include <QAbstractItemModelTester>
@@ -60,11 +61,7 @@ void TestDataGrid::cleanup()
 // Adds beds numbered from 1000 (flag 4), every third one occupied, and reopens the beds.
 void TestDataGrid::addBeds(int count)
 {
-    m_fixture->dm->ADO.execute(
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                       " INSERT INTO baseinfo(id, flag, code, expand10, expand12) SELECT 1000 + i, 4, 'N' || i,"
-                       " i % 3 = 0, i FROM n")
-            .arg(count));
+    m_fixture->dm->ADO.execute(BedRows{.count = count, .firstId = 1000, .prefix = "N", .occupiedEvery = 3}.sql());
     ReopenQuery(m_fixture->dm->cdsFw);
 }
 

@@ -2,6 +2,7 @@
 // and following the query through reopen, insert, post and delete.
 
 #include "common/ConnectedModule.h"
+#include "common/WindowSteps.h"
 #include "controls/AppFont.h"
 #include "controls/DataTree.h"
 #include "data/DataChecks.h"
@@ -97,10 +98,9 @@ void TestDataTree::nodesHangUnderTheirParentsInNameOrder()
 {
     QCOMPARE(shape(), QStringLiteral("安徽分部 北京总部(财务科,生产科(一班)) 上海分部"));
     QCOMPARE(m_tree->itemForId(QStringLiteral("6"))->toolTip(0), QStringLiteral("一班"));
-    QDir().mkpath(QStringLiteral(QITANG_TEST_OUTPUT));
     m_tree->setCurrentItem(m_tree->itemForId(QStringLiteral("6")));
     m_tree->setFocus();
-    QVERIFY(m_tree->grab().save(QStringLiteral(QITANG_TEST_OUTPUT "/department_tree.png")));
+    QVERIFY(!saveScreenshot(m_tree.get(), QStringLiteral("department_tree")).isEmpty());
 }
 
 void TestDataTree::oddParentsAreShownAtTheTop_data()

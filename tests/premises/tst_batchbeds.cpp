@@ -3,6 +3,7 @@
 
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
+#include "common/WindowSteps.h"
 #include "controls/DataGrid.h"
 #include "premises/BatchBeds.h"
 #include "premises/TfrmFw.h"
@@ -52,13 +53,7 @@ private slots:
 
 private:
     TfrmPlfh& dialog() const { return TfrmPlfh::instance(); }
-    template <class T = QWidget> T* field(const QString& name) const
-    {
-        T* found = dialog().findChild<T*>(name);
-        if (!found)
-            qFatal("no child %s", qPrintable(name));
-        return found;
-    }
+    template <class T = QWidget> T* field(const QString& name) const { return childOf<T>(&dialog(), name); }
     QStringList beds(const QString& columns = QStringLiteral("code")) const
     {
         return m_folder->rows(QStringLiteral("select %1 from baseinfo where flag=4 order by id").arg(columns));
@@ -113,10 +108,10 @@ void BatchBedsTest::throughTheRegister(const std::function<void(TfrmPlfh*)>& ste
         if (opened->isVisible())
             opened->reject();
     });
-    QTest::mouseClick(window.findChild<QPushButton*>("BitBtn6"), Qt::LeftButton);
+    QVERIFY(clickButton(&window, "BitBtn6"));
     QVERIFY(ran);
     // Closing the dialog shows every bed again.
-    QCOMPARE(window.findChild<DataGrid*>("cxGrid2")->model()->totalRows(), beds().size());
+    QCOMPARE(childOf<DataGrid>(&window, "cxGrid2")->model()->totalRows(), beds().size());
 }
 
 void BatchBedsTest::showDialog()
@@ -227,21 +222,21 @@ void BatchBedsTest::dialogFromTheRegisterCreatesBedsAndReports()
     throughTheRegister([&](TfrmPlfh* opened) {
         title = opened->windowTitle();
         for (const char* name : {"lab_field1", "lab_field2", "lab_field3", "lab_field4"})
-            labels << opened->findChild<QLabel*>(name)->text();
-        auto* list = opened->findChild<QPlainTextEdit*>("Memo1");
+            labels << childOf<QLabel>(opened, name)->text();
+        auto* list = childOf<QPlainTextEdit>(opened, "Memo1");
         QTest::keyClicks(list, " 101, 102 ,,103,");
         list->insertPlainText(QStringLiteral("\n102")); // pasted
         const std::pair<const char*, const char*> typed[] = {
             {"Edit1", "100"}, {"Edit2", "280.5"}, {"Edit3", "10"}, {"Edit4", ""}};
         for (auto [box, text] : typed) {
-            auto* edit = opened->findChild<QLineEdit*>(box);
+            auto* edit = childOf<QLineEdit>(opened, box);
             edit->selectAll();
             QTest::keyClicks(edit, text);
             if (QString(text).isEmpty())
                 QTest::keyClick(edit, Qt::Key_Delete);
         }
-        commitText(opened->findChild<QLineEdit*>("Edit5"), QStringLiteral("新楼"));
-        QTest::mouseClick(opened->findChild<QPushButton*>("BitBtn4"), Qt::LeftButton);
+        commitText(childOf<QLineEdit>(opened, "Edit5"), QStringLiteral("新楼"));
+        QVERIFY(clickButton(opened, "BitBtn4"));
         QVERIFY(!opened->isVisible());
     });
     QCOMPARE(title, QStringLiteral("批量增加铺位信息"));
@@ -275,7 +270,7 @@ void BatchBedsTest::chargeThatIsNotANumberCreatesNothing()
     showDialog();
     field<QPlainTextEdit>("Memo1")->setPlainText("301,302");
     field<QLineEdit>(box)->setText(text);
-    QTest::mouseClick(field<QPushButton>("BitBtn4"), Qt::LeftButton);
+    QVERIFY(clickButton(field<QPushButton>("BitBtn4")));
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("输入不正确，请输入数值型！")});
     QVERIFY(dialog().isVisible());
     QCOMPARE(dialog().focusWidget(), field(box));
@@ -300,7 +295,7 @@ void BatchBedsTest::emptyOrBlankList()
     QFETCH(bool, closes);
     showDialog();
     field<QPlainTextEdit>("Memo1")->setPlainText(list);
-    QTest::mouseClick(field<QPushButton>("BitBtn4"), Qt::LeftButton);
+    QVERIFY(clickButton(field<QPushButton>("BitBtn4")));
     QCOMPARE(m_messages->texts(), QStringList{message});
     QCOMPARE(dialog().isVisible(), !closes);
     QCOMPARE(beds(), QStringList{"101"});
@@ -311,8 +306,8 @@ void BatchBedsTest::typedValuesStayForTheNextOpening()
     TfrmPlfh* first = nullptr;
     throughTheRegister([&](TfrmPlfh* opened) {
         first = opened;
-        QTest::keyClicks(opened->findChild<QPlainTextEdit*>("Memo1"), "401,402");
-        auto* deposit = opened->findChild<QLineEdit*>("Edit1");
+        QTest::keyClicks(childOf<QPlainTextEdit>(opened, "Memo1"), "401,402");
+        auto* deposit = childOf<QLineEdit>(opened, "Edit1");
         deposit->selectAll();
         QTest::keyClicks(deposit, "50");
         QTest::keyClick(deposit, Qt::Key_Escape); // closes without creating
@@ -325,9 +320,9 @@ void BatchBedsTest::typedValuesStayForTheNextOpening()
     QString label;
     throughTheRegister([&](TfrmPlfh* opened) {
         QCOMPARE(opened, first);
-        list = opened->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
-        deposit = opened->findChild<QLineEdit*>("Edit1")->text();
-        label = opened->findChild<QLabel*>("lab_field2")->text();
+        list = childOf<QPlainTextEdit>(opened, "Memo1")->toPlainText();
+        deposit = childOf<QLineEdit>(opened, "Edit1")->text();
+        label = childOf<QLabel>(opened, "lab_field2")->text();
     });
     QCOMPARE(list, QStringLiteral("401,402"));
     QCOMPARE(deposit, QStringLiteral("50"));

@@ -7,6 +7,7 @@
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
+#include "common/WindowSteps.h"
 #include "controls/DBEdit.h"
 #include "controls/DBMemo.h"
 #include "controls/DataGrid.h"
@@ -52,14 +53,8 @@ private slots:
     void toolbarActionOpensTheRegister();
 
 private:
-    template <class T = QWidget> T* child(const QString& name) const
-    {
-        T* found = m_window->findChild<T*>(name);
-        if (!found)
-            qFatal("no child %s", qPrintable(name));
-        return found;
-    }
-    void click(const QString& button) const { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    template <class T = QWidget> T* child(const QString& name) const { return childOf<T>(m_window.get(), name); }
+    void click(const QString& button) const { QVERIFY(clickButton(m_window.get(), button)); }
     // The bed numbers the list shows, top to bottom.
     QStringList listedNumbers() const;
     QStringList bedRows(const QString& columns = QStringLiteral("code")) const
@@ -491,15 +486,14 @@ void BedRegisterTest::toolbarActionOpensTheRegister()
     m_window.reset();
     TfrmMain main;
     QAction* action = main.action("act_client_fw");
-    QVERIFY(action->isEnabled());
     QString title;
     int rows = -1;
     onModal<TfrmFw>([&](TfrmFw* window) {
         title = window->windowTitle();
-        rows = window->findChild<DataGrid*>("cxGrid2")->model()->totalRows();
+        rows = childOf<DataGrid>(window, "cxGrid2")->model()->totalRows();
         window->close();
     });
-    action->trigger();
+    QVERIFY(triggerAction(action));
     QCOMPARE(title, QStringLiteral("铺位信息"));
     QCOMPARE(rows, 4);
     QCOMPARE(Shared().CurrentFunctionCode, 14);

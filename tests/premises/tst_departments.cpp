@@ -4,6 +4,7 @@
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/UserInput.h"
+#include "common/WindowSteps.h"
 #include "controls/BitButton.h"
 #include "controls/DataTree.h"
 #include "data/DataChecks.h"
@@ -61,15 +62,9 @@ private:
         m_window = std::make_unique<TfrmDeptSet>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_tree = m_window->findChild<DataTree*>(QStringLiteral("treeDept"));
-        QVERIFY(m_tree);
+        m_tree = childOf<DataTree>(m_window.get(), QStringLiteral("treeDept"));
     }
-    void click(const char* button)
-    {
-        auto* found = m_window->findChild<BitButton*>(QString::fromLatin1(button));
-        QVERIFY2(found && found->isVisible() && found->isEnabled(), button);
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
+    void click(const char* button) { QVERIFY(clickButton(m_window.get(), QString::fromLatin1(button))); }
     void select(const QString& name)
     {
         const QList<QTreeWidgetItem*> found = m_tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
@@ -83,13 +78,13 @@ private:
     {
         Seen seen;
         onModal<TfrmDeptEdit>([&seen, name, finish](TfrmDeptEdit* dialog) {
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("edtDeptName"));
-            auto* parent = dialog->findChild<QLineEdit*>(QStringLiteral("edtUpDeptName"));
+            auto* edit = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
+            auto* parent = childOf<QLineEdit>(dialog, QStringLiteral("edtUpDeptName"));
             seen = Seen{dialog, edit->text(), parent->text(), parent->isEnabled()};
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
             typeText(edit, name);
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(finish)), Qt::LeftButton);
+            QVERIFY(clickButton(dialog, QString::fromLatin1(finish)));
         });
         click(button);
         return seen;
@@ -182,9 +177,9 @@ void DepartmentsTest::threeLevelsBuiltWithBothAddButtons()
     QWidget* afterEnter = nullptr;
     QPushButton* save = nullptr;
     onModal<TfrmDeptEdit>([&](TfrmDeptEdit* dialog) {
-        seen.parentName = dialog->findChild<QLineEdit*>(QStringLiteral("edtUpDeptName"))->text();
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("edtDeptName"));
-        save = dialog->findChild<QPushButton*>(QStringLiteral("btnSave"));
+        seen.parentName = childOf<QLineEdit>(dialog, QStringLiteral("edtUpDeptName"))->text();
+        auto* name = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
+        save = childOf<QPushButton>(dialog, QStringLiteral("btnSave"));
         // The focus is the active window's: wait until the dialog is that window.
         if (QTest::qWaitForWindowActive(dialog)) {
             nameFocused = name->hasFocus();
@@ -219,8 +214,7 @@ void DepartmentsTest::threeLevelsBuiltWithBothAddButtons()
     m_window->resize(420, 300);
     select(QStringLiteral("甲班"));
     m_tree->setFocus();
-    QDir().mkpath(QStringLiteral(QITANG_TEST_OUTPUT));
-    QVERIFY(m_window->grab().save(QStringLiteral(QITANG_TEST_OUTPUT "/departments.png")));
+    QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("departments")).isEmpty());
 }
 
 void DepartmentsTest::editRewritesTheCodeAndKeepsParentLevelAndSelection()
@@ -303,7 +297,7 @@ void DepartmentsTest::abandonedAddLeavesItsIdentifierUsed()
 
     // Esc closes the dialog unsaved as well.
     onModal<TfrmDeptEdit>([](TfrmDeptEdit* dialog) {
-        typeText(dialog->findChild<QLineEdit*>(QStringLiteral("edtDeptName")), QStringLiteral("二车间"));
+        typeText(childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName")), QStringLiteral("二车间"));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     click("btnAddTjDept");
@@ -326,12 +320,12 @@ void DepartmentsTest::failedSaveIsReportedAndKeepsTheDialogOpen()
     bool stillOpen = false;
     QString kept;
     onModal<TfrmDeptEdit>([&](TfrmDeptEdit* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("edtDeptName"));
+        auto* name = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
         typeText(name, QStringLiteral("后勤部"));
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        QVERIFY(clickButton(dialog, QStringLiteral("btnSave")));
         stillOpen = dialog->isVisible();
         kept = name->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnClose")), Qt::LeftButton);
+        QVERIFY(clickButton(dialog, QStringLiteral("btnClose")));
     });
     click("btnAddTjDept");
     QVERIFY(stillOpen);

@@ -7,6 +7,7 @@
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
 #include "common/UserInput.h"
+#include "common/WindowSteps.h"
 #include "common/XlsxReader.h"
 #include "controls/BitButton.h"
 #include "controls/DBCheckBox.h"
@@ -72,19 +73,8 @@ private:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get())); // focus checks need the active window
     }
-    template <class T = QWidget> T* widget(const QString& name) const
-    {
-        T* found = m_window->findChild<T*>(name);
-        if (!found)
-            qWarning("no widget %s", qPrintable(name));
-        return found;
-    }
-    void click(const QString& button)
-    {
-        auto* found = widget<BitButton>(button);
-        QVERIFY2(found && found->isVisible() && found->isEnabled(), qPrintable(button));
-        QTest::mouseClick(found, Qt::LeftButton);
-    }
+    template <class T = QWidget> T* widget(const QString& name) const { return childOf<T>(m_window.get(), name); }
+    void click(const QString& button) { QVERIFY(clickButton(m_window.get(), button)); }
     void type(const QString& edit, const QString& text)
     {
         QWidget* target = widget(edit);
@@ -226,8 +216,7 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
 
     clickRow(grid, 1); // the entry box shows the record picked in the list
     QCOMPARE(widget<DBEdit>(code == 18 ? "code10" : "code33")->text(), list->model()->cellText(1, 0));
-    QVERIFY(QDir().mkpath(QStringLiteral(QITANG_TEST_OUTPUT)));
-    QVERIFY(m_window->grab().save(QStringLiteral(QITANG_TEST_OUTPUT "/") + screenshot + ".png"));
+    QVERIFY(!saveScreenshot(m_window.get(), screenshot).isEmpty());
 }
 
 void ReferenceDataTest::eventIsAddedWithItsTitleRequired()
@@ -443,7 +432,7 @@ void ReferenceDataTest::deleteAsksWithTheKindsLabel()
 
     // The menu item does the same; Yes deletes at once.
     m_messages->answerNext(MsgAnswer::Yes);
-    widget<QMenu>("pmenu")->findChild<QAction*>("menuDel")->trigger();
+    QVERIFY(triggerAction(childOf<QAction>(widget<QMenu>("pmenu"), "menuDel")));
     QCOMPARE(count(flag), before - 1);
     QVERIFY(m_folder->rows("select id from baseinfo where id = " + id).isEmpty());
     QCOMPARE(widget<DataGrid>(grid)->model()->totalRows(), before - 1);
@@ -474,7 +463,7 @@ void ReferenceDataTest::exportWritesTheCurrentList()
     QCOMPARE(book.cell(1, 0).value, firstCell);
 
     // The menu item exports the same list.
-    widget<QMenu>("pmenu")->findChild<QAction*>("Excel1")->trigger();
+    QVERIFY(triggerAction(childOf<QAction>(widget<QMenu>("pmenu"), "Excel1")));
     QCOMPARE(m_opener->opened().size(), 2);
     QVERIFY(m_messages->shown().isEmpty());
 }
@@ -507,10 +496,10 @@ void ReferenceDataTest::closingGivesTheFunctionCodeBack()
     onModal<TfrmBaseinfo>([&](TfrmBaseinfo* window) {
         codeWhileOpen = Shared().CurrentFunctionCode;
         titleWhileOpen = window->windowTitle();
-        pageShown = window->findChild<QWidget*>(page)->isVisible();
+        pageShown = childOf<QWidget>(window, page)->isVisible();
         modal = window->isModal();
         // Closed in the middle of an add: the record is not kept.
-        QTest::mouseClick(window->findChild<BitButton*>("btnData"), Qt::LeftButton);
+        QVERIFY(clickButton(window, "btnData"));
         window->close();
     });
     QVERIFY(TclassAllClass::get<Tclass_ctr_form>().canRun(action));
