@@ -4,6 +4,7 @@
 #include "controls/AppFont.h"
 #include "controls/DesktopDocumentOpener.h"
 #include "controls/GuardedApplication.h"
+#include "controls/WidgetFileDialogService.h"
 #include "controls/WidgetMessageService.h"
 #include "data/DataModule.h"
 #include "support/AppPaths.h"
@@ -27,6 +28,8 @@ int runProgram(int argc, char* argv[])
     setMessageService(&messages);
     DesktopDocumentOpener opener;
     setDocumentOpener(&opener);
+    WidgetFileDialogService fileDialogService;
+    setFileDialogService(&fileDialogService);
 
     // The data module first (it reads the settings), then the main window; the login runs
     // when the main window is first shown.
@@ -41,6 +44,7 @@ int runProgram(int argc, char* argv[])
         frame.showMaximized();
         code = app.exec();
     }
+    setFileDialogService(nullptr);
     setDocumentOpener(nullptr);
     setMessageService(nullptr);
     return code;

@@ -1,5 +1,7 @@
 #include "support/DocumentOpener.h"
 
+#include "support/DefaultService.h"
+
 namespace {
 
 class NoDocumentOpener : public DocumentOpener {
@@ -7,26 +9,16 @@ public:
     bool open(const QString&) override { return false; }
 };
 
-DocumentOpener* fallbackOpener()
-{
-    static NoDocumentOpener fallback;
-    return &fallback;
-}
-
-DocumentOpener*& current()
-{
-    static DocumentOpener* opener = fallbackOpener();
-    return opener;
-}
+using Holder = DefaultService<DocumentOpener, NoDocumentOpener>;
 
 } // namespace
 
 DocumentOpener& documentOpener()
 {
-    return *current();
+    return Holder::get();
 }
 
 void setDocumentOpener(DocumentOpener* opener)
 {
-    current() = opener ? opener : fallbackOpener();
+    Holder::set(opener);
 }

@@ -1,5 +1,7 @@
 #include "support/MessageService.h"
 
+#include "support/DefaultService.h"
+
 #include <cstdio>
 
 namespace {
@@ -18,28 +20,18 @@ public:
     }
 };
 
-MessageService* fallbackService()
-{
-    static StderrMessageService fallback;
-    return &fallback;
-}
-
-MessageService*& current()
-{
-    static MessageService* service = fallbackService();
-    return service;
-}
+using Holder = DefaultService<MessageService, StderrMessageService>;
 
 } // namespace
 
 MessageService& Messages()
 {
-    return *current();
+    return Holder::get();
 }
 
 void setMessageService(MessageService* service)
 {
-    current() = service ? service : fallbackService();
+    Holder::set(service);
 }
 
 void showInfo(const QString& text, const QString& title)
