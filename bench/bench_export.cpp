@@ -4,7 +4,7 @@
 #include "controls/DataGrid.h"
 #include "data/Connection.h"
 #include "data/DataModule.h"
-#include "queries/TclassForm.h"
+#include "export/TclassForm.h"
 #include "support/DocumentOpener.h"
 #include "support/TclassAllClass.h"
 

@@ -15,7 +15,7 @@
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
-#include "queries/TclassForm.h"
+#include "export/TclassForm.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 

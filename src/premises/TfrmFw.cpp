@@ -14,8 +14,8 @@
 #include "data/DatabaseError.h"
 #include "data/SqlQuote.h"
 #include "data/TclassDataType.h"
+#include "export/TclassForm.h"
 #include "premises/TfrmPlfh.h"
-#include "queries/TclassForm.h"
 #include "support/MessageService.h"
 #include "support/TclassAllClass.h"
 

@@ -11,8 +11,8 @@
 #include "controls/DBEdit.h"
 #include "controls/DBMemo.h"
 #include "controls/DataGrid.h"
+#include "export/TclassForm.h"
 #include "premises/TfrmFw.h"
-#include "queries/TclassForm.h"
 #include "support/SharedValues.h"
 
 #include <QAction>

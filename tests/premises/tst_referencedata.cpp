@@ -16,8 +16,8 @@
 #include "controls/DBMemo.h"
 #include "controls/DataGrid.h"
 #include "controls/TaggedGroupBox.h"
+#include "export/TclassForm.h"
 #include "premises/TfrmBaseinfo.h"
-#include "queries/TclassForm.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 

@@ -1,7 +1,8 @@
-#include "queries/GridWorkbook.h"
+#include "export/GridWorkbook.h"
 
 #include "controls/DataGrid.h"
 #include "data/Dataset.h"
+#include "data/StoredTruth.h"
 #include "data/ValueConversion.h"
 
 #include <QDateTime>
@@ -38,12 +39,13 @@ QString libraryErrorReason(lxw_error error)
     }
 }
 
-bool isChecked(const QVariant& value)
+// A column of its own that shows values as the grid's column does.
+std::shared_ptr<const GridColumn> copyOf(const GridColumn& column)
 {
-    // As the grid draws its check boxes.
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return value.toBool();
+    auto copy = std::make_shared<GridColumn>(column.objectName(), column.caption(), column.field(), column.kind());
+    if (column.kind() == GridColumn::Kind::Lookup)
+        copy->setLookup(column.lookupSource(), column.lookupKey(), column.lookupDisplay());
+    return copy;
 }
 
 // Characters that XML cannot carry; a workbook holding one would not open.
@@ -96,12 +98,12 @@ QString systemErrorReason(int errorNumber)
     }
 }
 
-GridWorkbook::GridWorkbook(const DataGrid& grid) : m_grid(&grid), m_dataset(grid.dataset())
+GridWorkbook::GridWorkbook(const DataGrid& grid) : m_dataset(grid.dataset())
 {
     const QList<GridColumn*>& all = grid.columns();
-    for (GridColumn* column : grid.visibleColumns()) {
+    for (const GridColumn* column : grid.visibleColumns()) {
         const int field = m_dataset && m_dataset->active() ? m_dataset->fieldIndex(column->field()) : -1;
-        m_columns << Column{column, column->kind(), field};
+        m_columns << Column{column->caption(), column->kind(), field, copyOf(*column)};
         // About seven pixels make one character of a sheet column.
         double width = grid.view()->columnWidth(all.indexOf(column)) / 7.0;
         if (column->kind() == GridColumn::Kind::DateOnly)
@@ -162,7 +164,7 @@ bool GridWorkbook::begin(const QString& path, QString* reason)
 void GridWorkbook::writeHeader()
 {
     for (int i = 0; i < m_columns.size(); ++i) {
-        const QString caption = withoutControlCharacters(m_columns[i].column->caption());
+        const QString caption = withoutControlCharacters(m_columns[i].caption);
         if (!caption.isEmpty())
             worksheet_write_string(m_sheet, 0, lxw_col_t(i), caption.toUtf8().constData(), m_header);
     }
@@ -182,7 +184,7 @@ GridWorkbook::Outcome GridWorkbook::writeRows(int step, const std::function<bool
                 return Outcome::Stopped;
         }
         // Events run during progress; the list may have been closed or shortened meanwhile.
-        if (!m_grid || !m_dataset || !m_dataset->active() || row >= m_dataset->recordCount())
+        if (!m_dataset || !m_dataset->active() || row >= m_dataset->recordCount())
             return Outcome::Stopped;
         for (int i = 0; i < m_columns.size(); ++i) {
             const Column& plan = m_columns[i];
@@ -215,8 +217,10 @@ bool GridWorkbook::rowsIntact(QString* reason)
 void GridWorkbook::writeCell(std::uint32_t row, std::uint16_t column, const Column& plan, const QVariant& value)
 {
     switch (plan.kind) {
-    case GridColumn::Kind::CheckBox: worksheet_write_boolean(m_sheet, row, column, isChecked(value), nullptr); return;
-    case GridColumn::Kind::Lookup: writeText(row, column, plan.column->shownText(value)); return;
+    case GridColumn::Kind::CheckBox:
+        worksheet_write_boolean(m_sheet, row, column, isStoredTrue(value), nullptr);
+        return;
+    case GridColumn::Kind::Lookup: writeText(row, column, plan.shown->shownText(value)); return;
     case GridColumn::Kind::Currency: {
         if (value.isNull())
             return;
@@ -225,10 +229,10 @@ void GridWorkbook::writeCell(std::uint32_t row, std::uint16_t column, const Colu
         if (ok && std::isfinite(amount))
             worksheet_write_number(m_sheet, row, column, amount, m_currency);
         else
-            writeText(row, column, plan.column->shownText(value));
+            writeText(row, column, plan.shown->shownText(value));
         return;
     }
-    case GridColumn::Kind::DateOnly: writeValue(row, column, plan.column->shownValue(value)); return;
+    case GridColumn::Kind::DateOnly: writeValue(row, column, plan.shown->shownValue(value)); return;
     case GridColumn::Kind::Plain: writeValue(row, column, value); return;
     }
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class Dataset;
 struct lxw_workbook;
@@ -20,6 +21,10 @@ class QVariant;
 // their captions as the first row, then every record of the grid's dataset, each cell in its
 // native type. Rows go to disk as they are written (constant memory), so a list of any size
 // costs the same memory. Reports failures as Chinese reasons and shows nothing itself.
+//
+// The constructor takes everything it needs from the grid (captions, fields, kinds, widths,
+// look-ups, the dataset); the grid is never touched afterwards, so the window may close while
+// the rows are written. The dataset is watched: should it go, the writing stops.
 class GridWorkbook {
 public:
     explicit GridWorkbook(const DataGrid& grid);
@@ -46,9 +51,12 @@ public:
 
 private:
     struct Column {
-        GridColumn* column;
+        QString caption;
         GridColumn::Kind kind;
         int field;
+        // The grid column's way of showing a value (look-up, date cut, currency text), copied so
+        // that it outlives the grid.
+        std::shared_ptr<const GridColumn> shown;
     };
 
     void writeHeader();
@@ -58,7 +66,6 @@ private:
     // True when the rows written so far reached the scratch file intact.
     bool rowsIntact(QString* reason);
 
-    QPointer<const DataGrid> m_grid; // owns the columns
     QPointer<Dataset> m_dataset;
     QList<Column> m_columns;
     QList<double> m_widths;

@@ -2,6 +2,7 @@
 // screen order, every record, native cell types and formats), the spreadsheet program missing,
 // write failures that leave the old file alone, and the progress dialog of long lists.
 
+#include "common/BedRows.h"
 #include "common/ScriptedMessages.h"
 #include "common/ScriptedOpener.h"
 #include "common/TestFolder.h"
@@ -9,7 +10,7 @@
 #include "controls/DataGrid.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
-#include "queries/TclassForm.h"
+#include "export/TclassForm.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 
@@ -82,13 +83,6 @@ const QStringList kThreeBeds = {
     "insert into baseinfo(id, flag, code, expand12, expand9, expand10, main_tree, field1)"
     " values (13, 4, '103', -35, '2024-12-31', 1, 4, 1.25)",
 };
-
-QString bedsInsert(int count)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                          " INSERT INTO baseinfo(id, flag, code, expand12) SELECT 100 + i, 4, 'B' || i, i FROM n")
-        .arg(count);
-}
 
 // Deleted files this process still holds open (Linux; 0 elsewhere).
 int openScratchFiles()
@@ -347,7 +341,7 @@ void TestGridExport::writesEveryRecordNotOnlyTheFetchedOnes()
     ProgressWatcher watcher;
     const int count = 3 * DatasetModel::kBatch;
     BedGrid beds;
-    beds.folder.execSqlite(bedsInsert(count));
+    beds.folder.execSqlite(BedRows{.count = count}.sql());
     ReopenQuery(beds.dm->cdsFw);
     beds.dm->cdsFw.moveTo(10);
     QVERIFY(beds.grid->model()->rowCount() < count);
@@ -458,7 +452,7 @@ void TestGridExport::failureMidWriteKeepsTheOldFile()
     ScriptedMessages messages;
     ScriptedOpener opener;
     BedGrid beds;
-    beds.folder.execSqlite(bedsInsert(bedCount));
+    beds.folder.execSqlite(BedRows{.count = bedCount}.sql());
     ReopenQuery(beds.dm->cdsFw);
     beds.folder.writeBytes("book1.xlsx", "the workbook of the last export");
 
@@ -491,6 +485,7 @@ void TestGridExport::longListShowsProgress_data()
     QTest::newRow("completed") << "";
     QTest::newRow("cancelled") << "cancel";
     QTest::newRow("window closed meanwhile") << "close window";
+    QTest::newRow("window closed while rows are written") << "close window later";
 }
 
 void TestGridExport::longListShowsProgress()
@@ -500,7 +495,7 @@ void TestGridExport::longListShowsProgress()
     ScriptedOpener opener;
     const int count = TclassForm::kProgressRecords + 1;
     BedGrid beds;
-    beds.folder.execSqlite(bedsInsert(count));
+    beds.folder.execSqlite(BedRows{.count = count}.sql());
     ReopenQuery(beds.dm->cdsFw);
     beds.folder.writeBytes("book1.xlsx", "the workbook of the last export");
     beds.window->show();
@@ -509,6 +504,15 @@ void TestGridExport::longListShowsProgress()
             dialog->cancel();
         else if (interruption == "close window")
             beds.window.reset();
+        else if (interruption == "close window later") {
+            // Watches the dialog while events flow and closes the window once rows went out.
+            auto* poll = new QTimer(dialog);
+            connect(poll, &QTimer::timeout, [&beds, dialog] {
+                if (dialog->value() >= 1000)
+                    beds.window.reset();
+            });
+            poll->start(0);
+        }
     });
     int ticks = 0;
     QTimer ticker;

@@ -1,22 +1,20 @@
-#include "queries/TclassForm.h"
+#include "export/TclassForm.h"
 
 #include "controls/DataGrid.h"
-#include "queries/GridWorkbook.h"
+#include "export/GridWorkbook.h"
 #include "support/DocumentOpener.h"
+#include "support/LongWork.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTemporaryFile>
-#include <QThread>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -69,17 +67,6 @@ bool replaceFile(const QString& from, const QString& to, QString* reason)
 #endif
 }
 
-// Runs the job on a worker thread while the window keeps handling events.
-void runWithEventsFlowing(const std::function<void()>& job)
-{
-    std::unique_ptr<QThread> worker(QThread::create(job));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-}
-
 } // namespace
 
 QString TclassForm::exportPath()
@@ -90,6 +77,8 @@ QString TclassForm::exportPath()
 bool TclassForm::ExportGrid(DataGrid& grid)
 {
     const QString target = exportPath();
+    // Takes what it needs from the grid now: once events run (the progress dialog), the
+    // window and its grid may be gone.
     GridWorkbook workbook(grid);
     const int records = workbook.recordCount();
     if (records > GridWorkbook::maximumRecords()) {
@@ -122,7 +111,8 @@ bool TclassForm::ExportGrid(DataGrid& grid)
         QPointer<QProgressDialog>& dialog;
         ~CloseOnReturn() { delete dialog.data(); }
     } closeOnReturn{progress};
-    if (records >= kProgressRecords) {
+    const bool withProgress = records >= kProgressRecords;
+    if (withProgress) {
         progress = new QProgressDialog(QStringLiteral("正在导出 %1 条记录……").arg(records), QStringLiteral("取消"), 0,
                                        records, grid.window());
         progress->setWindowTitle(QStringLiteral("导出数据"));
@@ -132,8 +122,9 @@ bool TclassForm::ExportGrid(DataGrid& grid)
         progress->setAutoReset(false);
         progress->show();
         QApplication::processEvents();
+        if (!progress || progress->wasCanceled())
+            return false; // the window went, or the user cancelled, as soon as the dialog showed
     }
-    const bool withProgress = progress;
     const auto goOn = [&](int done) {
         if (!withProgress)
             return true;
@@ -156,8 +147,10 @@ bool TclassForm::ExportGrid(DataGrid& grid)
     if (withProgress) {
         progress->setLabelText(QStringLiteral("正在保存文件……"));
         progress->setRange(0, 0);
-        runWithEventsFlowing([&] { written = workbook.finish(&reason); });
-        if (!progress || progress->wasCanceled())
+        // Putting the file together takes seconds for a long list: the window keeps painting.
+        const bool windowStays =
+            LongWork::run(progress.data(), [&](WorkControl&) { written = workbook.finish(&reason); });
+        if (!windowStays || !progress || progress->wasCanceled())
             return false;
         delete progress.data();
     } else {
