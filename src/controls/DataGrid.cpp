@@ -5,6 +5,7 @@
 #include "controls/Guarded.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/StoredTruth.h"
 #include "support/SharedValues.h"
 
 #include <QHeaderView>
@@ -178,8 +179,7 @@ void DataGrid::highlightRowsWhere(const QString& booleanField)
         const int field = rows ? rows->fieldIndex(booleanField) : -1;
         if (field < 0)
             return std::nullopt;
-        const QVariant value = rows->valueAt(row, field);
-        if (value.typeId() == QMetaType::Bool ? value.toBool() : value.toLongLong() != 0)
+        if (isStoredTrue(rows->valueAt(row, field)))
             return Shared().HighlightStyle;
         return std::nullopt;
     });
