@@ -5,7 +5,7 @@
 
 #include <QFocusEvent>
 
-DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent)
+DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent), DataControl(this)
 {
     connect(&m_link, &FieldLink::refreshNeeded, this, &DBCheckBox::showValue);
 }

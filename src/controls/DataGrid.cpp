@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), m_model(new DatasetModel(this)), m_view(new GridView(this)), m_footer(new GridFooter(this))
+    : QWidget(parent), Tagged(this), m_model(new DatasetModel(this)), m_view(new GridView(this)),
+      m_footer(new GridFooter(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
