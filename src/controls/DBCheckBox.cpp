@@ -1,10 +1,11 @@
 #include "controls/DBCheckBox.h"
 
 #include "data/Field.h"
+#include "data/StoredTruth.h"
 
 #include <QFocusEvent>
 
-DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent)
+DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent), DataControl(this)
 {
     connect(&m_link, &FieldLink::refreshNeeded, this, &DBCheckBox::showValue);
 }
@@ -18,16 +19,7 @@ DBCheckBox::DBCheckBox(const QString& caption, DataSource* source, const QString
 
 void DBCheckBox::showValue()
 {
-    const QVariant value = m_link.value();
-    bool checked = false;
-    if (value.typeId() == QMetaType::Bool)
-        checked = value.toBool();
-    else if (value.typeId() == QMetaType::QString)
-        checked = value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                  value.toString() == QLatin1String("1") || value.toString() == QLatin1String("-1");
-    else if (!value.isNull())
-        checked = value.toLongLong() != 0;
-    setChecked(checked);
+    setChecked(isStoredTrue(m_link.value()));
 }
 
 void DBCheckBox::nextCheckState()

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent)
+DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), DataControl(this)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -16,12 +16,9 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent)
     connect(&m_link, &FieldLink::refreshNeeded, this, &DBComboBox::showValue);
     connect(&m_link, &FieldLink::editableChanged, this, [this](bool editable) { lineEdit()->setReadOnly(!editable); });
     connect(&m_link, &FieldLink::flushNeeded, this, [this] { flush(true); });
-    connect(this, &QComboBox::editTextChanged, this, [this] {
-        if (!m_showing)
-            m_dirty = true;
-    });
+    connect(this, &QComboBox::editTextChanged, &m_link, &FieldLink::noteChange);
     connect(this, &QComboBox::activated, this, [this] {
-        m_dirty = true;
+        m_link.setPending();
         flush(false);
     });
 }
@@ -35,23 +32,16 @@ DBComboBox::DBComboBox(DataSource* source, const QString& fieldName, const QStri
 
 void DBComboBox::showValue()
 {
-    m_showing = true;
     const QString value = ValueConversion::toText(m_link.value());
-    setCurrentIndex(findText(value));
-    setEditText(value);
-    m_showing = false;
-    m_dirty = false;
+    m_link.show([&] {
+        setCurrentIndex(findText(value));
+        setEditText(value);
+    });
 }
 
 bool DBComboBox::flush(bool duringPost)
 {
-    if (!m_dirty || !m_link.editable())
-        return true;
-    const QString typed = currentText();
-    const bool ok = m_link.write([&typed](Field& field) { field.setAsString(typed); }, duringPost);
-    if (ok)
-        m_dirty = false;
-    return ok;
+    return m_link.writePending([this](Field& field) { field.setAsString(currentText()); }, duringPost);
 }
 
 void DBComboBox::showPopup()

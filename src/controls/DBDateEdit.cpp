@@ -20,7 +20,7 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 } // namespace
 
 DBDateEdit::DBDateEdit(QWidget* parent)
-    : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
+    : QWidget(parent), DataControl(this), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)),
       m_popup(new QWidget(this, Qt::Popup)), m_calendar(new QCalendarWidget(m_popup))
 {
     auto* layout = new QHBoxLayout(this);
@@ -53,10 +53,7 @@ DBDateEdit::DBDateEdit(QWidget* parent)
         m_button->setEnabled(editable);
     });
     connect(&m_link, &FieldLink::flushNeeded, this, [this] { flush(true); });
-    connect(m_edit, &QLineEdit::textChanged, this, [this] {
-        if (!m_showing)
-            m_dirty = true;
-    });
+    connect(m_edit, &QLineEdit::textChanged, &m_link, &FieldLink::noteChange);
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { flush(false); });
 }
 
@@ -95,27 +92,19 @@ void DBDateEdit::showValue()
                                      : ValueConversion::parseDateTime(ValueConversion::toText(value));
         shown = moment.isValid() ? moment.date().toString(kDateFormat) : ValueConversion::toText(value);
     }
-    m_showing = true;
-    m_edit->setText(shown);
-    m_showing = false;
-    m_dirty = false;
+    m_link.show([&] { m_edit->setText(shown); });
 }
 
 bool DBDateEdit::flush(bool duringPost)
 {
-    if (!m_dirty || !m_link.editable())
-        return true;
     const QString typed = m_edit->text().trimmed();
-    const bool ok = m_link.write(
+    return m_link.writePending(
         [&typed](Field& field) {
             const QVariant parsed = ValueConversion::fromText(FieldType::DateTime, typed, field.name());
             // Only the day counts: the time of a typed date-time is dropped.
             field.setValue(parsed.isNull() ? QVariant() : QVariant(QDateTime(parsed.toDateTime().date(), QTime(0, 0))));
         },
         duringPost);
-    if (ok)
-        m_dirty = false;
-    return ok;
 }
 
 void DBDateEdit::showCalendar()

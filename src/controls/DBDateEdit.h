@@ -14,16 +14,11 @@ class QToolButton;
 // can be empty (a null field), and its button opens a calendar to pick a day. Read-only unless
 // the dataset is being edited or inserted; a picked day is written at once, a typed date when
 // the edit is left and before the record is posted. A date written here has no time of day.
-class DBDateEdit : public QWidget {
+class DBDateEdit : public QWidget, public DataControl {
     Q_OBJECT
-    Q_PROPERTY(int tag READ tag WRITE setTag)
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
     DBDateEdit(DataSource* source, const QString& fieldName, QWidget* parent = nullptr);
-
-    void bind(DataSource* source, const QString& fieldName) { m_link.bind(source, fieldName); }
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    QString fieldName() const { return m_link.fieldName(); }
 
     QString text() const;
     void setText(const QString& text);
@@ -40,9 +35,6 @@ public:
 
     bool writeValue() { return flush(false); }
 
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
-
 signals:
     void exited();
 
@@ -54,12 +46,8 @@ private:
     bool flush(bool duringPost);
     void pick(const QDate& date);
 
-    FieldLink m_link;
     QLineEdit* m_edit;
     QToolButton* m_button;
     QWidget* m_popup;
     QCalendarWidget* m_calendar;
-    bool m_dirty = false;
-    bool m_showing = false;
-    int m_tag = 0;
 };

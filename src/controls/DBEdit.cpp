@@ -5,16 +5,13 @@
 
 #include <QFocusEvent>
 
-DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), DataControl(this)
 {
     setReadOnly(true);
     connect(&m_link, &FieldLink::refreshNeeded, this, &DBEdit::showValue);
     connect(&m_link, &FieldLink::editableChanged, this, [this](bool editable) { setReadOnly(!editable); });
     connect(&m_link, &FieldLink::flushNeeded, this, [this] { flush(true); });
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!m_showing)
-            m_dirty = true;
-    });
+    connect(this, &QLineEdit::textChanged, &m_link, &FieldLink::noteChange);
     connect(this, &QLineEdit::returnPressed, this, [this] { flush(false); });
 }
 
@@ -32,21 +29,12 @@ void DBEdit::setTextColor(const QColor& color)
 
 void DBEdit::showValue()
 {
-    m_showing = true;
-    setText(ValueConversion::toText(m_link.value()));
-    m_showing = false;
-    m_dirty = false;
+    m_link.show([this] { setText(ValueConversion::toText(m_link.value())); });
 }
 
 bool DBEdit::flush(bool duringPost)
 {
-    if (!m_dirty || !m_link.editable())
-        return true;
-    const QString typed = text();
-    const bool ok = m_link.write([&typed](Field& field) { field.setAsString(typed); }, duringPost);
-    if (ok)
-        m_dirty = false;
-    return ok;
+    return m_link.writePending([this](Field& field) { field.setAsString(text()); }, duringPost);
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event)

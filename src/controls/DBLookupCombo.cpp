@@ -7,7 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-DBLookupCombo::DBLookupCombo(QWidget* parent) : QComboBox(parent)
+DBLookupCombo::DBLookupCombo(QWidget* parent) : QComboBox(parent), DataControl(this)
 {
     setEditable(false);
     connect(&m_link, &FieldLink::refreshNeeded, this, &DBLookupCombo::showValue);
@@ -37,23 +37,23 @@ DataSource* DBLookupCombo::listSource() const
 
 void DBLookupCombo::reloadList()
 {
-    m_showing = true;
-    clear();
-    Dataset* rows = m_list ? m_list->dataset() : nullptr;
-    if (rows && rows->active()) {
+    m_link.show([this] {
+        clear();
+        Dataset* rows = m_list ? m_list->dataset() : nullptr;
+        if (!rows || !rows->active())
+            return;
         const int key = rows->fieldIndex(m_keyField);
         const int display = rows->fieldIndex(m_displayField);
-        if (key >= 0 && display >= 0) {
-            // The pending record of an insert has no key yet and is not a choice.
-            const int count = rows->state() == DatasetState::Insert ? rows->recordCount() - 1 : rows->recordCount();
-            for (int row = 0; row < count; ++row) {
-                const QVariant keyValue = rows->valueAt(row, key);
-                if (!keyValue.isNull())
-                    addItem(ValueConversion::toText(rows->valueAt(row, display)), keyValue);
-            }
+        if (key < 0 || display < 0)
+            return;
+        // The pending record of an insert has no key yet and is not a choice.
+        const int count = rows->state() == DatasetState::Insert ? rows->recordCount() - 1 : rows->recordCount();
+        for (int row = 0; row < count; ++row) {
+            const QVariant keyValue = rows->valueAt(row, key);
+            if (!keyValue.isNull())
+                addItem(ValueConversion::toText(rows->valueAt(row, display)), keyValue);
         }
-    }
-    m_showing = false;
+    });
     showValue();
 }
 
@@ -67,14 +67,12 @@ void DBLookupCombo::showValue()
                 shown = i;
                 break;
             }
-    m_showing = true;
-    setCurrentIndex(shown);
-    m_showing = false;
+    m_link.show([&] { setCurrentIndex(shown); });
 }
 
 void DBLookupCombo::pickRow(int index)
 {
-    if (m_showing || !m_link.editable() || index < 0)
+    if (m_link.showing() || !m_link.editable() || index < 0)
         return;
     const QVariant key = itemData(index);
     if (!m_link.write([&key](Field& field) { field.setValue(key); }, false))

@@ -11,16 +11,12 @@ class DataSource;
 // department's id); the box lists that source's rows by their display column and shows the one
 // whose key column equals the field. Picking a row writes its key into the field. Read-only
 // unless this dataset is being edited or inserted.
-class DBLookupCombo : public QComboBox {
+class DBLookupCombo : public QComboBox, public DataControl {
     Q_OBJECT
-    Q_PROPERTY(int tag READ tag WRITE setTag)
 public:
     explicit DBLookupCombo(QWidget* parent = nullptr);
 
-    void bind(DataSource* source, const QString& fieldName) { m_link.bind(source, fieldName); }
     void setListSource(DataSource* list, const QString& keyField, const QString& displayField);
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    QString fieldName() const { return m_link.fieldName(); }
     DataSource* listSource() const;
 
     // The display text shown for the current record (empty when its key is not listed).
@@ -28,9 +24,6 @@ public:
     // The key of the shown row; null when none is shown.
     QVariant keyValue() const { return currentData(); }
     bool isReadOnly() const { return !m_link.editable(); }
-
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
 
     void showPopup() override;
 
@@ -47,10 +40,7 @@ private:
     void showValue();
     void pickRow(int index);
 
-    FieldLink m_link;
     QPointer<DataSource> m_list;
     QString m_keyField;
     QString m_displayField;
-    bool m_showing = false;
-    int m_tag = 0;
 };

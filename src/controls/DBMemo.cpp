@@ -5,7 +5,7 @@
 
 #include <QFocusEvent>
 
-DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), DataControl(this)
 {
     setReadOnly(true);
     setTabChangesFocus(true);
@@ -13,10 +13,7 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
     connect(&m_link, &FieldLink::refreshNeeded, this, &DBMemo::showValue);
     connect(&m_link, &FieldLink::editableChanged, this, [this](bool editable) { setReadOnly(!editable); });
     connect(&m_link, &FieldLink::flushNeeded, this, [this] { flush(true); });
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_showing)
-            m_dirty = true;
-    });
+    connect(this, &QPlainTextEdit::textChanged, &m_link, &FieldLink::noteChange);
 }
 
 DBMemo::DBMemo(DataSource* source, const QString& fieldName, QWidget* parent) : DBMemo(parent)
@@ -27,22 +24,15 @@ DBMemo::DBMemo(DataSource* source, const QString& fieldName, QWidget* parent) : 
 void DBMemo::showValue()
 {
     const QString value = ValueConversion::toText(m_link.value());
-    m_showing = true;
-    if (value != toPlainText())
-        setPlainText(value);
-    m_showing = false;
-    m_dirty = false;
+    m_link.show([&] {
+        if (value != toPlainText())
+            setPlainText(value);
+    });
 }
 
 bool DBMemo::flush(bool duringPost)
 {
-    if (!m_dirty || !m_link.editable())
-        return true;
-    const QString typed = toPlainText();
-    const bool ok = m_link.write([&typed](Field& field) { field.setAsString(typed); }, duringPost);
-    if (ok)
-        m_dirty = false;
-    return ok;
+    return m_link.writePending([this](Field& field) { field.setAsString(toPlainText()); }, duringPost);
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event)

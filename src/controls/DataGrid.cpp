@@ -5,6 +5,7 @@
 #include "controls/Guarded.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/StoredTruth.h"
 #include "support/SharedValues.h"
 
 #include <QHeaderView>
@@ -13,7 +14,8 @@
 #include <QVBoxLayout>
 
 DataGrid::DataGrid(QWidget* parent)
-    : QWidget(parent), m_model(new DatasetModel(this)), m_view(new GridView(this)), m_footer(new GridFooter(this))
+    : QWidget(parent), Tagged(this), m_model(new DatasetModel(this)), m_view(new GridView(this)),
+      m_footer(new GridFooter(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -178,8 +180,7 @@ void DataGrid::highlightRowsWhere(const QString& booleanField)
         const int field = rows ? rows->fieldIndex(booleanField) : -1;
         if (field < 0)
             return std::nullopt;
-        const QVariant value = rows->valueAt(row, field);
-        if (value.typeId() == QMetaType::Bool ? value.toBool() : value.toLongLong() != 0)
+        if (isStoredTrue(rows->valueAt(row, field)))
             return Shared().HighlightStyle;
         return std::nullopt;
     });

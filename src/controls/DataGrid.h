@@ -2,6 +2,7 @@
 
 #include "controls/DatasetModel.h"
 #include "controls/GridColumn.h"
+#include "controls/Tagged.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,9 +19,8 @@ class QTableView;
 // the record moves the selection), a row indicator, a footer with row-count summaries, a
 // per-row style, a context menu and sorting by a click on a column header (the open rows are
 // reordered, the statement is not run again). One of the kinds that ToggleControls switches.
-class DataGrid : public QWidget {
+class DataGrid : public QWidget, public Tagged {
     Q_OBJECT
-    Q_PROPERTY(int tag READ tag WRITE setTag)
 public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
@@ -65,9 +65,6 @@ public:
     DatasetModel* model() const { return m_model; }
     GridFooter* footer() const { return m_footer; }
 
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
-
 private:
     GridColumn& adopt(GridColumn* column);
     void applyLayout(GridColumn* column);
@@ -84,5 +81,4 @@ private:
     QPointer<QMenu> m_menu;
     bool m_following = false;
     bool m_sorting = false;
-    int m_tag = 0;
 };

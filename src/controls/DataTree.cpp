@@ -21,7 +21,7 @@ QString idOf(const QTreeWidgetItem* item)
 
 } // namespace
 
-DataTree::DataTree(QWidget* parent) : QTreeWidget(parent)
+DataTree::DataTree(QWidget* parent) : QTreeWidget(parent), Tagged(this)
 {
     setColumnCount(1);
     setHeaderHidden(true);

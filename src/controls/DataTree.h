@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/Tagged.h"
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -14,9 +15,8 @@ class Dataset;
 // dataset's current record, and the tree follows the dataset: a move of the record selects its
 // node, and reopening, inserting, posting and deleting rebuild the tree, keeping the selected
 // node and the expanded ones where they still exist.
-class DataTree : public QTreeWidget {
+class DataTree : public QTreeWidget, public Tagged {
     Q_OBJECT
-    Q_PROPERTY(int tag READ tag WRITE setTag)
 public:
     explicit DataTree(QWidget* parent = nullptr);
 
@@ -34,9 +34,6 @@ public:
     // The label of the selected node's parent; empty at the top or without a selection.
     QString selectedParentText() const;
     void expandAll();
-
-    int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
 
 signals:
     void selectedIdChanged(const QString& id);
@@ -59,5 +56,4 @@ private:
     QSet<QString> m_expanded;
     QString m_selectedId;
     bool m_building = false;
-    int m_tag = 0;
 };

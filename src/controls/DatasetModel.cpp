@@ -3,6 +3,7 @@
 #include "controls/GridColumn.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/StoredTruth.h"
 
 #include <QBrush>
 
@@ -272,11 +273,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole: return cellValue(index.row(), index.column());
     case Qt::CheckStateRole:
         if (column->kind() == GridColumn::Kind::CheckBox) {
-            const QVariant value = cellValue(index.row(), index.column());
-            const bool on = value.typeId() == QMetaType::QString
-                                ? value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                                : value.toBool();
-            return on ? Qt::Checked : Qt::Unchecked;
+            return isStoredTrue(cellValue(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
         }
         return {};
     case Qt::TextAlignmentRole: return QVariant::fromValue(column->alignment());

@@ -114,3 +114,21 @@ bool FieldLink::write(const std::function<void(Field&)>& assign, bool duringPost
     }
     return false;
 }
+
+void FieldLink::show(const std::function<void()>& fill)
+{
+    m_showing = true;
+    fill();
+    m_showing = false;
+    m_pending = false;
+}
+
+bool FieldLink::writePending(const std::function<void(Field&)>& assign, bool duringPost)
+{
+    if (!m_pending || !editable())
+        return true;
+    if (!write(assign, duringPost))
+        return false;
+    m_pending = false;
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/Tagged.h"
 #include "data/Connection.h"
 
 #include <QObject>
@@ -42,6 +43,19 @@ public:
     // pending error so that the post is refused with it. Never throws.
     bool write(const std::function<void(Field&)>& assign, bool duringPost);
 
+    // The value the control holds and has not written yet. What the control changes while it
+    // shows the field (inside show()) is not pending; what the user or the window changes is.
+    void show(const std::function<void()>& fill);
+    bool showing() const { return m_showing; }
+    void noteChange()
+    {
+        if (!m_showing)
+            m_pending = true;
+    }
+    void setPending() { m_pending = true; }
+    // Writes a pending value with the assignment (as write()); true when nothing was pending.
+    bool writePending(const std::function<void(Field&)>& assign, bool duringPost);
+
 signals:
     // Show the field's value again.
     void refreshNeeded();
@@ -56,4 +70,20 @@ private:
     QPointer<DataSource> m_source;
     QString m_fieldName;
     bool m_editable = false;
+    bool m_pending = false;
+    bool m_showing = false;
+};
+
+// What every data-aware control has: its link to a field of a data source and its tag. A
+// control class lists it as its second base after the Qt widget.
+class DataControl : public Tagged {
+public:
+    explicit DataControl(QObject* self) : Tagged(self) {}
+
+    void bind(DataSource* source, const QString& fieldName) { m_link.bind(source, fieldName); }
+    DataSource* dataSource() const { return m_link.dataSource(); }
+    QString fieldName() const { return m_link.fieldName(); }
+
+protected:
+    FieldLink m_link;
 };

@@ -3,6 +3,7 @@
 #include "controls/DatasetModel.h"
 #include "controls/GridColumn.h"
 #include "controls/GridView.h"
+#include "data/StoredTruth.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,10 +36,7 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
 
     if (column->kind() == GridColumn::Kind::CheckBox) {
-        const QVariant value = model->cellValue(index.row(), index.column());
-        const bool on = value.typeId() == QMetaType::QString
-                            ? value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                            : value.toBool();
+        const bool on = isStoredTrue(model->cellValue(index.row(), index.column()));
         // The box is white in every row: on the selection colour the tick keeps the text colour.
         drawCheck(painter, option, on, selected ? colors.color(QPalette::Text) : text);
         return;

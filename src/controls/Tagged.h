@@ -3,7 +3,19 @@
 class QObject;
 
 // The integer tag a window gives a control so that ToggleControls can pick the controls of one
-// function code. Kinds that declare a `tag` property keep it there; any other object keeps it
-// as a dynamic property of the same name.
+// function code. It is kept as the object's "tag" property, so these and a control's own
+// tag() / setTag() read and write the same value.
 void setTag(QObject* object, int tag);
 int tagOf(const QObject* object);
+
+// The tag as members of a control class, listed as its second base after the Qt class.
+class Tagged {
+public:
+    explicit Tagged(QObject* self) : m_self(self) {}
+
+    int tag() const { return tagOf(m_self); }
+    void setTag(int tag) { ::setTag(m_self, tag); }
+
+private:
+    QObject* m_self;
+};

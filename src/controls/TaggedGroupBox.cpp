@@ -1,5 +1,5 @@
 #include "controls/TaggedGroupBox.h"
 
-TaggedGroupBox::TaggedGroupBox(QWidget* parent) : QGroupBox(parent) {}
+TaggedGroupBox::TaggedGroupBox(QWidget* parent) : QGroupBox(parent), Tagged(this) {}
 
-TaggedGroupBox::TaggedGroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+TaggedGroupBox::TaggedGroupBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent), Tagged(this) {}

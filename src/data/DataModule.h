@@ -32,6 +32,9 @@ public:
     // A new identifier for rows of the table: one more than the last handed out, 1 at first;
     // every call adds a row to maxvalue.
     int AllocateId(const QString& tableName);
+    // The same for count identifiers at once: returns the first; the rest follow it, and each
+    // has its row in maxvalue. Throws DatabaseError when they cannot be recorded.
+    static qint64 AllocateIds(Connection& connection, const QString& tableName, int count);
     // Adds a row to the operation log; nothing without a connection.
     void WriteOperationLog(const QString& operatorName, const QString& event);
     // No row of the flag kind has the code.

@@ -3,12 +3,16 @@
 
 #include "data/DatabaseError.h"
 #include "data/SqlQuote.h"
+#include "data/SqliteStatement.h"
 #include "data/TclassDataType.h"
+#include "data/Transaction.h"
 #include "data/ValueConversion.h"
 #include "support/TclassAllClass.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -30,16 +34,40 @@ QString numberOrQuoted(const QString& text)
 
 int TDM::AllocateId(const QString& tableName)
 {
+    return static_cast<int>(AllocateIds(ADO, tableName, 1));
+}
+
+qint64 TDM::AllocateIds(Connection& connection, const QString& tableName, int count)
+{
+    if (!connection.connected())
+        throw DatabaseError(QStringLiteral("没有连接数据库"));
     // The name is trimmed for the lookup as for the insert: a name with blanks must not start
     // a second series of identifiers that repeats the first.
-    const QString table = tableName.trimmed();
-    helper().OpenQuery(QStringLiteral("select max(id) from maxvalue where tablename = ") + quoted(table), cdsPublic);
-    const QVariant last = cdsPublic.isEmpty() ? QVariant() : cdsPublic.firstValue();
-    const int id = last.isNull() ? 1 : last.toInt() + 1;
-    helper().ExecQuery(QStringLiteral("insert into maxvalue(tablename, id) values(") + quoted(table) +
-                           QStringLiteral(",") + QString::number(id) + QStringLiteral(")"),
-                       cdsPublic);
-    return id;
+    const QByteArray table = tableName.trimmed().toUtf8();
+    sqlite3* db = connection.handle();
+    SqliteStatement last(db, QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"));
+    SqliteStatement record(db, QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"));
+    if (!last.prepared() || !record.prepared())
+        throw DatabaseError(last.reason());
+    sqlite3_bind_text(last.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(last.get()) != SQLITE_ROW)
+        throw DatabaseError(last.reason());
+    const qint64 first =
+        sqlite3_column_type(last.get(), 0) == SQLITE_NULL ? 1 : sqlite3_column_int64(last.get(), 0) + 1;
+    // Several rows are written together or not at all.
+    std::optional<Transaction> together;
+    if (count > 1)
+        together.emplace(connection);
+    sqlite3_bind_text(record.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+    for (qint64 id = first; id < first + count; ++id) {
+        sqlite3_bind_int64(record.get(), 2, id);
+        if (sqlite3_step(record.get()) != SQLITE_DONE)
+            throw DatabaseError(record.reason());
+        sqlite3_reset(record.get());
+    }
+    if (together)
+        together->commit();
+    return first;
 }
 
 void TDM::WriteOperationLog(const QString& operatorName, const QString& event)

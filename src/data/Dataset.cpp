@@ -5,6 +5,7 @@
 #include "data/JetSql.h"
 #include "data/SqliteStatement.h"
 
+#include <QSet>
 #include <sqlite3.h>
 
 namespace {
@@ -218,7 +219,37 @@ QVariant Dataset::valueAt(int row, int column)
         return {};
     if (isEditing() && row == m_current)
         return column >= 0 && column < m_buffer.size() ? m_buffer[column] : QVariant();
-    return m_rows->value(row, column);
+    QVariant value = m_rows->value(row, column);
+    if (m_rows->hasVanished() && !m_dropScheduled) {
+        // Rows deleted behind the open set leave it once the caller is done reading: a grid
+        // is never changed while it paints.
+        m_dropScheduled = true;
+        QMetaObject::invokeMethod(this, &Dataset::dropVanishedRows, Qt::QueuedConnection);
+    }
+    return value;
+}
+
+void Dataset::dropVanishedRows()
+{
+    m_dropScheduled = false;
+    // A record being edited keeps its place; the rows go at the next read after it.
+    if (!m_rows || m_state != DatasetState::Browse)
+        return;
+    const QList<qint64> vanished = m_rows->takeVanished();
+    const QSet<qint64> gone(vanished.begin(), vanished.end());
+    for (int row = m_rows->count() - 1; row >= 0; --row) {
+        if (!gone.contains(m_rows->rowid(row)))
+            continue;
+        emit rowAboutToBeRemoved(row);
+        m_rows->remove(row);
+        emit rowRemoved(row);
+        if (m_current >= row) {
+            // The same record, one place up; the removed one's place goes to its successor.
+            const int current = m_current == row ? row : m_current - 1;
+            m_current = -2;
+            setCurrent(current);
+        }
+    }
 }
 
 QVariant Dataset::currentValue(int column)
@@ -280,10 +311,11 @@ void Dataset::readDefaults()
 {
     // A new record shows the column defaults the table will give it; they are not written
     // unless assigned, so the database applies its own.
-    SqliteStatement info(m_connection.handle(), QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(%1)")
-                                                    .arg('\'' + QString(m_rows->table()).replace('\'', "''") + '\''));
+    SqliteStatement info(m_connection.handle(), QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?1)"));
     if (!info.prepared())
         return;
+    const QByteArray table = m_rows->table().toUtf8();
+    sqlite3_bind_text(info.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(info.get()) == SQLITE_ROW) {
         if (sqlite3_column_type(info.get(), 1) == SQLITE_NULL)
             continue;

@@ -109,6 +109,7 @@ private:
     void setState(DatasetState state);
     void startEditBuffer();
     void readDefaults();
+    void dropVanishedRows();
 
     Connection& m_connection;
     QString m_name;
@@ -124,4 +125,5 @@ private:
     QList<bool> m_assigned;
     int m_rowBeforeInsert = -1;
     QString m_pendingError;
+    bool m_dropScheduled = false;
 };

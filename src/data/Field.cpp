@@ -1,6 +1,7 @@
 #include "data/Field.h"
 
 #include "data/Dataset.h"
+#include "data/StoredTruth.h"
 #include "data/ValueConversion.h"
 
 QString Field::name() const
@@ -46,12 +47,10 @@ double Field::asFloat() const
     return v.toDouble();
 }
 
+// What is stored is read as it is; nonsense text is refused where it is typed (setValue).
 bool Field::asBoolean() const
 {
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::QString)
-        return ValueConversion::fromText(FieldType::Boolean, v.toString(), name()).toBool();
-    return v.toBool();
+    return isStoredTrue(value());
 }
 
 QDateTime Field::asDateTime() const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <utility>
 
 // A column of an open row set: its name, its kind, and the table column it reads (empty for
 // an expression, which cannot be written).
@@ -35,10 +36,16 @@ public:
     virtual void remove(int row) = 0;
     virtual void sortBy(int column, bool ascending) = 0;
 
+    // Rows found deleted (by another statement) since the set was fixed, by rowid; until they
+    // are removed from the set they read as empty. Each is reported once.
+    bool hasVanished() const { return !m_vanished.isEmpty(); }
+    QList<qint64> takeVanished() { return std::exchange(m_vanished, {}); }
+
     // Opens the translated select; throws DatabaseError with the statement on failure.
     static std::unique_ptr<RowStore> open(Connection& connection, const QString& jetSql);
 
 protected:
     QList<DatasetColumn> m_columns;
     QString m_table; // set when rows can be written back by rowid
+    QList<qint64> m_vanished;
 };

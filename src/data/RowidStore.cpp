@@ -154,6 +154,8 @@ private:
         sqlite3_reset(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             throwQueryError(m_db, m_shown);
+        if (rc == SQLITE_DONE)
+            m_vanished << rowid;
         return values; // a row deleted since the set was fixed reads as empty
     }
 
@@ -222,6 +224,9 @@ private:
             sqlite3_reset(stmt);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 throwQueryError(m_db, m_shown);
+            for (size_t i = begin; i < end; ++i)
+                if (rows[i - begin].isEmpty())
+                    m_vanished << m_rowids[i];
             return rows;
         }
         for (size_t i = begin; i < end; ++i)

@@ -9,13 +9,5 @@ QString quoted(const QString& value)
 
 QString quotedContains(const QString& value)
 {
-    QString literal;
-    literal.reserve(value.size() + 8);
-    for (const QChar c : value) {
-        if (c == '%' || c == '_' || c == '[')
-            literal += '[' + QString(c) + ']';
-        else
-            literal += c;
-    }
-    return quoted('%' + literal + '%');
+    return quoted('%' + value + '%');
 }

@@ -8,7 +8,8 @@ bool isStoredTrue(const QVariant& value)
         return false;
     switch (value.typeId()) {
     case QMetaType::Bool: return value.toBool();
-    case QMetaType::Double: return value.toDouble() != 0.0;
+    case QMetaType::Double:
+    case QMetaType::Float: return value.toDouble() != 0.0;
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1") ||

@@ -1,6 +1,7 @@
 #include "data/ValueConversion.h"
 
 #include "data/DatabaseError.h"
+#include "data/StoredTruth.h"
 
 #include <QLocale>
 #include <cmath>
@@ -105,11 +106,10 @@ QVariant fromText(FieldType type, const QString& text, const QString& fieldName)
     case FieldType::Boolean: {
         if (t.isEmpty())
             return {};
-        const QString lower = t.toLower();
-        if (lower == QLatin1String("true") || lower == QLatin1String("1") || lower == QLatin1String("-1") ||
-            t == QStringLiteral("是"))
+        if (isStoredTrue(t))
             return true;
-        if (lower == QLatin1String("false") || lower == QLatin1String("0") || t == QStringLiteral("否"))
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0") ||
+            t == QStringLiteral("否"))
             return false;
         refuse(text, fieldName, QStringLiteral("是/否值"));
     }
@@ -147,7 +147,7 @@ QVariant toFieldType(FieldType type, const QVariant& value, const QString& field
     case FieldType::Boolean:
         if (value.typeId() == QMetaType::QString)
             return fromText(type, value.toString(), fieldName);
-        return value.toBool();
+        return isStoredTrue(value);
     case FieldType::DateTime:
         if (value.typeId() == QMetaType::QDateTime)
             return naive(value.toDateTime());

@@ -1,7 +1,11 @@
 #include "premises/BatchBeds.h"
 
+#include "data/ColumnValues.h"
 #include "data/Connection.h"
+#include "data/DataModule.h"
 #include "data/DatabaseError.h"
+#include "data/SqliteStatement.h"
+#include "data/Transaction.h"
 
 #include <QSet>
 #include <sqlite3.h>
@@ -41,53 +45,22 @@ QString foldedAsDatabase(const QString& number)
     return folded;
 }
 
-// One prepared statement of the batch, reset after every use.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw DatabaseError(error(), QString::fromUtf8(sql));
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void bind(int index, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-    void bind(int index, double value) { sqlite3_bind_double(m_stmt, index, value); }
-    void bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
-
-    // Runs the statement; true when it gave a row. Throws on failure.
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        const bool done = rc == SQLITE_DONE;
-        const QString reason = done ? QString() : error();
-        sqlite3_reset(m_stmt);
-        if (!done)
-            throw DatabaseError(reason, QString::fromUtf8(sqlite3_sql(m_stmt)));
-        return false;
-    }
-    void reset() { sqlite3_reset(m_stmt); }
-    sqlite3_stmt* handle() const { return m_stmt; }
-
-private:
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
-
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
-void run(Statement& statement)
+// Steps a statement that gives no rows and makes it ready for the next use.
+void run(const SqliteStatement& statement)
 {
-    statement.step();
-    statement.reset();
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString reason = statement.reason();
+        sqlite3_reset(statement.get());
+        throw DatabaseError(reason, QString::fromUtf8(sqlite3_sql(statement.get())));
+    }
+    sqlite3_reset(statement.get());
+}
+
+void requirePrepared(const SqliteStatement& statement, const char* sql)
+{
+    if (!statement.prepared())
+        throw DatabaseError(statement.reason(), QString::fromUtf8(sql));
 }
 
 } // namespace
@@ -116,78 +89,80 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
     if (!db)
         throw DatabaseError(QStringLiteral("没有连接数据库"));
 
-    Statement beginBatch(db, "SAVEPOINT batch_beds");
-    Statement releaseBatch(db, "RELEASE batch_beds");
-    Statement undoBatch(db, "ROLLBACK TO batch_beds");
-    Statement beginBed(db, "SAVEPOINT one_bed");
-    Statement releaseBed(db, "RELEASE one_bed");
-    Statement undoBed(db, "ROLLBACK TO one_bed");
-    Statement lastId(db, "SELECT max(id) FROM maxvalue WHERE tablename = 'baseinfo'");
-    Statement isBed(db, "SELECT 1 FROM baseinfo WHERE flag = 4 AND code = ?1 LIMIT 1");
-    Statement allocate(db, "INSERT INTO maxvalue(tablename, id) VALUES('baseinfo', ?1)");
-    Statement insert(db, "INSERT INTO baseinfo(id, code, expand12, expand13, field1, field2, field3, field4,"
-                         " expand30, flag) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 4)");
+    const char* isBedSql = "SELECT 1 FROM baseinfo WHERE flag = 4 AND code = ?1 LIMIT 1";
+    const char* insertSql = "INSERT INTO baseinfo(id, code, expand12, expand13, field1, field2, field3, field4,"
+                            " expand30, flag) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 4)";
+    const char* giveBackSql = "DELETE FROM maxvalue WHERE tablename = 'baseinfo' AND id >= ?1";
+    const SqliteStatement isBed(db, QString::fromUtf8(isBedSql));
+    const SqliteStatement insert(db, QString::fromUtf8(insertSql));
+    const SqliteStatement giveBack(db, QString::fromUtf8(giveBackSql));
+    requirePrepared(isBed, isBedSql);
+    requirePrepared(insert, insertSql);
+    requirePrepared(giveBack, giveBackSql);
     // The charges are the same for every bed of the batch.
-    insert.bind(3, charges.deposit);
-    insert.bind(4, charges.rent);
+    bindValue(insert.get(), 3, charges.deposit);
+    bindValue(insert.get(), 4, charges.rent);
     for (int i = 0; i < 4; ++i)
-        insert.bind(5 + i, charges.custom[i]);
-    insert.bind(9, charges.description);
+        bindValue(insert.get(), 5 + i, charges.custom[i]);
+    bindValue(insert.get(), 9, charges.description);
 
-    run(beginBatch);
-    qsizetype index = 0;
+    QStringList candidates; // numbers to create, in list order
+    qsizetype checked = 0;  // numbers of the list sorted out so far
+    qsizetype written = 0;  // candidates tried so far
     try {
-        qint64 nextId = 1;
-        if (lastId.step() && sqlite3_column_type(lastId.handle(), 0) != SQLITE_NULL)
-            nextId = sqlite3_column_int64(lastId.handle(), 0) + 1;
-        lastId.reset();
-
+        Transaction batch(connection);
         QSet<QString> seen;
-        for (; index < numbers.size(); ++index) {
-            const QString& number = numbers[index];
+        for (; checked < numbers.size(); ++checked) {
+            const QString& number = numbers[checked];
             const QString key = foldedAsDatabase(number);
             if (seen.contains(key)) {
                 outcome.repeated << number;
                 continue;
             }
             seen.insert(key);
-            isBed.bind(1, number);
-            const bool exists = isBed.step();
-            isBed.reset();
-            if (exists) {
+            bindValue(isBed.get(), 1, number);
+            const int rc = sqlite3_step(isBed.get());
+            sqlite3_reset(isBed.get());
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                throw DatabaseError(isBed.reason());
+            if (rc == SQLITE_ROW)
                 outcome.existing << number;
-                continue;
-            }
-            run(beginBed);
+            else
+                candidates << number;
+        }
+        if (candidates.isEmpty())
+            return outcome;
+
+        const qint64 firstId = TDM::AllocateIds(connection, QStringLiteral("baseinfo"), int(candidates.size()));
+        qint64 nextId = firstId;
+        for (; written < candidates.size(); ++written) {
+            const QString& number = candidates[written];
             try {
-                allocate.bind(1, nextId);
-                run(allocate);
-                insert.bind(1, nextId);
-                insert.bind(2, number);
+                Transaction bed(connection);
+                bindValue(insert.get(), 1, nextId);
+                bindValue(insert.get(), 2, number);
                 run(insert);
-                run(releaseBed);
+                bed.commit();
             } catch (const DatabaseError& error) {
                 if (sqlite3_get_autocommit(db))
                     throw; // the database gave up the whole transaction
-                run(undoBed);
-                run(releaseBed);
                 outcome.failed << BatchOutcome::Failure{number, error.message()};
                 continue;
             }
             outcome.created << number;
             ++nextId;
         }
-        run(releaseBatch);
-    } catch (const DatabaseError& error) {
-        // The run could not be kept as a whole: undo it and report every bed of it as not written.
-        if (!sqlite3_get_autocommit(db)) {
-            sqlite3_step(undoBatch.handle());
-            undoBatch.reset();
-            sqlite3_step(releaseBatch.handle());
-            releaseBatch.reset();
+        // Beds that could not be written leave their identifiers unspent.
+        if (nextId < firstId + candidates.size()) {
+            bindValue(giveBack.get(), 1, nextId);
+            run(giveBack);
         }
+        batch.commit();
+    } catch (const DatabaseError& error) {
+        // The run could not be kept as a whole: it is undone, and every bed of it is reported
+        // as not written.
         QStringList lost = outcome.created;
-        lost << numbers.mid(index);
+        lost << candidates.mid(written) << numbers.mid(checked);
         for (const QString& number : std::as_const(lost))
             outcome.failed << BatchOutcome::Failure{number, error.message()};
         outcome.created.clear();

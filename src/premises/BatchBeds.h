@@ -32,7 +32,8 @@ struct BatchOutcome {
 };
 
 // Creates one bed (baseinfo row of flag 4) per number, in list order and in one transaction.
-// Each bed takes the next identifier of "baseinfo" from maxvalue, as AllocateId hands them out.
+// Each bed takes the next identifier of "baseinfo" from maxvalue (TDM::AllocateIds hands them
+// out for the whole batch; those of beds that could not be written are given back).
 // A number that is already a bed, or that occurred earlier in the list, is skipped (bed numbers
 // compare as the database compares codes, without regard to letter case). A bed that cannot be
 // written is left out alone; the others are kept.

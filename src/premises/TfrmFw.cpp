@@ -13,6 +13,7 @@
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
 #include "data/SqlQuote.h"
+#include "data/StoredTruth.h"
 #include "data/TclassDataType.h"
 #include "export/TclassForm.h"
 #include "premises/TfrmPlfh.h"
@@ -404,8 +405,7 @@ std::optional<GridRowStyle> TfrmFw::cxGridDBTableView2StylesGetContentStyle(int 
     const int occupied = beds ? beds->fieldIndex(QStringLiteral("expand10")) : -1;
     if (occupied < 0)
         return std::nullopt;
-    const QVariant value = beds->valueAt(row, occupied);
-    if (!value.isNull() && value.toBool())
+    if (isStoredTrue(beds->valueAt(row, occupied)))
         return Shared().HighlightStyle;
     return std::nullopt;
 }

@@ -24,6 +24,7 @@ private slots:
     void cellsShowEachKind_data();
     void cellsShowEachKind();
     void largeDatasetComesInBatches();
+    void rowDeletedBehindTheOpenSetLeavesTheGrid();
     void scrollBarAnswersArrowsGrooveAndDragging();
     void selectionFollowsTheRecordBothWays();
     void headerClickSortsWithoutQueryingAgain();
@@ -169,6 +170,42 @@ void TestDataGrid::largeDatasetComesInBatches()
 }
 
 // The grid draws its scroll bars itself; the places a user clicks are still the style's.
+// A row deleted by another statement after the open is dropped from the grid once it is read,
+// instead of standing there as an empty row; the current record stays current.
+void TestDataGrid::rowDeletedBehindTheOpenSetLeavesTheGrid()
+{
+    addBeds(200); // the four beds of the fixture, then N1 .. N200
+    Dataset& beds = m_fixture->dm->cdsFw;
+    DataGrid* grid = m_window->grid;
+    const GridColumn* code = grid->column("cxGridDBColumn3");
+    beds.moveTo(180);
+    QCOMPARE(m_window->code->text(), QStringLiteral("N177"));
+    m_fixture->folder.exec(QStringLiteral("delete from baseinfo where code = 'N150'"));
+
+    // Read every row as an export does; the deleted one has not been read before.
+    for (int row = 0; row < grid->totalRows(); ++row)
+        grid->cellText(row, code);
+    QTRY_COMPARE(grid->totalRows(), 203);
+    QStringList codes;
+    for (int row = 0; row < grid->totalRows(); ++row)
+        codes << grid->cellText(row, code);
+    QVERIFY(!codes.contains(QString()));
+    QVERIFY(!codes.contains(QStringLiteral("N150")));
+    QCOMPARE(codes.at(152), QStringLiteral("N149"));
+    QCOMPARE(codes.at(153), QStringLiteral("N151"));
+    QCOMPARE(beds.recNo(), 179);
+    QCOMPARE(m_window->code->text(), QStringLiteral("N177"));
+    QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QString::number(203));
+
+    // The same for a row the grid reaches by scrolling.
+    ReopenQuery(beds);
+    m_fixture->folder.exec(QStringLiteral("delete from baseinfo where code = 'N40'"));
+    view()->scrollTo(grid->model()->index(50, 0));
+    QTRY_COMPARE(grid->totalRows(), 202);
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        QVERIFY2(!grid->cellText(row, code).isEmpty(), qPrintable(QString::number(row)));
+}
+
 void TestDataGrid::scrollBarAnswersArrowsGrooveAndDragging()
 {
     addBeds(300);

@@ -59,6 +59,12 @@ private slots:
                  (QStringList{"baseinfo|1", "baseinfo|2", "baseinfo|3", "client_into|1", "client_into|2"}));
         QCOMPARE(m_dm->AllocateId("it's"), 1);
         QCOMPARE(m_folder->scalar("select count(*) from maxvalue where tablename = 'it''s'").toInt(), 1);
+
+        // Several at once: each has its row, and the series goes on after them.
+        QCOMPARE(TDM::AllocateIds(m_dm->ADO, "client_into", 3), 3);
+        QCOMPARE(m_dm->AllocateId("client_into"), 6);
+        QCOMPARE(m_folder->rows("select id from maxvalue where tablename = 'client_into' order by id"),
+                 (QStringList{"1", "2", "3", "4", "5", "6"}));
     }
 
     void operationLogAppendsRowsOnlyWhenConnected()

@@ -52,7 +52,8 @@ private slots:
     }
 
     // A plain scan is read in pages, several at once while walking on. Rows deleted by someone
-    // else after the open read as empty without shifting their neighbours; jumps, walks past
+    // else after the open read as empty without shifting their neighbours (until the event loop
+    // drops them from the set); jumps, walks past
     // the cache's size and rows added at the end all read the right rows.
     void readsByJumpsAndWalksAcrossDeletedAndAddedRows()
     {

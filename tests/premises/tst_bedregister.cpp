@@ -167,7 +167,11 @@ void BedRegisterTest::quickLocate_data()
     QTest::newRow("letters in either case") << QStringLiteral("b") << QStringList{"B'201", "B202"};
     QTest::newRow("single quote") << QStringLiteral("B'") << QStringList{"B'201"};
     QTest::newRow("quote that would end the literal") << QStringLiteral("' or ''='") << QStringList{};
-    QTest::newRow("wildcard taken literally") << QStringLiteral("%") << QStringList{};
+    QTest::newRow("typed % matches any run") << QStringLiteral("1%1") << QStringList{"A101"};
+    QTest::newRow("typed % alone lists every bed")
+        << QStringLiteral("%") << QStringList{"A101", "A102", "B'201", "B202"};
+    QTest::newRow("typed _ matches one character") << QStringLiteral("A_0") << QStringList{"A101", "A102"};
+    QTest::newRow("wildcard beside a quote") << QStringLiteral("B'_0") << QStringList{"B'201"};
     QTest::newRow("other kinds never listed") << QStringLiteral("A103") << QStringList{};
 }
 

@@ -1,0 +1,63 @@
+#include "data/Transaction.h"
+
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+bool transactionOpen(const Connection& connection)
+{
+    return connection.handle() && !sqlite3_get_autocommit(connection.handle());
+}
+
+} // namespace
+
+Transaction::Transaction(Connection& connection) : m_connection(connection)
+{
+    if (transactionOpen(connection)) {
+        // Savepoint names only need to differ from those of the scopes around this one.
+        static quint64 counter = 0;
+        m_savepoint = QStringLiteral("scope_%1").arg(++counter);
+        connection.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        connection.execute(QStringLiteral("BEGIN"));
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+        // Nothing to do from a destructor: SQLite undoes an unfinished transaction itself when
+        // the connection closes.
+    }
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        throw DatabaseError(QStringLiteral("事务已经结束"));
+    m_connection.execute(nested() ? QStringLiteral("RELEASE ") + m_savepoint : QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    // After some failures SQLite has already rolled the whole transaction back.
+    if (!transactionOpen(m_connection))
+        return;
+    if (nested()) {
+        m_connection.execute(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        m_connection.execute(QStringLiteral("RELEASE ") + m_savepoint);
+    } else {
+        m_connection.execute(QStringLiteral("ROLLBACK"));
+    }
+}
