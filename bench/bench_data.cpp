@@ -8,7 +8,12 @@
 
 #include <QDir>
 #include <QVariant>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,28 +129,88 @@ void benchConnect(const QString& withLog, const QString& withoutLog)
                 QString("<= 100 ms; %1 ms vs %2 ms").arg(large, 0, 'f', 1).arg(empty, 0, 'f', 1), extra <= 100);
 }
 
-// One call of each of the two routines that every function run and every new row use.
+// A plain sqlite3 insert of one row in its own transaction, on a file of the same folder with the
+// journal and sync settings of the program's connection: what a commit costs on this disk.
+class PlainCommit {
+public:
+    PlainCommit()
+    {
+        const QString folder = benchFolder() + "plain/";
+        QDir().mkpath(folder);
+        sqlite3_open((folder + "plain.db").toUtf8().constData(), &m_db);
+        execOrDie(m_db, "PRAGMA journal_mode=WAL");
+        execOrDie(m_db, "PRAGMA synchronous=FULL");
+        execOrDie(m_db, "CREATE TABLE plain(name TEXT, id INTEGER)");
+        sqlite3_prepare_v2(m_db, "INSERT INTO plain(name, id) VALUES ('client_into', ?1)", -1, &m_insert, nullptr);
+    }
+    ~PlainCommit()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+    }
+    PlainCommit(const PlainCommit&) = delete;
+    PlainCommit& operator=(const PlainCommit&) = delete;
+
+    void insert()
+    {
+        sqlite3_bind_int(m_insert, 1, ++m_id);
+        if (sqlite3_step(m_insert) != SQLITE_DONE) {
+            std::fprintf(stderr, "plain insert failed: %s\n", sqlite3_errmsg(m_db));
+            std::exit(1);
+        }
+        sqlite3_reset(m_insert);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    int m_id = 0;
+};
+
+// Median milliseconds of a call of the routine and of the plain commit. The two take turns call
+// by call, so that both meet the same state of the disk, whose sync time drifts within a run.
+std::pair<double, double> perCallAgainstPlain(PlainCommit& plain, const std::function<void()>& routine)
+{
+    constexpr int calls = 300;
+    std::vector<double> routineMs;
+    std::vector<double> plainMs;
+    QElapsedTimer timer;
+    for (int i = 0; i < calls; ++i) {
+        timer.start();
+        plain.insert();
+        plainMs.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        routine();
+        routineMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    return {median(routineMs), median(plainMs)};
+}
+
+void printAgainstPlain(const QString& name, const std::pair<double, double>& times)
+{
+    const double ratio = times.first / times.second;
+    printFigure(name + " vs a plain sqlite3 one-row commit", ratio, "x",
+                QString("<= 1.5; %1 ms vs %2 ms a call").arg(times.first, 0, 'f', 2).arg(times.second, 0, 'f', 2),
+                ratio <= 1.5);
+}
+
+// One call of each of the two routines that every function run and every new row use. Their
+// time is mostly the sync of a commit, so each is measured against a plain commit on the same disk.
 void benchRoutines(const QString& withLog, const QString& withIds)
 {
-    constexpr int calls = 200;
+    PlainCommit plain;
     TDM ids(withIds, withIds);
     ids.ConnectDatabase("bench");
-    const double allocate = bestOfMs(3,
-                                     [&] {
-                                         for (int i = 0; i < calls; ++i)
-                                             ids.AllocateId("client_into");
-                                     }) /
-                            calls;
-    printFigure("AllocateId with 1000000 rows in maxvalue", allocate, "ms a call", "<= 1 ms", allocate <= 1.0);
+    printAgainstPlain("AllocateId with 1000000 rows in maxvalue",
+                      perCallAgainstPlain(plain, [&] { ids.AllocateId("client_into"); }));
     TDM module(withLog, withLog);
     module.ConnectDatabase("bench");
-    const double log = bestOfMs(3,
-                                [&] {
-                                    for (int i = 0; i < calls; ++i)
-                                        module.WriteOperationLog("系统管理员", "铺位信息");
-                                }) /
-                       calls;
-    printFigure("WriteOperationLog with 1000000 rows in log", log, "ms a call", "<= 1 ms", log <= 1.0);
+    printAgainstPlain("WriteOperationLog with 1000000 rows in log",
+                      perCallAgainstPlain(plain, [&] { module.WriteOperationLog("系统管理员", "铺位信息"); }));
 }
 
 } // namespace
