@@ -180,7 +180,7 @@ void DataGrid::highlightRowsWhere(const QString& booleanField)
             return std::nullopt;
         const QVariant value = rows->valueAt(row, field);
         if (value.typeId() == QMetaType::Bool ? value.toBool() : value.toLongLong() != 0)
-            return Shared().HighlightStyle;
+            return highlightRowStyle();
         return std::nullopt;
     });
 }

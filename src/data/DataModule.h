@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "support/FunctionCodes.h"
 
 #include <QList>
 #include <QObject>
@@ -40,6 +41,7 @@ public:
     bool IsCodeFreeExcept(int flag, const QString& newCode, const QString& oldCode);
     // No row of the flag kind names the node as its parent.
     bool HasNoChildNodes(const QString& nodeId, const QString& flag);
+    bool HasNoChildNodes(const QString& nodeId, FlagKind kind) { return HasNoChildNodes(nodeId, flagText(kind)); }
     // Mode 0 inserts a tree node, mode 1 renames it; failures are ignored as by ExecQuery.
     void SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId, int flag,
                       int mode, int bmId);
@@ -57,7 +59,6 @@ public:
     const QString& rootFolder() const { return m_rootFolder; }
     // The shared query objects in the module's order.
     const QList<Dataset*>& sharedDatasets() const { return m_datasets; }
-    Dataset* datasetNamed(const QString& name) const;
 
     Connection ADO;
     Dataset cdsOpr;

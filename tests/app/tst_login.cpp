@@ -158,6 +158,26 @@ private slots:
         QCOMPARE(again.findChild<QLineEdit*>("code9")->text(), QStringLiteral("王五"));
     }
 
+    void rememberedOperatorCode_data()
+    {
+        QTest::addColumn<QString>("file"); // contents of zedud_.ini, "none" for no file
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no file") << "none" << QStringLiteral("system");
+        QTest::newRow("file without the key") << "[TLoadForm]\r\nother=1\r\n" << QStringLiteral("system");
+        QTest::newRow("empty file") << "" << QStringLiteral("system");
+        QTest::newRow("remembered code") << QStringLiteral("[TLoadForm]\r\ncode9_Text=王五\r\n")
+                                         << QStringLiteral("王五");
+    }
+    void rememberedOperatorCode()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
+        if (file != "none")
+            m_folder->writeGbk("zedud_.ini", file);
+        TLoadForm form;
+        QCOMPARE(form.findChild<QLineEdit*>("code9")->text(), shown);
+    }
+
 private:
     static void type(TLoadForm& form, const QString& code, const QString& password)
     {

@@ -5,10 +5,10 @@
 #include "controls/ControlRoutines.h"
 #include "controls/GuardedApplication.h"
 #include "controls/Tagged.h"
+#include "controls/TclassFormBase.h"
 #include "controls/Tclass_ctr_Baseinfo.h"
 #include "data/DatabaseError.h"
 #include "support/TclassAllClass.h"
-#include "support/TclassFormBase.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -84,7 +84,7 @@ private:
 void TestToggleControls::init()
 {
     m_fixture = std::make_unique<ControlsFixture>();
-    Shared().CurrentFunctionCode = 14;
+    Shared().CurrentFunctionCode = FunctionCode::Beds;
     m_window = std::make_unique<ControlsWindow>(*m_fixture->dm);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
