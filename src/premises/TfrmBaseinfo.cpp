@@ -330,7 +330,7 @@ void TfrmBaseinfo::btnRefreshClick()
 void TfrmBaseinfo::menuAddClick()
 {
     Dataset& rows = query();
-    controller().BeginAdd(rows, m_kind->firstControl, toInt(m_kind->flag), this, true);
+    controller().BeginAdd(rows, m_kind->firstControl, m_kind->flag, this, true);
     rows.fieldByName(QStringLiteral("expand9")).setAsDateTime(QDateTime::currentDateTime());
     menuFollowsButtons();
 }
@@ -357,7 +357,7 @@ void TfrmBaseinfo::btnSaveClick()
     if (!CheckAllNotEmpty({m_kind->firstControl->text()}, {m_kind->requiredLabel}))
         return;
     if (isContacts()) {
-        controller().SaveRecord(toInt(m_kind->flag), rows, code33->text().trimmed(), Shared().EditOldCode,
+        controller().SaveRecord(m_kind->flag, rows, code33->text().trimmed(), Shared().EditOldCode,
                                 QStringLiteral("联系表"), this, true);
     } else {
         PostAndReopen(rows);

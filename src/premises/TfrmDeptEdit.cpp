@@ -127,8 +127,8 @@ void TfrmDeptEdit::btnSaveClick()
     const QString code = edtDeptCode->text().trimmed();
     const QString name = edtDeptName->text().trimmed();
     const bool editing = m_values.mode == Mode::Edit;
-    dm.SaveTreeNode(m_values.id, code, name, QString::number(m_values.level), m_values.parentId,
-                    toInt(FlagKind::Department), editing ? 1 : 0, 0);
+    dm.SaveTreeNode(m_values.id, code, name, QString::number(m_values.level), m_values.parentId, FlagKind::Department,
+                    editing ? 1 : 0, 0);
     // The statement reports nothing when it fails: read the row back rather than call a lost
     // department saved. The dialog stays open with what was typed.
     if (!isStored(name)) {

@@ -318,7 +318,7 @@ void TfrmFw::BitBtn2Click()
 void TfrmFw::menuAddClick()
 {
     Dataset& beds = module().cdsFw;
-    controller().BeginAdd(beds, code4, toInt(FlagKind::Bed), this, true);
+    controller().BeginAdd(beds, code4, FlagKind::Bed, this, true);
     for (const char* field : {"expand12", "expand13", "field1", "field2", "field3", "field4"})
         beds.fieldByName(QString::fromLatin1(field)).setAsFloat(0);
     beds.fieldByName(QStringLiteral("expand10")).setAsBoolean(false);
@@ -365,7 +365,7 @@ void TfrmFw::btnSaveClick()
         code4->setText(number);
     if (!code4->writeValue())
         return;
-    controller().SaveRecord(toInt(FlagKind::Bed), module().cdsFw, number, Shared().EditOldCode, kNoun, this, true);
+    controller().SaveRecord(FlagKind::Bed, module().cdsFw, number, Shared().EditOldCode, kNoun, this, true);
 }
 
 void TfrmFw::btnCancelClick()
