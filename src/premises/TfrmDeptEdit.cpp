@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,7 +105,9 @@ bool TfrmDeptEdit::run(const Values& values)
 void TfrmDeptEdit::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // Every use starts from its values; a window brought back by the system keeps what was typed.
+    if (!event->spontaneous())
+        runGuarded([this] { FormShow(); });
 }
 
 void TfrmDeptEdit::FormShow()
