@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "app/LoginResult.h"
+
 #include <QDialog>
 #include <optional>
 
@@ -8,13 +9,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// Who logged in, for the main window's status bar.
-struct LoginResult {
-    QString operatorName;
-    QString serverName;
-    QDateTime when;
-};
 
 // The login dialog: connects to the database, checks the operator and logs "用户上线". It can
 // be left only through its two buttons (Enter, Esc).

@@ -1,6 +1,6 @@
 #include "app/TfrmMain.h"
 
-#include "app/TLoadForm.h"
+#include "app/LoginResult.h"
 #include "app/TclassNameChange.h"
 #include "app/TfrmMain_tp.h"
 #include "controls/AppFont.h"

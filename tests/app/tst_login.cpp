@@ -92,6 +92,8 @@ private slots:
             QTRY_VERIFY(!form.isVisible());
             QCOMPARE(form.result(), int(QDialog::Accepted));
             QCOMPARE(Shared().OperatorName, QStringLiteral("王五"));
+            QVERIFY(form.loginResult());
+            QCOMPARE(form.loginResult()->operatorName, QStringLiteral("王五"));
             QCOMPARE(m_folder->rows("select code, gn from log"), QStringList{QStringLiteral("王五|用户上线")});
         } else {
             QCOMPARE(messages.texts(), QStringList{message});
@@ -114,6 +116,7 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
         QVERIFY(messages.shown().isEmpty());
         QCOMPARE(Shared().OperatorName, QString());
+        QVERIFY(!form.loginResult()); // nobody to show in the status bar
         QVERIFY(m_folder->rows("select * from log").isEmpty());
     }
 
