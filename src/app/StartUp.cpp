@@ -1,20 +1,71 @@
 #include "app/StartUp.h"
 
-#include "app/TfrmMain.h"
+#include "app/TLoadForm.h"
+#include "app/WindowRegistry.h"
 #include "controls/AppFont.h"
 #include "controls/DesktopDocumentOpener.h"
 #include "controls/GuardedApplication.h"
+#include "controls/TclassFormBase.h"
 #include "controls/WidgetFileDialogService.h"
 #include "controls/WidgetMessageService.h"
+#include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
+#include "residents/ascidnum.h"
 #include "support/AppPaths.h"
 #include "support/ProcessSetup.h"
+#include "support/SharedValues.h"
+#include "support/TclassAllClass.h"
 
+#include <QAction>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 
 void initProgramResources()
 {
     Q_INIT_RESOURCE(app);
+}
+
+bool loadQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+ProgramShell::ProgramShell()
+{
+    registerProgramWindows(m_dispatcher);
+    for (QAction* act : m_main.functionActions()) {
+        QObject::connect(act, &QAction::triggered, &m_main, [this, act] { m_dispatcher.Dispatch(act); });
+        // A function whose window is not part of the program yet is shown, but cannot be run.
+        act->setEnabled(m_dispatcher.canRun(act->objectName()));
+    }
+    QObject::connect(&m_dispatcher, &Tclass_ctr_form::functionStarted, &m_main, &TfrmMain::showFunction);
+    QObject::connect(&m_dispatcher, &Tclass_ctr_form::homePageRequested, &m_main, &TfrmMain::openHomePage);
+    QObject::connect(&m_dispatcher, &Tclass_ctr_form::closeAllRequested, &m_main, &TfrmMain::closeAllWindows);
+    TclassAllClass::get<TclassFormBase>().setMainWindow(&m_main);
+    // Let the frame paint before the login dialog comes over it.
+    runOnFirstShow(
+        &m_main, [this] { login(); }, FirstShow::AfterPaint);
+}
+
+void ProgramShell::login()
+{
+    TLoadForm form;
+    TclassAllClass::get<TclassFormBase>().centre(&form);
+    form.exec();
+    if (Shared().LoginCancelled)
+        return;
+    if (form.loginResult())
+        m_main.showLogin(*form.loginResult());
+    LoadRegionCodes(Shared().applicationFolder + QStringLiteral("regioncode.dat"));
+    // The home page runs through the dispatcher like every other function.
+    m_main.startHomePage();
 }
 
 int runProgram(int argc, char* argv[])
@@ -22,6 +73,7 @@ int runProgram(int argc, char* argv[])
     ProcessSetup::avoidRepeatedTimeZoneLookups();
     GuardedApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("栖棠居务"));
+    loadQtTranslations();
     initProgramResources();
     applyProgramFont(app);
     WidgetMessageService messages;
@@ -31,13 +83,14 @@ int runProgram(int argc, char* argv[])
     WidgetFileDialogService fileDialogService;
     setFileDialogService(&fileDialogService);
 
-    // The data module first (it reads the settings), then the main window; the login runs
-    // when the main window is first shown.
+    // The data module first (it reads the settings), then the shell; the login runs when the
+    // main window is first shown.
     const QString folder = AppPaths::applicationFolder();
     TDM dataModule(folder, AppPaths::rootFolder(folder));
     int code = 0;
     {
-        TfrmMain frame;
+        ProgramShell shell;
+        TfrmMain& frame = shell.mainWindow();
         // Without a window manager "maximised" means nothing: cover the screen ourselves.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             frame.setGeometry(screen->availableGeometry());

@@ -1,8 +1,34 @@
 #pragma once
 
-// The start-up sequence: application object and title, data module, main window and the
-// long-lived dialogs, then the message loop. Returns the program's exit code.
+#include "app/Tclass_ctr_form.h"
+#include "app/TfrmMain.h"
+
+// The program's shell, composed in one place: the dispatcher with every function window
+// registered, and the main window wired to it. When the main window is first shown the login
+// runs over it; after a login the region table is loaded and the home page opens.
+class ProgramShell {
+public:
+    ProgramShell();
+    ProgramShell(const ProgramShell&) = delete;
+    ProgramShell& operator=(const ProgramShell&) = delete;
+
+    TfrmMain& mainWindow() { return m_main; }
+    Tclass_ctr_form& dispatcher() { return m_dispatcher; }
+
+private:
+    void login();
+
+    Tclass_ctr_form m_dispatcher;
+    TfrmMain m_main;
+};
+
+// The start-up sequence: application object and title, Qt's own texts in Chinese, data
+// module, the shell, then the message loop. Returns the program's exit code.
 int runProgram(int argc, char* argv[]);
 
 // Makes the pictures of the program available (also for tests that build its windows).
 void initProgramResources();
+
+// Loads Qt's Simplified Chinese texts (standard buttons, edit menus, calendar, file dialogs)
+// into the application; false when the translation files are not installed.
+bool loadQtTranslations();

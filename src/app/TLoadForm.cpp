@@ -1,6 +1,5 @@
 #include "app/TLoadForm.h"
 
-#include "app/TfrmMain.h"
 #include "controls/Guarded.h"
 #include "data/DataModule.h"
 #include "data/TclassDataType.h"
@@ -11,8 +10,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,11 +81,9 @@ TLoadForm::TLoadForm(QWidget* parent) : QDialog(parent)
     connect(btnLogin, &QPushButton::clicked, this, guarded([this] { btnLoginClick(); }));
     connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
 
-    const QString remembered =
-        QFile::exists(operatorCodeFile())
-            ? TclassAllClass::get<TclassFileBase>().ReadIniString(operatorCodeFile(), kSection, kKey)
-            : QStringLiteral("system");
-    code9->setText(remembered);
+    // No file, or a file without the code, offers the built-in operator.
+    const QString remembered = TclassAllClass::get<TclassFileBase>().ReadIniString(operatorCodeFile(), kSection, kKey);
+    code9->setText(remembered.isEmpty() ? QStringLiteral("system") : remembered);
 }
 
 TLoadForm::~TLoadForm()
@@ -147,7 +142,8 @@ bool TLoadForm::FormCloseQuery()
         return false;
     }
     TclassDataType& queries = TclassAllClass::get<TclassDataType>();
-    queries.OpenQuery(QStringLiteral("select * from baseinfo where flag=9"), DM->cdsPublic);
+    queries.OpenQuery(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Operator),
+                      DM->cdsPublic);
     if (DM->cdsPublic.isEmpty())
         return true; // a database without operators: the program runs without a name
     QString foundDate;
@@ -159,13 +155,7 @@ bool TLoadForm::FormCloseQuery()
         return false;
     }
     shared.OperatorName = name;
-    if (TfrmMain* main = TfrmMain::current()) {
-        main->setPanelText(0, QStringLiteral("当前窗体：主窗体"));
-        main->setPanelText(1, QStringLiteral("操作员：") + shared.OperatorName);
-        main->setPanelText(2, QStringLiteral("登录日期：") +
-                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        main->setPanelText(3, QStringLiteral("服务器：") + shared.ServerName);
-    }
+    m_result = LoginResult{shared.OperatorName, shared.ServerName, QDateTime::currentDateTime()};
     DM->WriteOperationLog(shared.OperatorName, QStringLiteral("用户上线"));
     return true;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "app/LoginResult.h"
+
 #include <QDialog>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The login dialog: connects to the database, checks the operator, fills the main window's
-// status bar and logs "用户上线". It can be left only through its two buttons (Enter, Esc).
+// The login dialog: connects to the database, checks the operator and logs "用户上线". It can
+// be left only through its two buttons (Enter, Esc).
 class TLoadForm : public QDialog {
     Q_OBJECT
 public:
@@ -25,13 +28,16 @@ public:
 
     void reject() override; // Esc presses "取消"
 
+    // The operator found at the login; none when cancelled or when the database has no operators.
+    const std::optional<LoginResult>& loginResult() const { return m_result; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void rememberOperatorCode() const;
-    bool m_closing = false;
+    std::optional<LoginResult> m_result;
 
     QGroupBox* GroupBox1;
     QLabel* Label1;

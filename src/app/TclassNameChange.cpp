@@ -3,19 +3,20 @@
 const QList<FunctionEntry>& TclassNameChange::entries()
 {
     static const QList<FunctionEntry> table = {
-        {"act_base_maintp", "主页...", "base", "", 68, "主页...", ":/icons/home.svg"},
-        {"act_change_pwd", "更改密码", "system", "", 40, "更改密码", ":/icons/password.svg"},
-        {"act_bm", "部门设置", "base", "", 10, "部门设置", ":/icons/departments.svg"},
-        {"act_client_fw", "铺位信息", "client", "Ctrl+F", 14, "铺位信息", ":/icons/beds.svg"},
-        {"act_client_into", "人员管理", "client", "Ctrl+R", 26, "人员管理", ":/icons/residents.svg"},
-        {"act_other_khsj", "事件记录", "other", "", 18, "事件记录", ":/icons/events.svg"},
-        {"act_wy_fwgs", "联系表", "", "", 100, "联系表", ":/icons/contacts.svg"},
-        {"act_qry_rz", "入住查看", "qry", "", 51, "人员入住浏览", ":/icons/checkins.svg"},
-        {"act_qry_tf1", "退房浏览", "qry", "", 103, "退房明细表", ":/icons/checkouts.svg"},
-        {"act_databack", "数据备份", "system", "Ctrl+B", 42, "数据备份", ":/icons/backup.svg"},
-        {"act_datarestore", "数据恢复", "system", "", 43, "数据恢复", ":/icons/restore.svg"},
-        {"act_help_about", "供应商信息", "help", "", 22, "关于...", ":/icons/about.svg"},
-        {"act_close", "退出", "system", "", 41, "退出", ":/icons/exit.svg"},
+        {"act_base_maintp", "主页...", "base", "", FunctionCode::HomePage, "主页...", ":/icons/home.svg"},
+        {"act_change_pwd", "更改密码", "system", "", FunctionCode::Password, "更改密码", ":/icons/password.svg"},
+        {"act_bm", "部门设置", "base", "", FunctionCode::Departments, "部门设置", ":/icons/departments.svg"},
+        {"act_client_fw", "铺位信息", "client", "Ctrl+F", FunctionCode::Beds, "铺位信息", ":/icons/beds.svg"},
+        {"act_client_into", "人员管理", "client", "Ctrl+R", FunctionCode::Residents, "人员管理",
+         ":/icons/residents.svg"},
+        {"act_other_khsj", "事件记录", "other", "", FunctionCode::Events, "事件记录", ":/icons/events.svg"},
+        {"act_wy_fwgs", "联系表", "", "", FunctionCode::Contacts, "联系表", ":/icons/contacts.svg"},
+        {"act_qry_rz", "入住查看", "qry", "", FunctionCode::CheckInBrowse, "人员入住浏览", ":/icons/checkins.svg"},
+        {"act_qry_tf1", "退房浏览", "qry", "", FunctionCode::CheckOutBrowse, "退房明细表", ":/icons/checkouts.svg"},
+        {"act_databack", "数据备份", "system", "Ctrl+B", FunctionCode::Backup, "数据备份", ":/icons/backup.svg"},
+        {"act_datarestore", "数据恢复", "system", "", FunctionCode::Restore, "数据恢复", ":/icons/restore.svg"},
+        {"act_help_about", "供应商信息", "help", "", FunctionCode::About, "关于...", ":/icons/about.svg"},
+        {"act_close", "退出", "system", "", FunctionCode::Exit, "退出", ":/icons/exit.svg"},
     };
     return table;
 }
@@ -28,10 +29,10 @@ const FunctionEntry* TclassNameChange::find(const QString& actionName)
     return nullptr;
 }
 
-int TclassNameChange::NameToCode(const QString& actionName) const
+FunctionCode TclassNameChange::NameToCode(const QString& actionName) const
 {
     const FunctionEntry* entry = find(actionName);
-    return entry ? entry->code : -1;
+    return entry ? entry->code : FunctionCode::None;
 }
 
 QString TclassNameChange::NameToCaption(const QString& actionName) const

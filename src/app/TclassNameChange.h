@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/FunctionCodes.h"
+
 #include <QList>
 #include <QString>
 
@@ -9,17 +11,17 @@ struct FunctionEntry {
     QString actionCaption; // shown on the toolbar
     QString category;
     QString shortcut; // empty when none
-    int code;         // function code
-    QString caption;  // window title, status bar text and log text
-    QString icon;     // picture in the program's resources
+    FunctionCode code;
+    QString caption; // window title, status bar text and log text
+    QString icon;    // picture in the program's resources
 };
 
 // Maps an action name (exact match, letter case included) to its function code and caption.
 class TclassNameChange {
 public:
     static const QList<FunctionEntry>& entries();
-    // -1 / empty for an unknown name.
-    int NameToCode(const QString& actionName) const;
+    // FunctionCode::None / empty for an unknown name.
+    FunctionCode NameToCode(const QString& actionName) const;
     QString NameToCaption(const QString& actionName) const;
     static const FunctionEntry* find(const QString& actionName);
 };

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "support/FunctionCodes.h"
+
 #include <QDialog>
 #include <QHash>
+#include <QObject>
 #include <functional>
 #include <memory>
 
 class QAction;
 
-// The dispatcher of the main window's actions: logs the function, shows it in the status bar
-// and opens its window. One process-wide instance (TclassAllClass).
-class Tclass_ctr_form {
+// The dispatcher of the main window's actions: logs the function, makes it current and opens
+// its window. What the main window itself shows (the status text, the home page, closing)
+// it is told through the signals; the dispatcher knows no main window.
+class Tclass_ctr_form : public QObject {
+    Q_OBJECT
 public:
     using WindowFactory = std::function<std::unique_ptr<QDialog>()>;
-
-    Tclass_ctr_form();
 
     // Runs the function of the action (its object name counts).
     void Dispatch(QAction* action);
@@ -22,13 +25,18 @@ public:
     bool canRun(const QString& actionName) const;
 
     // The window of a function code, registered by the program at start.
-    void registerWindow(int code, WindowFactory factory) { m_windows.insert(code, std::move(factory)); }
+    void registerWindow(FunctionCode code, WindowFactory factory) { m_windows.insert(code, std::move(factory)); }
 
-    // Opens the home page as the one multiple-document child.
-    void OpenHomePage();
-    // Closes every child of the main window, then the main window, which ends the program.
-    void CloseAllWindows();
+signals:
+    // A function became current; caption as in the name table.
+    void functionStarted(const QString& caption);
+    // The home page is to be the one child window, under the caption.
+    void homePageRequested(const QString& caption);
+    // Every child window and then the main window close, which ends the program.
+    void closeAllRequested();
 
 private:
-    QHash<int, WindowFactory> m_windows;
+    void OpenHomePage();
+
+    QHash<FunctionCode, WindowFactory> m_windows;
 };

@@ -1,37 +1,22 @@
 #include "app/TfrmMain.h"
 
-#include "app/TLoadForm.h"
+#include "app/LoginResult.h"
 #include "app/TclassNameChange.h"
-#include "app/Tclass_ctr_form.h"
+#include "app/TfrmMain_tp.h"
 #include "controls/AppFont.h"
 #include "data/DataModule.h"
-#include "residents/ascidnum.h"
 #include "support/SharedValues.h"
-#include "support/TclassAllClass.h"
-#include "support/TclassFormBase.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
-#include <QShowEvent>
+#include <QMdiSubWindow>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-TfrmMain* g_main = nullptr;
-const QColor kBarColour(240, 251, 255);
-} // namespace
-
-TfrmMain* TfrmMain::current()
-{
-    return g_main;
-}
-
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
-    g_main = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("栖棠居务"));
     setFont(programFont());
@@ -53,15 +38,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     }
     buildToolbar();
     buildStatusBar();
-    FormCreate();
-    TclassAllClass::get<TclassFormBase>().setMainWindow(this);
 }
 
 TfrmMain::~TfrmMain()
 {
     FormDestroy();
-    if (g_main == this)
-        g_main = nullptr;
 }
 
 QAction* TfrmMain::action(const QString& name) const
@@ -143,34 +124,44 @@ QString TfrmMain::panelText(int panel) const
     return panel >= 0 && panel < m_panels.size() ? m_panels[panel]->text() : QString();
 }
 
-void TfrmMain::FormCreate()
+void TfrmMain::showLogin(const LoginResult& login)
 {
-    Tclass_ctr_form& dispatcher = TclassAllClass::get<Tclass_ctr_form>();
-    for (QAction* act : m_actions) {
-        connect(act, &QAction::triggered, this, [act, &dispatcher] { dispatcher.Dispatch(act); });
-        // A function whose window is not part of the program yet is shown, but cannot be run.
-        act->setEnabled(dispatcher.canRun(act->objectName()));
-    }
+    setPanelText(0, QStringLiteral("当前窗体：主窗体"));
+    setPanelText(1, QStringLiteral("操作员：") + login.operatorName);
+    setPanelText(2, QStringLiteral("登录日期：") + login.when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    setPanelText(3, QStringLiteral("服务器：") + login.serverName);
 }
 
-void TfrmMain::showEvent(QShowEvent* event)
+void TfrmMain::showFunction(const QString& caption)
 {
-    QMainWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    // Let the frame paint before the login dialog comes over it.
-    QTimer::singleShot(0, this, [this] { FormShow(); });
+    setPanelText(0, QStringLiteral("当前窗体：") + caption);
 }
 
-void TfrmMain::FormShow()
+void TfrmMain::openHomePage(const QString& caption)
 {
-    TclassAllClass::get<TclassFormBase>().ShowForm(std::make_unique<TLoadForm>(), QString());
-    if (Shared().LoginCancelled)
-        return;
-    LoadRegionCodes(Shared().applicationFolder + QStringLiteral("regioncode.dat"));
-    // Pressing btnStart runs the home page through the dispatcher like every other function.
+    if (m_child)
+        m_child->close();
+    auto* page = new TfrmMain_tp;
+    QMdiSubWindow* child = m_mdi->addSubWindow(page, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    child->setObjectName(QStringLiteral("frmMain_tp"));
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowTitle(caption);
+    child->setWindowIcon(QIcon(QStringLiteral(":/icons/home.svg")));
+    m_child = child; // cleared by QPointer when the child goes
+    child->showMaximized();
+}
+
+void TfrmMain::startHomePage()
+{
     btnStart->defaultAction()->trigger();
+}
+
+void TfrmMain::closeAllWindows()
+{
+    const QList<QMdiSubWindow*> children = m_mdi->subWindowList();
+    for (QMdiSubWindow* child : children)
+        child->close();
+    close();
 }
 
 void TfrmMain::FormDestroy()

@@ -2,36 +2,46 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 class QAction;
 class QLabel;
 class QMdiArea;
 class QToolBar;
 class QToolButton;
+struct LoginResult;
 
 // The main window: a multiple-document frame with the toolbar of every function and the
-// status bar. The first show runs the login, then loads the region table and opens the home
-// page; destroying it logs the operator's departure.
+// status bar. It shows what it is told: the login's result, the current function's caption,
+// the home page as its one child window; destroying it logs the operator's departure. The
+// program composes it with the dispatcher and the login (StartUp).
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The one main window of the run, or null.
-    static TfrmMain* current();
-
     QMdiArea* mdiArea() const { return m_mdi; }
     QAction* action(const QString& name) const;
+    const QList<QAction*>& functionActions() const { return m_actions; }
     void setPanelText(int panel, const QString& text);
     QString panelText(int panel) const;
+    // The child window shown now (the home page), or null.
+    QMdiSubWindow* currentChild() const { return m_child; }
 
-    void FormCreate();
-    void FormShow();
+    // The status bar after a login: operator, date and server.
+    void showLogin(const LoginResult& login);
+    // The status text of the function that became current.
+    void showFunction(const QString& caption);
+    // Replaces the child window by the home page under the caption.
+    void openHomePage(const QString& caption);
+    // Presses the home page's hidden button, as the program does after the login.
+    void startHomePage();
+    // Closes every child, then the main window, which ends the program.
+    void closeAllWindows();
+
     void FormDestroy();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildToolbar();
@@ -42,5 +52,5 @@ private:
     QToolButton* btnStart = nullptr;
     QList<QAction*> m_actions;
     QList<QLabel*> m_panels;
-    bool m_shown = false;
+    QPointer<QMdiSubWindow> m_child;
 };

@@ -1,7 +1,5 @@
 #include "app/TfrmWelcome.h"
 
-#include "support/SharedValues.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -47,9 +45,4 @@ TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addWidget(ok, 0, Qt::AlignRight);
     setFixedSize(360, 180);
-}
-
-TfrmWelcome::~TfrmWelcome()
-{
-    Shared().CurrentFunctionCode = Shared().PreviousFunctionCode;
 }

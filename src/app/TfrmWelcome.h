@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SharedValues.h"
+
 #include <QDialog>
 
 // The about window: picture, title and version. Gives the function code back when it goes.
@@ -7,5 +9,7 @@ class TfrmWelcome : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmWelcome(QWidget* parent = nullptr);
-    ~TfrmWelcome() override;
+
+private:
+    RestoreFunctionCodeOnExit m_restoreCode;
 };

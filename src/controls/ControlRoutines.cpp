@@ -14,7 +14,7 @@ void ToggleControls(QWidget* window, bool byFunctionCode)
 {
     if (!window)
         return;
-    const int code = Shared().CurrentFunctionCode;
+    const int code = toInt(Shared().CurrentFunctionCode);
     const QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         if (!qobject_cast<BitButton*>(widget) && !qobject_cast<DataGrid*>(widget) &&

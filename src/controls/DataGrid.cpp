@@ -181,7 +181,7 @@ void DataGrid::highlightRowsWhere(const QString& booleanField)
         if (field < 0)
             return std::nullopt;
         if (isStoredTrue(rows->valueAt(row, field)))
-            return Shared().HighlightStyle;
+            return highlightRowStyle();
         return std::nullopt;
     });
 }

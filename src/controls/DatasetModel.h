@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/SharedValues.h"
+#include "controls/GridRowStyle.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -27,12 +27,12 @@ void focus(QWidget* edit)
 
 } // namespace
 
-QString Tclass_ctr_Baseinfo::BeginAdd(Dataset& query, QWidget* editToFocus, int flag, QWidget* window, bool toggle)
+QString Tclass_ctr_Baseinfo::BeginAdd(Dataset& query, QWidget* editToFocus, FlagKind flag, QWidget* window, bool toggle)
 {
     const int id = module().AllocateId(QStringLiteral("baseinfo"));
     query.insert();
     query.fieldByName(QStringLiteral("id")).setAsInteger(id);
-    query.fieldByName(QStringLiteral("flag")).setAsInteger(flag);
+    query.fieldByName(QStringLiteral("flag")).setAsInteger(toInt(flag));
     ToggleControls(window, toggle);
     focus(editToFocus);
     return QString::number(id);
@@ -46,7 +46,7 @@ void Tclass_ctr_Baseinfo::BeginEdit(Dataset& query, QWidget* editToFocus, QWidge
     focus(editToFocus);
 }
 
-bool Tclass_ctr_Baseinfo::SaveRecord(int flag, Dataset& query, const QString& newCode, const QString& oldCode,
+bool Tclass_ctr_Baseinfo::SaveRecord(FlagKind flag, Dataset& query, const QString& newCode, const QString& oldCode,
                                      const QString& noun, QWidget* window, bool toggle)
 {
     const QString taken =
@@ -81,7 +81,7 @@ void Tclass_ctr_Baseinfo::DeleteRecord(Dataset& query, const QString& noun)
     ConfirmDelete(query, noun);
 }
 
-bool Tclass_ctr_Baseinfo::CheckCode(int flag, const QString& code, bool isNew, const QString& oldCode)
+bool Tclass_ctr_Baseinfo::CheckCode(FlagKind flag, const QString& code, bool isNew, const QString& oldCode)
 {
     return isNew ? module().IsCodeFree(flag, code) : module().IsCodeFreeExcept(flag, code, oldCode);
 }

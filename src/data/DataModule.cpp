@@ -20,22 +20,21 @@ TDM::TDM(const QString& applicationFolder, const QString& rootFolder, QObject* p
       dsFwgs(&cdsFwgs), dsKhsj(&cdsKhsj), m_applicationFolder(applicationFolder), m_rootFolder(rootFolder)
 {
     setObjectName(QStringLiteral("DM"));
-    cdsOpr.setSql(QStringLiteral("select * from baseinfo where flag = 9"));
+    cdsOpr.setSql(QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator));
     cdsTemp.setSql(QStringLiteral("select * from baseinfo where id=0"));
-    cdsFw.setSql(QStringLiteral("select * from baseinfo where flag=4"));
+    cdsFw.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Bed));
     cdsClient_into.setSql(QStringLiteral("select * from client_into where istrue=1"));
     cdsTf.setSql(QStringLiteral("select * from tf1"));
     cdsOprlog.setSql(QStringLiteral("select * from log"));
-    cdsDept.setSql(QStringLiteral("select * from baseinfo where flag=3"));
-    cdsFwgs.setSql(QStringLiteral("select * from baseinfo where flag=33"));
-    cdsKhsj.setSql(QStringLiteral("select * from baseinfo where flag=10"));
+    cdsDept.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Department));
+    cdsFwgs.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Contact));
+    cdsKhsj.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Event));
     m_datasets = {&cdsOpr, &cdsPublic, &cdsTemp, &cdsFw,   &cdsClient_into,
                   &cdsTf,  &cdsOprlog, &cdsDept, &cdsFwgs, &cdsKhsj};
 
     SharedValues& shared = Shared();
     shared.applicationFolder = applicationFolder;
     shared.rootFolder = rootFolder;
-    shared.HighlightStyle = GridRowStyle{QColor(192, 220, 192), QColor(128, 0, 0)};
     const TclassFileBase& files = TclassAllClass::get<TclassFileBase>();
     const QString loginSettings = applicationFolder + QStringLiteral("login_sd.ini");
     shared.ServerName = files.ReadIniString(loginSettings, QStringLiteral("login1"), QStringLiteral("ip"));
@@ -61,14 +60,6 @@ QString TDM::connectionStringFor(const QString& databaseFile) const
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=") + databaseFile +
            QStringLiteral(";User ID=Admin;Jet OLEDB:Database Password=") + DatabasePassword;
-}
-
-Dataset* TDM::datasetNamed(const QString& name) const
-{
-    for (Dataset* dataset : m_datasets)
-        if (dataset->name() == name)
-            return dataset;
-    return nullptr;
 }
 
 bool TDM::ConnectDatabase(const QString& serverName)

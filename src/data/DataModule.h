@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "support/FunctionCodes.h"
 
 #include <QList>
 #include <QObject>
@@ -38,14 +39,15 @@ public:
     // Adds a row to the operation log; nothing without a connection.
     void WriteOperationLog(const QString& operatorName, const QString& event);
     // No row of the flag kind has the code.
-    bool IsCodeFree(int flag, const QString& code);
+    bool IsCodeFree(FlagKind flag, const QString& code);
     // No row of the flag kind has the new code, apart from rows with the old code.
-    bool IsCodeFreeExcept(int flag, const QString& newCode, const QString& oldCode);
+    bool IsCodeFreeExcept(FlagKind flag, const QString& newCode, const QString& oldCode);
     // No row of the flag kind names the node as its parent.
     bool HasNoChildNodes(const QString& nodeId, const QString& flag);
+    bool HasNoChildNodes(const QString& nodeId, FlagKind kind) { return HasNoChildNodes(nodeId, flagText(kind)); }
     // Mode 0 inserts a tree node, mode 1 renames it; failures are ignored as by ExecQuery.
-    void SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId, int flag,
-                      int mode, int bmId);
+    void SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId,
+                      FlagKind flag, int mode, int bmId);
     // The statement that finds an operator by code and password (a null password reads as empty).
     static QString OperatorStatement(const QString& code, const QString& password);
     // foundDate becomes today as "yyyy-MM-dd" when the operator exists, empty otherwise; name
@@ -60,7 +62,6 @@ public:
     const QString& rootFolder() const { return m_rootFolder; }
     // The shared query objects in the module's order.
     const QList<Dataset*>& sharedDatasets() const { return m_datasets; }
-    Dataset* datasetNamed(const QString& name) const;
 
     Connection ADO;
     Dataset cdsOpr;

@@ -95,16 +95,16 @@ void TDM::WriteOperationLog(const QString& operatorName, const QString& event)
     statement.execute();
 }
 
-bool TDM::IsCodeFree(int flag, const QString& code)
+bool TDM::IsCodeFree(FlagKind flag, const QString& code)
 {
-    return !helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + QString::number(flag) +
+    return !helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(flag) +
                                       QStringLiteral(" and code = ") + quoted(code),
                                   cdsPublic);
 }
 
-bool TDM::IsCodeFreeExcept(int flag, const QString& newCode, const QString& oldCode)
+bool TDM::IsCodeFreeExcept(FlagKind flag, const QString& newCode, const QString& oldCode)
 {
-    return !helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + QString::number(flag) +
+    return !helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(flag) +
                                       QStringLiteral(" and code = ") + quoted(newCode) +
                                       QStringLiteral(" and code <> ") + quoted(oldCode),
                                   cdsPublic);
@@ -117,18 +117,18 @@ bool TDM::HasNoChildNodes(const QString& nodeId, const QString& flag)
                                   cdsPublic);
 }
 
-void TDM::SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId, int flag,
-                       int mode, int bmId)
+void TDM::SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId,
+                       FlagKind flag, int mode, int bmId)
 {
     if (mode == 1) {
         helper().ExecQuery(QStringLiteral("update baseinfo set code = ") + quoted(code.trimmed()) +
                                QStringLiteral(",name = ") + quoted(name.trimmed()) + QStringLiteral(" where flag = ") +
-                               QString::number(flag) + QStringLiteral(" and id = ") + QString::number(id),
+                               flagText(flag) + QStringLiteral(" and id = ") + QString::number(id),
                            cdsPublic);
     } else if (mode == 0) {
         helper().ExecQuery(QStringLiteral("insert into baseinfo(id,code,name,expand1,flag,main_tree,bm_id) values(") +
                                QString::number(id) + ',' + quoted(code.trimmed()) + ',' + quoted(name.trimmed()) + ',' +
-                               quoted(level) + ',' + QString::number(flag) + ',' + QString::number(parentId) + ',' +
+                               quoted(level) + ',' + flagText(flag) + ',' + QString::number(parentId) + ',' +
                                QString::number(bmId) + ')',
                            cdsPublic);
     }
@@ -136,8 +136,9 @@ void TDM::SaveTreeNode(int id, const QString& code, const QString& name, const Q
 
 QString TDM::OperatorStatement(const QString& code, const QString& password)
 {
-    return QStringLiteral("select * from baseinfo where flag = 9 and code = ") + quoted(code) +
-           QStringLiteral(" and iif(isnull(expand1),'',expand1) =") + quoted(password);
+    return QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator) +
+           QStringLiteral(" and code = ") + quoted(code) + QStringLiteral(" and iif(isnull(expand1),'',expand1) =") +
+           quoted(password);
 }
 
 void TDM::FindOperator(const QString& code, const QString& password, QString& foundDate, QString& name, int& id)
@@ -157,7 +158,8 @@ bool TDM::ChangeOperatorPassword(const QString& code, const QString& newPassword
     if (!helper().QueryHasRows(OperatorStatement(code, oldPassword), cdsPublic))
         return true;
     helper().ExecQuery(QStringLiteral("update baseinfo set expand1 = ") + quoted(newPassword) +
-                           QStringLiteral(" where flag = 9 and code = ") + quoted(code),
+                           QStringLiteral(" where flag = ") + flagText(FlagKind::Operator) +
+                           QStringLiteral(" and code = ") + quoted(code),
                        cdsTemp);
     return false;
 }

@@ -12,6 +12,7 @@
 #include "controls/Guarded.h"
 #include "controls/TaggedGroupBox.h"
 #include "controls/Tclass_ctr_Baseinfo.h"
+#include "controls/WindowHelpers.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
@@ -33,14 +34,6 @@ namespace {
 Tclass_ctr_Baseinfo& controller()
 {
     return TclassAllClass::get<Tclass_ctr_Baseinfo>();
-}
-
-QLabel* label(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* caption = new QLabel(text, parent);
-    caption->setBuddy(buddy);
-    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return caption;
 }
 
 template <class Control> Control* named(Control* control, const char* name)
@@ -77,6 +70,7 @@ TfrmBaseinfo::TfrmBaseinfo(QWidget* parent) : QDialog(parent)
     // FormKeyDown: Enter moves on to the next control, except inside a memo.
     installEnterMovesFocus(this, false);
     chooseKind();
+    runOnFirstShow(this, [this] { FormShow(); });
 }
 
 TfrmBaseinfo::~TfrmBaseinfo()
@@ -113,7 +107,7 @@ void TfrmBaseinfo::buildEventsPage()
     page->setWindowTitle(QStringLiteral("事件"));
 
     cxGrid6 = named(new DataGrid(page), "cxGrid6");
-    cxGrid6->setTag(kEventsCode);
+    cxGrid6->setTag(toInt(FunctionCode::Events));
     cxGrid6->addColumn(QStringLiteral("cxGrid6DBTableView1code"), QStringLiteral("事件标题"), QStringLiteral("code"))
         .setWidth(450);
     cxGrid6
@@ -129,7 +123,7 @@ void TfrmBaseinfo::buildEventsPage()
     cxGrid6->setDataSource(source);
 
     GroupBox6 = named(new TaggedGroupBox(QStringLiteral("事件输入框"), page), "GroupBox6");
-    GroupBox6->setTag(kEventsCode);
+    GroupBox6->setTag(toInt(FunctionCode::Events));
     GroupBox6->setEnabled(false);
     code10 = named(new DBEdit(source, QStringLiteral("code"), GroupBox6), "code10");
     RzDBDateTimeEdit3 = named(new DBDateEdit(source, QStringLiteral("expand9"), GroupBox6), "RzDBDateTimeEdit3");
@@ -141,13 +135,15 @@ void TfrmBaseinfo::buildEventsPage()
         named(new DBCheckBox(QStringLiteral("已完成"), source, QStringLiteral("expand11"), GroupBox6), "RzDBCheckBox5");
 
     auto* fields = new QGridLayout(GroupBox6);
-    fields->addWidget(label(QStringLiteral("事件标题："), code10, GroupBox6), 0, 0);
+    fields->addWidget(captionLabel(QStringLiteral("事件标题："), GroupBox6, code10), 0, 0);
     fields->addWidget(code10, 0, 1, 1, 3);
-    fields->addWidget(label(QStringLiteral("发生日期："), RzDBDateTimeEdit3, GroupBox6), 1, 0);
+    fields->addWidget(captionLabel(QStringLiteral("发生日期："), GroupBox6, RzDBDateTimeEdit3), 1, 0);
     fields->addWidget(RzDBDateTimeEdit3, 1, 1);
-    fields->addWidget(label(QStringLiteral("事件内容："), RzDBMemo5, GroupBox6), 2, 0, Qt::AlignRight | Qt::AlignTop);
+    fields->addWidget(captionLabel(QStringLiteral("事件内容："), GroupBox6, RzDBMemo5), 2, 0,
+                      Qt::AlignRight | Qt::AlignTop);
     fields->addWidget(RzDBMemo5, 2, 1);
-    fields->addWidget(label(QStringLiteral("处理方法："), RzDBMemo1, GroupBox6), 2, 2, Qt::AlignRight | Qt::AlignTop);
+    fields->addWidget(captionLabel(QStringLiteral("处理方法："), GroupBox6, RzDBMemo1), 2, 2,
+                      Qt::AlignRight | Qt::AlignTop);
     fields->addWidget(RzDBMemo1, 2, 3);
     fields->addWidget(RzDBCheckBox5, 3, 1);
     fields->setColumnStretch(1, 1);
@@ -166,8 +162,16 @@ void TfrmBaseinfo::buildEventsPage()
             [this, page](const QPoint& at) { pmenu->popup(page->mapToGlobal(at)); });
     PageControl1->addWidget(page);
 
-    m_events = Kind{kEventsCode, 10,     QStringLiteral("事件记录"), dm ? &dm->cdsKhsj : nullptr, page, cxGrid6,
-                    GroupBox6,   code10, QStringLiteral("事件标题"), QStringLiteral("事件信息")};
+    m_events = Kind{FunctionCode::Events,
+                    FlagKind::Event,
+                    QStringLiteral("事件记录"),
+                    dm ? &dm->cdsKhsj : nullptr,
+                    page,
+                    cxGrid6,
+                    GroupBox6,
+                    code10,
+                    QStringLiteral("事件标题"),
+                    QStringLiteral("事件信息")};
 }
 
 void TfrmBaseinfo::buildContactsPage()
@@ -178,7 +182,7 @@ void TfrmBaseinfo::buildContactsPage()
     page->setWindowTitle(QStringLiteral("联系表"));
 
     cxGrid5 = named(new DataGrid(page), "cxGrid5");
-    cxGrid5->setTag(kContactsCode);
+    cxGrid5->setTag(toInt(FunctionCode::Contacts));
     cxGrid5->addColumn(QStringLiteral("cxGrid5DBTableView1name"), QStringLiteral("名称"), QStringLiteral("name"))
         .setWidth(170);
     cxGrid5
@@ -199,7 +203,7 @@ void TfrmBaseinfo::buildContactsPage()
     cxGrid5->setDataSource(source);
 
     GroupBox1 = named(new TaggedGroupBox(QStringLiteral("联系表输入框"), page), "GroupBox1");
-    GroupBox1->setTag(kContactsCode);
+    GroupBox1->setTag(toInt(FunctionCode::Contacts));
     GroupBox1->setEnabled(false);
     code33 = named(new DBEdit(source, QStringLiteral("name"), GroupBox1), "code33");
     RzDBEdit13 = named(new DBEdit(source, QStringLiteral("expand2"), GroupBox1), "RzDBEdit13");
@@ -210,17 +214,18 @@ void TfrmBaseinfo::buildContactsPage()
     RzDBMemo3->setFixedHeight(80);
 
     auto* fields = new QGridLayout(GroupBox1);
-    fields->addWidget(label(QStringLiteral("名称："), code33, GroupBox1), 0, 0);
+    fields->addWidget(captionLabel(QStringLiteral("名称："), GroupBox1, code33), 0, 0);
     fields->addWidget(code33, 0, 1);
-    fields->addWidget(label(QStringLiteral("联系人："), RzDBEdit13, GroupBox1), 0, 2);
+    fields->addWidget(captionLabel(QStringLiteral("联系人："), GroupBox1, RzDBEdit13), 0, 2);
     fields->addWidget(RzDBEdit13, 0, 3);
-    fields->addWidget(label(QStringLiteral("联系电话："), RzDBEdit20, GroupBox1), 1, 0);
+    fields->addWidget(captionLabel(QStringLiteral("联系电话："), GroupBox1, RzDBEdit20), 1, 0);
     fields->addWidget(RzDBEdit20, 1, 1);
-    fields->addWidget(label(QStringLiteral("联系地址："), RzDBEdit2, GroupBox1), 1, 2);
+    fields->addWidget(captionLabel(QStringLiteral("联系地址："), GroupBox1, RzDBEdit2), 1, 2);
     fields->addWidget(RzDBEdit2, 1, 3);
-    fields->addWidget(label(QStringLiteral("登记时间："), RzDBDateTimeEdit7, GroupBox1), 2, 0);
+    fields->addWidget(captionLabel(QStringLiteral("登记时间："), GroupBox1, RzDBDateTimeEdit7), 2, 0);
     fields->addWidget(RzDBDateTimeEdit7, 2, 1);
-    fields->addWidget(label(QStringLiteral("详细说明："), RzDBMemo3, GroupBox1), 3, 0, Qt::AlignRight | Qt::AlignTop);
+    fields->addWidget(captionLabel(QStringLiteral("详细说明："), GroupBox1, RzDBMemo3), 3, 0,
+                      Qt::AlignRight | Qt::AlignTop);
     fields->addWidget(RzDBMemo3, 3, 1, 1, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
@@ -239,8 +244,16 @@ void TfrmBaseinfo::buildContactsPage()
             [this, page](const QPoint& at) { pmenu->popup(page->mapToGlobal(at)); });
     PageControl1->addWidget(page);
 
-    m_contacts = Kind{kContactsCode, 33,     QStringLiteral("联系表"), dm ? &dm->cdsFwgs : nullptr, page, cxGrid5,
-                      GroupBox1,     code33, QStringLiteral("名称"),   QStringLiteral("联系表")};
+    m_contacts = Kind{FunctionCode::Contacts,
+                      FlagKind::Contact,
+                      QStringLiteral("联系表"),
+                      dm ? &dm->cdsFwgs : nullptr,
+                      page,
+                      cxGrid5,
+                      GroupBox1,
+                      code33,
+                      QStringLiteral("名称"),
+                      QStringLiteral("联系表")};
 }
 
 void TfrmBaseinfo::buildButtons()
@@ -271,7 +284,7 @@ void TfrmBaseinfo::buildButtons()
 
 void TfrmBaseinfo::chooseKind()
 {
-    m_kind = Shared().CurrentFunctionCode == kContactsCode ? &m_contacts : &m_events;
+    m_kind = Shared().CurrentFunctionCode == FunctionCode::Contacts ? &m_contacts : &m_events;
     PageControl1->setCurrentWidget(m_kind->page);
     if (windowTitle().isEmpty())
         setWindowTitle(m_kind->title);
@@ -289,18 +302,9 @@ void TfrmBaseinfo::menuFollowsButtons()
     SetPopupMenuEnabled(pmenu, btnData->isEnabled());
 }
 
-void TfrmBaseinfo::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    runGuarded([this] { FormShow(); });
-}
-
 void TfrmBaseinfo::FormShow()
 {
-    const int code = Shared().CurrentFunctionCode;
+    const int code = toInt(Shared().CurrentFunctionCode);
     for (BitButton* button : {btiExcel, BitBtn3, BitBtn4, btnData, btnSave, btnCancel, btnRefresh})
         button->setTag(code);
     menuEdit->setVisible(true);
@@ -316,7 +320,6 @@ void TfrmBaseinfo::FormDestroy()
     // A record left pending in the shared query object must not outlive its window.
     if (m_kind->query && m_kind->query->isEditing())
         runGuarded([this] { m_kind->query->cancel(); });
-    Shared().CurrentFunctionCode = Shared().PreviousFunctionCode;
 }
 
 void TfrmBaseinfo::btnRefreshClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SharedValues.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -23,9 +25,6 @@ class TaggedGroupBox;
 class TfrmBaseinfo : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kEventsCode = 18;
-    static constexpr int kContactsCode = 100;
-
     explicit TfrmBaseinfo(QWidget* parent = nullptr);
     ~TfrmBaseinfo() override;
 
@@ -39,14 +38,11 @@ public:
     void btnRefreshClick();
     void Excel1Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // What tells the two registers apart.
     struct Kind {
-        int code;
-        int flag;
+        FunctionCode code;
+        FlagKind flag;
         QString title;
         Dataset* query;
         QWidget* page;
@@ -69,8 +65,8 @@ private:
     Kind m_events{};
     Kind m_contacts{};
     const Kind* m_kind = nullptr;
-    bool m_shown = false;
     bool m_destroyed = false;
+    RestoreFunctionCodeOnExit m_restoreCode;
 
     QStackedWidget* PageControl1;
 

@@ -2,32 +2,26 @@
 
 #include "controls/EnterMovesFocus.h"
 #include "controls/Guarded.h"
+#include "controls/TclassFormBase.h"
+#include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
 #include "data/SqlQuote.h"
 #include "data/TclassDataType.h"
+#include "support/FunctionCodes.h"
 #include "support/MessageService.h"
 #include "support/TclassAllClass.h"
-#include "support/TclassFormBase.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kDepartmentFlag = 3;
-
-QPointer<TfrmDeptEdit>& theInstance()
-{
-    static QPointer<TfrmDeptEdit> instance;
-    return instance;
-}
 
 TDM& module()
 {
@@ -40,13 +34,7 @@ TDM& module()
 
 TfrmDeptEdit& TfrmDeptEdit::instance()
 {
-    QPointer<TfrmDeptEdit>& instance = theInstance();
-    if (!instance) {
-        instance = new TfrmDeptEdit;
-        // A widget must go before the application does; a static object would outlive it.
-        qAddPostRoutine([] { delete theInstance().data(); });
-    }
-    return *instance;
+    return longLivedDialog<TfrmDeptEdit>([] { return new TfrmDeptEdit; });
 }
 
 TfrmDeptEdit::TfrmDeptEdit() : QDialog(nullptr)
@@ -117,7 +105,9 @@ bool TfrmDeptEdit::run(const Values& values)
 void TfrmDeptEdit::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // Every use starts from its values; a window brought back by the system keeps what was typed.
+    if (!event->spontaneous())
+        runGuarded([this] { FormShow(); });
 }
 
 void TfrmDeptEdit::FormShow()
@@ -140,7 +130,7 @@ void TfrmDeptEdit::btnSaveClick()
     const QString code = edtDeptCode->text().trimmed();
     const QString name = edtDeptName->text().trimmed();
     const bool editing = m_values.mode == Mode::Edit;
-    dm.SaveTreeNode(m_values.id, code, name, QString::number(m_values.level), m_values.parentId, kDepartmentFlag,
+    dm.SaveTreeNode(m_values.id, code, name, QString::number(m_values.level), m_values.parentId, FlagKind::Department,
                     editing ? 1 : 0, 0);
     // The statement reports nothing when it fails: read the row back rather than call a lost
     // department saved. The dialog stays open with what was typed.
@@ -160,7 +150,7 @@ void TfrmDeptEdit::btnCloseClick()
 
 bool TfrmDeptEdit::isStored(const QString& name) const
 {
-    QString sql = QStringLiteral("select * from baseinfo where flag = ") + QString::number(kDepartmentFlag) +
+    QString sql = QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Department) +
                   QStringLiteral(" and id = ") + QString::number(m_values.id) + QStringLiteral(" and name = ") +
                   quoted(name);
     if (m_values.mode == Mode::Add)

@@ -166,7 +166,7 @@ void TfrmDeptSet::btnDelDeptClick()
     Dataset& departments = module().cdsDept;
     const QString id = departments.fieldByName(QStringLiteral("id")).asString();
     const QString name = departments.fieldByName(QStringLiteral("name")).asString();
-    if (!module().HasNoChildNodes(id, QStringLiteral("3"))) {
+    if (!module().HasNoChildNodes(id, FlagKind::Department)) {
         showInfo(QStringLiteral("此节点有下级节点，请先删除下级节点信息！"));
         return;
     }

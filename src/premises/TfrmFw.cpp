@@ -9,6 +9,7 @@
 #include "controls/Guarded.h"
 #include "controls/TaggedGroupBox.h"
 #include "controls/Tclass_ctr_Baseinfo.h"
+#include "controls/WindowHelpers.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
@@ -18,6 +19,7 @@
 #include "export/TclassForm.h"
 #include "premises/TfrmPlfh.h"
 #include "support/MessageService.h"
+#include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 
 #include <QAction>
@@ -25,12 +27,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QShowEvent>
 
 namespace {
 
 const QString kNoun = QStringLiteral("铺位信息");
-const QString kAllBeds = QStringLiteral("select * from baseinfo where flag=4");
+const QString kAllBeds = QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Bed);
 
 TDM& module()
 {
@@ -80,6 +81,7 @@ TfrmFw::TfrmFw(QWidget* parent) : QDialog(parent)
 
     // FormKeyDown: Enter moves to the next control; in the memo it starts a new line.
     installEnterMovesFocus(this, false);
+    runOnFirstShow(this, [this] { FormShow(); });
 }
 
 TfrmFw::~TfrmFw()
@@ -100,7 +102,7 @@ BitButton* TfrmFw::addButton(const QString& name, const QString& caption, int x,
     button->setObjectName(name);
     button->setGeometry(x, 488, width, 28);
     button->setAutoDefault(false);
-    button->setTag(kFunctionCode);
+    button->setTag(toInt(FunctionCode::Beds));
     return button;
 }
 
@@ -108,7 +110,7 @@ void TfrmFw::buildQuickLocate()
 {
     GroupBox11 = new TaggedGroupBox(QStringLiteral("快速定位"), this);
     GroupBox11->setObjectName(QStringLiteral("GroupBox11"));
-    GroupBox11->setTag(kFunctionCode);
+    GroupBox11->setTag(toInt(FunctionCode::Beds));
     GroupBox11->setGeometry(8, 4, 536, 54);
 
     auto* label = new QLabel(QStringLiteral("铺位编号："), GroupBox11);
@@ -137,7 +139,7 @@ void TfrmFw::buildGrid()
 {
     cxGrid2 = new DataGrid(this);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setTag(kFunctionCode);
+    cxGrid2->setTag(toInt(FunctionCode::Beds));
     cxGrid2->setGeometry(8, 64, 536, 414);
     cxGrid2->addColumn(QStringLiteral("cxGridDBColumn3"), QStringLiteral("铺位编号"), QStringLiteral("code"))
         .setFooterCount(QStringLiteral("记录数：%1"))
@@ -185,11 +187,10 @@ void TfrmFw::buildEntryPanel()
     int y = 26;
     auto addRow = [&](const QString& labelName, const QString& caption, const QString& editName,
                       const QString& field) -> std::pair<QLabel*, DBEdit*> {
-        auto* label = new QLabel(caption, GroupBox1);
+        auto* edit = new DBEdit(source, field, GroupBox1);
+        QLabel* label = captionLabel(caption, GroupBox1, edit);
         label->setObjectName(labelName);
         label->setGeometry(8, y, kPanelLabelWidth, kRowHeight);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* edit = new DBEdit(source, field, GroupBox1);
         edit->setObjectName(editName);
         edit->setGeometry(8 + kPanelLabelWidth + 4, y, kPanelEditWidth, kRowHeight);
         y += 34;
@@ -273,13 +274,6 @@ void TfrmFw::buildMenu()
     cxGrid2->setContextMenu(pmenu);
 }
 
-void TfrmFw::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded([this] { FormShow(); });
-}
-
 void TfrmFw::keyPressEvent(QKeyEvent* event)
 {
     // Esc does not close the register: an entry in progress is left by "保存" or "取消".
@@ -325,7 +319,7 @@ void TfrmFw::BitBtn2Click()
 void TfrmFw::menuAddClick()
 {
     Dataset& beds = module().cdsFw;
-    controller().BeginAdd(beds, code4, 4, this, true);
+    controller().BeginAdd(beds, code4, FlagKind::Bed, this, true);
     for (const char* field : {"expand12", "expand13", "field1", "field2", "field3", "field4"})
         beds.fieldByName(QString::fromLatin1(field)).setAsFloat(0);
     beds.fieldByName(QStringLiteral("expand10")).setAsBoolean(false);
@@ -372,7 +366,7 @@ void TfrmFw::btnSaveClick()
         code4->setText(number);
     if (!code4->writeValue())
         return;
-    controller().SaveRecord(4, module().cdsFw, number, Shared().EditOldCode, kNoun, this, true);
+    controller().SaveRecord(FlagKind::Bed, module().cdsFw, number, Shared().EditOldCode, kNoun, this, true);
 }
 
 void TfrmFw::btnCancelClick()
@@ -394,7 +388,7 @@ void TfrmFw::Excel1Click()
 void TfrmFw::BitBtn6Click()
 {
     TfrmPlfh& batch = TfrmPlfh::instance();
-    batch.move(frameGeometry().center() - QPoint(batch.width() / 2, batch.height() / 2));
+    centreOver(&batch, this);
     batch.exec();
     BitBtn1Click();
 }
@@ -406,6 +400,6 @@ std::optional<GridRowStyle> TfrmFw::cxGridDBTableView2StylesGetContentStyle(int 
     if (occupied < 0)
         return std::nullopt;
     if (isStoredTrue(beds->valueAt(row, occupied)))
-        return Shared().HighlightStyle;
+        return highlightRowStyle();
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/SharedValues.h"
+#include "controls/GridRowStyle.h"
 
 #include <QDialog>
 #include <QList>
@@ -18,13 +18,11 @@ class TaggedGroupBox;
 
 // The bed register: lists, searches, adds, edits and deletes beds (baseinfo rows of flag 4) on
 // the data module's shared bed query, starts the batch creation and exports the list. The
-// controls of its browse layout carry the function code 14 as their tag, so that one
+// controls of its browse layout carry the function code of beds as their tag, so that one
 // ToggleControls switches between browsing and editing.
 class TfrmFw : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kFunctionCode = 14;
-
     explicit TfrmFw(QWidget* parent = nullptr);
     ~TfrmFw() override;
 
@@ -43,7 +41,6 @@ public:
     std::optional<GridRowStyle> cxGridDBTableView2StylesGetContentStyle(int row) const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

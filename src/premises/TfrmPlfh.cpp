@@ -3,6 +3,7 @@
 #include "controls/BitButton.h"
 #include "controls/EnterMovesFocus.h"
 #include "controls/Guarded.h"
+#include "controls/WindowHelpers.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
@@ -14,22 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QShowEvent>
 
 namespace {
-
-QPointer<TfrmPlfh>& theInstance()
-{
-    static QPointer<TfrmPlfh> form;
-    return form;
-}
-
-// Runs while the application object is being destroyed, when widgets may still be freed.
-void freeInstance()
-{
-    delete theInstance().data();
-}
 
 constexpr int kLabelWidth = 76;
 constexpr int kBoxWidth = 150;
@@ -37,9 +25,8 @@ constexpr int kRowHeight = 22;
 
 QLabel* rightLabel(const QString& text, int x, int y, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = captionLabel(text, parent);
     label->setGeometry(x, y, kLabelWidth, kRowHeight);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
@@ -47,16 +34,7 @@ QLabel* rightLabel(const QString& text, int x, int y, QWidget* parent)
 
 TfrmPlfh& TfrmPlfh::instance()
 {
-    QPointer<TfrmPlfh>& form = theInstance();
-    if (!form) {
-        form = new TfrmPlfh;
-        static bool registered = false;
-        if (!registered) {
-            qAddPostRoutine(freeInstance);
-            registered = true;
-        }
-    }
-    return *form;
+    return longLivedDialog<TfrmPlfh>([] { return new TfrmPlfh; });
 }
 
 TfrmPlfh::TfrmPlfh(QWidget* parent) : QDialog(parent)

@@ -1,15 +1,8 @@
 #pragma once
 
-#include <QColor>
-#include <QPointer>
-#include <QString>
-#include <QWidget>
+#include "support/FunctionCodes.h"
 
-// The one grid row style the windows share: occupied beds and current check-ins.
-struct GridRowStyle {
-    QColor background;
-    QColor text;
-};
+#include <QString>
 
 // Process-wide values that every window shares. Created empty at start, living until exit;
 // each is written only by the routine that owns it (data module creation, login, dispatcher).
@@ -24,11 +17,9 @@ struct SharedValues {
     QString FieldCaption4;
     QString OperatorName;
     bool LoginCancelled = false;
-    int CurrentFunctionCode = 0;
-    int PreviousFunctionCode = 0;
+    FunctionCode CurrentFunctionCode = FunctionCode::None;
+    FunctionCode PreviousFunctionCode = FunctionCode::None;
     QString CurrentFunctionCaption;
-    QPointer<QWidget> CurrentChildWindow;
-    GridRowStyle HighlightStyle;
     // The code of the row being edited, taken when an edit begins; save routines compare with it.
     QString EditOldCode;
 
@@ -39,3 +30,13 @@ SharedValues& Shared();
 
 // Puts every shared value back to its start state (tests start each case from scratch).
 void resetSharedValues();
+
+// A member of a function window: when the window goes, the function that was current before
+// it opened becomes current again.
+class RestoreFunctionCodeOnExit {
+public:
+    RestoreFunctionCodeOnExit() = default;
+    RestoreFunctionCodeOnExit(const RestoreFunctionCodeOnExit&) = delete;
+    RestoreFunctionCodeOnExit& operator=(const RestoreFunctionCodeOnExit&) = delete;
+    ~RestoreFunctionCodeOnExit() { Shared().CurrentFunctionCode = Shared().PreviousFunctionCode; }
+};

@@ -93,6 +93,8 @@ private slots:
             QTRY_VERIFY(!form.isVisible());
             QCOMPARE(form.result(), int(QDialog::Accepted));
             QCOMPARE(Shared().OperatorName, QStringLiteral("王五"));
+            QVERIFY(form.loginResult());
+            QCOMPARE(form.loginResult()->operatorName, QStringLiteral("王五"));
             QCOMPARE(m_folder->rows("select code, gn from log"), QStringList{QStringLiteral("王五|用户上线")});
         } else {
             QCOMPARE(messages.texts(), QStringList{message});
@@ -115,6 +117,7 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
         QVERIFY(messages.shown().isEmpty());
         QCOMPARE(Shared().OperatorName, QString());
+        QVERIFY(!form.loginResult()); // nobody to show in the status bar
         QVERIFY(m_folder->rows("select * from log").isEmpty());
     }
 
@@ -157,6 +160,26 @@ private slots:
         QVERIFY(QFile::exists(m_folder->file("zedud_.ini")));
         TLoadForm again;
         QCOMPARE(childOf<QLineEdit>(&again, "code9")->text(), QStringLiteral("王五"));
+    }
+
+    void rememberedOperatorCode_data()
+    {
+        QTest::addColumn<QString>("file"); // contents of zedud_.ini, "none" for no file
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no file") << "none" << QStringLiteral("system");
+        QTest::newRow("file without the key") << "[TLoadForm]\r\nother=1\r\n" << QStringLiteral("system");
+        QTest::newRow("empty file") << "" << QStringLiteral("system");
+        QTest::newRow("remembered code") << QStringLiteral("[TLoadForm]\r\ncode9_Text=王五\r\n")
+                                         << QStringLiteral("王五");
+    }
+    void rememberedOperatorCode()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
+        if (file != "none")
+            m_folder->writeGbk("zedud_.ini", file);
+        TLoadForm form;
+        QCOMPARE(form.findChild<QLineEdit*>("code9")->text(), shown);
     }
 
 private:

@@ -351,8 +351,9 @@ void TestDataGrid::headerClickSortsWithoutQueryingAgain()
 
 void TestDataGrid::occupiedRowsAreHighlightedAndSelectionHiddenWithoutFocus()
 {
-    const GridRowStyle style = Shared().HighlightStyle;
+    const GridRowStyle style = highlightRowStyle();
     QCOMPARE(style.background, QColor(192, 220, 192));
+    QCOMPARE(style.text, QColor(128, 0, 0));
     QAbstractItemModel* model = view()->model();
     for (int section = 0; section < model->columnCount(); ++section) {
         QCOMPARE(model->index(0, section).data(Qt::BackgroundRole).value<QBrush>().color(), style.background);

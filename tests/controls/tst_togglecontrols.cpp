@@ -5,10 +5,10 @@
 #include "controls/ControlRoutines.h"
 #include "controls/GuardedApplication.h"
 #include "controls/Tagged.h"
+#include "controls/TclassFormBase.h"
 #include "controls/Tclass_ctr_Baseinfo.h"
 #include "data/DatabaseError.h"
 #include "support/TclassAllClass.h"
-#include "support/TclassFormBase.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -84,7 +84,7 @@ private:
 void TestToggleControls::init()
 {
     m_fixture = std::make_unique<ControlsFixture>();
-    Shared().CurrentFunctionCode = 14;
+    Shared().CurrentFunctionCode = FunctionCode::Beds;
     m_window = std::make_unique<ControlsWindow>(*m_fixture->dm);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -200,7 +200,7 @@ void TestToggleControls::controllerAddsAndSaves()
 {
     Dataset& beds = m_fixture->dm->cdsFw;
     QCOMPARE(layoutState(), QStringLiteral("GDsc"));
-    const QString id = controller().BeginAdd(beds, m_window->code, 4, m_window.get(), true);
+    const QString id = controller().BeginAdd(beds, m_window->code, FlagKind::Bed, m_window.get(), true);
     QCOMPARE(id, QStringLiteral("2")); // the new database handed out 1 already
     QCOMPARE(beds.state(), DatasetState::Insert);
     QCOMPARE(beds.fieldByName(QStringLiteral("id")).asInteger(), 2);
@@ -212,7 +212,7 @@ void TestToggleControls::controllerAddsAndSaves()
 
     // A code another bed has is refused, the record still pending.
     typeText(m_window->code, QStringLiteral("A101"));
-    QVERIFY(!controller().SaveRecord(4, beds, QStringLiteral("A101"), QString(), QStringLiteral("铺位信息"),
+    QVERIFY(!controller().SaveRecord(FlagKind::Bed, beds, QStringLiteral("A101"), QString(), QStringLiteral("铺位信息"),
                                      m_window.get(), true));
     QCOMPARE(m_fixture->messages.texts(), QStringList({"此铺位信息已经存在，请输入其他铺位信息！"}));
     QCOMPARE(beds.state(), DatasetState::Insert);
@@ -222,7 +222,7 @@ void TestToggleControls::controllerAddsAndSaves()
     // A free code is posted and the beds reopened at the first row.
     m_window->code->clear();
     typeText(m_window->code, QStringLiteral("C9"));
-    QVERIFY(controller().SaveRecord(4, beds, QStringLiteral("C9"), QString(), QStringLiteral("铺位信息"),
+    QVERIFY(controller().SaveRecord(FlagKind::Bed, beds, QStringLiteral("C9"), QString(), QStringLiteral("铺位信息"),
                                     m_window.get(), true));
     QCOMPARE(beds.state(), DatasetState::Browse);
     QCOMPARE(beds.recNo(), 0);
@@ -232,8 +232,8 @@ void TestToggleControls::controllerAddsAndSaves()
     QCOMPARE(m_window->grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("5"));
 
     // A code of another flag kind does not count.
-    QVERIFY(controller().CheckCode(10, QStringLiteral("A101"), true));
-    QVERIFY(!controller().CheckCode(4, QStringLiteral("a101"), true)); // codes compare without case
+    QVERIFY(controller().CheckCode(FlagKind::Event, QStringLiteral("A101"), true));
+    QVERIFY(!controller().CheckCode(FlagKind::Bed, QStringLiteral("a101"), true)); // codes compare without case
 }
 
 void TestToggleControls::controllerEditsAndRefusesATakenCode()
@@ -246,16 +246,16 @@ void TestToggleControls::controllerEditsAndRefusesATakenCode()
     QCOMPARE(layoutState(), QStringLiteral("gdSC"));
     QTRY_VERIFY(m_window->code->hasFocus());
 
-    QVERIFY(!controller().SaveRecord(4, beds, QStringLiteral("A102"), Shared().EditOldCode, QStringLiteral("铺位信息"),
-                                     m_window.get(), true));
+    QVERIFY(!controller().SaveRecord(FlagKind::Bed, beds, QStringLiteral("A102"), Shared().EditOldCode,
+                                     QStringLiteral("铺位信息"), m_window.get(), true));
     QCOMPARE(m_fixture->messages.lastText(), QStringLiteral("此铺位信息已经存在，请输入其他铺位信息！"));
     QCOMPARE(beds.state(), DatasetState::Edit);
 
     // Its own unchanged code is free; an edit posts without reopening.
     m_window->deposit->setText(QStringLiteral("260"));
     beds.moveTo(2); // ignored while editing
-    QVERIFY(controller().SaveRecord(4, beds, QStringLiteral("A101"), Shared().EditOldCode, QStringLiteral("铺位信息"),
-                                    m_window.get(), true));
+    QVERIFY(controller().SaveRecord(FlagKind::Bed, beds, QStringLiteral("A101"), Shared().EditOldCode,
+                                    QStringLiteral("铺位信息"), m_window.get(), true));
     QCOMPARE(beds.state(), DatasetState::Browse);
     QCOMPARE(layoutState(), QStringLiteral("GDsc"));
     QCOMPARE(m_fixture->folder.scalar(QStringLiteral("select expand12 from baseinfo where id=20")).toInt(), 260);
@@ -264,7 +264,7 @@ void TestToggleControls::controllerEditsAndRefusesATakenCode()
 void TestToggleControls::controllerCancelsAndDeletes()
 {
     Dataset& beds = m_fixture->dm->cdsFw;
-    controller().BeginAdd(beds, m_window->code, 4, m_window.get(), true);
+    controller().BeginAdd(beds, m_window->code, FlagKind::Bed, m_window.get(), true);
     controller().CancelRecord(beds, m_window.get(), true);
     QCOMPARE(beds.state(), DatasetState::Browse);
     QCOMPARE(layoutState(), QStringLiteral("GDsc"));

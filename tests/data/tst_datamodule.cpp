@@ -25,8 +25,17 @@ private slots:
         QCOMPARE(Shared().FieldCaption1, QStringLiteral("水费"));
         QCOMPARE(Shared().FieldCaption3, QString());
         QCOMPARE(Shared().FieldCaption4, QStringLiteral("卫生费"));
-        QCOMPARE(Shared().HighlightStyle.background, QColor(192, 220, 192));
-        QCOMPARE(Shared().HighlightStyle.text, QColor(128, 0, 0));
+        QStringList statements;
+        for (const Dataset* dataset : dm.sharedDatasets())
+            statements << dataset->name() + ": " + dataset->sql();
+        QCOMPARE(statements,
+                 (QStringList{"cdsOpr: select * from baseinfo where flag = 9",
+                              "cdsPublic: ", "cdsTemp: select * from baseinfo where id=0",
+                              "cdsFw: select * from baseinfo where flag=4",
+                              "cdsClient_into: select * from client_into where istrue=1", "cdsTf: select * from tf1",
+                              "cdsOprlog: select * from log", "cdsDept: select * from baseinfo where flag=3",
+                              "cdsFwgs: select * from baseinfo where flag=33",
+                              "cdsKhsj: select * from baseinfo where flag=10"}));
         QVERIFY(!dm.ADO.connected());
         for (Dataset* dataset : dm.sharedDatasets())
             QVERIFY(!dataset->active());

@@ -85,12 +85,12 @@ private slots:
     {
         m_folder->exec("insert into baseinfo(id, flag, code) values(10, 4, 'A101')");
         m_folder->exec("insert into baseinfo(id, flag, code) values(11, 33, 'B1')");
-        QVERIFY(!m_dm->IsCodeFree(4, "A101"));
-        QVERIFY(!m_dm->IsCodeFree(4, "a101")); // letter case does not make a new code
-        QVERIFY(m_dm->IsCodeFree(33, "A101"));
-        QVERIFY(m_dm->IsCodeFreeExcept(4, "A101", "A101"));
-        QVERIFY(m_dm->IsCodeFreeExcept(4, "B1", "A101"));
-        QVERIFY(!m_dm->IsCodeFreeExcept(4, "A101", "A102"));
+        QVERIFY(!m_dm->IsCodeFree(FlagKind::Bed, "A101"));
+        QVERIFY(!m_dm->IsCodeFree(FlagKind::Bed, "a101")); // letter case does not make a new code
+        QVERIFY(m_dm->IsCodeFree(FlagKind::Contact, "A101"));
+        QVERIFY(m_dm->IsCodeFreeExcept(FlagKind::Bed, "A101", "A101"));
+        QVERIFY(m_dm->IsCodeFreeExcept(FlagKind::Bed, "B1", "A101"));
+        QVERIFY(!m_dm->IsCodeFreeExcept(FlagKind::Bed, "A101", "A102"));
     }
 
     void hostileValuesAreJustCharacters_data()
@@ -108,8 +108,8 @@ private slots:
     {
         QFETCH(QString, value);
         m_folder->exec("insert into baseinfo(id, flag, code) values(10, 4, 'A101')");
-        QVERIFY(m_dm->IsCodeFree(4, value));
-        QVERIFY(m_dm->IsCodeFreeExcept(4, value, value + "x"));
+        QVERIFY(m_dm->IsCodeFree(FlagKind::Bed, value));
+        QVERIFY(m_dm->IsCodeFreeExcept(FlagKind::Bed, value, value + "x"));
         QString date, name;
         int id = -1;
         m_dm->FindOperator("system", value, date, name, id);
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(m_dm->ChangeOperatorPassword("system", value, ""));
         m_dm->FindOperator("system", value, date, name, id);
         QVERIFY(!date.isEmpty());
-        m_dm->SaveTreeNode(20, "20", value, "1", 0, 3, 0, 0);
+        m_dm->SaveTreeNode(20, "20", value, "1", 0, FlagKind::Department, 0, 0);
         QCOMPARE(m_folder->scalar("select name from baseinfo where id = 20").toString(), value);
         QVERIFY(m_dm->HasNoChildNodes(value, "3"));
         QCOMPARE(m_folder->scalar("select count(*) from baseinfo").toInt(), 3);
@@ -186,14 +186,14 @@ private slots:
 
     void treeNodesAndChildren()
     {
-        m_dm->SaveTreeNode(7, " 7 ", QStringLiteral(" 生产部 "), "1", 0, 3, 0, 0);
-        m_dm->SaveTreeNode(8, "8", QStringLiteral("一车间"), "2", 7, 3, 0, 0);
+        m_dm->SaveTreeNode(7, " 7 ", QStringLiteral(" 生产部 "), "1", 0, FlagKind::Department, 0, 0);
+        m_dm->SaveTreeNode(8, "8", QStringLiteral("一车间"), "2", 7, FlagKind::Department, 0, 0);
         QCOMPARE(m_folder->rows(
                      "select id, code, name, expand1, flag, main_tree, bm_id from baseinfo where flag = 3 order by id"),
                  (QStringList{QStringLiteral("7|7|生产部|1|3|0|0"), QStringLiteral("8|8|一车间|2|3|7|0")}));
         QVERIFY(!m_dm->HasNoChildNodes("7", "3"));
         QVERIFY(m_dm->HasNoChildNodes("8", "3"));
-        m_dm->SaveTreeNode(8, "8", QStringLiteral("二车间"), "", 0, 3, 1, 0);
+        m_dm->SaveTreeNode(8, "8", QStringLiteral("二车间"), "", 0, FlagKind::Department, 1, 0);
         QCOMPARE(m_folder->rows("select name, expand1, main_tree from baseinfo where id = 8"),
                  QStringList{QStringLiteral("二车间|2|7")});
     }

@@ -83,7 +83,7 @@ void BatchBedsTest::init()
     m_dm = m_module->dm.get();
     m_dm->ADO.execute(QStringLiteral("INSERT INTO baseinfo(id, flag, code) VALUES (2, 4, '101'), (3, 3, '105')"));
     m_dm->ADO.execute(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('baseinfo', 2), ('baseinfo', 3)"));
-    Shared().CurrentFunctionCode = TfrmFw::kFunctionCode;
+    Shared().CurrentFunctionCode = FunctionCode::Beds;
     // The one dialog lives on between cases: every case starts from the dialog's first state.
     field<QPlainTextEdit>("Memo1")->clear();
     for (const char* box : {"Edit1", "Edit2", "Edit3", "Edit6", "Edit7", "Edit4"})

@@ -90,7 +90,7 @@ void BedRegisterTest::init()
         " (5, 4, 'B202', 1, 100, 280, 0, 0, 0, 0, NULL, NULL),"
         " (6, 3, 'A103', 0, 0, 0, 0, 0, 0, 0, NULL, '部门，不是铺位')"));
     m_dm->ADO.execute(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('baseinfo', 6)"));
-    Shared().CurrentFunctionCode = TfrmFw::kFunctionCode;
+    Shared().CurrentFunctionCode = FunctionCode::Beds;
     openWindow();
 }
 
@@ -488,8 +488,9 @@ void BedRegisterTest::exportWritesTheBedList()
 void BedRegisterTest::toolbarActionOpensTheRegister()
 {
     m_window.reset();
-    TfrmMain main;
-    QAction* action = main.action("act_client_fw");
+    ProgramShell shell;
+    QAction* action = shell.mainWindow().action("act_client_fw");
+    QVERIFY(action->isEnabled());
     QString title;
     int rows = -1;
     onModal<TfrmFw>([&](TfrmFw* window) {
@@ -500,7 +501,7 @@ void BedRegisterTest::toolbarActionOpensTheRegister()
     QVERIFY(triggerAction(action));
     QCOMPARE(title, QStringLiteral("铺位信息"));
     QCOMPARE(rows, 4);
-    QCOMPARE(Shared().CurrentFunctionCode, 14);
+    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Beds);
 }
 
 QTEST_MAIN(BedRegisterTest)

@@ -140,8 +140,8 @@ void DepartmentsTest::init()
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
-    Shared().PreviousFunctionCode = 68;
-    Shared().CurrentFunctionCode = 10;
+    Shared().PreviousFunctionCode = FunctionCode::HomePage;
+    Shared().CurrentFunctionCode = FunctionCode::Departments;
 }
 
 void DepartmentsTest::cleanup()

@@ -1,8 +1,9 @@
-// The reference data editor for its two kinds, events (code 18) and contacts (code 100), on the
+// The reference data editor for its two kinds, events and contacts, on the
 // real window: the page shown, browse and edit layouts, required fields, the save rules, delete,
 // export, and the function code given back when the window goes.
 
 #include "app/Tclass_ctr_form.h"
+#include "app/WindowRegistry.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
@@ -30,8 +31,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int kHomePage = 68;
 
 const QStringList kBrowseButtons{"btnRefresh", "btiExcel", "btnData", "BitBtn3", "BitBtn4"};
 const QStringList kEditButtons{"btnSave", "btnCancel"};
@@ -65,9 +64,9 @@ private slots:
     void closingGivesTheFunctionCodeBack();
 
 private:
-    void open(int code)
+    void open(FunctionCode code)
     {
-        Shared().PreviousFunctionCode = kHomePage;
+        Shared().PreviousFunctionCode = FunctionCode::HomePage;
         Shared().CurrentFunctionCode = code;
         m_window = std::make_unique<TfrmBaseinfo>();
         m_window->show();
@@ -157,7 +156,7 @@ void ReferenceDataTest::cleanup()
 
 void ReferenceDataTest::opensOnlyThePageOfItsKind_data()
 {
-    QTest::addColumn<int>("code");
+    QTest::addColumn<FunctionCode>("code");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("otherPage");
     QTest::addColumn<QString>("grid");
@@ -165,12 +164,12 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind_data()
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QStringList>("firstRow");
     QTest::addColumn<QString>("screenshot");
-    QTest::newRow("events") << 18 << "TabSheet1"
+    QTest::newRow("events") << FunctionCode::Events << "TabSheet1"
                             << "TabSheet2"
                             << "cxGrid6"
                             << "GroupBox6" << QStringList{"事件标题", "发生日期", "已完成"}
                             << QStringList{"停水通知", "2024-03-05", "true"} << "events";
-    QTest::newRow("contacts") << 100 << "TabSheet2"
+    QTest::newRow("contacts") << FunctionCode::Contacts << "TabSheet2"
                               << "TabSheet1"
                               << "cxGrid5"
                               << "GroupBox1" << QStringList{"名称", "联系人", "联系电话", "联系地址", "登记时间"}
@@ -180,7 +179,7 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind_data()
 
 void ReferenceDataTest::opensOnlyThePageOfItsKind()
 {
-    QFETCH(int, code);
+    QFETCH(FunctionCode, code);
     QFETCH(QString, page);
     QFETCH(QString, otherPage);
     QFETCH(QString, grid);
@@ -195,7 +194,7 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
     QVERIFY(inBrowseLayout(grid, box));
     QVERIFY(!widget(box)->isEnabled());
     for (const QString& button : kBrowseButtons + kEditButtons)
-        QCOMPARE(widget<BitButton>(button)->tag(), code);
+        QCOMPARE(widget<BitButton>(button)->tag(), toInt(code));
     QStringList menu;
     for (QAction* action : widget<QMenu>("pmenu")->actions())
         menu << (action->isSeparator()
@@ -208,20 +207,20 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
     for (GridColumn* column : list->visibleColumns())
         shown << column->caption();
     QCOMPARE(shown, captions);
-    QCOMPARE(list->model()->totalRows(), code == 18 ? 3 : 2); // only rows of its own flag
+    QCOMPARE(list->model()->totalRows(), code == FunctionCode::Events ? 3 : 2); // only rows of its own flag
     QStringList cells;
     for (int column = 0; column < captions.size(); ++column)
         cells << list->model()->cellValue(0, column).toString();
     QCOMPARE(cells, firstRow);
 
     clickRow(grid, 1); // the entry box shows the record picked in the list
-    QCOMPARE(widget<DBEdit>(code == 18 ? "code10" : "code33")->text(), list->model()->cellText(1, 0));
+    QCOMPARE(widget<DBEdit>(code == FunctionCode::Events ? "code10" : "code33")->text(), list->model()->cellText(1, 0));
     QVERIFY(!saveScreenshot(m_window.get(), screenshot).isEmpty());
 }
 
 void ReferenceDataTest::eventIsAddedWithItsTitleRequired()
 {
-    open(18);
+    open(FunctionCode::Events);
     Dataset& events = m_dm->cdsKhsj;
     click("btnData");
     QCOMPARE(events.state(), DatasetState::Insert);
@@ -275,7 +274,7 @@ void ReferenceDataTest::eventIsAddedWithItsTitleRequired()
 
 void ReferenceDataTest::savedEventListIsReadAgain()
 {
-    open(18);
+    open(FunctionCode::Events);
     Dataset& events = m_dm->cdsKhsj;
     clickRow("cxGrid6", 2);
     QCOMPARE(events.fieldByName("code").asString(), QStringLiteral("宿舍检查"));
@@ -298,23 +297,23 @@ void ReferenceDataTest::savedEventListIsReadAgain()
 
 void ReferenceDataTest::editOnAnEmptyListDoesNothing_data()
 {
-    QTest::addColumn<int>("code");
+    QTest::addColumn<FunctionCode>("code");
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QString>("box");
-    QTest::newRow("events") << 18 << "cxGrid6"
+    QTest::newRow("events") << FunctionCode::Events << "cxGrid6"
                             << "GroupBox6";
-    QTest::newRow("contacts") << 100 << "cxGrid5"
+    QTest::newRow("contacts") << FunctionCode::Contacts << "cxGrid5"
                               << "GroupBox1";
 }
 
 void ReferenceDataTest::editOnAnEmptyListDoesNothing()
 {
-    QFETCH(int, code);
+    QFETCH(FunctionCode, code);
     QFETCH(QString, grid);
     QFETCH(QString, box);
     m_folder->exec("delete from baseinfo where flag in (10, 33)");
     open(code);
-    Dataset& rows = code == 18 ? m_dm->cdsKhsj : m_dm->cdsFwgs;
+    Dataset& rows = code == FunctionCode::Events ? m_dm->cdsKhsj : m_dm->cdsFwgs;
     click("BitBtn3");
     QCOMPARE(rows.state(), DatasetState::Browse);
     QVERIFY(inBrowseLayout(grid, box));
@@ -325,7 +324,7 @@ void ReferenceDataTest::editOnAnEmptyListDoesNothing()
 
 void ReferenceDataTest::contactsFollowTheirDuplicateRule()
 {
-    open(100);
+    open(FunctionCode::Contacts);
     Dataset& contacts = m_dm->cdsFwgs;
 
     click("btnData");
@@ -403,26 +402,26 @@ void ReferenceDataTest::contactsFollowTheirDuplicateRule()
 
 void ReferenceDataTest::deleteAsksWithTheKindsLabel_data()
 {
-    QTest::addColumn<int>("code");
+    QTest::addColumn<FunctionCode>("code");
     QTest::addColumn<int>("flag");
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QString>("question");
-    QTest::newRow("events") << 18 << 10 << "cxGrid6"
+    QTest::newRow("events") << FunctionCode::Events << 10 << "cxGrid6"
                             << "是否要删除该事件信息";
-    QTest::newRow("contacts") << 100 << 33 << "cxGrid5"
+    QTest::newRow("contacts") << FunctionCode::Contacts << 33 << "cxGrid5"
                               << "是否要删除该联系表";
 }
 
 void ReferenceDataTest::deleteAsksWithTheKindsLabel()
 {
-    QFETCH(int, code);
+    QFETCH(FunctionCode, code);
     QFETCH(int, flag);
     QFETCH(QString, grid);
     QFETCH(QString, question);
     open(code);
     const int before = count(flag);
     clickRow(grid, 1);
-    const QString id = (code == 18 ? m_dm->cdsKhsj : m_dm->cdsFwgs).fieldByName("id").asString();
+    const QString id = (code == FunctionCode::Events ? m_dm->cdsKhsj : m_dm->cdsFwgs).fieldByName("id").asString();
 
     m_messages->answerNext(MsgAnswer::No);
     click("BitBtn4");
@@ -440,16 +439,17 @@ void ReferenceDataTest::deleteAsksWithTheKindsLabel()
 
 void ReferenceDataTest::exportWritesTheCurrentList_data()
 {
-    QTest::addColumn<int>("code");
+    QTest::addColumn<FunctionCode>("code");
     QTest::addColumn<QStringList>("header");
     QTest::addColumn<QString>("firstCell");
-    QTest::newRow("events") << 18 << QStringList{"事件标题", "发生日期", "已完成"} << "停水通知";
-    QTest::newRow("contacts") << 100 << QStringList{"名称", "联系人", "联系电话", "联系地址", "登记时间"} << "华安物业";
+    QTest::newRow("events") << FunctionCode::Events << QStringList{"事件标题", "发生日期", "已完成"} << "停水通知";
+    QTest::newRow("contacts") << FunctionCode::Contacts
+                              << QStringList{"名称", "联系人", "联系电话", "联系地址", "登记时间"} << "华安物业";
 }
 
 void ReferenceDataTest::exportWritesTheCurrentList()
 {
-    QFETCH(int, code);
+    QFETCH(FunctionCode, code);
     QFETCH(QStringList, header);
     QFETCH(QString, firstCell);
     open(code);
@@ -459,7 +459,7 @@ void ReferenceDataTest::exportWritesTheCurrentList()
     XlsxReader book(TclassForm::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowValues(0), header);
-    QCOMPARE(book.rowCount(), (code == 18 ? 3 : 2) + 1);
+    QCOMPARE(book.rowCount(), (code == FunctionCode::Events ? 3 : 2) + 1);
     QCOMPARE(book.cell(1, 0).value, firstCell);
 
     // The menu item exports the same list.
@@ -471,25 +471,25 @@ void ReferenceDataTest::exportWritesTheCurrentList()
 void ReferenceDataTest::closingGivesTheFunctionCodeBack_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("code");
+    QTest::addColumn<FunctionCode>("code");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("page");
-    QTest::newRow("events") << "act_other_khsj" << 18 << "事件记录"
+    QTest::newRow("events") << "act_other_khsj" << FunctionCode::Events << "事件记录"
                             << "TabSheet1";
-    QTest::newRow("contacts") << "act_wy_fwgs" << 100 << "联系表"
+    QTest::newRow("contacts") << "act_wy_fwgs" << FunctionCode::Contacts << "联系表"
                               << "TabSheet2";
 }
 
 void ReferenceDataTest::closingGivesTheFunctionCodeBack()
 {
     QFETCH(QString, action);
-    QFETCH(int, code);
+    QFETCH(FunctionCode, code);
     QFETCH(QString, title);
     QFETCH(QString, page);
-    Shared().CurrentFunctionCode = kHomePage;
-    const int rows = count(code == 18 ? 10 : 33);
+    Shared().CurrentFunctionCode = FunctionCode::HomePage;
+    const int rows = count(code == FunctionCode::Events ? 10 : 33);
 
-    int codeWhileOpen = 0;
+    FunctionCode codeWhileOpen = FunctionCode::None;
     QString titleWhileOpen;
     bool pageShown = false;
     bool modal = false;
@@ -502,16 +502,18 @@ void ReferenceDataTest::closingGivesTheFunctionCodeBack()
         QVERIFY(clickButton(window, "btnData"));
         window->close();
     });
-    QVERIFY(TclassAllClass::get<Tclass_ctr_form>().canRun(action));
-    TclassAllClass::get<Tclass_ctr_form>().Dispatch(action);
+    Tclass_ctr_form dispatcher;
+    registerProgramWindows(dispatcher);
+    QVERIFY(dispatcher.canRun(action));
+    dispatcher.Dispatch(action);
     QCOMPARE(codeWhileOpen, code);
     QCOMPARE(titleWhileOpen, title);
     QVERIFY(pageShown);
     QVERIFY(modal);
-    QCOMPARE(Shared().CurrentFunctionCode, kHomePage);
-    QCOMPARE(Shared().PreviousFunctionCode, kHomePage);
+    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
+    QCOMPARE(Shared().PreviousFunctionCode, FunctionCode::HomePage);
     QVERIFY(!m_dm->cdsKhsj.isEditing() && !m_dm->cdsFwgs.isEditing());
-    QCOMPARE(count(code == 18 ? 10 : 33), rows);
+    QCOMPARE(count(code == FunctionCode::Events ? 10 : 33), rows);
     QVERIFY(m_messages->shown().isEmpty());
 }
 
