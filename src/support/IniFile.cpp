@@ -85,7 +85,10 @@ IniFile::IniFile(const QString& path) : m_path(path)
         return m_encoding == Encoding::Utf16LE ? uchar(bytes[at]) | uchar(bytes[at + 1]) << 8
                                                : uchar(bytes[at]) << 8 | uchar(bytes[at + 1]);
     };
-    const qsizetype end = bytes.size() - bytes.size() % width;
+    // A UTF-16 file of an odd length keeps its last byte at the very end, whatever is added.
+    m_oddByte = bytes.right(bytes.size() % width);
+    bytes.chop(m_oddByte.size());
+    const qsizetype end = bytes.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < end; i += width) {
         const int u = unit(i);
@@ -213,7 +216,7 @@ bool IniFile::save(QString* error) const
         // A last line without a line break gets one once another follows it.
         bytes += line.ending.isEmpty() && i + 1 < m_lines.size() ? lineBreak : line.ending;
     }
-    file.write(bytes);
+    file.write(bytes + m_oddByte);
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

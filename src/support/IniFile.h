@@ -40,6 +40,7 @@ private:
     QString m_path;
     Encoding m_encoding = Encoding::Gbk;
     QByteArray m_byteOrderMark;
+    QByteArray m_oddByte; // the last byte of a UTF-16 file of an odd length
     QList<Line> m_lines;
 };
 

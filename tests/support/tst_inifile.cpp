@@ -163,6 +163,9 @@ private slots:
             << QByteArray("[b]\r\nk=v\r\n[login1]\r\nip=old") << "[b]\r\nk=v\r\n[login1]\r\n" + ip;
         QTest::newRow("key added after a last line without line break")
             << QByteArray("[login1]\r\nother=1") << "[login1]\r\nother=1\r\n" + ip + "\r\n";
+        QTest::newRow("UTF-16 file with an odd last byte")
+            << encoded("UTF-16LE with BOM", QStringLiteral("[b]\r\nk=v\r\n")) + "A"
+            << encoded("UTF-16LE with BOM", QStringLiteral("[b]\r\nk=v\r\n[login1]\r\nip=新服务器\r\n")) + "A";
         const QByteArray mixed =
             encodeGbk(QStringLiteral("[a]\r\nk=水费\r\n")) + "u=" + QStringLiteral("张三").toUtf8();
         QTest::newRow("a UTF-8 line in a GBK file") << mixed + "\r\n[login1]\r\nip=old\r\n"
