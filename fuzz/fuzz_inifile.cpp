@@ -48,22 +48,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         finding("the value set is not read back", before, after);
 
     // The part of the original that differs: between the longest common start and end, in
-    // code units of the file (two bytes after a UTF-16 byte-order mark).
-    const bool utf16 = (before.startsWith("\xFF\xFE") || before.startsWith("\xFE\xFF")) && before.size() % 2 == 0;
+    // code units of the file (two bytes after a UTF-16 byte-order mark; the odd last byte of
+    // such a file stays last).
+    QByteArray original = before;
+    QByteArray saved = after;
+    const bool utf16 = before.startsWith("\xFF\xFE") || before.startsWith("\xFE\xFF");
+    if (utf16 && original.size() % 2) {
+        if (!saved.endsWith(original.back()))
+            finding("the odd last byte of a UTF-16 file moved", before, after);
+        original.chop(1);
+        saved.chop(1);
+    }
     const qsizetype width = utf16 ? 2 : 1;
     qsizetype prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+    while (prefix < original.size() && prefix < saved.size() && original[prefix] == saved[prefix])
         ++prefix;
     prefix -= prefix % width;
     qsizetype suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    while (suffix < original.size() - prefix && suffix < saved.size() - prefix &&
+           original[original.size() - 1 - suffix] == saved[saved.size() - 1 - suffix])
         ++suffix;
     suffix -= suffix % width;
-    for (qsizetype i = prefix; i + width <= before.size() - suffix; i += width) {
-        int unit = uchar(before[i]);
+    for (qsizetype i = prefix; i + width <= original.size() - suffix; i += width) {
+        int unit = uchar(original[i]);
         if (utf16)
-            unit = before.startsWith("\xFF\xFE") ? unit | uchar(before[i + 1]) << 8 : unit << 8 | uchar(before[i + 1]);
+            unit = original.startsWith("\xFF\xFE") ? unit | uchar(original[i + 1]) << 8
+                                                   : unit << 8 | uchar(original[i + 1]);
         if (unit == '\n' || unit == '\r')
             finding("a line the program did not set was changed", before, after);
     }
