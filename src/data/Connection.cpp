@@ -15,13 +15,111 @@ Connection::~Connection()
 
 QString Connection::dataSourceOf(const QString& connectionString)
 {
-    for (const QString& part : connectionString.split(';')) {
-        const int equals = part.indexOf('=');
-        if (equals > 0 && part.left(equals).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
-            return part.mid(equals + 1).trimmed();
+    const QString& s = connectionString;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype equals = s.indexOf('=', i);
+        if (equals < 0)
+            break;
+        const qsizetype semicolon = s.indexOf(';', i);
+        if (semicolon >= 0 && semicolon < equals) { // a part without a value
+            i = semicolon + 1;
+            continue;
+        }
+        const QString key = s.mid(i, equals - i).trimmed();
+        i = equals + 1;
+        while (i < n && s[i].isSpace())
+            ++i;
+        QString value;
+        if (i < n && (s[i] == '"' || s[i] == '\'')) {
+            const QChar quote = s[i++];
+            while (i < n) {
+                if (s[i] == quote) {
+                    if (i + 1 < n && s[i + 1] == quote) {
+                        value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += s[i++];
+            }
+        }
+        const qsizetype end = s.indexOf(';', i);
+        if (value.isEmpty())
+            value = s.mid(i, (end < 0 ? n : end) - i).trimmed();
+        i = end < 0 ? n : end + 1;
+        if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+            return value;
     }
     return {};
 }
+
+QString Connection::quotedConnectionValue(const QString& value)
+{
+    const bool plain =
+        !value.contains(';') && !value.contains('"') && !value.contains('\'') && value.trimmed().size() == value.size();
+    if (plain)
+        return value;
+    QString inner = value;
+    inner.replace('"', QStringLiteral("\"\""));
+    return '"' + inner + '"';
+}
+
+namespace {
+
+// SQLite writes the file and, beside it, the -wal and -shm files. Opening a read-only file
+// would leave read-only copies of those behind, which later break every write: the
+// permissions are checked before SQLite touches anything.
+void refuseReadOnly(const QFileInfo& info)
+{
+    const QString path = info.filePath();
+    if (!QFileInfo(path).isWritable())
+        throw DatabaseError(QStringLiteral("数据库文件 %1 是只读的：请在文件属性中去掉“只读”，或让当前用户有写入它的"
+                                           "权限，然后重新登录。")
+                                .arg(path));
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isWritable())
+        throw DatabaseError(QStringLiteral("数据库所在的文件夹 %1 是只读的：打开数据库时要在其中写入 %2-wal 和 "
+                                           "%2-shm。请让当前用户有写入这个文件夹的权限，然后重新登录。")
+                                .arg(folder, info.fileName()));
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QFileInfo side(path + QLatin1String(suffix));
+        if (side.exists() && !side.isWritable())
+            throw DatabaseError(
+                QStringLiteral("数据库旁边的文件 %1 是只读的：请让当前用户有写入它的权限，然后重新登录。")
+                    .arg(side.filePath()));
+    }
+}
+
+// Reads the names of the tables (nothing is written): a damaged file, or another program's
+// without the operators and the identifier counters that every login needs, is refused. A
+// missing table of another kind stops only the windows that use it.
+QString schemaProblem(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT lower(name) FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr) !=
+        SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    QStringList present;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    QStringList missing;
+    for (const QString& name : {QStringLiteral("baseinfo"), QStringLiteral("maxvalue")})
+        if (!present.contains(name))
+            missing << name;
+    if (!missing.isEmpty())
+        return QStringLiteral("这不是本程序的数据库（缺少表 %1）").arg(missing.join(QStringLiteral("、")));
+    return {};
+}
+
+} // namespace
 
 void Connection::connect()
 {
@@ -32,6 +130,7 @@ void Connection::connect()
         throw DatabaseError(QStringLiteral("数据库文件不存在：%1").arg(path));
     if (info.size() == 0)
         throw DatabaseError(QStringLiteral("数据库文件是空的：%1").arg(path));
+    refuseReadOnly(info);
 
     sqlite3* db = nullptr;
     const int rc =
@@ -42,14 +141,10 @@ void Connection::connect()
         throw DatabaseError(QStringLiteral("无法打开数据库 %1：%2").arg(path, reason));
     }
     sqlite3_busy_timeout(db, 2000);
-    // Reading the schema proves the file is a database and that its first pages are sound.
-    // A full check would read the whole file at every login, which grows for years.
-    sqlite3_stmt* check = nullptr;
-    QString problem;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &check, nullptr) != SQLITE_OK ||
-        sqlite3_step(check) != SQLITE_ROW)
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(check);
+    // Reading the schema proves the file is one of ours and that its first pages are sound;
+    // nothing is written before. A full check would read the whole file at every login,
+    // which grows for years.
+    QString problem = schemaProblem(db);
     // A write-ahead log synced at every commit: each statement is as durable as before, at the
     // cost of one sync instead of the several a rollback journal needs.
     if (problem.isEmpty() && (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||

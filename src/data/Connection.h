@@ -25,10 +25,16 @@ public:
 
     void setConnectionString(const QString& text) { m_connectionString = text; }
     const QString& connectionString() const { return m_connectionString; }
+    // The value of the Data Source key, read by the rules of OLE DB connection strings: a value
+    // in double or single quotes may hold semicolons, the quote doubled inside stands for itself.
     static QString dataSourceOf(const QString& connectionString);
+    // A value as it is written into a connection string: in double quotes (inner ones doubled)
+    // when it holds a semicolon, a quote or blanks at either end, as it is otherwise.
+    static QString quotedConnectionValue(const QString& value);
 
-    // Opens the file named by the Data Source. A missing, empty, foreign or damaged file is
-    // refused (DatabaseError) and left as it is: nothing is created in its place.
+    // Opens the file named by the Data Source. A missing, empty, foreign, damaged or read-only
+    // file, or one in a read-only folder, is refused (DatabaseError) and left as it is: nothing
+    // is created in its place or beside it.
     void connect();
     void disconnect();
     bool connected() const { return m_db != nullptr; }

@@ -58,7 +58,8 @@ TDM::~TDM()
 
 QString TDM::connectionStringFor(const QString& databaseFile) const
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=") + databaseFile +
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=") +
+           Connection::quotedConnectionValue(databaseFile) +
            QStringLiteral(";User ID=Admin;Jet OLEDB:Database Password=") + DatabasePassword;
 }
 

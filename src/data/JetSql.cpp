@@ -1,6 +1,7 @@
 #include "data/JetSql.h"
 
 #include "data/JetTokenizer.h"
+#include "data/SqlQuote.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,9 +16,26 @@ namespace {
 // placed anywhere without regard to SQLite's precedence.
 struct Expr {
     QString sql;
-    bool bareColumn = false; // a column reference and nothing else
-    bool aggregate = false;  // contains max, min, count, sum or avg
+    bool bareColumn = false;   // a column reference and nothing else
+    bool aggregate = false;    // contains max, min, count, sum or avg
+    bool columnNumber = false; // a whole number, which SQLite reads as a column's position in ORDER BY
+    int height = 1;            // bound on the height of the expression tree SQLite builds
+    int nesting = 0;           // bound on the room SQLite's parser needs for the open brackets
 };
+
+// SQLite refuses an expression tree higher than 1000 and overflows its parser stack (100
+// entries) on deep brackets; the translator refuses well before either. Each construct's
+// nesting cost is what it takes of the parser stack, with a margin.
+constexpr int kMaxHeight = 500;
+constexpr int kMaxNesting = 80;
+constexpr int kMaxRecursion = 64; // nested expressions while parsing, to keep the stack small
+constexpr int kMaxListItems = 1000;
+namespace cost {
+constexpr int sign = 3;      // (NOT x), (- x)
+constexpr int operation = 4; // (a op b ...), CAST(x AS REAL)
+constexpr int call = 6;      // f(a, b), CASE WHEN ... END, BETWEEN
+constexpr int list = 7;      // x IN (a, b, ...)
+} // namespace cost
 
 // Words that end or structure an expression; unbracketed they are never column names.
 bool isReserved(const JetToken& t)
@@ -48,13 +66,6 @@ QString sqliteName(const QString& name)
     if (plain.match(name).hasMatch() && !sqlite3_keyword_check(utf8.constData(), int(utf8.size())))
         return name;
     return u'[' + name + u']';
-}
-
-QString sqliteText(const QString& value)
-{
-    QString quoted = value;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
 }
 
 // #2026-03-05#, #2026/3/5#, #3/5/2026# (month first, as Jet reads it), each with an optional
@@ -153,6 +164,38 @@ private:
 
     // ---- statements
 
+    // A list separated by commas, of at most kMaxListItems items.
+    template <typename Item> void list(Item item)
+    {
+        int count = 0;
+        do {
+            if (++count > kMaxListItems)
+                fail(QStringLiteral("列表超过 %1 项").arg(kMaxListItems));
+            item();
+        } while (acceptOperator(u","));
+    }
+
+    // An expression where SQL allows no aggregate (a condition, a value to write).
+    Expr nonAggregate(const QString& where)
+    {
+        const JetToken& start = peek();
+        Expr e = expression();
+        if (e.aggregate)
+            failAt(start, QStringLiteral("%1中不能使用聚合函数").arg(where));
+        return e;
+    }
+
+    // A term of ORDER BY or GROUP BY. SQLite reads a whole number there as the position of a
+    // column of the select list, Jet as a constant; neither is what was meant.
+    Expr sortTerm(const QString& clause)
+    {
+        const JetToken& start = peek();
+        Expr e = expression();
+        if (e.columnNumber)
+            failAt(start, QStringLiteral("%1 中不能只写常数（会被当作列的序号），请写出列名").arg(clause));
+        return e;
+    }
+
     void select(JetStatement& r)
     {
         r.kind = JetStatement::Kind::Select;
@@ -162,14 +205,14 @@ private:
         if (acceptOperator(u"*")) {
             items << QStringLiteral("*");
         } else {
-            do {
+            list([&] {
                 const Expr e = expression();
                 aggregate |= e.aggregate;
                 QString item = e.sql;
                 if (accept(u"as"))
                     item += QStringLiteral(" AS ") + sqliteName(name(QStringLiteral("列的别名")));
                 items << item;
-            } while (acceptOperator(u","));
+            });
         }
         r.selectList = items.join(QStringLiteral(", "));
         expect(u"from");
@@ -187,21 +230,29 @@ private:
             expect(u"by");
             grouped = true;
             QStringList terms;
-            do
-                terms << expression().sql;
-            while (acceptOperator(u","));
+            list([&] {
+                const JetToken& start = peek();
+                const Expr e = sortTerm(QStringLiteral("GROUP BY"));
+                if (e.aggregate)
+                    failAt(start, QStringLiteral("GROUP BY 中不能使用聚合函数"));
+                terms << e.sql;
+            });
             sql += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
         }
-        if (accept(u"having")) {
-            grouped = true;
+        if (peek().isKeyword(u"having")) {
+            if (!grouped)
+                fail(QStringLiteral("HAVING 只能用在 GROUP BY 之后"));
+            take();
             sql += QStringLiteral(" HAVING ") + expression().sql;
         }
         if (accept(u"order")) {
             expect(u"by");
             QStringList terms;
-            do {
-                const Expr e = expression();
-                aggregate |= e.aggregate;
+            list([&] {
+                const JetToken& start = peek();
+                const Expr e = sortTerm(QStringLiteral("ORDER BY"));
+                if (e.aggregate && !grouped && !aggregate)
+                    failAt(start, QStringLiteral("没有分组或汇总的查询不能按聚合函数排序"));
                 // Jet sorts texts without regard to case; text columns already do.
                 QString term = e.bareColumn ? e.sql : e.sql + QStringLiteral(" COLLATE NOCASE");
                 if (accept(u"desc"))
@@ -209,7 +260,7 @@ private:
                 else
                     accept(u"asc");
                 terms << term;
-            } while (acceptOperator(u","));
+            });
             r.orderBy = terms.join(QStringLiteral(", "));
             sql += QStringLiteral(" ORDER BY ") + r.orderBy;
         }
@@ -224,17 +275,13 @@ private:
         r.table = name(QStringLiteral("表名"));
         QStringList columns;
         if (acceptOperator(u"(")) {
-            do
-                columns << sqliteName(name(QStringLiteral("列名")));
-            while (acceptOperator(u","));
+            list([&] { columns << sqliteName(name(QStringLiteral("列名"))); });
             expectOperator(u")");
         }
         expect(u"values");
         expectOperator(u"(");
         QStringList values;
-        do
-            values << expression().sql;
-        while (acceptOperator(u","));
+        list([&] { values << nonAggregate(QStringLiteral("插入的值")).sql; });
         expectOperator(u")");
         if (!columns.isEmpty() && columns.size() != values.size())
             fail(QStringLiteral("列的个数（%1）与值的个数（%2）不同").arg(columns.size()).arg(values.size()));
@@ -249,11 +296,11 @@ private:
         r.table = name(QStringLiteral("表名"));
         expect(u"set");
         QStringList assignments;
-        do {
+        list([&] {
             const QString column = sqliteName(name(QStringLiteral("列名")));
             expectOperator(u"=");
-            assignments << column + QStringLiteral(" = ") + expression().sql;
-        } while (acceptOperator(u","));
+            assignments << column + QStringLiteral(" = ") + nonAggregate(QStringLiteral("赋值")).sql;
+        });
         r.sqlite = QStringLiteral("UPDATE ") + sqliteName(r.table) + QStringLiteral(" SET ") +
                    assignments.join(QStringLiteral(", "));
         if (accept(u"where")) {
@@ -275,31 +322,66 @@ private:
         }
     }
 
-    QString condition()
-    {
-        const Expr e = expression();
-        if (e.aggregate)
-            fail(QStringLiteral("条件中不能使用聚合函数"));
-        return e.sql;
-    }
+    QString condition() { return nonAggregate(QStringLiteral("条件")).sql; }
 
     // ---- expressions, loosest binding first: OR, AND, NOT, comparison, &, + -, * /, unary
 
-    Expr expression() { return disjunction(); }
-
-    static Expr combine(const Expr& a, const QString& op, const Expr& b)
-    {
-        return {u'(' + a.sql + u' ' + op + u' ' + b.sql + u')', false, a.aggregate || b.aggregate};
-    }
-    static Expr call(const QString& function, const QList<Expr>& args)
-    {
-        Expr r{function + u'(', false, false};
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            r.sql += (i ? QStringLiteral(", ") : QString()) + args[i].sql;
-            r.aggregate |= args[i].aggregate;
+    // Counts the expressions being parsed inside one another.
+    class Nested {
+    public:
+        explicit Nested(Parser& parser) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > kMaxRecursion)
+                m_parser.fail(QStringLiteral("表达式嵌套超过 %1 层").arg(kMaxRecursion));
         }
-        r.sql += u')';
-        return r;
+        ~Nested() { --m_parser.m_depth; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
+    Expr expression()
+    {
+        const Nested nested(*this);
+        return disjunction();
+    }
+
+    // A composite made of the parts; refused when SQLite could not take it.
+    Expr made(QString sql, const QList<Expr>& parts, int nestingCost, int addedHeight = 1) const
+    {
+        Expr e{std::move(sql)};
+        int height = 0;
+        int nesting = 0;
+        for (const Expr& part : parts) {
+            e.aggregate |= part.aggregate;
+            height = qMax(height, part.height);
+            nesting = qMax(nesting, part.nesting);
+        }
+        e.height = height + addedHeight;
+        e.nesting = nesting + nestingCost;
+        if (e.height > kMaxHeight || e.nesting > kMaxNesting)
+            fail(QStringLiteral("表达式太长或嵌套太深"));
+        return e;
+    }
+    // a op b op c ... written flat: SQLite's parser takes any number of terms that way, where
+    // every term in another pair of parentheses overflows its stack.
+    Expr chain(const QList<Expr>& terms, const QString& op) const
+    {
+        if (terms.size() == 1)
+            return terms.first();
+        QStringList sql;
+        for (const Expr& term : terms)
+            sql << term.sql;
+        return made(u'(' + sql.join(u' ' + op + u' ') + u')', terms, cost::operation, int(terms.size()));
+    }
+    Expr call(const QString& function, const QList<Expr>& args) const
+    {
+        QStringList sql;
+        for (const Expr& arg : args)
+            sql << arg.sql;
+        return made(function + u'(' + sql.join(QStringLiteral(", ")) + u')', args, cost::call);
     }
     // Jet compares texts without regard to case. A text column brings its own NOCASE; for two
     // computed operands the collation is stated. With a column on either side nothing is
@@ -308,26 +390,27 @@ private:
 
     Expr disjunction()
     {
-        Expr e = conjunction();
+        QList<Expr> terms{conjunction()};
         while (accept(u"or"))
-            e = combine(e, QStringLiteral("OR"), conjunction());
-        return e;
+            terms << conjunction();
+        return chain(terms, QStringLiteral("OR"));
     }
 
     Expr conjunction()
     {
-        Expr e = negation();
+        QList<Expr> terms{negation()};
         while (accept(u"and"))
-            e = combine(e, QStringLiteral("AND"), negation());
-        return e;
+            terms << negation();
+        return chain(terms, QStringLiteral("AND"));
     }
 
     Expr negation()
     {
         if (!accept(u"not"))
             return comparison();
+        const Nested nested(*this);
         const Expr e = negation();
-        return {QStringLiteral("(NOT ") + e.sql + u')', false, e.aggregate};
+        return made(QStringLiteral("(NOT ") + e.sql + u')', {e}, cost::sign);
     }
 
     Expr comparison()
@@ -339,10 +422,9 @@ private:
             bool compared = false;
             for (const QString& op : ops) {
                 if (acceptOperator(op)) {
-                    Expr right = concatenation();
-                    if (!e.bareColumn && !right.bareColumn)
-                        right.sql = caseless(right);
-                    e = combine(e, op, right);
+                    const Expr right = concatenation();
+                    const QString rightSql = !e.bareColumn && !right.bareColumn ? caseless(right) : right.sql;
+                    e = made(u'(' + e.sql + u' ' + op + u' ' + rightSql + u')', {e, right}, cost::operation, 2);
                     compared = true;
                     break;
                 }
@@ -352,8 +434,8 @@ private:
             if (accept(u"is")) {
                 const bool negated = accept(u"not");
                 expect(u"null");
-                e = {u'(' + e.sql + (negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")), false,
-                     e.aggregate};
+                e = made(u'(' + e.sql + (negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")), {e},
+                         cost::operation);
                 continue;
             }
             const bool negated = peek().isKeyword(u"not") && (peek(1).isKeyword(u"like") || peek(1).isKeyword(u"in") ||
@@ -363,29 +445,28 @@ private:
             const QString no = negated ? QStringLiteral("NOT ") : QString();
             if (accept(u"like")) {
                 const Expr like = call(QStringLiteral("jet_like"), {e, concatenation()});
-                e = {u'(' + no + like.sql + u')', false, like.aggregate};
+                e = made(u'(' + no + like.sql + u')', {like}, cost::sign);
             } else if (accept(u"in")) {
                 const QString left = e.bareColumn ? e.sql : caseless(e);
                 expectOperator(u"(");
-                QStringList list;
-                bool aggregate = e.aggregate;
-                do {
-                    const Expr item = expression();
-                    aggregate |= item.aggregate;
-                    list << item.sql;
-                } while (acceptOperator(u","));
+                QList<Expr> parts{e};
+                QStringList sql;
+                list([&] {
+                    parts << expression();
+                    sql << parts.last().sql;
+                });
                 expectOperator(u")");
-                e = {u'(' + left + u' ' + no + QStringLiteral("IN (") + list.join(QStringLiteral(", ")) +
-                         QStringLiteral("))"),
-                     false, aggregate};
+                e = made(u'(' + left + u' ' + no + QStringLiteral("IN (") + sql.join(QStringLiteral(", ")) +
+                             QStringLiteral("))"),
+                         parts, cost::list, 2);
             } else if (accept(u"between")) {
                 const QString left = e.bareColumn ? e.sql : caseless(e);
                 const Expr low = concatenation();
                 expect(u"and");
                 const Expr high = concatenation();
-                e = {u'(' + left + u' ' + no + QStringLiteral("BETWEEN ") + low.sql + QStringLiteral(" AND ") +
-                         high.sql + u')',
-                     false, e.aggregate || low.aggregate || high.aggregate};
+                e = made(u'(' + left + u' ' + no + QStringLiteral("BETWEEN ") + low.sql + QStringLiteral(" AND ") +
+                             high.sql + u')',
+                         {e, low, high}, cost::call, 2);
             } else {
                 return e;
             }
@@ -404,40 +485,55 @@ private:
     {
         Expr e = multiplicative();
         while (true) {
-            if (acceptOperator(u"+"))
+            if (acceptOperator(u"+")) {
                 e = call(QStringLiteral("jet_add"), {e, multiplicative()}); // joins texts, adds numbers
-            else if (acceptOperator(u"-"))
-                e = combine(e, QStringLiteral("-"), multiplicative());
-            else
-                return e;
-        }
-    }
-
-    Expr multiplicative()
-    {
-        Expr e = unary();
-        while (true) {
-            if (acceptOperator(u"*")) {
-                e = combine(e, QStringLiteral("*"), unary());
-            } else if (acceptOperator(u"/")) {
-                // Jet divides as floating point: 7 / 2 is 3.5.
-                const Expr divisor = unary();
-                e = {QStringLiteral("(CAST(") + e.sql + QStringLiteral(" AS REAL) / ") + divisor.sql + u')', false,
-                     e.aggregate || divisor.aggregate};
+            } else if (peek().isOperator(u"-")) {
+                QList<Expr> terms{e};
+                while (acceptOperator(u"-"))
+                    terms << multiplicative();
+                e = chain(terms, QStringLiteral("-"));
             } else {
                 return e;
             }
         }
     }
 
+    Expr multiplicative()
+    {
+        QList<Expr> terms{unary()};
+        QString sql = terms.first().sql;
+        int divisions = 0;
+        while (true) {
+            if (acceptOperator(u"*")) {
+                terms << unary();
+                sql += QStringLiteral(" * ") + terms.last().sql;
+            } else if (acceptOperator(u"/")) {
+                // Jet divides as floating point: 7 / 2 is 3.5.
+                terms << unary();
+                sql += QStringLiteral(" * 1.0 / ") + terms.last().sql;
+                ++divisions;
+            } else {
+                break;
+            }
+        }
+        if (terms.size() == 1)
+            return terms.first();
+        return made(u'(' + sql + u')', terms, cost::operation, int(terms.size()) + divisions);
+    }
+
     Expr unary()
     {
         if (acceptOperator(u"-")) {
+            const Nested nested(*this);
             const Expr e = unary();
-            return {QStringLiteral("(- ") + e.sql + u')', false, e.aggregate};
+            Expr negative = made(QStringLiteral("(- ") + e.sql + u')', {e}, cost::sign);
+            negative.columnNumber = e.columnNumber; // SQLite reads -1 as a column's position too
+            return negative;
         }
-        if (acceptOperator(u"+"))
+        if (acceptOperator(u"+")) {
+            const Nested nested(*this);
             return unary();
+        }
         return primary();
     }
 
@@ -445,14 +541,18 @@ private:
     {
         const JetToken& t = peek();
         switch (t.type) {
-        case JetToken::Type::Number: return {take().text, false, false};
-        case JetToken::Type::Text: return {sqliteText(take().text), false, false};
+        case JetToken::Type::Number: {
+            static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+            const bool isWhole = whole.match(t.text).hasMatch();
+            return {take().text, false, false, isWhole};
+        }
+        case JetToken::Type::Text: return {quoted(take().text)};
         case JetToken::Type::Date: {
             const QString value = dateLiteral(t.text);
             if (value.isEmpty())
                 fail(QStringLiteral("日期“#%1#”无效").arg(t.text));
             take();
-            return {sqliteText(value), false, false};
+            return {quoted(value)};
         }
         case JetToken::Type::Operator:
             if (acceptOperator(u"(")) {
@@ -465,29 +565,27 @@ private:
         case JetToken::Type::End: fail(QStringLiteral("应为表达式"));
         case JetToken::Type::Name: break;
         }
+        // true and false are written as the numbers SQLite stores for them.
         if (accept(u"true"))
-            return {QStringLiteral("1"), false, false};
+            return {QStringLiteral("1"), false, false, true};
         if (accept(u"false"))
-            return {QStringLiteral("0"), false, false};
+            return {QStringLiteral("0"), false, false, true};
         if (accept(u"null"))
-            return {QStringLiteral("NULL"), false, false};
+            return {QStringLiteral("NULL")};
         if (!t.bracketed && peek(1).isOperator(u"("))
             return function();
         const QString first = name(QStringLiteral("表达式"));
         if (!acceptOperator(u"."))
-            return {sqliteName(first), true, false};
+            return {sqliteName(first), true};
         const QString column = name(QStringLiteral("列名"));
-        return {sqliteName(first) + u'.' + sqliteName(column), true, false};
+        return {sqliteName(first) + u'.' + sqliteName(column), true};
     }
 
     QList<Expr> arguments(const JetToken& function, int count)
     {
         QList<Expr> args;
-        if (!peek().isOperator(u")")) {
-            do
-                args << expression();
-            while (acceptOperator(u","));
-        }
+        if (!peek().isOperator(u")"))
+            list([&] { args << expression(); });
         expectOperator(u")");
         if (args.size() != count)
             failAt(function, QStringLiteral("函数 %1 需要 %2 个参数").arg(function.text).arg(count));
@@ -501,13 +599,13 @@ private:
         take(); // "("
         if (fn == u"iif") {
             const QList<Expr> a = arguments(nameToken, 3);
-            return {QStringLiteral("CASE WHEN ") + a[0].sql + QStringLiteral(" THEN ") + a[1].sql +
-                        QStringLiteral(" ELSE ") + a[2].sql + QStringLiteral(" END"),
-                    false, a[0].aggregate || a[1].aggregate || a[2].aggregate};
+            return made(QStringLiteral("CASE WHEN ") + a[0].sql + QStringLiteral(" THEN ") + a[1].sql +
+                            QStringLiteral(" ELSE ") + a[2].sql + QStringLiteral(" END"),
+                        a, cost::call);
         }
         if (fn == u"isnull") {
             const Expr a = arguments(nameToken, 1).first();
-            return {u'(' + a.sql + QStringLiteral(" IS NULL)"), false, a.aggregate};
+            return made(u'(' + a.sql + QStringLiteral(" IS NULL)"), {a}, cost::operation);
         }
         static const QStringList scalars = {QStringLiteral("cstr"), QStringLiteral("cint"), QStringLiteral("year"),
                                             QStringLiteral("month"), QStringLiteral("day")};
@@ -523,7 +621,9 @@ private:
             const Expr a = arguments(nameToken, 1).first();
             if (a.aggregate)
                 failAt(nameToken, QStringLiteral("聚合函数不能嵌套"));
-            return {fn + u'(' + a.sql + u')', false, true};
+            Expr e = call(fn, {a});
+            e.aggregate = true;
+            return e;
         }
         failAt(nameToken, QStringLiteral("未知的函数 %1").arg(nameToken.text));
     }
@@ -531,6 +631,7 @@ private:
     const QString& m_statement;
     QList<JetToken> m_tokens;
     int m_pos = 0;
+    int m_depth = 0; // expressions being parsed inside one another
 };
 
 } // namespace

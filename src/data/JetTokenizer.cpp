@@ -79,6 +79,9 @@ private:
         const QString inner = m_s.mid(start + 1, close - start - 1);
         if (inner.trimmed().isEmpty())
             fail(QStringLiteral("方括号中的名称为空"), start);
+        // SQLite would end the statement at a null character.
+        if (inner.contains(QChar(0)))
+            fail(QStringLiteral("方括号中的名称含有空字符"), start);
         m_i = close + 1;
         return {JetToken::Type::Name, inner, int(start), true};
     }
@@ -127,6 +130,8 @@ private:
                 ++m_i;
                 break;
             }
+            if (m_s[m_i].isNull())
+                fail(QStringLiteral("字符串中含有空字符"), m_i);
             value += m_s[m_i++];
         }
         return {JetToken::Type::Text, value, int(start), false};

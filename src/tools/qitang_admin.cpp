@@ -36,8 +36,9 @@ QString cellText(const QVariant& value)
 int runStatement(const QString& folder, const QString& statement)
 {
     Connection connection;
-    connection.setConnectionString(QStringLiteral("Data Source=") + AppPaths::withTrailingSeparator(folder) +
-                                   QStringLiteral("ss.mdb"));
+    connection.setConnectionString(
+        QStringLiteral("Data Source=") +
+        Connection::quotedConnectionValue(AppPaths::withTrailingSeparator(folder) + QStringLiteral("ss.mdb")));
     connection.connect();
     Dataset query(connection, QStringLiteral("query"));
     query.setSql(statement);

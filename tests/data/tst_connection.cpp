@@ -3,8 +3,13 @@
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class ConnectionTest : public QObject {
     Q_OBJECT
@@ -40,11 +45,139 @@ private slots:
             QCOMPARE(folder.readBytes("ss.mdb"), content);
     }
 
+    // Another program's SQLite file is refused before anything is written to it.
+    void refusesAForeignDatabaseLeavingItAsItWas_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("tables of another program") << "CREATE TABLE notes(id INTEGER, body TEXT);"
+                                                      "INSERT INTO notes VALUES (1, 'x')";
+        QTest::newRow("no tables at all") << "PRAGMA user_version = 7";
+        QTest::newRow("one table of ours only") << "CREATE TABLE log(code TEXT, gn TEXT, oprdate DATETIME)";
+    }
+    void refusesAForeignDatabaseLeavingItAsItWas()
+    {
+        QFETCH(QString, setup);
+        TestFolder folder(false);
+        const QString path = folder.file("ss.mdb");
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, setup.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const QByteArray before = folder.readBytes("ss.mdb");
+        QVERIFY(!before.isEmpty());
+        Connection connection;
+        connection.setConnectionString("Data Source=" + path);
+        try {
+            connection.connect();
+            QFAIL("connected");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+        }
+        QVERIFY(!connection.connected());
+        QCOMPARE(folder.readBytes("ss.mdb"), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"ss.mdb"});
+    }
+
+    // Permission bits do not stop root: run as an ordinary user to see these cases.
+    void readOnlyFileOrFolderIsNamedAndLeftAsItWas_data()
+    {
+        QTest::addColumn<bool>("writeAheadLog");
+        QTest::addColumn<bool>("readOnlyFile");
+        QTest::newRow("read-only file") << false << true;
+        QTest::newRow("read-only file in write-ahead mode") << true << true;
+        QTest::newRow("read-only folder") << false << false;
+        QTest::newRow("read-only folder, file in write-ahead mode") << true << false;
+    }
+    void readOnlyFileOrFolderIsNamedAndLeftAsItWas()
+    {
+        QFETCH(bool, writeAheadLog);
+        QFETCH(bool, readOnlyFile);
+        if (geteuid() == 0)
+            QSKIP("permission bits do not stop root");
+        TestFolder folder;
+        const QString path = folder.file("ss.mdb");
+        folder.execSqlite(writeAheadLog ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
+        const QString folderPath = QDir::cleanPath(folder.path());
+        const QByteArray before = folder.readBytes("ss.mdb");
+        QCOMPARE(before.at(18) == 2, writeAheadLog);
+        const QString locked = readOnlyFile ? path : folderPath;
+        QVERIFY(::chmod(QFile::encodeName(locked).constData(), readOnlyFile ? 0444 : 0555) == 0);
+        QString message;
+        {
+            Connection connection;
+            connection.setConnectionString("Data Source=" + path);
+            try {
+                connection.connect();
+            } catch (const DatabaseError& e) {
+                message = e.message();
+            }
+        }
+        ::chmod(QFile::encodeName(locked).constData(), readOnlyFile ? 0644 : 0755);
+        QVERIFY2(message.contains(locked + QStringLiteral(" 是只读的")), qPrintable(message));
+        QCOMPARE(folder.readBytes("ss.mdb"), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"ss.mdb"});
+        // Once writable again it opens and takes writes.
+        Connection connection;
+        connection.setConnectionString("Data Source=" + path);
+        connection.connect();
+        QCOMPARE(connection.execute("INSERT INTO log(code) VALUES ('x')"), 1);
+    }
+
+    void dataSourceIsTakenFromTheConnectionString_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("as the program composed it")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source="
+               "/tmp/a b/ss.mdb;User ID=Admin;Jet OLEDB:Database Password=x"
+            << "/tmp/a b/ss.mdb";
+        QTest::newRow("key in other case, blanks around") << " data source = /x/ss.mdb ;"
+                                                          << "/x/ss.mdb";
+        QTest::newRow("semicolon in double quotes") << "Provider=x;Data Source=\"/tmp/a;b/ss.mdb\";User ID=Admin"
+                                                    << "/tmp/a;b/ss.mdb";
+        QTest::newRow("doubled double quotes") << "Data Source=\"/tmp/say \"\"hi\"\"/ss.mdb\""
+                                               << "/tmp/say \"hi\"/ss.mdb";
+        QTest::newRow("semicolon in single quotes") << "Data Source='/tmp/a;b/ss.mdb';x=y"
+                                                    << "/tmp/a;b/ss.mdb";
+        QTest::newRow("another key's quoted value holding a data source")
+            << "Jet OLEDB:Database Password=\"p;Data Source=/evil\";Data Source=/x/ss.mdb"
+            << "/x/ss.mdb";
+        QTest::newRow("none") << "Provider=x;User ID=Admin"
+                              << "";
+    }
     void dataSourceIsTakenFromTheConnectionString()
     {
-        QCOMPARE(Connection::dataSourceOf("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source="
-                                          "/tmp/a b/ss.mdb;User ID=Admin;Jet OLEDB:Database Password=x"),
-                 QStringLiteral("/tmp/a b/ss.mdb"));
+        QFETCH(QString, connectionString);
+        QFETCH(QString, expected);
+        QCOMPARE(Connection::dataSourceOf(connectionString), expected);
+    }
+
+    // A folder whose name holds a semicolon or quotes is quoted in the composed string and
+    // read back as it was.
+    void folderWithSemicolonOrQuotesOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("semicolon") << "a;b";
+        QTest::newRow("double quotes") << "say \"hi\";x";
+        QTest::newRow("single quote") << "it's";
+        QTest::newRow("blanks at both ends") << " pad ";
+        QTest::newRow("equals sign") << "k=v";
+    }
+    void folderWithSemicolonOrQuotesOpens()
+    {
+        QFETCH(QString, name);
+        TestFolder folder(false);
+        QVERIFY(QDir(folder.path()).mkdir(name));
+        const QString path = folder.file(name + "/ss.mdb");
+        createDatabaseFile(path);
+        const QString composed =
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Connection::quotedConnectionValue(path) +
+            ";User ID=Admin";
+        QCOMPARE(Connection::dataSourceOf(composed), path);
+        Connection connection;
+        connection.setConnectionString(composed);
+        connection.connect();
+        QVERIFY(connection.connected());
     }
 
     void newDatabaseHasTheOperatorAndRefusesToOverwrite()

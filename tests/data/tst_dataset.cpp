@@ -248,6 +248,29 @@ private slots:
         QVERIFY(!query.active());
     }
 
+    // SQLite reads a number in ORDER BY as the position of a column, which the rowid path would
+    // apply to the rowid alone: such a statement is refused on every path, not sorted on some.
+    void columnNumberInOrderByIsRefusedOnEveryPath_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("plain select") << "select code, id from baseinfo where flag=4 order by 1";
+        QTest::newRow("distinct select") << "select distinct code, id from baseinfo where flag=4 order by 1";
+    }
+    void columnNumberInOrderByIsRefusedOnEveryPath()
+    {
+        QFETCH(QString, sql);
+        exec("INSERT INTO baseinfo(id, flag, code) VALUES (2, 4, 'b'), (3, 4, 'c'), (4, 4, 'a')");
+        Dataset beds(*m_connection, "beds");
+        beds.setSql(sql);
+        try {
+            beds.open();
+            QFAIL(qPrintable("opened; first code " + beds.fieldByName("code").asString()));
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(sql), qPrintable(error.message()));
+        }
+        QVERIFY(!beds.active());
+    }
+
 private:
     void exec(const QString& sql) { m_connection->execute(sql); }
 

@@ -203,6 +203,18 @@ private slots:
         row("is null", "select * from client_into where cph is null or dw is null", {"2"});
         row("between", "select * from baseinfo where id between 2 and 4", {"2", "3", "4"});
 
+        QString longCondition = QStringLiteral("select * from baseinfo where flag=4");
+        for (int i = 0; i < 200; ++i)
+            longCondition += QStringLiteral(" and id <> %1").arg(1000 + i);
+        row("condition of 200 terms", longCondition, {"4", "5", "6", "7", "8"});
+        QString longChoice = QStringLiteral("select * from baseinfo where id = 4");
+        for (int i = 0; i < 200; ++i)
+            longChoice += QStringLiteral(" or id = %1").arg(1000 + i);
+        row("choice of 200 terms", longChoice, {"4"});
+        row("aggregate order of a grouped select",
+            "select flag from baseinfo group by flag order by count(*) desc, flag", {"4", "9", "3", "33"}, true);
+        row("having after group by", "select flag from baseinfo group by flag having count(*) > 2", {"4", "9"});
+
         row("order by text column ignores case", "select * from baseinfo where flag=4 order by code desc",
             {"6", "5", "4", "7", "8"}, true);
         row("order by expression ignores case",
@@ -472,6 +484,25 @@ private slots:
         QTest::newRow("aggregate in condition") << "select * from baseinfo where max(id) = 1";
         QTest::newRow("values do not match columns") << "insert into maxvalue(tablename, id) values('x')";
         QTest::newRow("update without assignment") << "update baseinfo set where id = 1";
+        QTest::newRow("null character in a text")
+            << QStringLiteral("select * from baseinfo where code = 'a") + QChar(0) + QStringLiteral("b'");
+        QTest::newRow("null character in a bracketed name")
+            << QStringLiteral("select [co") + QChar(0) + QStringLiteral("de] from baseinfo");
+        QTest::newRow("aggregate in an assignment") << "update maxvalue set id = max(id) + 1";
+        QTest::newRow("aggregate in inserted values") << "insert into maxvalue(tablename, id) values('x', count(*))";
+        QTest::newRow("aggregate order of a plain select") << "select * from baseinfo order by count(*)";
+        QTest::newRow("aggregate order of a distinct select") << "select distinct flag from baseinfo order by max(id)";
+        QTest::newRow("aggregate in group by") << "select count(*) from baseinfo group by max(id)";
+        QTest::newRow("having without group by") << "select count(*) from baseinfo having count(*) > 1";
+        QTest::newRow("column number in order by") << "select code, id from baseinfo order by 1";
+        QTest::newRow("column number in parentheses") << "select code, id from baseinfo order by (2) desc";
+        QTest::newRow("negative column number") << "select * from baseinfo order by -1";
+        QTest::newRow("column number in group by") << "select flag, count(*) from baseinfo group by 1";
+        QTest::newRow("2500 parentheses") << QStringLiteral("select ") + QString(2500, u'(');
+        QTest::newRow("50000 nots") << QStringLiteral("select ") + QStringLiteral("not ").repeated(50000) +
+                                           QStringLiteral("1 from log");
+        QTest::newRow("50000 minus signs")
+            << QStringLiteral("select ") + QStringLiteral("- ").repeated(50000) + QStringLiteral("1 from log");
     }
 
     void rejected()
@@ -484,6 +515,74 @@ private slots:
             QCOMPARE(e.statement(), jet);
             QVERIFY2(e.message().contains(jet), qPrintable(e.message()));
         }
+    }
+
+    // Nesting each construct deeper and deeper: the translator refuses before SQLite would, and
+    // the deepest statement it accepts is one SQLite prepares.
+    void nestingIsRefusedBeforeSqliteWould_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("parentheses") << "("
+                                     << ")";
+        QTest::newRow("not") << "not "
+                             << "";
+        QTest::newRow("minus signs") << "- "
+                                     << "";
+        QTest::newRow("function") << "cstr("
+                                  << ")";
+        QTest::newRow("iif condition") << "iif("
+                                       << ", 1, 2)";
+        QTest::newRow("iif result") << "iif(true, 1, "
+                                    << ")";
+        QTest::newRow("in list") << "1 in (2, "
+                                 << ")";
+        QTest::newRow("between") << "1 between 0 and ("
+                                 << ")";
+        QTest::newRow("parenthesised comparison") << "(1 = "
+                                                  << ")";
+        QTest::newRow("comparison chain") << "1 = "
+                                          << "";
+        QTest::newRow("plus and minus in turn") << "1 + 1 - "
+                                                << "";
+        QTest::newRow("additions") << "1 + "
+                                   << "";
+        QTest::newRow("times and division in turn") << "2 * 3 / "
+                                                    << "";
+        QTest::newRow("joined texts") << "'a' & "
+                                      << "";
+        QTest::newRow("and chain") << "1 = 1 and "
+                                   << "";
+        QTest::newRow("and and or in turn") << "1 = 1 and 1 = 1 or "
+                                            << "";
+        QTest::newRow("not in parentheses") << "(not "
+                                            << ")";
+        QTest::newRow("iif in addition") << "1 + iif(true, "
+                                         << ", 0)";
+    }
+    void nestingIsRefusedBeforeSqliteWould()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, suffix);
+        auto statement = [&](int n) {
+            return QStringLiteral("select ") + prefix.repeated(n) + u'1' + suffix.repeated(n) +
+                   QStringLiteral(" from log where ") + prefix.repeated(n) + u'1' + suffix.repeated(n) +
+                   QStringLiteral(" order by ") + prefix.repeated(n) + QStringLiteral("oprdate") + suffix.repeated(n);
+        };
+        int n = 1;
+        QString deepest;
+        for (; n < 5000; ++n) {
+            try {
+                deepest = translateJet(statement(n)).sqlite;
+            } catch (const DatabaseError& e) {
+                QCOMPARE(e.statement(), statement(n));
+                break;
+            }
+        }
+        QVERIFY2(n < 5000, "never refused");
+        QVERIFY2(n > 3, qPrintable(QStringLiteral("refused at %1").arg(n)));
+        const Result r = run(m_db, deepest);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     }
 
     // A value quoted by doubling its quotes is matched, stored and read back as typed.

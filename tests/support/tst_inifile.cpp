@@ -1,11 +1,30 @@
-// GBK settings files, read and written key by key.
+// Settings files, read and written key by key: GBK, or UTF-8 / UTF-16 as they came.
 #include "common/ScriptedMessages.h"
 #include "common/TestFolder.h"
 #include "support/IniFile.h"
 #include "support/TclassFileBase.h"
 
 #include <QDate>
+#include <QStringEncoder>
 #include <QtTest>
+
+namespace {
+
+QByteArray encoded(const QString& encoding, const QString& text)
+{
+    if (encoding == QLatin1String("GBK"))
+        return encodeGbk(text);
+    if (encoding == QLatin1String("UTF-8"))
+        return text.toUtf8();
+    if (encoding == QLatin1String("UTF-8 with BOM"))
+        return "\xEF\xBB\xBF" + text.toUtf8();
+    const bool little = encoding == QLatin1String("UTF-16LE with BOM");
+    QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+} // namespace
 
 class IniFileTest : public QObject {
     Q_OBJECT
@@ -85,6 +104,83 @@ private slots:
         QCOMPARE(files.ReadIniString(folder.file("login.ini"), "added", "x"), QStringLiteral("3"));
         QVERIFY(folder.readBytes("login.ini").startsWith("; note\r\n"));
         QVERIFY(folder.readBytes("login.ini").contains(encodeGbk(QStringLiteral("ip=服务器一\r\n"))));
+    }
+
+    // A file saved as UTF-8 (with or without a byte-order mark) or UTF-16 reads in that
+    // encoding and is written back in it; every line the program does not change stays.
+    void encodingOfTheFileIsKept_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("GBK") << "GBK";
+        QTest::newRow("UTF-8 without BOM") << "UTF-8";
+        QTest::newRow("UTF-8 with BOM") << "UTF-8 with BOM";
+        QTest::newRow("UTF-16LE with BOM") << "UTF-16LE with BOM";
+        QTest::newRow("UTF-16BE with BOM") << "UTF-16BE with BOM";
+    }
+    void encodingOfTheFileIsKept()
+    {
+        QFETCH(QString, encoding);
+        TestFolder folder(false);
+        const QString path = folder.file("login_sd.ini");
+        folder.writeBytes("login_sd.ini",
+                          encoded(encoding, QStringLiteral("; 结算设置\r\n[login1]\r\nip=服务器\r\njsr=25\r\n\r\n"
+                                                           "[other]\r\nname=张三\r\n")));
+        ScriptedMessages messages;
+        TclassFileBase files;
+        QCOMPARE(files.ReadIniString(path, "login1", "ip"), QStringLiteral("服务器"));
+        QCOMPARE(files.ReadIniString(path, "login1", "jsr"), QStringLiteral("25"));
+        files.WriteIniString(path, "login1", "ip", QStringLiteral("新服务器"));
+        files.WriteIniString(path, "added", "x", QStringLiteral("值"));
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(folder.readBytes("login_sd.ini"),
+                 encoded(encoding, QStringLiteral("; 结算设置\r\n[login1]\r\nip=新服务器\r\njsr=25\r\n\r\n"
+                                                  "[other]\r\nname=张三\r\n[added]\r\nx=值\r\n")));
+        QCOMPARE(files.ReadIniString(path, "other", "name"), QStringLiteral("张三"));
+    }
+
+    void newFileIsGbk()
+    {
+        TestFolder folder(false);
+        ScriptedMessages messages;
+        TclassFileBase().WriteIniString(folder.file("new.ini"), "login1", "ip", QStringLiteral("服务器"));
+        QCOMPARE(folder.readBytes("new.ini"), encodeGbk(QStringLiteral("[login1]\r\nip=服务器\r\n")));
+    }
+
+    // Setting [login1] ip changes that line only: bytes that are not GBK, line breaks of every
+    // kind and a missing last line break stay as they were.
+    void untouchedLinesStayByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray ip = encodeGbk(QStringLiteral("ip=新服务器"));
+        QTest::newRow("bytes that are not GBK") << QByteArray("[a]\r\nk=\x81\x7fok\r\n[login1]\r\nip=old\r\n")
+                                                << "[a]\r\nk=\x81\x7fok\r\n[login1]\r\n" + ip + "\r\n";
+        QTest::newRow("lone lead byte at the end")
+            << QByteArray("[login1]\r\nip=old\r\n[b]\r\nk=\x81") << "[login1]\r\n" + ip + "\r\n[b]\r\nk=\x81";
+        QTest::newRow("LF and CR line breaks")
+            << QByteArray("[login1]\nip=old\n[b]\rk=v\r") << "[login1]\n" + ip + "\n[b]\rk=v\r";
+        QTest::newRow("no line break at the end")
+            << QByteArray("[b]\r\nk=v\r\n[login1]\r\nip=old") << "[b]\r\nk=v\r\n[login1]\r\n" + ip;
+        QTest::newRow("key added after a last line without line break")
+            << QByteArray("[login1]\r\nother=1") << "[login1]\r\nother=1\r\n" + ip + "\r\n";
+        QTest::newRow("UTF-16 file with an odd last byte")
+            << encoded("UTF-16LE with BOM", QStringLiteral("[b]\r\nk=v\r\n")) + "A"
+            << encoded("UTF-16LE with BOM", QStringLiteral("[b]\r\nk=v\r\n[login1]\r\nip=新服务器\r\n")) + "A";
+        const QByteArray mixed =
+            encodeGbk(QStringLiteral("[a]\r\nk=水费\r\n")) + "u=" + QStringLiteral("张三").toUtf8();
+        QTest::newRow("a UTF-8 line in a GBK file") << mixed + "\r\n[login1]\r\nip=old\r\n"
+                                                    << mixed + "\r\n[login1]\r\n" + ip + "\r\n";
+    }
+    void untouchedLinesStayByteForByte()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, expected);
+        TestFolder folder(false);
+        folder.writeBytes("s.ini", content);
+        IniFile file(folder.file("s.ini"));
+        file.setValue("login1", "ip", QStringLiteral("新服务器"));
+        QVERIFY(file.save());
+        QCOMPARE(folder.readBytes("s.ini"), expected);
     }
 
     void writeFailureShowsTheMessage()

@@ -1,0 +1,1 @@
+select -id * 2 / 3 - 1 + 4 & 'x', not istrue or cph is not null from client_into where rzrq >= #3/5/2026 2:05 PM#

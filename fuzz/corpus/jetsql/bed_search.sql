@@ -1,0 +1,1 @@
+select * from baseinfo where flag=4 and iif(isnull(code),'',code) like '%a1%'

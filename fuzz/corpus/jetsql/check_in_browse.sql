@@ -1,0 +1,1 @@
+select * from client_into where istrue=true and iif(isnull(fwcode),'',fwcode) like '%%' and iif(isnull(xm),'',xm) like '%张%' and Cstr(year(rzrq))+Cstr(iif(cint(month(rzrq))<10,'0'+cstr(month(rzrq)),cstr(month(rzrq))))+Cstr(iif(cint(day(rzrq))<10,'0'+cstr(day(rzrq)),cstr(day(rzrq)))) >='20260301'

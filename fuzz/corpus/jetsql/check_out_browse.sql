@@ -1,0 +1,1 @@
+select * from tf1 where Cstr(year(tfrq))+Cstr(iif(cint(month(tfrq))<10,'0'+cstr(month(tfrq)),cstr(month(tfrq)))) >= '202605' and iif(isnull(fwcode),'',fwcode) like '%a1%'

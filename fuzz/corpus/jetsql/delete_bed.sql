@@ -1,0 +1,1 @@
+DELETE * FROM baseinfo WHERE flag = 4 AND id = 8

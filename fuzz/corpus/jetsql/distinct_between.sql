@@ -1,0 +1,1 @@
+select distinct fwcode from client_into where id between 2 and 4 and fwcode not in ('A101', [b201]) order by fwcode desc

@@ -1,0 +1,1 @@
+select flag, count(*) from baseinfo group by flag having count(*) > 1 order by count(*) desc

@@ -1,0 +1,1 @@
+insert into baseinfo(id,code,name,expand1,flag,main_tree,bm_id) values(12,'12','保卫科','2',3,9,0)

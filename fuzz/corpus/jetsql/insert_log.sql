@@ -1,0 +1,1 @@
+insert into log(code, gn, oprdate) values('系统管理员', '用户上线', #2026-03-05 08:00:00#)

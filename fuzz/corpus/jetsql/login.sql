@@ -1,0 +1,1 @@
+select * from baseinfo where flag = 9 and code = 'system' and iif(isnull(expand1),'',expand1) =''

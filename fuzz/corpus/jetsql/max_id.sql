@@ -1,0 +1,1 @@
+select max(id) from maxvalue where tablename = 'baseinfo'

@@ -1,0 +1,1 @@
+update baseinfo set expand1 = 'new''pw' where flag = 9 and code = 'ADMIN'
