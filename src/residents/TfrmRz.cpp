@@ -64,10 +64,12 @@ const QStringList kCarriedFields = {QStringLiteral("fwcode"), QStringLiteral("gz
                                     QStringLiteral("xl"),     QStringLiteral("yj"),    QStringLiteral("xb"),
                                     QStringLiteral("dw"),     QStringLiteral("bm_id"), QStringLiteral("flxz")};
 
+// The colour of an enabled control's text; a switched-off control keeps the greyed look.
 void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(role, colour);
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
     widget->setPalette(palette);
 }
 
@@ -77,13 +79,15 @@ void focusBack(QWidget* edit)
     QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
-constexpr int kWidth = 704;
+// Wide enough for an 18-digit identity number and whole dates in the program's font.
+constexpr int kWidth = 800;
 constexpr int kHeight = 523;
 constexpr int kRowHeight = 22;
-constexpr int kLabelWidth = 86;
-constexpr int kEditWidth = 80;
-constexpr int kPairWidth = 170;
 constexpr int kButtonTop = 489;
+// The four label-and-control columns of the first tab.
+constexpr int kLabelWidths[4] = {62, 62, 86, 62};
+constexpr int kEditWidths[4] = {138, 104, 104, 104};
+constexpr int kColumnGap = 12;
 
 } // namespace
 
@@ -154,7 +158,9 @@ void TfrmRz::buildQuickFind()
     GroupBox1->setTag(residentsTag());
     GroupBox1->setGeometry(6, 2, kWidth - 12, 52);
     GroupBox1->setAutoFillBackground(true);
-    setTextColour(GroupBox1, QPalette::Window, QColor(240, 202, 166));
+    QPalette tan = GroupBox1->palette();
+    tan.setColor(QPalette::Window, QColor(240, 202, 166));
+    GroupBox1->setPalette(tan);
 
     int x = 8;
     auto addBox = [&](const QString& labelName, const QString& caption, int labelWidth, const QString& editName,
@@ -168,22 +174,22 @@ void TfrmRz::buildQuickFind()
         x += labelWidth + 2 + editWidth + 6;
         return edit;
     };
-    Edit2 = addBox(QStringLiteral("Label1"), QStringLiteral("铺位编号："), 64, QStringLiteral("Edit2"), 80);
-    Edit3 = addBox(QStringLiteral("Label2"), QStringLiteral("姓名："), 40, QStringLiteral("Edit3"), 80);
-    Edit4 = addBox(QStringLiteral("Label3"), QStringLiteral("工号："), 40, QStringLiteral("Edit4"), 80);
-    Edit1 = addBox(QStringLiteral("Label4"), QStringLiteral("单位："), 40, QStringLiteral("Edit1"), 104);
+    Edit2 = addBox(QStringLiteral("Label1"), QStringLiteral("铺位编号："), 64, QStringLiteral("Edit2"), 90);
+    Edit3 = addBox(QStringLiteral("Label2"), QStringLiteral("姓名："), 42, QStringLiteral("Edit3"), 90);
+    Edit4 = addBox(QStringLiteral("Label3"), QStringLiteral("工号："), 42, QStringLiteral("Edit4"), 90);
+    Edit1 = addBox(QStringLiteral("Label4"), QStringLiteral("单位："), 42, QStringLiteral("Edit1"), 120);
 
     auto searchButton = [this](const QString& name, const QString& caption, int left, const QColor& colour) {
         auto* button = new BitButton(caption, GroupBox1);
         button->setObjectName(name);
-        button->setGeometry(left, 20, 68, 26);
+        button->setGeometry(left, 20, 80, 26);
         button->setAutoDefault(false);
         setTextColour(button, QPalette::ButtonText, colour);
         return button;
     };
     BitBtn22 = searchButton(QStringLiteral("BitBtn22"), QStringLiteral("查询显示"), x, Qt::red);
     BitBtn3 =
-        searchButton(QStringLiteral("BitBtn3"), QStringLiteral("全部数据"), GroupBox1->width() - 8 - 68, Qt::blue);
+        searchButton(QStringLiteral("BitBtn3"), QStringLiteral("全部数据"), GroupBox1->width() - 8 - 80, Qt::blue);
     connect(BitBtn22, &QPushButton::clicked, this, guarded([this] { BitBtn22Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { BitBtn3Click(); }));
 }
@@ -212,7 +218,7 @@ void TfrmRz::buildGrid()
     column(QStringLiteral("hj"), QStringLiteral("户籍"), 110);
     column(QStringLiteral("xl"), QStringLiteral("学历"), 40);
     column(QStringLiteral("zw"), QStringLiteral("职务"), 60);
-    column(QStringLiteral("sfzh"), QStringLiteral("身份证号"), 140);
+    column(QStringLiteral("sfzh"), QStringLiteral("身份证号"), 150);
     column(QStringLiteral("lxdh"), QStringLiteral("联系电话"), 90);
     column(QStringLiteral("yhzh"), QStringLiteral("账号"), 110);
     column(QStringLiteral("rzrq"), QStringLiteral("入住日期"), 80, GridColumn::Kind::DateOnly);
@@ -241,12 +247,15 @@ void TfrmRz::buildPages()
     QHash<QWidget*, QLabel*> labels;
     // One label-and-control pair in the next place of the six rows of four.
     auto place = [&](const QString& labelName, const QString& caption, QWidget* control) {
-        const int x = 4 + (slot % 4) * kPairWidth;
+        const int column = slot % 4;
+        int x = 4;
+        for (int before = 0; before < column; ++before)
+            x += kLabelWidths[before] + 2 + kEditWidths[before] + kColumnGap;
         const int y = 10 + (slot / 4) * 30;
         QLabel* label = captionLabel(caption, basics, control);
         label->setObjectName(labelName);
-        label->setGeometry(x, y, kLabelWidth, kRowHeight);
-        control->setGeometry(x + kLabelWidth + 2, y, kEditWidth, kRowHeight);
+        label->setGeometry(x, y, kLabelWidths[column], kRowHeight);
+        control->setGeometry(x + kLabelWidths[column] + 2, y, kEditWidths[column], kRowHeight);
         m_entryOrder << control;
         labels.insert(control, label);
         ++slot;

@@ -390,12 +390,16 @@ void ResidentRegisterTest::saveWithBedAndNameEmptyNamesOnlyTheBed()
 
 void ResidentRegisterTest::savedCheckInIsStoredTrimmedAndMarksItsBed()
 {
+    QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("resident-register")).isEmpty());
     click("BitBtn1");
     typeAndLeave("RzDBEdit18", " A101 ");
     typeAndLeave("RzDBEdit1", "三车间");
     typeAndLeave("RzDBEdit3", "孙八");
     typeAndLeave("RzDBEdit4", "G008");
+    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit14")); // the next row of the tab order
     typeAndLeave("RzDBEdit14", "110101199003071233");
+    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit5"));
+    QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("resident-checkin")).isEmpty());
     click("BitBtn2");
     QVERIFY(m_messages->shown().isEmpty());
     QVERIFY(!editing());
