@@ -535,8 +535,25 @@ void TfrmRz::BitBtn2Click()
     statement.setSql(ResidentStatements::markBed(bed, true));
     statement.execute();
     list.post();
-    writes.commit();
+    commitOrReopen(writes);
     ToggleControls(this, true);
+}
+
+void TfrmRz::commitOrReopen(Transaction& writes)
+{
+    try {
+        writes.commit();
+    } catch (const DatabaseError&) {
+        // The list already shows the posted or deleted row as the undone writes left it: list
+        // again what the database holds, back in browse mode, and report the failure.
+        writes.rollback();
+        if (residents().isEditing())
+            residents().cancel();
+        BitBtn22Click();
+        if (BitBtn2->isEnabled())
+            ToggleControls(this, true);
+        throw;
+    }
 }
 
 void TfrmRz::BitBtn13Click()
@@ -565,7 +582,7 @@ void TfrmRz::BitBtn26Click()
         statement.execute();
     }
     list.deleteRecord();
-    writes.commit();
+    commitOrReopen(writes);
 }
 
 void TfrmRz::BitBtn19Click()
@@ -599,7 +616,9 @@ void TfrmRz::RzDBEdit14Exit()
 {
     if (RzDBEdit14->text().length() < 15) {
         showInfo(QStringLiteral("请输入有效的身份证号码！"));
-        RzDBEdit14->clear();
+        // Only an entry can be cleared; while browsing the edit just shows the stored number.
+        if (residents().isEditing())
+            RzDBEdit14->clear();
     }
     TIDNumInfo info;
     if (!ParseIDNumber(RzDBEdit14->text().trimmed(), info))

@@ -58,6 +58,7 @@ private slots:
     void editAndDeleteDoNothingOnAnEmptyList();
     void quickFindAndCheckOutAreOffWhileEditing();
     void refusedBedMarkLeavesNothingHalfWritten();
+    void refusedCommitListsWhatTheDatabaseHolds();
     void amountThatIsNotANumberOnlyWarns();
     void enterMovesOnButNotOutOfTheMemo();
     void toolbarActionOpensTheRegister();
@@ -542,6 +543,24 @@ void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 1);
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
+}
+
+void ResidentRegisterTest::refusedCommitListsWhatTheDatabaseHolds()
+{
+    // A deferred constraint that fails only at the commit, after the row was posted.
+    m_dm->ADO.execute("PRAGMA foreign_keys=ON");
+    m_dm->ADO.execute("CREATE TABLE parent(id INTEGER PRIMARY KEY)");
+    m_dm->ADO.execute("CREATE TABLE child(pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    m_dm->ADO.execute("CREATE TRIGGER dangling AFTER INSERT ON client_into BEGIN INSERT INTO child VALUES (9); END");
+    click("BitBtn1");
+    child<DBEdit>("RzDBEdit18")->setText("A101");
+    child<DBEdit>("RzDBEdit3")->setText("孙八");
+    click("BitBtn2");
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY(!editing());
+    QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
 }
 
 void ResidentRegisterTest::amountThatIsNotANumberOnlyWarns()
