@@ -7,13 +7,16 @@
 #include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
+#include "common/ScriptedOpener.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
+#include "common/XlsxReader.h"
 #include "controls/DBComboBox.h"
 #include "controls/DBDateEdit.h"
 #include "controls/DBEdit.h"
 #include "controls/DBLookupCombo.h"
 #include "controls/DataGrid.h"
+#include "export/TclassForm.h"
 #include "residents/ResidentStatements.h"
 #include "residents/TfrmRz.h"
 #include "residents/ascidnum.h"
@@ -61,6 +64,8 @@ private slots:
     void refusedCommitListsWhatTheDatabaseHolds();
     void amountThatIsNotANumberOnlyWarns();
     void enterMovesOnButNotOutOfTheMemo();
+    void closingWhileCheckingInDiscardsTheEntry();
+    void exportWritesTheResidentList();
     void toolbarActionOpensTheRegister();
 
 private:
@@ -591,6 +596,36 @@ void ResidentRegisterTest::enterMovesOnButNotOutOfTheMemo()
     typeText(memo, "cd");
     QCOMPARE(QApplication::focusWidget(), memo);
     QCOMPARE(memo->toPlainText(), QStringLiteral("ab\ncd"));
+}
+
+void ResidentRegisterTest::closingWhileCheckingInDiscardsTheEntry()
+{
+    // Esc does not throw the entry away; closing the window does, without touching the bed.
+    click("BitBtn1");
+    typeText(child("RzDBEdit18"), "A101");
+    QTest::keyClick(child("RzDBEdit18"), Qt::Key_Escape);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(editing());
+
+    m_window.reset();
+    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Browse);
+    QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
+    openWindow();
+    QVERIFY(!editing());
+    QCOMPARE(listedNames().size(), 4);
+}
+
+void ResidentRegisterTest::exportWritesTheResidentList()
+{
+    ScriptedOpener opener;
+    QVERIFY(triggerAction(child<QMenu>("PopupMenu1")->actions().constLast()));
+    QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
+    const XlsxReader book(TclassForm::exportPath());
+    QVERIFY2(book.isValid(), qPrintable(book.error()));
+    QCOMPARE(book.rowCount(), 5);
+    QCOMPARE(book.rowValues(0).mid(0, 5), (QStringList{"铺位编号", "单位", "姓名", "工号", "部门"}));
+    QCOMPARE(book.rowValues(1).mid(0, 5), (QStringList{"A102", "一车间", "张三", "G001", "行政部"}));
 }
 
 void ResidentRegisterTest::toolbarActionOpensTheRegister()
