@@ -512,12 +512,23 @@ void TfrmRz::BitBtn18Click()
 
 void TfrmRz::BitBtn2Click()
 {
-    if (!CheckAllNotEmpty({RzDBEdit18->text(), RzDBEdit3->text()},
-                          {QStringLiteral("铺位编号"), QStringLiteral("姓名")})) {
-        (RzDBEdit18->text().trimmed().isEmpty() ? RzDBEdit18 : RzDBEdit3)->setFocus(Qt::OtherFocusReason);
+    Dataset& list = residents();
+    if (!CheckNotEmpty(RzDBEdit18->text(), QStringLiteral("铺位编号"))) {
+        RzDBEdit18->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Dataset& list = residents();
+    // Pressing 保存 straight from the bed number skips the check on leaving it; a new
+    // check-in still needs a bed that exists.
+    if (list.state() == DatasetState::Insert &&
+        !helper().QueryHasRows(ResidentStatements::bedByNumber(RzDBEdit18->text().trimmed()), module().cdsPublic)) {
+        showInfo(QStringLiteral("没有该铺位编号！"));
+        RzDBEdit18->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!CheckNotEmpty(RzDBEdit3->text(), QStringLiteral("姓名"))) {
+        RzDBEdit3->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     // The bed number is stored as the bed register stores it, without surrounding blanks, so
     // that the mark below and every later look-up find the bed.
     const QString number = RzDBEdit18->text().trimmed();

@@ -52,7 +52,7 @@ private slots:
     void leavingTheBedNumber();
     void leavingTheIdentityNumber_data();
     void leavingTheIdentityNumber();
-    void saveWithBedAndNameEmptyNamesOnlyTheBed();
+    void saveNamesOnlyTheFirstMissingValue();
     void savedCheckInIsStoredTrimmedAndMarksItsBed();
     void editKeepsTheBedNumberAndMarksAgain();
     void cancelledCheckInLeavesItsIdentifierUsed();
@@ -378,7 +378,7 @@ void ResidentRegisterTest::leavingTheIdentityNumber()
     QCOMPARE(child<DBComboBox>("RzDBComboBox1")->text(), xb);
 }
 
-void ResidentRegisterTest::saveWithBedAndNameEmptyNamesOnlyTheBed()
+void ResidentRegisterTest::saveNamesOnlyTheFirstMissingValue()
 {
     child<QLineEdit>("Edit3")->setText("没有这个人");
     click("BitBtn22");
@@ -390,6 +390,14 @@ void ResidentRegisterTest::saveWithBedAndNameEmptyNamesOnlyTheBed()
     child<DBEdit>("RzDBEdit18")->setText("A101");
     click("BitBtn2");
     QCOMPARE(m_messages->texts(), QStringList{"姓名不能为空！"});
+    QVERIFY(editing());
+    // 保存 pressed straight from an unknown bed number: one message, nothing saved.
+    m_messages->clear();
+    child<DBEdit>("RzDBEdit3")->setText("孙八");
+    child("RzDBEdit18")->setFocus();
+    child<DBEdit>("RzDBEdit18")->setText("Z999");
+    click("BitBtn2");
+    QCOMPARE(m_messages->texts(), QStringList{"没有该铺位编号！"});
     QVERIFY(editing());
     QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
 }
