@@ -5,12 +5,14 @@
 #include "premises/TfrmBaseinfo.h"
 #include "premises/TfrmDeptSet.h"
 #include "premises/TfrmFw.h"
+#include "residents/TfrmRz.h"
 
 void registerProgramWindows(Tclass_ctr_form& dispatcher)
 {
     // The function windows register here as they join the program; until then their actions
     // stay disabled on the toolbar.
     dispatcher.registerWindow(FunctionCode::Beds, [] { return std::make_unique<TfrmFw>(); });
+    dispatcher.registerWindow(FunctionCode::Residents, [] { return std::make_unique<TfrmRz>(); });
     dispatcher.registerWindow(FunctionCode::Departments, [] { return std::make_unique<TfrmDeptSet>(); });
     dispatcher.registerWindow(FunctionCode::Events, [] { return std::make_unique<TfrmBaseinfo>(); });
     dispatcher.registerWindow(FunctionCode::Contacts, [] { return std::make_unique<TfrmBaseinfo>(); });

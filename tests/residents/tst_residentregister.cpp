@@ -1,0 +1,660 @@
+// The resident register end to end on its real widgets: the list of current residents and its
+// quick-find, a check-in from 入住 to 保存 with the values it carries over and the checks on
+// leaving the bed and identity numbers, editing, cancelling, deleting, and the bed's occupied
+// mark written together with the check-in or the deletion.
+
+#include "app/StartUp.h"
+#include "app/TfrmMain.h"
+#include "common/ConnectedModule.h"
+#include "common/ModalDriver.h"
+#include "common/ScriptedOpener.h"
+#include "common/UserInput.h"
+#include "common/WindowSteps.h"
+#include "common/XlsxReader.h"
+#include "controls/DBComboBox.h"
+#include "controls/DBDateEdit.h"
+#include "controls/DBEdit.h"
+#include "controls/DBLookupCombo.h"
+#include "controls/DataGrid.h"
+#include "export/TclassForm.h"
+#include "residents/ResidentStatements.h"
+#include "residents/TfrmRz.h"
+#include "residents/ascidnum.h"
+#include "support/SharedValues.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+class ResidentRegisterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void quickFindStatement_data();
+    void quickFindStatement();
+
+    void opensWithCurrentResidentsColumnsAndCaptions();
+    void quickFind_data();
+    void quickFind();
+    void checkInCarriesValuesOver_data();
+    void checkInCarriesValuesOver();
+    void leavingTheBedNumber_data();
+    void leavingTheBedNumber();
+    void leavingTheIdentityNumber_data();
+    void leavingTheIdentityNumber();
+    void saveNamesOnlyTheFirstMissingValue();
+    void savedCheckInIsStoredTrimmedAndMarksItsBed();
+    void editKeepsTheBedNumberAndMarksAgain();
+    void cancelledCheckInLeavesItsIdentifierUsed();
+    void deleteAsksAndFreesTheBedWhenNobodyElseHoldsIt_data();
+    void deleteAsksAndFreesTheBedWhenNobodyElseHoldsIt();
+    void editAndDeleteDoNothingOnAnEmptyList();
+    void quickFindAndCheckOutAreOffWhileEditing();
+    void refusedBedMarkLeavesNothingHalfWritten();
+    void refusedCommitListsWhatTheDatabaseHolds();
+    void amountThatIsNotANumberOnlyWarns();
+    void enterMovesOnButNotOutOfTheMemo();
+    void closingWhileCheckingInDiscardsTheEntry();
+    void exportWritesTheResidentList();
+    void toolbarActionOpensTheRegister();
+
+private:
+    template <class T = QWidget> T* child(const QString& name) const { return childOf<T>(m_window.get(), name); }
+    void click(const QString& button) const { QVERIFY(clickButton(m_window.get(), button)); }
+    QStringList listedNames() const;
+    bool editing() const { return child("BitBtn2")->isEnabled(); }
+    QString pending(const QString& field) const { return m_dm->cdsClient_into.fieldByName(field).asString(); }
+    // Types into the edit and leaves it with Tab, as a user does.
+    void typeAndLeave(const QString& edit, const QString& text);
+    void openWindow();
+
+    std::unique_ptr<ConnectedModule> m_module;
+    TestFolder* m_folder = nullptr;
+    ScriptedMessages* m_messages = nullptr;
+    TDM* m_dm = nullptr;
+    std::unique_ptr<TfrmRz> m_window;
+};
+
+void ResidentRegisterTest::initTestCase()
+{
+    initProgramResources();
+    QVERIFY(LoadRegionCodes(QStringLiteral(QITANG_INSTALL_DIR "/regioncode.dat")));
+}
+
+void ResidentRegisterTest::init()
+{
+    m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
+        folder.writeGbk("fields.ini",
+                        QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
+        folder.exec(
+            QStringLiteral("insert into baseinfo(id, flag, code, name, expand10) values (2, 4, 'A101', '', false)"));
+        folder.exec(
+            QStringLiteral("insert into baseinfo(id, flag, code, name, expand10) values (3, 4, 'A102', '', true)"));
+        folder.exec(
+            QStringLiteral("insert into baseinfo(id, flag, code, name, expand10) values (4, 4, 'B201', '', true)"));
+        folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')"));
+        folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (11, 3, 'D2', '工程部')"));
+        folder.exec(QStringLiteral("insert into maxvalue(tablename, id) values ('client_into', 7)"));
+        // Two current residents share B201; 王五 has left; 赵六 has no bed number, staff number
+        // or unit at all.
+        folder.exec(QStringLiteral(
+            "insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, yj, zj, zdy1, flxz, gzxz, "
+            "rzrq) values (5, true, 'A102', '张三', 'G001', '一车间', 10, '男', '广东省', '大专', 300, 150, 12.5, "
+            "'公', '计件', #2026-03-01 08:30:00#)"));
+        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id) values "
+                                   "(6, true, 'B201', '李四', 'G002', 'O''Neil 公司', 11)"));
+        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw) values "
+                                   "(3, false, 'A101', '王五', 'G003', '一车间')"));
+        folder.exec(QStringLiteral("insert into client_into(id, istrue, xm) values (7, true, '赵六')"));
+        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw) values "
+                                   "(4, true, 'B201', '钱七_1', 'G%4', '二车间')"));
+    });
+    m_folder = &m_module->folder;
+    m_messages = &m_module->messages;
+    m_dm = m_module->dm.get();
+    Shared().CurrentFunctionCode = FunctionCode::Residents;
+    openWindow();
+}
+
+void ResidentRegisterTest::openWindow()
+{
+    m_window = std::make_unique<TfrmRz>();
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void ResidentRegisterTest::cleanup()
+{
+    m_window.reset();
+    m_module.reset();
+}
+
+QStringList ResidentRegisterTest::listedNames() const
+{
+    auto* grid = child<DataGrid>("cxGrid2");
+    const GridColumn* name = grid->column("cxGridDBTableView2xm");
+    QStringList names;
+    for (int row = 0; row < grid->totalRows(); ++row)
+        names << grid->cellText(row, name);
+    return names;
+}
+
+void ResidentRegisterTest::typeAndLeave(const QString& edit, const QString& text)
+{
+    auto* line = child<QLineEdit>(edit);
+    line->setFocus();
+    line->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(line, Qt::Key_Delete);
+    else
+        typeText(line, text);
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCoreApplication::processEvents(); // a focus put back arrives after the move
+}
+
+void ResidentRegisterTest::quickFindStatement_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("statement");
+    const QString start = QStringLiteral("select * from client_into where istrue=true");
+    QTest::newRow("all empty") << QStringList{"", "", "", ""}
+                               << start + " and iif(isnull(fwcode),'',fwcode) like '%%' and iif(isnull(xm),'',xm) "
+                                          "like '%%' and iif(isnull(cph),'',cph) like '%%' and iif(isnull(dw),'',dw) "
+                                          "like '%%'";
+    QTest::newRow("quote doubled, wildcards kept")
+        << QStringList{"A1", "O'N", "G%", "_"}
+        << start + " and iif(isnull(fwcode),'',fwcode) like '%A1%' and iif(isnull(xm),'',xm) like '%O''N%' and "
+                   "iif(isnull(cph),'',cph) like '%G%%' and iif(isnull(dw),'',dw) like '%_%'";
+}
+
+void ResidentRegisterTest::quickFindStatement()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QString, statement);
+    QCOMPARE(ResidentStatements::quickFind(texts[0], texts[1], texts[2], texts[3]), statement);
+}
+
+void ResidentRegisterTest::opensWithCurrentResidentsColumnsAndCaptions()
+{
+    QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
+    auto* grid = child<DataGrid>("cxGrid2");
+    QStringList captions;
+    for (GridColumn* column : grid->visibleColumns())
+        captions << column->caption();
+    QCOMPARE(captions, (QStringList{"铺位编号", "单位",     "姓名",     "工号",     "部门", "性别",     "户籍",
+                                    "学历",     "职务",     "身份证号", "联系电话", "账号", "入住日期", "押金情况",
+                                    "押金",     "标准月租", "水费",     "电费",     "",     "卫生费"}));
+    QCOMPARE(grid->cellText(0, grid->column("cxGridDBTableView2bm_id")), QStringLiteral("行政部"));
+    QCOMPARE(grid->cellText(0, grid->column("cxGridDBTableView2rzrq")), QStringLiteral("2026-03-01"));
+    QCOMPARE(grid->footerText("cxGridDBTableView2fwcode"), QStringLiteral("记录数：4"));
+    QCOMPARE(grid->footerText("cxGridDBTableView2dw"), QStringLiteral("4"));
+    QCOMPARE(child<QLabel>("lab_field1")->text(), QStringLiteral("水费："));
+    QCOMPARE(child<QLabel>("lab_field3")->text(), QStringLiteral("："));
+    QCOMPARE(child<QLabel>("lab_field4")->text(), QStringLiteral("卫生费："));
+    QCOMPARE(child<QTabWidget>("RzPageControl1")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>("RzPageControl1")->tabText(1), QStringLiteral("住宿期间情况"));
+
+    // The edits show the focused resident, read-only while browsing.
+    QCOMPARE(child<DBEdit>("RzDBEdit3")->text(), QStringLiteral("张三"));
+    QVERIFY(child<DBEdit>("RzDBEdit3")->isReadOnly());
+    QCOMPARE(child<DBLookupCombo>("RzDBLookupComboBox1")->text(), QStringLiteral("行政部"));
+    for (const char* on : {"BitBtn19", "BitBtn1", "BitBtn18", "BitBtn26", "cxGrid2", "BitBtn22", "BitBtn3"})
+        QVERIFY2(child(on)->isEnabled(), on);
+    for (const char* off : {"BitBtn2", "BitBtn13", "BitBtn4"})
+        QVERIFY2(!child(off)->isEnabled(), off);
+    QCOMPARE(child<QMenu>("PopupMenu1")->actions().size(), 6);
+}
+
+void ResidentRegisterTest::quickFind_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all empty lists null columns too")
+        << QStringList{"", "", "", ""} << QStringList{"张三", "李四", "赵六", "钱七_1"};
+    QTest::newRow("bed number, trimmed") << QStringList{" B2 ", "", "", ""} << QStringList{"李四", "钱七_1"};
+    QTest::newRow("name") << QStringList{"", "张", "", ""} << QStringList{"张三"};
+    QTest::newRow("staff number") << QStringList{"", "", "g00", ""} << QStringList{"张三", "李四"};
+    QTest::newRow("unit, past residents left out") << QStringList{"", "", "", "一车间"} << QStringList{"张三"};
+    QTest::newRow("all four") << QStringList{"A", "三", "1", "车间"} << QStringList{"张三"};
+    QTest::newRow("a quote is found, not an error") << QStringList{"", "", "", "O'N"} << QStringList{"李四"};
+    QTest::newRow("underscore is a wildcard") << QStringList{"", "七_", "", ""} << QStringList{"钱七_1"};
+    QTest::newRow("percent is a wildcard") << QStringList{"", "", "G%2", ""} << QStringList{"李四"};
+    QTest::newRow("nothing") << QStringList{"Z", "", "", ""} << QStringList{};
+}
+
+void ResidentRegisterTest::quickFind()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, names);
+    const char* boxes[] = {"Edit2", "Edit3", "Edit4", "Edit1"};
+    for (int i = 0; i < 4; ++i)
+        child<QLineEdit>(boxes[i])->setText(texts[i]);
+    click("BitBtn22");
+    QCOMPARE(listedNames(), names);
+    QVERIFY(m_messages->shown().isEmpty());
+    click("BitBtn3");
+    QCOMPARE(listedNames().size(), 4);
+}
+
+void ResidentRegisterTest::checkInCarriesValuesOver_data()
+{
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<QStringList>("carried"); // fwcode gzxz dw hj xl yj xb bm_id flxz
+    QTest::newRow("empty list") << true << QStringList(9);
+    QTest::newRow("focused row") << false
+                                 << QStringList{"A102", "计件", "一车间", "广东省", "大专", "300", "男", "10", "公"};
+}
+
+void ResidentRegisterTest::checkInCarriesValuesOver()
+{
+    QFETCH(bool, emptyList);
+    QFETCH(QStringList, carried);
+    if (emptyList) {
+        child<QLineEdit>("Edit3")->setText("没有这个人");
+        click("BitBtn22");
+        QCOMPARE(listedNames(), QStringList{});
+    }
+    child<QTabWidget>("RzPageControl1")->setCurrentIndex(2);
+    click("BitBtn1");
+    QVERIFY(editing());
+    QCOMPARE(child<QTabWidget>("RzPageControl1")->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit18"));
+    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Insert);
+    QCOMPARE(pending("id"), QStringLiteral("8"));
+    const QStringList fields{"fwcode", "gzxz", "dw", "hj", "xl", "yj", "xb", "bm_id", "flxz"};
+    for (int i = 0; i < fields.size(); ++i)
+        QCOMPARE(pending(fields[i]), carried[i]);
+    for (const char* empty : {"xm", "cph", "sfzh", "zj", "zdy1", "csrq", "memo1"})
+        QVERIFY2(pending(empty).isEmpty(), empty);
+    QCOMPARE(pending("fyqk"), QStringLiteral("应交"));
+    QCOMPARE(pending("yjqk"), QStringLiteral("交"));
+    QCOMPARE(pending("wx"), QStringLiteral("0"));
+    QCOMPARE(m_dm->cdsClient_into.fieldByName("rzrq").asDateTime().date(), QDate::currentDate());
+    QCOMPARE(m_dm->cdsClient_into.fieldByName("mzrq").asDateTime().date(), QDate::currentDate());
+    QCOMPARE(child<DBEdit>("RzDBEdit18")->text(), carried[0]);
+}
+
+void ResidentRegisterTest::leavingTheBedNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << ""
+                           << "请输入铺位编号！";
+    QTest::newRow("blanks only") << "  "
+                                 << "请输入铺位编号！";
+    QTest::newRow("unknown") << "Z999"
+                             << "没有该铺位编号！";
+    QTest::newRow("a department's code is no bed") << "D1"
+                                                   << "没有该铺位编号！";
+    QTest::newRow("known, with blanks") << " A101 "
+                                        << "";
+    QTest::newRow("occupied is not looked at") << "A102"
+                                               << "";
+}
+
+void ResidentRegisterTest::leavingTheBedNumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    click("BitBtn1");
+    typeAndLeave("RzDBEdit18", typed);
+    if (message.isEmpty()) {
+        QVERIFY(m_messages->shown().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), child("RzDBEdit1"));
+    } else {
+        QCOMPARE(m_messages->texts(), QStringList{message});
+        QCOMPARE(m_messages->shown().first().title, QStringLiteral("提示信息"));
+        QCOMPARE(QApplication::focusWidget(), child("RzDBEdit18"));
+    }
+}
+
+void ResidentRegisterTest::leavingTheIdentityNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("number"); // what the edit holds afterwards
+    QTest::addColumn<QString>("hj");
+    QTest::addColumn<QString>("csrq");
+    QTest::addColumn<QString>("xb");
+    // The check-in starts from 张三's row: hj 广东省, xb 男.
+    QTest::newRow("14 characters") << "11010119900307"
+                                   << "请输入有效的身份证号码！"
+                                   << ""
+                                   << "广东省"
+                                   << ""
+                                   << "男";
+    QTest::newRow("valid, region known") << "110101199003071233"
+                                         << ""
+                                         << "110101199003071233"
+                                         << "北京市东城区"
+                                         << "1990-03-07"
+                                         << "男";
+    QTest::newRow("valid, region unknown, female") << "990101198506120024"
+                                                   << ""
+                                                   << "990101198506120024"
+                                                   << "广东省"
+                                                   << "1985-06-12"
+                                                   << "女";
+    QTest::newRow("wrong check character") << "110101199003071234"
+                                           << ""
+                                           << "110101199003071234"
+                                           << "广东省"
+                                           << ""
+                                           << "男";
+    QTest::newRow("17 characters") << "11010119900307123"
+                                   << ""
+                                   << "11010119900307123"
+                                   << "广东省"
+                                   << ""
+                                   << "男";
+}
+
+void ResidentRegisterTest::leavingTheIdentityNumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, number);
+    QFETCH(QString, hj);
+    QFETCH(QString, csrq);
+    QFETCH(QString, xb);
+    click("BitBtn1");
+    typeAndLeave("RzDBEdit14", typed);
+    QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(child<DBEdit>("RzDBEdit14")->text(), number);
+    QCOMPARE(pending("hj"), hj);
+    QCOMPARE(child<DBEdit>("RzDBEdit5")->text(), hj);
+    QCOMPARE(child<DBDateEdit>("RzDBDateTimeEdit1")->text(), csrq);
+    QCOMPARE(child<DBComboBox>("RzDBComboBox1")->text(), xb);
+}
+
+void ResidentRegisterTest::saveNamesOnlyTheFirstMissingValue()
+{
+    child<QLineEdit>("Edit3")->setText("没有这个人");
+    click("BitBtn22");
+    click("BitBtn1");
+    click("BitBtn2");
+    QCOMPARE(m_messages->texts(), QStringList{"铺位编号不能为空！"});
+    QVERIFY(editing());
+    m_messages->clear();
+    child<DBEdit>("RzDBEdit18")->setText("A101");
+    click("BitBtn2");
+    QCOMPARE(m_messages->texts(), QStringList{"姓名不能为空！"});
+    QVERIFY(editing());
+    // 保存 pressed straight from an unknown bed number: one message, nothing saved.
+    m_messages->clear();
+    child<DBEdit>("RzDBEdit3")->setText("孙八");
+    child("RzDBEdit18")->setFocus();
+    child<DBEdit>("RzDBEdit18")->setText("Z999");
+    click("BitBtn2");
+    QCOMPARE(m_messages->texts(), QStringList{"没有该铺位编号！"});
+    QVERIFY(editing());
+    QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
+}
+
+void ResidentRegisterTest::savedCheckInIsStoredTrimmedAndMarksItsBed()
+{
+    QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("resident-register")).isEmpty());
+    click("BitBtn1");
+    typeAndLeave("RzDBEdit18", " A101 ");
+    typeAndLeave("RzDBEdit1", "三车间");
+    typeAndLeave("RzDBEdit3", "孙八");
+    typeAndLeave("RzDBEdit4", "G008");
+    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit14")); // the next row of the tab order
+    typeAndLeave("RzDBEdit14", "110101199003071233");
+    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit5"));
+    QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("resident-checkin")).isEmpty());
+    click("BitBtn2");
+    QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(!editing());
+    QCOMPARE(m_folder->rows("select id, istrue, fwcode, xm, dw, hj, xb, fyqk, yjqk, wyls_gtf, wx, fk, bm_id from "
+                            "client_into where xm='孙八'"),
+             QStringList{"8|True|A101|孙八|三车间|北京市东城区|男|应交|交|0|0|0|10"});
+    QCOMPARE(m_folder->scalar("select csrq from client_into where id=8").toDate(), QDate(1990, 3, 7));
+    QCOMPARE(m_folder->scalar("select max(id) from maxvalue where tablename='client_into'").toInt(), 8);
+    QCOMPARE(m_folder->rows("select code, expand10 from baseinfo where flag=4 order by id"),
+             (QStringList{"A101|True", "A102|True", "B201|True"}));
+    QVERIFY(listedNames().contains("孙八"));
+}
+
+void ResidentRegisterTest::editKeepsTheBedNumberAndMarksAgain()
+{
+    m_folder->exec("update baseinfo set expand10=false where code='A102'");
+    click("BitBtn18");
+    QVERIFY(editing());
+    QVERIFY(!child("RzDBEdit18")->isEnabled());
+    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Edit);
+    typeAndLeave("RzDBEdit8", "组长");
+    click("BitBtn2");
+    QVERIFY(!editing());
+    QCOMPARE(m_folder->rows("select fwcode, zw from client_into where id=5"), QStringList{"A102|组长"});
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
+    // A new check-in switches the bed number on again.
+    click("BitBtn1");
+    QVERIFY(child("RzDBEdit18")->isEnabled());
+}
+
+void ResidentRegisterTest::cancelledCheckInLeavesItsIdentifierUsed()
+{
+    click("BitBtn1");
+    QCOMPARE(pending("id"), QStringLiteral("8"));
+    click("BitBtn13");
+    QVERIFY(!editing());
+    QCOMPARE(listedNames().size(), 4);
+    click("BitBtn1");
+    QCOMPARE(pending("id"), QStringLiteral("9"));
+}
+
+void ResidentRegisterTest::deleteAsksAndFreesTheBedWhenNobodyElseHoldsIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("beds");
+    QTest::newRow("no") << "张三" << false << QStringList{"张三", "李四", "赵六", "钱七_1"}
+                        << QStringList{"A101|False", "A102|True", "B201|True"};
+    QTest::newRow("sole resident frees the bed") << "张三" << true << QStringList{"李四", "赵六", "钱七_1"}
+                                                 << QStringList{"A101|False", "A102|False", "B201|True"};
+    QTest::newRow("bed shared with another current resident stays occupied")
+        << "李四" << true << QStringList{"张三", "赵六", "钱七_1"}
+        << QStringList{"A101|False", "A102|True", "B201|True"};
+}
+
+void ResidentRegisterTest::deleteAsksAndFreesTheBedWhenNobodyElseHoldsIt()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, beds);
+    QVERIFY(m_dm->cdsClient_into.locate("xm", name));
+    m_messages->answerNext(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    click("BitBtn26");
+    QCOMPARE(m_messages->texts(), QStringList{"确定是否要删除该入住信息吗"});
+    QCOMPARE(m_messages->shown().first().buttons, MsgButtons::YesNo);
+    QCOMPARE(listedNames(), names);
+    QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), yes ? 4 : 5);
+    QCOMPARE(m_folder->rows("select code, expand10 from baseinfo where flag=4 order by id"), beds);
+    QVERIFY(!editing());
+
+    if (name == "李四") {
+        // The last one on B201 goes: now the bed is free.
+        QVERIFY(m_dm->cdsClient_into.locate("xm", "钱七_1"));
+        click("BitBtn26");
+        QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 0);
+    }
+}
+
+void ResidentRegisterTest::editAndDeleteDoNothingOnAnEmptyList()
+{
+    child<QLineEdit>("Edit3")->setText("没有这个人");
+    click("BitBtn22");
+    click("BitBtn18");
+    QVERIFY(!editing());
+    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Browse);
+    click("BitBtn26");
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
+}
+
+void ResidentRegisterTest::quickFindAndCheckOutAreOffWhileEditing()
+{
+    click("BitBtn1");
+    for (const char* off : {"GroupBox1", "BitBtn19", "BitBtn1", "BitBtn18", "BitBtn26", "BitBtn4", "cxGrid2"})
+        QVERIFY2(!child(off)->isEnabled(), off);
+    QVERIFY(!child("BitBtn22")->isEnabled());
+    QVERIFY(!child("BitBtn3")->isEnabled());
+    QVERIFY(!child<QMenu>("PopupMenu1")->actions().isEmpty());
+    // The menu item of a switched-off button does nothing.
+    child<QMenu>("PopupMenu1")->actions().constFirst()->trigger();
+    QCOMPARE(pending("id"), QStringLiteral("8"));
+    click("BitBtn13");
+    for (const char* on : {"GroupBox1", "BitBtn19", "BitBtn1", "BitBtn18", "BitBtn26", "cxGrid2"})
+        QVERIFY2(child(on)->isEnabled(), on);
+    QVERIFY(!child("BitBtn4")->isEnabled());
+}
+
+void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
+{
+    m_dm->ADO.execute("CREATE TRIGGER no_marks BEFORE UPDATE OF expand10 ON baseinfo "
+                      "BEGIN SELECT RAISE(ABORT, '铺位被锁定'); END");
+    click("BitBtn1");
+    child<DBEdit>("RzDBEdit18")->setText("A101");
+    child<DBEdit>("RzDBEdit3")->setText("孙八");
+    click("BitBtn2");
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY(m_messages->lastText().contains("铺位被锁定"));
+    QVERIFY(editing());
+    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Insert);
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 0);
+
+    // The deletion of a sole resident stands or falls with the freeing of the bed.
+    click("BitBtn13");
+    m_messages->clear();
+    QVERIFY(m_dm->cdsClient_into.locate("xm", "张三"));
+    click("BitBtn26");
+    QVERIFY(m_messages->lastText().contains("铺位被锁定"));
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where id=5").toInt(), 1);
+    QVERIFY(listedNames().contains("张三"));
+
+    // Without the refusal the same check-in goes through with its mark.
+    m_dm->ADO.execute("DROP TRIGGER no_marks");
+    m_messages->clear();
+    click("BitBtn1");
+    child<DBEdit>("RzDBEdit18")->setText("A101");
+    child<DBEdit>("RzDBEdit3")->setText("孙八");
+    click("BitBtn2");
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 1);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
+}
+
+void ResidentRegisterTest::refusedCommitListsWhatTheDatabaseHolds()
+{
+    // A deferred constraint that fails only at the commit, after the row was posted.
+    m_dm->ADO.execute("PRAGMA foreign_keys=ON");
+    m_dm->ADO.execute("CREATE TABLE parent(id INTEGER PRIMARY KEY)");
+    m_dm->ADO.execute("CREATE TABLE child(pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    m_dm->ADO.execute("CREATE TRIGGER dangling AFTER INSERT ON client_into BEGIN INSERT INTO child VALUES (9); END");
+    click("BitBtn1");
+    child<DBEdit>("RzDBEdit18")->setText("A101");
+    child<DBEdit>("RzDBEdit3")->setText("孙八");
+    click("BitBtn2");
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY(!editing());
+    QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
+}
+
+void ResidentRegisterTest::amountThatIsNotANumberOnlyWarns()
+{
+    click("BitBtn1");
+    typeAndLeave("RzDBEdit9", "三百");
+    QCOMPARE(m_messages->texts(), QStringList{"输入不正确，请输入数值型！"});
+    QCOMPARE(QApplication::focusWidget(), child("RzDBComboBox3"));
+    QCOMPARE(child<DBEdit>("RzDBEdit9")->text(), QStringLiteral("三百"));
+    m_messages->clear();
+    typeAndLeave("RzDBEdit2", "");
+    typeAndLeave("RzDBEdit13", "x"); // the fourth charge is not checked
+    QVERIFY(m_messages->shown().isEmpty());
+}
+
+void ResidentRegisterTest::enterMovesOnButNotOutOfTheMemo()
+{
+    click("BitBtn1");
+    child("RzDBEdit3")->setFocus();
+    QTest::keyClick(child("RzDBEdit3"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit4"));
+    auto* tabs = child<QTabWidget>("RzPageControl1");
+    tabs->setCurrentIndex(1);
+    auto* memo = child<QPlainTextEdit>("RzDBMemo1");
+    memo->setFocus();
+    typeText(memo, "ab");
+    QTest::keyClick(memo, Qt::Key_Return);
+    typeText(memo, "cd");
+    QCOMPARE(QApplication::focusWidget(), memo);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("ab\ncd"));
+}
+
+void ResidentRegisterTest::closingWhileCheckingInDiscardsTheEntry()
+{
+    // Esc does not throw the entry away; closing the window does, without touching the bed.
+    click("BitBtn1");
+    typeText(child("RzDBEdit18"), "A101");
+    QTest::keyClick(child("RzDBEdit18"), Qt::Key_Escape);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(editing());
+
+    m_window.reset();
+    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Browse);
+    QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
+    openWindow();
+    QVERIFY(!editing());
+    QCOMPARE(listedNames().size(), 4);
+}
+
+void ResidentRegisterTest::exportWritesTheResidentList()
+{
+    ScriptedOpener opener;
+    QVERIFY(triggerAction(child<QMenu>("PopupMenu1")->actions().constLast()));
+    QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
+    const XlsxReader book(TclassForm::exportPath());
+    QVERIFY2(book.isValid(), qPrintable(book.error()));
+    QCOMPARE(book.rowCount(), 5);
+    QCOMPARE(book.rowValues(0).mid(0, 5), (QStringList{"铺位编号", "单位", "姓名", "工号", "部门"}));
+    QCOMPARE(book.rowValues(1).mid(0, 5), (QStringList{"A102", "一车间", "张三", "G001", "行政部"}));
+}
+
+void ResidentRegisterTest::toolbarActionOpensTheRegister()
+{
+    m_window.reset();
+    ProgramShell shell;
+    QAction* action = shell.mainWindow().action("act_client_into");
+    QVERIFY(action->isEnabled());
+    QCOMPARE(action->shortcut(), QKeySequence("Ctrl+R"));
+    QString title;
+    int rows = -1;
+    onModal<TfrmRz>([&](TfrmRz* window) {
+        title = window->windowTitle();
+        rows = childOf<DataGrid>(window, "cxGrid2")->totalRows();
+        window->close();
+    });
+    QVERIFY(triggerAction(action));
+    QCOMPARE(title, QStringLiteral("人员管理"));
+    QCOMPARE(rows, 4);
+    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Residents);
+}
+
+QTEST_MAIN(ResidentRegisterTest)
+#include "tst_residentregister.moc"
