@@ -5,6 +5,7 @@
 #include "bench_controls.h"
 #include "bench_data.h"
 #include "bench_export.h"
+#include "bench_maintenance.h"
 
 #include "support/ProcessSetup.h"
 
@@ -29,5 +30,7 @@ int main(int argc, char* argv[])
         runExportBench();
     if (wanted("beds"))
         runBedsBench();
+    if (wanted("maintenance"))
+        runMaintenanceBench();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -85,6 +86,32 @@ bool syncFile(const QString& path)
 #endif
 }
 
+// The same, a piece at a time, telling how far it is: a large file's sync takes long enough
+// that progress should not stall meanwhile.
+bool syncFileInPieces(const QString& path, const std::function<void(int)>& progress)
+{
+#if defined(Q_OS_LINUX)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const qint64 size = QFileInfo(path).size();
+    constexpr qint64 kPiece = 8 << 20;
+    bool ok = true;
+    for (qint64 at = 0; ok && at < size; at += kPiece) {
+        ok = ::sync_file_range(fd, at, qMin(kPiece, size - at),
+                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+        progress(int(100 * qMin(size, at + kPiece) / size));
+    }
+    // The file's size and place on the disk as well.
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    return ok;
+#else
+    progress(100);
+    return syncFile(path);
+#endif
+}
+
 // Makes a rename in the folder durable.
 void syncFolder(const QString& folder)
 {
@@ -114,7 +141,7 @@ QString backupFileName(const QString& chosen)
     return chosen.left(chosen.size() - info.suffix().size()) + QStringLiteral("jbk");
 }
 
-QString databaseFileProblem(const QString& path)
+QString databaseFileProblem(const QString& path, const std::function<void(int)>& progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -139,7 +166,35 @@ QString databaseFileProblem(const QString& path)
     if (!column(db.handle, "PRAGMA journal_mode=DELETE", values, rc))
         return sqliteReason(db.handle, rc);
     values.clear();
-    if (!column(db.handle, "PRAGMA integrity_check", values, rc))
+    // The check reads the whole file and has no progress of its own: it is estimated from the
+    // time it has taken against what reading the file takes at about 400 MB a second.
+    QElapsedTimer checking;
+    checking.start();
+    const double expectedMs = 0.3 + QFileInfo(path).size() / (400.0 * 1024);
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    struct Ticker {
+        const std::function<void(int)>* progress;
+        QElapsedTimer* checking;
+        QElapsedTimer* sinceReport;
+        double expectedMs;
+    } ticker{&progress, &checking, &sinceReport, expectedMs};
+    if (progress) {
+        sqlite3_progress_handler(
+            db.handle, 4000,
+            [](void* data) {
+                auto* t = static_cast<Ticker*>(data);
+                if (t->sinceReport->elapsed() >= 40) {
+                    t->sinceReport->restart();
+                    (*t->progress)(qMin(99, int(100 * t->checking->elapsed() / t->expectedMs)));
+                }
+                return 0;
+            },
+            &ticker);
+    }
+    const bool checked = column(db.handle, "PRAGMA integrity_check", values, rc);
+    sqlite3_progress_handler(db.handle, 0, nullptr, nullptr);
+    if (!checked)
         return sqliteReason(db.handle, rc);
     if (values != QStringList{QStringLiteral("ok")})
         return QStringLiteral("数据库文件已损坏：%1").arg(values.mid(0, 3).join(QStringLiteral("；")));
@@ -243,7 +298,7 @@ bool WaitPas::Backup(WorkControl& control)
             rc = sqlite3_backup_step(backup, kPagesPerStep);
             const int total = sqlite3_backup_pagecount(backup);
             if (total > 0)
-                control.report(int(90LL * (total - sqlite3_backup_remaining(backup)) / total));
+                control.report(int(80LL * (total - sqlite3_backup_remaining(backup)) / total));
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
                 sqlite3_sleep(20);
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
@@ -254,8 +309,13 @@ bool WaitPas::Backup(WorkControl& control)
             return fail(reason);
         }
     }
+    if (!syncFileInPieces(partial, [&control](int percent) { control.report(80 + percent / 10); })) {
+        removePartial();
+        return fail(QStringLiteral("备份文件不能写入磁盘"));
+    }
     // The copy is checked as the restore will check it: sound, and this program's database.
-    const QString problem = databaseFileProblem(partial);
+    const QString problem =
+        databaseFileProblem(partial, [&control](int percent) { control.report(90 + percent * 8 / 100); });
     control.report(98);
     if (!problem.isEmpty()) {
         removePartial();
@@ -381,7 +441,7 @@ bool WaitPas::Restore(WorkControl& control)
                 return fail(QStringLiteral("不能写入解开的文件：%1").arg(out.errorString()));
             written = offset + qint64(length);
             if (size > 0)
-                control.report(int(60 * qMin(written, size) / size));
+                control.report(int(50 * qMin(written, size) / size));
         }
         if (rc != ARCHIVE_EOF)
             return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
@@ -410,14 +470,18 @@ bool WaitPas::Restore(WorkControl& control)
                 return fail(QStringLiteral("不能写入：%1").arg(staged.errorString()));
             copied += read;
             if (size > 0)
-                control.report(int(60 * copied / size));
+                control.report(int(50 * copied / size));
         }
         if (!staged.flush())
             return fail(QStringLiteral("不能写入：%1").arg(staged.errorString()));
+        staged.close();
     }
+    if (!syncFileInPieces(m_staged, [&control](int percent) { control.report(50 + percent / 10); }))
+        return fail(QStringLiteral("不能把文件写入磁盘"));
 
     // The copy is what gets checked, so nothing can change between the check and the move.
-    const QString problem = databaseFileProblem(m_staged);
+    const QString problem =
+        databaseFileProblem(m_staged, [&control](int percent) { control.report(60 + percent * 35 / 100); });
     if (!problem.isEmpty())
         return fail(problem);
     control.report(95);

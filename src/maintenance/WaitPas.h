@@ -71,4 +71,5 @@ QString backupFileName(const QString& chosen);
 
 // Why the file cannot be restored as this program's database; empty when it can. The file is
 // opened for writing (it must be a copy of the program's own) and left in rollback-journal mode.
-QString databaseFileProblem(const QString& path);
+// `progress` hears an estimate in percent of the integrity check at least every 100 ms.
+QString databaseFileProblem(const QString& path, const std::function<void(int)>& progress = {});
