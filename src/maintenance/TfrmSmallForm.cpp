@@ -109,9 +109,9 @@ TfrmSmallForm::TfrmSmallForm(QWidget* parent) : QDialog(parent), m_code(Shared()
     noteRestore->setGeometry(6, 0, 300, 128);
     PageControl1->addWidget(restore);
 
-    // Over the page while the work runs: the moving picture and how far the work is.
+    // In the page's place while the work runs: the moving picture and how far the work is.
     Animate1 = named(new BackupAnimation(this), "Animate1");
-    Animate1->setGeometry(8, 8, 230, 83);
+    Animate1->setGeometry(46, 8, 230, 83);
     Animate1->hide();
     ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setGeometry(8, 100, 306, 18);
@@ -213,6 +213,7 @@ void TfrmSmallForm::ToggleAnimation()
 void TfrmSmallForm::setWorking(bool working)
 {
     ProgressBar1->setValue(0);
+    PageControl1->setVisible(!working);
     ProgressBar1->setVisible(working);
     ProgressBar1->raise();
     btnOk->setEnabled(!working);

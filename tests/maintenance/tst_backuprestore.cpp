@@ -7,12 +7,14 @@
 #include "common/ModalDriver.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/WindowSteps.h"
+#include "maintenance/BackupAnimation.h"
 #include "maintenance/TfrmSmallForm.h"
 #include "maintenance/WaitPas.h"
 #include "support/SharedValues.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -375,6 +377,58 @@ private slots:
         QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
         QCOMPARE(countRows(m_backups->filePath("toolbar.jbk"), "baseinfo"), 1);
         QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
+    }
+
+    void aBackupInProgressShowsTheAnimationAndHowFarItIs()
+    {
+        addBeds(40000);
+        Shared().CurrentFunctionCode = FunctionCode::Backup;
+        ScriptedFileDialogs files;
+        files.answerNext(m_backups->filePath("big.jbk"));
+        TfrmSmallForm form;
+        form.setWindowTitle(QStringLiteral("数据备份"));
+        form.show();
+        saveScreenshot(&form, "maintenance-backup");
+        auto* progress = childOf<QProgressBar>(&form, "ProgressBar1");
+        auto* animation = childOf<BackupAnimation>(&form, "Animate1");
+        QList<int> seen;
+        QList<int> frames;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!progress->isVisible())
+                return;
+            if (seen.isEmpty() || seen.last() != progress->value())
+                seen << progress->value();
+            frames << animation->frame();
+            if (seen.size() == 3 && animation->playing())
+                saveScreenshot(&form, "maintenance-backup-running");
+        });
+        watch.start();
+        QVERIFY(clickButton(&form, "btnOk"));
+        watch.stop();
+        QCOMPARE(messages().texts(), QStringList{QStringLiteral("备份完毕！")});
+        QVERIFY(!animation->isVisible() && !animation->playing());
+        // Progress rose while the window kept handling events, and the picture moved.
+        QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QVERIFY(QSet<int>(frames.begin(), frames.end()).size() > 1);
+        QCOMPARE(countRows(m_backups->filePath("big.jbk"), "baseinfo"), 40001);
+    }
+
+    void screenshotsOfThePages()
+    {
+        const QList<std::tuple<FunctionCode, QString, QString>> pages = {
+            {FunctionCode::Password, QStringLiteral("更改密码"), "maintenance-password"},
+            {FunctionCode::Restore, QStringLiteral("数据恢复"), "maintenance-restore"}};
+        for (const auto& [code, caption, name] : pages) {
+            Shared().CurrentFunctionCode = code;
+            TfrmSmallForm form;
+            form.setWindowTitle(caption);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(!saveScreenshot(&form, name).isEmpty());
+        }
     }
 
 private:
