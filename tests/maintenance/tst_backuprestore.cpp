@@ -41,11 +41,18 @@ int countRows(const QString& file, const char* table)
     return count;
 }
 
-// A zip archive made with libarchive, holding the members given by name and content.
-void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& members)
+// An archive made with libarchive (zip unless told), holding the members given by name and content.
+void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& members, const QString& format = "zip")
 {
     archive* zip = archive_write_new();
-    archive_write_set_format_zip(zip);
+    if (format == "7z") {
+        archive_write_set_format_7zip(zip);
+    } else if (format == "tar.gz") {
+        archive_write_set_format_pax_restricted(zip);
+        archive_write_add_filter_gzip(zip);
+    } else {
+        archive_write_set_format_zip(zip);
+    }
     QVERIFY(archive_write_open_filename(zip, QFile::encodeName(path).constData()) == ARCHIVE_OK);
     for (const auto& [name, bytes] : members) {
         archive_entry* entry = archive_entry_new();
@@ -309,8 +316,16 @@ private slots:
         QVERIFY(leftovers(folder().path()).isEmpty());
     }
 
+    void anArchiveIsExtractedAndRestored_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("7z") << "7z";
+        QTest::newRow("tar.gz") << "tar.gz";
+    }
     void anArchiveIsExtractedAndRestored()
     {
+        QFETCH(QString, format);
         addBeds(20);
         backup(m_backups->filePath("good.jbk"));
         m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
@@ -318,7 +333,7 @@ private slots:
         QFile good(m_backups->filePath("good.jbk"));
         QVERIFY(good.open(QIODevice::ReadOnly));
         // A member with a path that would leave the folder lands in the temporary folder all the same.
-        writeZip(m_backups->filePath("packed.Jbk"), {{"../../outside/ss.mdb", good.readAll()}});
+        writeZip(m_backups->filePath("packed.Jbk"), {{"../../outside/ss.mdb", good.readAll()}}, format);
         QSignalSpy& ended = restore(m_backups->filePath("packed.Jbk"), MsgAnswer::Ok);
         QCOMPARE(messages().lastText(), QStringLiteral("数据恢复完毕！"));
         QCOMPARE(ended.count(), 1);
