@@ -165,6 +165,8 @@ QString databaseFileProblem(const QString& path, const std::function<void(int)>&
     // file stands alone.
     if (!column(db.handle, "PRAGMA journal_mode=DELETE", values, rc))
         return sqliteReason(db.handle, rc);
+    if (progress)
+        progress(0);
     values.clear();
     // The check reads the whole file and has no progress of its own: it is estimated from the
     // time it has taken against what reading the file takes at about 400 MB a second.
