@@ -5,6 +5,7 @@
 #include "bench_controls.h"
 #include "bench_data.h"
 #include "bench_export.h"
+#include "bench_maintenance.h"
 #include "bench_residents.h"
 
 #include "support/ProcessSetup.h"
@@ -32,5 +33,7 @@ int main(int argc, char* argv[])
         runBedsBench();
     if (wanted("residents"))
         runResidentsBench();
+    if (wanted("maintenance"))
+        runMaintenanceBench();
     return 0;
 }

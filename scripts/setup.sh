@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libsqlite3-dev libxlsxwriter-dev
-          libarchive-dev libgl-dev fonts-noto-cjk xvfb xauth clang-format qt6-translations-l10n clang
+          libarchive-dev libssl-dev libgl-dev fonts-noto-cjk xvfb xauth clang-format qt6-translations-l10n clang
           libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "app/Tclass_ctr_form.h"
 #include "app/TfrmWelcome.h"
+#include "maintenance/TfrmSmallForm.h"
 #include "premises/TfrmBaseinfo.h"
 #include "premises/TfrmDeptSet.h"
 #include "premises/TfrmFw.h"
@@ -16,5 +17,8 @@ void registerProgramWindows(Tclass_ctr_form& dispatcher)
     dispatcher.registerWindow(FunctionCode::Departments, [] { return std::make_unique<TfrmDeptSet>(); });
     dispatcher.registerWindow(FunctionCode::Events, [] { return std::make_unique<TfrmBaseinfo>(); });
     dispatcher.registerWindow(FunctionCode::Contacts, [] { return std::make_unique<TfrmBaseinfo>(); });
+    dispatcher.registerWindow(FunctionCode::Password, [] { return std::make_unique<TfrmSmallForm>(); });
+    dispatcher.registerWindow(FunctionCode::Backup, [] { return std::make_unique<TfrmSmallForm>(); });
+    dispatcher.registerWindow(FunctionCode::Restore, [] { return std::make_unique<TfrmSmallForm>(); });
     dispatcher.registerWindow(FunctionCode::About, [] { return std::make_unique<TfrmWelcome>(); });
 }

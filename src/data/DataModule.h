@@ -48,12 +48,13 @@ public:
     // Mode 0 inserts a tree node, mode 1 renames it; failures are ignored as by ExecQuery.
     void SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId,
                       FlagKind flag, int mode, int bmId);
-    // The statement that finds an operator by code and password (a null password reads as empty).
-    static QString OperatorStatement(const QString& code, const QString& password);
     // foundDate becomes today as "yyyy-MM-dd" when the operator exists, empty otherwise; name
-    // and id are filled only when found.
+    // and id are filled only when found. Codes compare without regard to case, and so do the
+    // letters A-Z of a password (OperatorPassword); a plain-text password that matches is
+    // stored hashed.
     void FindOperator(const QString& code, const QString& password, QString& foundDate, QString& name, int& id);
-    // True when the old password is wrong (nothing changed); false after the change.
+    // True when the old password is wrong (nothing changed); false after the change, which
+    // stores the new password hashed in every operator row of the code.
     bool ChangeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword);
     // Posts or cancels nothing else: cancels every pending edit of the tag-0 shared objects.
     void CancelSharedEdits();
@@ -85,6 +86,9 @@ public:
     DataSource dsKhsj;
 
 private:
+    // Leaves cdsPublic on the first operator row of the code whose password matches.
+    bool FindOperatorRow(const QString& code, const QString& password);
+
     QString m_applicationFolder;
     QString m_rootFolder;
     QList<Dataset*> m_datasets;

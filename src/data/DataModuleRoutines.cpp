@@ -2,6 +2,7 @@
 #include "data/DataModule.h"
 
 #include "data/DatabaseError.h"
+#include "data/OperatorPassword.h"
 #include "data/SqlQuote.h"
 #include "data/SqliteStatement.h"
 #include "data/TclassDataType.h"
@@ -134,32 +135,47 @@ void TDM::SaveTreeNode(int id, const QString& code, const QString& name, const Q
     }
 }
 
-QString TDM::OperatorStatement(const QString& code, const QString& password)
+bool TDM::FindOperatorRow(const QString& code, const QString& password)
 {
-    return QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator) +
-           QStringLiteral(" and code = ") + quoted(code) + QStringLiteral(" and iif(isnull(expand1),'',expand1) =") +
-           quoted(password);
+    // The rows are read by code alone: a hashed password can only be checked here, not in SQL.
+    if (!helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator) +
+                                   QStringLiteral(" and code = ") + quoted(code),
+                               cdsPublic))
+        return false;
+    for (cdsPublic.first(); !cdsPublic.eof(); cdsPublic.next()) {
+        if (OperatorPassword::matches(cdsPublic.fieldByName(QStringLiteral("expand1")).asString(), password))
+            return true;
+    }
+    return false;
 }
 
 void TDM::FindOperator(const QString& code, const QString& password, QString& foundDate, QString& name, int& id)
 {
-    if (helper().QueryHasRows(OperatorStatement(code, password), cdsPublic)) {
-        foundDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        cdsPublic.first();
-        id = static_cast<int>(cdsPublic.fieldByName(QStringLiteral("id")).asInteger());
-        name = cdsPublic.fieldByName(QStringLiteral("name")).asString();
-    } else {
+    if (!FindOperatorRow(code, password)) {
         foundDate.clear();
+        return;
+    }
+    foundDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    id = static_cast<int>(cdsPublic.fieldByName(QStringLiteral("id")).asInteger());
+    name = cdsPublic.fieldByName(QStringLiteral("name")).asString();
+    const QString storedValue = cdsPublic.fieldByName(QStringLiteral("expand1")).asString();
+    if (!storedValue.isEmpty() && !OperatorPassword::isHashed(storedValue)) {
+        // A plain password of an older or restored database is kept hashed from now on.
+        helper().ExecQuery(QStringLiteral("update baseinfo set expand1 = ") +
+                               quoted(OperatorPassword::stored(password)) + QStringLiteral(" where flag = ") +
+                               flagText(FlagKind::Operator) + QStringLiteral(" and code = ") + quoted(code) +
+                               QStringLiteral(" and expand1 = ") + quoted(storedValue),
+                           cdsTemp);
     }
 }
 
 bool TDM::ChangeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword)
 {
-    if (!helper().QueryHasRows(OperatorStatement(code, oldPassword), cdsPublic))
+    if (!FindOperatorRow(code, oldPassword))
         return true;
-    helper().ExecQuery(QStringLiteral("update baseinfo set expand1 = ") + quoted(newPassword) +
-                           QStringLiteral(" where flag = ") + flagText(FlagKind::Operator) +
-                           QStringLiteral(" and code = ") + quoted(code),
+    helper().ExecQuery(QStringLiteral("update baseinfo set expand1 = ") +
+                           quoted(OperatorPassword::stored(newPassword)) + QStringLiteral(" where flag = ") +
+                           flagText(FlagKind::Operator) + QStringLiteral(" and code = ") + quoted(code),
                        cdsTemp);
     return false;
 }

@@ -181,7 +181,9 @@ private slots:
         QVERIFY(m_dm->ChangeOperatorPassword("system", "new", "wrong"));
         QCOMPARE(m_folder->scalar("select expand1 from baseinfo where flag = 9").toString(), QString());
         QVERIFY(!m_dm->ChangeOperatorPassword("system", "new", ""));
-        QCOMPARE(m_folder->rows("select flag, expand1 from baseinfo order by id"), (QStringList{"9|new", "4|bed"}));
+        QCOMPARE(m_folder->rows("select flag from baseinfo where expand1 = 'bed'"), QStringList{"4"});
+        QVERIFY(m_dm->ChangeOperatorPassword("system", "newer", ""));
+        QVERIFY(!m_dm->ChangeOperatorPassword("system", "newer", "new"));
     }
 
     void treeNodesAndChildren()

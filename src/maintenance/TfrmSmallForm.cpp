@@ -1,0 +1,288 @@
+#include "maintenance/TfrmSmallForm.h"
+
+#include "controls/AppFont.h"
+#include "controls/EnterMovesFocus.h"
+#include "controls/Guarded.h"
+#include "controls/WindowHelpers.h"
+#include "data/DataModule.h"
+#include "maintenance/BackupAnimation.h"
+#include "maintenance/WaitPas.h"
+#include "support/FileDialogService.h"
+#include "support/LongWork.h"
+#include "support/MessageService.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+template <class Control> Control* named(Control* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QLineEdit* passwordBox(QWidget* page, const char* name, int top)
+{
+    auto* box = named(new QLineEdit(page), name);
+    box->setEchoMode(QLineEdit::Password);
+    box->setGeometry(96, top, 150, 22);
+    return box;
+}
+
+QLabel* caption(const QString& text, QWidget* page, QWidget* buddy, int top)
+{
+    QLabel* label = captionLabel(text, page, buddy);
+    label->setGeometry(10, top, 82, 22);
+    return label;
+}
+
+const QString kBackupFilter = QStringLiteral("*.jbk (*.jbk)");
+const QString kRestoreFilter = QStringLiteral("*.jbk (*.jbk *.Jbk)");
+
+} // namespace
+
+TfrmSmallForm::TfrmSmallForm(QWidget* parent) : QDialog(parent), m_code(Shared().CurrentFunctionCode)
+{
+    setObjectName(QStringLiteral("frmSmallForm"));
+    // Left through its own buttons only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(programFont());
+    setFixedSize(322, 180);
+
+    PageControl1 = named(new QStackedWidget(this), "PageControl1");
+    PageControl1->setGeometry(8, 8, 306, 128);
+
+    auto* password = named(new QWidget(PageControl1), "TabSheet1");
+    password->setWindowTitle(QStringLiteral("更改密码"));
+    opr = named(new QComboBox(password), "opr");
+    opr->setGeometry(96, 4, 150, 22);
+    opr->setToolTip(QStringLiteral("操作员编号"));
+    caption(QStringLiteral("操作员："), password, opr, 4);
+    oldPwd = passwordBox(password, "oldPwd", 34);
+    caption(QStringLiteral("旧密码："), password, oldPwd, 34);
+    pwd = passwordBox(password, "pwd", 64);
+    caption(QStringLiteral("新密码："), password, pwd, 64);
+    pwd1 = passwordBox(password, "pwd1", 94);
+    caption(QStringLiteral("确认密码："), password, pwd1, 94);
+    PageControl1->addWidget(password);
+
+    auto* backup = named(new QWidget(PageControl1), "TabSheet2");
+    backup->setWindowTitle(QStringLiteral("本期数据备份"));
+    edtbackopr = named(new QLineEdit(backup), "edtbackopr");
+    edtthismoney = named(new QLineEdit(backup), "edtthismoney");
+    edtbackdate = named(new QLineEdit(backup), "edtbackdate");
+    int top = 2;
+    for (auto [edit, text] :
+         {std::pair{edtbackopr, "备份人："}, {edtthismoney, "当前月份："}, {edtbackdate, "备份时间："}}) {
+        edit->setEnabled(false);
+        edit->setGeometry(96, top, 150, 22);
+        caption(QString::fromUtf8(text), backup, edit, top);
+        top += 26;
+    }
+    noteBackup = named(new QLabel(QStringLiteral("说明：备份功能只能在安装数据库的电脑使用。\n"
+                                                 "（如果修改过报表请把安装目录下的report文件夹\n"
+                                                 "也备份出来）"),
+                                  backup),
+                       "noteBackup");
+    noteBackup->setStyleSheet(QStringLiteral("color: red;"));
+    noteBackup->setGeometry(6, 80, 300, 46);
+    PageControl1->addWidget(backup);
+
+    auto* restore = named(new QWidget(PageControl1), "TabSheet3");
+    restore->setWindowTitle(QStringLiteral("本期数据恢复"));
+    noteRestore = named(new QLabel(QStringLiteral("　　请确定是否要恢复数据，在恢复前\n\n"
+                                                  "请先备份，以防数据丢失！\n\n"
+                                                  "　　注意：本功能只恢复本机数据，请核\n\n"
+                                                  "对这台计算机是否是安装数据库的电脑；"),
+                                   restore),
+                        "noteRestore");
+    noteRestore->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    noteRestore->setGeometry(6, 0, 300, 128);
+    PageControl1->addWidget(restore);
+
+    // In the page's place while the work runs: the moving picture and how far the work is.
+    Animate1 = named(new BackupAnimation(this), "Animate1");
+    Animate1->setGeometry(46, 8, 230, 83);
+    Animate1->hide();
+    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
+    ProgressBar1->setGeometry(8, 100, 306, 18);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+
+    btnOk = named(new QPushButton(QStringLiteral("确定"), this), "btnOk");
+    btnOk->setGeometry(160, 146, 72, 26);
+    btnOk->setDefault(true);
+    btnCancel = named(new QPushButton(QStringLiteral("退出"), this), "btnCancel");
+    btnCancel->setGeometry(242, 146, 72, 26);
+    btnCancel->setAutoDefault(false);
+
+    connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // FormKeyDown: Enter moves to the next control.
+    installEnterMovesFocus(this);
+    runOnFirstShow(this, [this] { FormShow(); });
+}
+
+TfrmSmallForm::~TfrmSmallForm() = default;
+
+void TfrmSmallForm::fillOperators()
+{
+    opr->clear();
+    if (!DM)
+        return;
+    Dataset& operators = DM->cdsOpr;
+    if (!operators.active())
+        operators.open();
+    for (operators.first(); !operators.eof(); operators.next())
+        opr->addItem(operators.fieldByName(QStringLiteral("code")).asString());
+    operators.first();
+}
+
+void TfrmSmallForm::FormShow()
+{
+    switch (m_code) {
+    case FunctionCode::Backup:
+        PageControl1->setCurrentIndex(1);
+        edtbackopr->setText(Shared().OperatorName);
+        edtbackdate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        break;
+    case FunctionCode::Restore: PageControl1->setCurrentIndex(2); break;
+    default:
+        PageControl1->setCurrentIndex(0);
+        fillOperators();
+        oldPwd->setFocus();
+        break;
+    }
+}
+
+void TfrmSmallForm::btnOkClick()
+{
+    switch (m_code) {
+    case FunctionCode::Backup:
+        DoBackup();
+        close();
+        break;
+    case FunctionCode::Restore:
+        DoRestore();
+        close();
+        break;
+    default: ChangePassword(); break;
+    }
+}
+
+void TfrmSmallForm::ChangePassword()
+{
+    const QString newPassword = pwd->text().trimmed();
+    if (newPassword != pwd1->text().trimmed()) {
+        Messages().show(QStringLiteral("新密码和确认密码不一致！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    const QString oldPassword = oldPwd->text().trimmed();
+    const QString code = opr->currentText().trimmed();
+    if (DM->ChangeOperatorPassword(code, newPassword, oldPassword)) {
+        Messages().show(QStringLiteral("密码错误，请重新输入！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    Messages().show(QStringLiteral("密码修改成功！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
+    oldPwd->clear();
+    pwd->clear();
+    pwd1->clear();
+}
+
+void TfrmSmallForm::ToggleAnimation()
+{
+    if (Animate1->isVisible()) {
+        Animate1->stop();
+        Animate1->hide();
+    } else {
+        Animate1->show();
+        Animate1->raise();
+        Animate1->play();
+    }
+}
+
+void TfrmSmallForm::setWorking(bool working)
+{
+    ProgressBar1->setValue(0);
+    PageControl1->setVisible(!working);
+    ProgressBar1->setVisible(working);
+    ProgressBar1->raise();
+    btnOk->setEnabled(!working);
+    btnCancel->setEnabled(!working);
+}
+
+void TfrmSmallForm::DoBackup()
+{
+    const QString chosen = fileDialogs().saveFileName(
+        QStringLiteral("数据备份"), QStringLiteral("ss-%1.jbk").arg(QDate::currentDate().toString("yyyyMMdd")),
+        kBackupFilter);
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo::exists(backupFileName(chosen))) {
+        showWarning(QStringLiteral("该文件已经存在，请手工删除该文件，再进行备份？"));
+        return;
+    }
+    ToggleAnimation();
+    setWorking(true);
+    WaitPas worker(DM->ADO, chosen, WaitPas::BackupMode, 1);
+    bool done = false;
+    const bool windowStays = LongWork::run(
+        this, [&](WorkControl& control) { done = worker.Execute(control); },
+        [this](int percent) { ProgressBar1->setValue(percent); });
+    if (!windowStays)
+        return;
+    setWorking(false);
+    ToggleAnimation();
+    if (done)
+        showInfo(QStringLiteral("备份完毕！"));
+    else
+        showInfo(QStringLiteral("备份数据失败,请查看数据库是否打开或被占用,本备份只支持本地备份！\n原因：") +
+                 worker.failure());
+}
+
+void TfrmSmallForm::DoRestore()
+{
+    const QString chosen = fileDialogs().openFileName(QStringLiteral("数据恢复"), QString(), kRestoreFilter);
+    if (chosen.isEmpty())
+        return;
+    if (!askOkCancel(QStringLiteral("确定要恢复吗？")))
+        return;
+    // An archive is told apart by its extension as typed: ".Jbk", where a backup ends in ".jbk".
+    const int useArchiver = QFileInfo(chosen).suffix() == QStringLiteral("Jbk") ? 1 : 0;
+    setWorking(true);
+    WaitPas worker(DM->ADO, chosen, WaitPas::RestoreMode, useArchiver);
+    bool ready = false;
+    const bool windowStays = LongWork::run(
+        this, [&](WorkControl& control) { ready = worker.Execute(control); },
+        [this](int percent) { ProgressBar1->setValue(percent); });
+    if (!windowStays)
+        return;
+    setWorking(false);
+    if (!ready) {
+        showInfo(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。\n原因：") + worker.failure());
+        return;
+    }
+    // The connection goes before its file does.
+    for (Dataset* dataset : DM->sharedDatasets())
+        dataset->close();
+    DM->ADO.disconnect();
+    if (!worker.Install()) {
+        const bool connected = DM->ConnectDatabase(Shared().ServerName);
+        showInfo(QStringLiteral("数据恢复失败，原数据库%1。\n原因：")
+                     .arg(connected ? QStringLiteral("已经放回并重新连接") : QStringLiteral("没能重新连接")) +
+                 worker.failure());
+        return;
+    }
+    showInfo(QStringLiteral("数据恢复完毕！"));
+    emit programEndRequested();
+    QCoreApplication::quit(); // does nothing when no event loop runs (tests)
+}

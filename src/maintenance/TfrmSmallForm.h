@@ -1,0 +1,56 @@
+#pragma once
+
+#include "support/SharedValues.h"
+
+#include <QDialog>
+
+class BackupAnimation;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+// The maintenance dialog: one small window for the change of password (function code 40),
+// the backup (42) and the restore (43) of the database. The current function code when it
+// opens picks the page it shows; the previous code is current again when it goes.
+class TfrmSmallForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSmallForm(QWidget* parent = nullptr);
+    ~TfrmSmallForm() override;
+
+    void FormShow();
+    void btnOkClick();
+    void DoBackup();
+    void DoRestore();
+    void ToggleAnimation();
+
+signals:
+    // A restore has put a new database in place: the program ends, to be started on it anew.
+    void programEndRequested();
+
+private:
+    void ChangePassword();
+    void fillOperators();
+    void setWorking(bool working);
+
+    RestoreFunctionCodeOnExit m_restoreCode;
+    FunctionCode m_code;
+
+    QStackedWidget* PageControl1;
+    QComboBox* opr;
+    QLineEdit* oldPwd;
+    QLineEdit* pwd;
+    QLineEdit* pwd1;
+    QLineEdit* edtbackopr;
+    QLineEdit* edtthismoney;
+    QLineEdit* edtbackdate;
+    QLabel* noteBackup;
+    QLabel* noteRestore;
+    BackupAnimation* Animate1;
+    QProgressBar* ProgressBar1;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Connection;
+class QTemporaryDir;
+class WorkControl;
+
+// The backup and restore work of the maintenance dialog. Execute is the part that runs on a
+// worker thread (through LongWork): it touches files only, never the program's connection,
+// whose database file it learns when it is made.
+//
+// A backup (mode 1) is written with SQLite's online backup API from a connection of its own,
+// so every committed change is in it, also one still in the write-ahead log; it goes into a
+// temporary file beside the chosen name, is checked, and only then takes the ".jbk" name.
+//
+// A restore (mode 2) copies the chosen file (or extracts an archive's database member) into a
+// temporary place in the database's folder and checks it there; nothing of the database is
+// touched. Once the program's connection is closed, Install keeps the database as a dated
+// safety copy and moves the checked file into its place, each by a rename; any failure puts the
+// old file back.
+class WaitPas {
+public:
+    enum { BackupMode = 1, RestoreMode = 2 };
+
+    WaitPas(const ::Connection& connection, const QString& fileName, int mode, int useArchiver);
+    ~WaitPas();
+    WaitPas(const WaitPas&) = delete;
+    WaitPas& operator=(const WaitPas&) = delete;
+
+    QString FileName;
+    int Mode;
+    const ::Connection* Connection; // not owned; only its database file is used
+    int UseArchiver;
+
+    // The work of the mode; false with failure() saying why. Reports progress in percent.
+    bool Execute(WorkControl& control);
+    // After a restore's Execute and with the connection closed: safety copy, then the checked
+    // file in the database's place. False with failure() when it could not be done; the
+    // database is then the one it was before.
+    bool Install();
+
+    QString failure() const { return m_failure; }
+    const QString& databaseFile() const { return m_database; }
+    // The backup file written (mode 1), the dated copy of the replaced database (mode 2).
+    const QString& backupFile() const { return m_backup; }
+    const QString& safetyCopy() const { return m_safetyCopy; }
+
+    // Tests make a step of Install fail with this: it is asked before each rename, by name
+    // ("safety copy", "move into place"), and a true answer fails the step.
+    static std::function<bool(const QString& step)> failStep;
+
+private:
+    bool Backup(WorkControl& control);
+    bool Restore(WorkControl& control);
+    bool fail(const QString& reason);
+
+    QString m_database;
+    QString m_backup;
+    QString m_staged;
+    QString m_safetyCopy;
+    QString m_failure;
+    std::unique_ptr<QTemporaryDir> m_extractFolder;
+};
+
+// The backup file for a chosen name: its extension becomes ".jbk", or ".jbk" is appended
+// when it has none.
+QString backupFileName(const QString& chosen);
+
+// Why the file cannot be restored as this program's database; empty when it can. The file is
+// opened for writing (it must be a copy of the program's own) and left in rollback-journal mode.
+// `progress` hears an estimate in percent of the integrity check at least every 100 ms.
+QString databaseFileProblem(const QString& path, const std::function<void(int)>& progress = {});

@@ -1,0 +1,497 @@
+// Backup and restore through the maintenance dialog: consistent verified backups, refused
+// files that leave the database untouched, the safety copy, archives, and a failure after the
+// disconnect that puts the old database back.
+#include "app/StartUp.h"
+#include "app/TLoadForm.h"
+#include "common/ConnectedModule.h"
+#include "common/ModalDriver.h"
+#include "common/ScriptedFileDialogs.h"
+#include "common/WindowSteps.h"
+#include "maintenance/BackupAnimation.h"
+#include "maintenance/TfrmSmallForm.h"
+#include "maintenance/WaitPas.h"
+#include "support/SharedValues.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+#include <archive.h>
+#include <archive_entry.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Rows in a table of a database file, read by a connection of its own; -1 when it cannot.
+int countRows(const QString& file, const char* table)
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// An archive made with libarchive (zip unless told), holding the members given by name and content.
+void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& members, const QString& format = "zip")
+{
+    archive* zip = archive_write_new();
+    if (format == "7z") {
+        archive_write_set_format_7zip(zip);
+    } else if (format == "tar.gz") {
+        archive_write_set_format_pax_restricted(zip);
+        archive_write_add_filter_gzip(zip);
+    } else {
+        archive_write_set_format_zip(zip);
+    }
+    QVERIFY(archive_write_open_filename(zip, QFile::encodeName(path).constData()) == ARCHIVE_OK);
+    for (const auto& [name, bytes] : members) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.toUtf8().constData());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, bytes.size());
+        QVERIFY(archive_write_header(zip, entry) == ARCHIVE_OK);
+        QCOMPARE(archive_write_data(zip, bytes.constData(), size_t(bytes.size())), la_ssize_t(bytes.size()));
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList({"*.part", "restore-*", "*-journal", "*.jbk-wal"}, QDir::AllEntries | QDir::Hidden);
+}
+
+} // namespace
+
+class BackupRestoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initProgramResources(); }
+    void init()
+    {
+        m_module = std::make_unique<ConnectedModule>();
+        Shared().OperatorName = QStringLiteral("系统管理员");
+        m_backups = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_backups->isValid());
+    }
+    void cleanup()
+    {
+        WaitPas::failStep = {};
+        restoreSpy.reset();
+        m_form.reset();
+        m_module.reset();
+        m_backups.reset();
+    }
+
+    void backupNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("backup extension") << "a.jbk"
+                                          << "a.jbk";
+        QTest::newRow("another extension") << "a.bak"
+                                           << "a.jbk";
+        QTest::newRow("no extension") << "a"
+                                      << "a.jbk";
+        QTest::newRow("dots in the name") << "a.b.bak"
+                                          << "a.b.jbk";
+        QTest::newRow("chinese name") << QStringLiteral("备份 12月") << QStringLiteral("备份 12月.jbk");
+    }
+    void backupNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        addBeds(300);
+        QVERIFY(QFileInfo(folder().file("ss.mdb-wal")).size() > 0);
+        backup(m_backups->filePath(typed));
+        QCOMPARE(messages().texts(), QStringList{QStringLiteral("备份完毕！")});
+        const QString file = m_backups->filePath(written);
+        QCOMPARE(countRows(file, "baseinfo"), 301); // the operator and every bed
+        QCOMPARE(QDir(m_backups->path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+        // A stand-alone file in rollback-journal mode: nothing else needs to travel with it.
+        QCOMPARE(folder().readBytes("ss.mdb").isEmpty(), false);
+        QFile copy(file);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray head = copy.read(20);
+        QCOMPARE(int(head[18]), 1);
+        QCOMPARE(int(head[19]), 1);
+    }
+
+    void theBackupPageShowsWhoAndWhen()
+    {
+        Shared().CurrentFunctionCode = FunctionCode::Backup;
+        TfrmSmallForm form;
+        form.show();
+        QCOMPARE(childOf<QStackedWidget>(&form, "PageControl1")->currentIndex(), 1);
+        QCOMPARE(childOf<QLineEdit>(&form, "edtbackopr")->text(), QStringLiteral("系统管理员"));
+        QCOMPARE(childOf<QLineEdit>(&form, "edtbackdate")->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(childOf<QLineEdit>(&form, "edtthismoney")->text(), QString());
+        QVERIFY(!childOf<QLineEdit>(&form, "edtbackopr")->isEnabled());
+        // Cancelling the file question closes the dialog and writes nothing.
+        ScriptedFileDialogs files;
+        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(files.asked().size(), 1);
+        QVERIFY(files.asked().first().filter.contains("*.jbk"));
+        QVERIFY(messages().shown().isEmpty());
+        QVERIFY(QDir(m_backups->path()).isEmpty());
+    }
+
+    void anExistingBackupIsNeverOverwritten()
+    {
+        QFile existing(m_backups->filePath("a.jbk"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("keep me");
+        existing.close();
+        backup(m_backups->filePath("a.bak"));
+        QCOMPARE(messages().texts(), QStringList{QStringLiteral("该文件已经存在，请手工删除该文件，再进行备份？")});
+        QCOMPARE(QDir(m_backups->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jbk"});
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("keep me"));
+    }
+
+    void aFolderThatCannotTakeTheBackup_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << "missing/a.jbk" << QStringLiteral("不存在");
+        QTest::newRow("a file in the folder's place") << "plain.txt/a.jbk" << QStringLiteral("不存在");
+    }
+    void aFolderThatCannotTakeTheBackup()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        QFile plain(m_backups->filePath("plain.txt"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        backup(m_backups->filePath(path));
+        QCOMPARE(messages().shown().size(), 1);
+        QVERIFY(messages().lastText().startsWith(
+            QStringLiteral("备份数据失败,请查看数据库是否打开或被占用,本备份只支持本地备份！\n原因：")));
+        QVERIFY2(messages().lastText().contains(reason), qPrintable(messages().lastText()));
+        QCOMPARE(QDir(m_backups->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plain.txt"});
+    }
+
+    void aBackupThatCannotBeWrittenLeavesNothing()
+    {
+        // The folder is there but refuses new files (as root, permissions would not refuse).
+        QVERIFY(QFile::setPermissions(m_backups->path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (QFileInfo(m_backups->path()).isWritable() &&
+            QFile(m_backups->filePath("probe")).open(QIODevice::WriteOnly)) {
+            QFile::remove(m_backups->filePath("probe"));
+            QFile::setPermissions(m_backups->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("this user may write into any folder");
+        }
+        backup(m_backups->filePath("a.jbk"));
+        QFile::setPermissions(m_backups->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(messages().lastText().contains(QStringLiteral("不能在文件夹")));
+        QVERIFY(QDir(m_backups->path()).isEmpty());
+    }
+
+    void restoreFromABackup()
+    {
+        addBeds(50);
+        backup(m_backups->filePath("a.jbk"));
+        QCOMPARE(messages().texts(), QStringList{QStringLiteral("备份完毕！")});
+        m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
+        messages().clear();
+
+        QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
+        QCOMPARE(messages().texts(), (QStringList{QStringLiteral("确定要恢复吗？"), QStringLiteral("数据恢复完毕！")}));
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!m_module->dm->ADO.connected());
+        QCOMPARE(countRows(folder().file("ss.mdb"), "baseinfo"), 51);
+        const QStringList safety = QDir(folder().path()).entryList({"ss-before-restore-*.mdb"});
+        QCOMPARE(safety.size(), 1);
+        QVERIFY(QRegularExpression("^ss-before-restore-\\d{8}-\\d{6}\\.mdb$").match(safety.first()).hasMatch());
+        QCOMPARE(countRows(folder().file(safety.first()), "baseinfo"), 1); // the database as it was
+        QVERIFY(leftovers(folder().path()).isEmpty());
+        QVERIFY(QFile::exists(m_backups->filePath("a.jbk"))); // the backup stays
+        // The program starts again on the restored data.
+        QVERIFY(m_module->dm->ConnectDatabase(QString()));
+        QCOMPARE(folder().scalar("select count(*) from baseinfo where flag = 4").toInt(), 50);
+    }
+
+    void cancelAtTheQuestionChangesNothing()
+    {
+        addBeds(5);
+        backup(m_backups->filePath("a.jbk"));
+        messages().clear();
+        const QByteArray before = folder().readBytes("ss.mdb");
+        QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Cancel);
+        QCOMPARE(messages().texts(), QStringList{QStringLiteral("确定要恢复吗？")});
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(m_module->dm->ADO.connected());
+        QCOMPARE(folder().readBytes("ss.mdb"), before);
+        QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
+    }
+
+    void filesThatAreNotThisProgramsDatabaseAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << "text" << QStringLiteral("不是本程序的数据库文件");
+        QTest::newRow("empty file") << "empty" << QStringLiteral("不是本程序的数据库文件");
+        QTest::newRow("truncated database") << "truncated" << QStringLiteral("不是完好的数据库文件");
+        QTest::newRow("another program's database") << "foreign" << QStringLiteral("没有表 baseinfo");
+        QTest::newRow("table without its columns") << "columns" << QStringLiteral("表 client_into 没有列");
+        QTest::newRow("old Jet database") << "jet" << QStringLiteral("旧版程序的数据库文件");
+        QTest::newRow("archive without a database") << "zip-text" << QStringLiteral("不是本程序的数据库文件");
+        QTest::newRow("archive with two files") << "zip-two" << QStringLiteral("分不出哪个是数据库");
+        QTest::newRow("archive that is not one") << "not-zip" << QStringLiteral("不能解开压缩文件");
+    }
+    void filesThatAreNotThisProgramsDatabaseAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        addBeds(40);
+        backup(m_backups->filePath("good.jbk"));
+        QCOMPARE(messages().texts(), QStringList{QStringLiteral("备份完毕！")});
+        messages().clear();
+        QFile good(m_backups->filePath("good.jbk"));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QByteArray goodBytes = good.readAll();
+
+        QString chosen = m_backups->filePath("bad.jbk");
+        auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        if (kind == "text") {
+            write(chosen, "这不是数据库\r\n");
+        } else if (kind == "empty") {
+            write(chosen, {});
+        } else if (kind == "truncated") {
+            write(chosen, goodBytes.left(goodBytes.size() / 2));
+        } else if (kind == "foreign" || kind == "columns") {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(chosen).constData(), &db), SQLITE_OK);
+            const char* sql =
+                kind == "foreign"
+                    ? "CREATE TABLE notes(id INTEGER, text TEXT)"
+                    : "CREATE TABLE baseinfo(id, flag, code, name, expand1); CREATE TABLE client_into(id);"
+                      "CREATE TABLE tf1(xm, fwcode, tfrq); CREATE TABLE maxvalue(tablename, id);"
+                      "CREATE TABLE log(code, gn, oprdate)";
+            QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else if (kind == "jet") {
+            QByteArray jet(4096, '\0');
+            jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20).left(19));
+            write(chosen, jet);
+        } else if (kind == "zip-text") {
+            chosen = m_backups->filePath("bad.Jbk");
+            writeZip(chosen, {{"ss.mdb", "not a database"}});
+        } else if (kind == "zip-two") {
+            chosen = m_backups->filePath("bad.Jbk");
+            writeZip(chosen, {{"a.mdb", goodBytes}, {"b.mdb", goodBytes}});
+        } else if (kind == "not-zip") {
+            chosen = m_backups->filePath("bad.Jbk");
+            write(chosen, "plain text, not an archive");
+        }
+
+        const QByteArray before = folder().readBytes("ss.mdb");
+        QSignalSpy& ended = restore(chosen, MsgAnswer::Ok);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(messages().shown().size(), 2);
+        QVERIFY(messages().lastText().startsWith(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。")));
+        QVERIFY2(messages().lastText().contains(reason), qPrintable(messages().lastText()));
+        QVERIFY(m_module->dm->ADO.connected());
+        QCOMPARE(folder().readBytes("ss.mdb"), before);
+        QCOMPARE(folder().scalar("select count(*) from baseinfo where flag = 4").toInt(), 40);
+        QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
+        QVERIFY(leftovers(folder().path()).isEmpty());
+    }
+
+    void anArchiveIsExtractedAndRestored_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("7z") << "7z";
+        QTest::newRow("tar.gz") << "tar.gz";
+    }
+    void anArchiveIsExtractedAndRestored()
+    {
+        QFETCH(QString, format);
+        addBeds(20);
+        backup(m_backups->filePath("good.jbk"));
+        m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
+        messages().clear();
+        QFile good(m_backups->filePath("good.jbk"));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        // A member with a path that would leave the folder lands in the temporary folder all the same.
+        writeZip(m_backups->filePath("packed.Jbk"), {{"../../outside/ss.mdb", good.readAll()}}, format);
+        QSignalSpy& ended = restore(m_backups->filePath("packed.Jbk"), MsgAnswer::Ok);
+        QCOMPARE(messages().lastText(), QStringLiteral("数据恢复完毕！"));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(countRows(folder().file("ss.mdb"), "baseinfo"), 21);
+        QVERIFY(leftovers(folder().path()).isEmpty());
+        QVERIFY(!QFile::exists(QDir(folder().path()).absoluteFilePath("../../outside/ss.mdb")));
+        QCOMPARE(QDir(folder().path()).entryList({"ss-before-restore-*.mdb"}).size(), 1);
+    }
+
+    void aFailureAfterTheDisconnectPutsTheOldDatabaseBack_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("keeping the safety copy") << "safety copy";
+        QTest::newRow("moving the copy into place") << "move into place";
+    }
+    void aFailureAfterTheDisconnectPutsTheOldDatabaseBack()
+    {
+        QFETCH(QString, step);
+        addBeds(10);
+        backup(m_backups->filePath("a.jbk"));
+        m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE id > 5");
+        m_module->dm->ADO.execute("INSERT INTO baseinfo(id, flag, code) VALUES (1000, 4, 'after')");
+        messages().clear();
+        WaitPas::failStep = [step](const QString& asked) { return asked == step; };
+        QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY2(messages().lastText().startsWith(QStringLiteral("数据恢复失败，原数据库已经放回并重新连接。")),
+                 qPrintable(messages().lastText()));
+        QVERIFY(m_module->dm->ADO.connected());
+        QVERIFY(m_module->dm->cdsOpr.active()); // the shared objects are open again
+        QCOMPARE(folder().rows("select code from baseinfo where flag = 4"), QStringList{"after"});
+        QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
+        QVERIFY(leftovers(folder().path()).isEmpty());
+    }
+
+    void backupThroughTheToolbar()
+    {
+        ScriptedFileDialogs files;
+        files.answerNext(m_backups->filePath("toolbar"));
+        onModal<TLoadForm>([](TLoadForm* form) { QVERIFY(clickButton(form, "btnLogin")); });
+        ProgramShell shell;
+        shell.mainWindow().resize(1280, 800);
+        shell.mainWindow().show();
+        QTRY_VERIFY(shell.mainWindow().currentChild());
+        for (const char* name : {"act_change_pwd", "act_databack", "act_datarestore"})
+            QVERIFY(shell.mainWindow().action(name)->isEnabled());
+        bool onBackupPage = false;
+        onModal<TfrmSmallForm>([&onBackupPage](TfrmSmallForm* form) {
+            onBackupPage = childOf<QStackedWidget>(form, "PageControl1")->currentIndex() == 1 &&
+                           form->windowTitle() == QStringLiteral("数据备份");
+            QVERIFY(clickButton(form, "btnOk"));
+        });
+        QVERIFY(triggerAction(shell.mainWindow().action("act_databack")));
+        QTRY_VERIFY(onBackupPage);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
+        QCOMPARE(countRows(m_backups->filePath("toolbar.jbk"), "baseinfo"), 1);
+        QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
+    }
+
+    void aBackupInProgressShowsTheAnimationAndHowFarItIs()
+    {
+        addBeds(40000);
+        Shared().CurrentFunctionCode = FunctionCode::Backup;
+        ScriptedFileDialogs files;
+        files.answerNext(m_backups->filePath("big.jbk"));
+        TfrmSmallForm form;
+        form.setWindowTitle(QStringLiteral("数据备份"));
+        form.show();
+        saveScreenshot(&form, "maintenance-backup");
+        auto* progress = childOf<QProgressBar>(&form, "ProgressBar1");
+        auto* animation = childOf<BackupAnimation>(&form, "Animate1");
+        QList<int> seen;
+        QList<int> frames;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!progress->isVisible())
+                return;
+            if (seen.isEmpty() || seen.last() != progress->value())
+                seen << progress->value();
+            frames << animation->frame();
+            if (seen.size() == 3 && animation->playing())
+                saveScreenshot(&form, "maintenance-backup-running");
+        });
+        watch.start();
+        QVERIFY(clickButton(&form, "btnOk"));
+        watch.stop();
+        QCOMPARE(messages().texts(), QStringList{QStringLiteral("备份完毕！")});
+        QVERIFY(!animation->isVisible() && !animation->playing());
+        // Progress rose while the window kept handling events, and the picture moved.
+        QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QVERIFY(QSet<int>(frames.begin(), frames.end()).size() > 1);
+        QCOMPARE(countRows(m_backups->filePath("big.jbk"), "baseinfo"), 40001);
+    }
+
+    void screenshotsOfThePages()
+    {
+        const QList<std::tuple<FunctionCode, QString, QString>> pages = {
+            {FunctionCode::Password, QStringLiteral("更改密码"), "maintenance-password"},
+            {FunctionCode::Restore, QStringLiteral("数据恢复"), "maintenance-restore"}};
+        for (const auto& [code, caption, name] : pages) {
+            Shared().CurrentFunctionCode = code;
+            TfrmSmallForm form;
+            form.setWindowTitle(caption);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(!saveScreenshot(&form, name).isEmpty());
+        }
+    }
+
+private:
+    TestFolder& folder() { return m_module->folder; }
+    ScriptedMessages& messages() { return m_module->messages; }
+
+    void addBeds(int count)
+    {
+        m_module->dm->ADO.begin();
+        for (int i = 0; i < count; ++i)
+            m_module->dm->ADO.execute(
+                QStringLiteral("INSERT INTO baseinfo(id, flag, code, expand30) VALUES (%1, 4, 'B%1', '%2')")
+                    .arg(100 + i)
+                    .arg(QString(200, QChar(u'床'))));
+        m_module->dm->ADO.commit();
+    }
+
+    void backup(const QString& chosen)
+    {
+        Shared().CurrentFunctionCode = FunctionCode::Backup;
+        ScriptedFileDialogs files;
+        files.answerNext(chosen);
+        TfrmSmallForm form;
+        form.show();
+        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(!form.isVisible());
+    }
+
+    // Runs a restore of the file with the answer to the question; the spy counts the ends of
+    // the program it asked for.
+    std::unique_ptr<QSignalSpy> restoreSpy;
+    QSignalSpy& restore(const QString& chosen, MsgAnswer answer)
+    {
+        Shared().CurrentFunctionCode = FunctionCode::Restore;
+        ScriptedFileDialogs files;
+        files.answerNext(chosen);
+        messages().answerNext(answer);
+        m_form = std::make_unique<TfrmSmallForm>();
+        restoreSpy = std::make_unique<QSignalSpy>(m_form.get(), &TfrmSmallForm::programEndRequested);
+        m_form->show();
+        [&] { QVERIFY(clickButton(m_form.get(), "btnOk")); }();
+        return *restoreSpy;
+    }
+
+    std::unique_ptr<ConnectedModule> m_module;
+    std::unique_ptr<TfrmSmallForm> m_form;
+    std::unique_ptr<QTemporaryDir> m_backups;
+};
+
+QTEST_MAIN(BackupRestoreTest)
+#include "tst_backuprestore.moc"
