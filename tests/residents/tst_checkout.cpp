@@ -1,7 +1,7 @@
 // Check-out end to end on real widgets: from the register's 退房处理 through the settlement in
 // the check-out window to 确认退房, which ends the stay, records the check-out row and frees the
 // bed in one transaction; what the window does with values it cannot use, with amounts typed by
-// hand and with a changed check-out date.
+// hand and with a changed check-out date; and the correction of a recorded check-out.
 
 #include "app/StartUp.h"
 #include "common/ConnectedModule.h"
@@ -11,6 +11,7 @@
 #include "controls/DBDateEdit.h"
 #include "controls/DBEdit.h"
 #include "controls/DataGrid.h"
+#include "residents/TfrmEditTf.h"
 #include "residents/TfrmRz.h"
 #include "residents/Tfrm_editTf.h"
 #include "support/SharedValues.h"
@@ -58,6 +59,9 @@ private slots:
     void failingStatementLeavesBothTablesAsTheyWere();
     void unusableValuesAreNamedOnce_data();
     void unusableValuesAreNamedOnce();
+
+    void correctionSavesTheChangedAmount();
+    void correctionClosedWithoutConfirmingChangesNothing();
 
 private:
     template <class T = QWidget> T* child(QWidget* window, const QString& name) const
@@ -418,6 +422,50 @@ void CheckOutTest::unusableValuesAreNamedOnce()
     // The values that could be used are there all the same.
     QCOMPARE(row.fieldByName("xm").asString(), QStringLiteral("张三"));
     QCOMPARE(row.fieldByName("bm").asString(), QStringLiteral("行政部"));
+}
+
+void CheckOutTest::correctionSavesTheChangedAmount()
+{
+    m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj, fields1, tfrq) values ('张三', 'A102', 150, -500, -350, "
+                   "0, #2026-01-25#)");
+    m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj, tfrq) values ('李四', 'B201', 100, -100, 0, #2026-02-01#)");
+    m_dm->cdsTf.setSql("select * from tf1");
+    m_dm->cdsTf.open();
+    QVERIFY(m_dm->cdsTf.locate("xm", "张三"));
+    TfrmEditTf window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("修改退房信息"));
+    QCOMPARE(childOf<QLabel>(&window, "Label_fwcode")->text(), QStringLiteral("房号："));
+    QCOMPARE(childOf<QLabel>(&window, "lab_field1")->text(), QStringLiteral("水费："));
+    QCOMPARE(childOf<QLabel>(&window, "DBText_xm")->text(), QStringLiteral("张三"));
+    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Edit);
+    saveScreenshot(&window, QStringLiteral("checkout-correction"));
+    // No computation here: the total stays as it is unless typed.
+    typeAndLeave(&window, "RzDBEdit4", "25");
+    typeAndLeave(&window, "RzDBEdit1", "-325");
+    QVERIFY(clickButton(&window, "btnSave"));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(m_folder->rows("select xm, zj, fields1, hj from tf1"), (QStringList{"张三|150|25|-325", "李四|100||0"}));
+}
+
+void CheckOutTest::correctionClosedWithoutConfirmingChangesNothing()
+{
+    m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj) values ('张三', 'A102', 150, -500, -350)");
+    m_dm->cdsTf.setSql("select * from tf1");
+    m_dm->cdsTf.open();
+    {
+        TfrmEditTf window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeAndLeave(&window, "RzDBEdit1", "0");
+        window.close();
+    }
+    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Browse);
+    // Nothing pending is left for a later post to save.
+    m_dm->cdsTf.post();
+    QCOMPARE(m_folder->rows("select hj from tf1"), QStringList{"-350"});
+    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asString(), QStringLiteral("-350"));
 }
 
 QTEST_MAIN(CheckOutTest)
