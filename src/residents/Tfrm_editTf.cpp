@@ -8,6 +8,7 @@
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
+#include "data/SqlQuote.h"
 #include "data/TclassDataType.h"
 #include "data/Transaction.h"
 #include "data/ValueConversion.h"
@@ -63,6 +64,14 @@ QString endStay(qint64 residentId)
 {
     return QStringLiteral("update client_into set istrue=false where id=") + QString::number(residentId) +
            QStringLiteral(" and istrue=true");
+}
+
+// Another current resident holds the bed. The bed number's index finds them: "istrue<>false"
+// keeps the planner off the index of istrue, under which nearly every row lies.
+QString otherResidentOnBed(const QString& bedNumber, qint64 exceptId)
+{
+    return QStringLiteral("select id from client_into where fwcode=") + quoted(bedNumber) +
+           QStringLiteral(" and id<>") + QString::number(exceptId) + QStringLiteral(" and istrue<>false");
 }
 
 constexpr int kWidth = 645;
@@ -266,8 +275,7 @@ void Tfrm_editTf::btnSaveClick()
         return;
     }
     const QString bed = m_handOver.fwcode.trimmed();
-    if (!TclassAllClass::get<TclassDataType>().QueryHasRows(ResidentStatements::otherResidentsOnBed(bed, residentId),
-                                                            statement)) {
+    if (!TclassAllClass::get<TclassDataType>().QueryHasRows(otherResidentOnBed(bed, residentId), statement)) {
         statement.close();
         statement.setSql(ResidentStatements::markBed(bed, false));
         statement.execute();
