@@ -1,6 +1,7 @@
 #include "residents/TfrmEditTf.h"
 
 #include "controls/BitButton.h"
+#include "controls/EnterMovesFocus.h"
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
@@ -27,6 +28,8 @@ TfrmEditTf::TfrmEditTf(QWidget* parent) : QDialog(parent)
     setFixedSize(kWidth, kHeight);
     m_panel = buildCheckOutPanel(this, DM ? &DM->dsTf : nullptr, QStringLiteral("房号："));
     connect(m_panel.btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    // Enter moves to the next control, as in every entry window; in the notes it starts a new line.
+    installEnterMovesFocus(this);
     runOnFirstShow(this, [this] { FormShow(); });
 }
 

@@ -3,6 +3,7 @@
 #include "controls/BitButton.h"
 #include "controls/DBDateEdit.h"
 #include "controls/DBEdit.h"
+#include "controls/EnterMovesFocus.h"
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataChecks.h"
@@ -91,6 +92,8 @@ Tfrm_editTf::Tfrm_editTf(QWidget* parent) : QDialog(parent), m_codeAtOpen(Shared
     connect(m_panel.RzDBEdit1, &DBEdit::exited, this, guarded([this] { RzDBEdit1Exit(); }));
     connect(m_panel.DBDateTimeEditEh1, &DBDateEdit::exited, this, guarded([this] { DBDateTimeEditEh1Exit(); }));
     connect(m_panel.btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    // Enter moves to the next control, as in every entry window; in the notes it starts a new line.
+    installEnterMovesFocus(this);
     runOnFirstShow(this, [this] { FormShow(); });
 }
 

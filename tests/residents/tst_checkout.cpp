@@ -52,6 +52,7 @@ private slots:
     void checkOutButtonDoesNothingOnAnEmptyList();
     void chargeThatIsNotANumberLeavesTheTotal();
     void totalTypedByHandIsSaved();
+    void enterMovesOnAndRecomputes();
     void changingTheCheckOutDateRecomputes();
     void checkOutDateBeforeCheckInIsRefused();
     void closingWithoutConfirmingWritesNothing();
@@ -259,6 +260,18 @@ void CheckOutTest::totalTypedByHandIsSaved()
     QVERIFY(clickButton(window.get(), "btnSave"));
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(tf1("hj"), QStringLiteral("-399.5"));
+}
+
+void CheckOutTest::enterMovesOnAndRecomputes()
+{
+    auto window = openCheckOut(zhangSan());
+    auto* charge = childOf<QLineEdit>(window.get(), "RzDBEdit2");
+    charge->setFocus();
+    typeText(charge, "100");
+    QTest::keyClick(charge, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), childOf<QWidget>(window.get(), "RzDBEdit15"));
+    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asFloat(), 10 * daysDueToday() + 16 - 500 + 100.0);
+    QVERIFY(window->isVisible());
 }
 
 void CheckOutTest::changingTheCheckOutDateRecomputes()
