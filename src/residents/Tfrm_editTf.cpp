@@ -144,10 +144,18 @@ void Tfrm_editTf::FormShow()
     field("tfrq").setAsDateTime(ValueConversion::naive(QDateTime::currentDateTime()));
     const bool rentDone = computeRent(problems);
 
-    field("fields1").setAsString(m_handOver.zdy1);
-    field("fields2").setAsString(m_handOver.zdy2);
-    field("fields3").setAsString(m_handOver.zdy3);
-    field("fields4").setAsString(m_handOver.zdy4);
+    const QString charges[] = {m_handOver.zdy1, m_handOver.zdy2, m_handOver.zdy3, m_handOver.zdy4};
+    bool chargesDone = true;
+    for (int i = 0; i < 4; ++i) {
+        if (Settlement::isAmount(charges[i])) {
+            checkOuts().fieldByName(QStringLiteral("fields%1").arg(i + 1)).setAsString(charges[i]);
+            continue;
+        }
+        const QString caption = Shared().fieldCaption(i + 1);
+        problems << notANumber(caption.isEmpty() ? QStringLiteral("自定义费%1").arg(i + 1) : caption, charges[i],
+                               QStringLiteral("该项费用"));
+        chargesDone = false;
+    }
     field("memo1").setAsString(m_handOver.memo1);
     field("yhzh").setAsString(m_handOver.yhzh);
     field("bm").setAsString(m_handOver.bm);
@@ -158,7 +166,7 @@ void Tfrm_editTf::FormShow()
     else
         problems << notANumber(QStringLiteral("押金"), m_handOver.yj, QStringLiteral("退还押金"));
 
-    if (rentDone && depositBack)
+    if (rentDone && depositBack && chargesDone)
         computeTotal();
     else
         problems << QStringLiteral("合计金额没有计算。");

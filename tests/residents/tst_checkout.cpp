@@ -373,37 +373,48 @@ void CheckOutTest::unusableValuesAreNamedOnce_data()
     QTest::addColumn<QString>("rent");
     QTest::addColumn<QString>("deposit");
     QTest::addColumn<QString>("checkIn");
+    QTest::addColumn<QString>("charge");    // the third, 网费
     QTest::addColumn<QStringList>("named"); // what the one message must mention
     QTest::addColumn<QString>("computed");  // zj|yj|hj|rzrq as left in the row
     QTest::newRow("settlement day not a number")
         << "十"
         << "300"
         << "500"
-        << "2020-03-01" << QStringList{"结算日“十”", "login_sd.ini", "jsr", "合计金额"} << "|-500||2020-03-01";
-    QTest::newRow("settlement day missing")
-        << ""
-        << "300"
-        << "500"
-        << "2020-03-01" << QStringList{"结算日（空）", "jsr"} << "|-500||2020-03-01";
+        << "2020-03-01"
+        << "3" << QStringList{"结算日“十”", "login_sd.ini", "jsr", "合计金额"} << "|-500||2020-03-01";
+    QTest::newRow("settlement day missing") << ""
+                                            << "300"
+                                            << "500"
+                                            << "2020-03-01"
+                                            << "3" << QStringList{"结算日（空）", "jsr"} << "|-500||2020-03-01";
     QTest::newRow("settlement day 32") << "32"
                                        << "300"
                                        << "500"
-                                       << "2020-03-01" << QStringList{"结算日“32”"} << "|-500||2020-03-01";
+                                       << "2020-03-01"
+                                       << "3" << QStringList{"结算日“32”"} << "|-500||2020-03-01";
     QTest::newRow("rent not a number") << "10"
                                        << "三百"
                                        << "500"
-                                       << "2020-03-01" << QStringList{"标准月租“三百”", "人员管理"}
-                                       << "|-500||2020-03-01";
+                                       << "2020-03-01"
+                                       << "3" << QStringList{"标准月租“三百”", "人员管理"} << "|-500||2020-03-01";
     QTest::newRow("deposit not a number")
         << "10"
         << "300"
         << "x"
-        << "2020-03-01" << QStringList{"押金“x”", "人员管理", "合计金额"} << "RENT|||2020-03-01";
+        << "2020-03-01"
+        << "3" << QStringList{"押金“x”", "人员管理", "合计金额"} << "RENT|||2020-03-01";
+    QTest::newRow("charge not a number") << "10"
+                                         << "300"
+                                         << "500"
+                                         << "2020-03-01"
+                                         << "三元" << QStringList{"网费“三元”", "人员管理", "合计金额"}
+                                         << "RENT|-500||2020-03-01";
     QTest::newRow("check-in date not a date")
         << "10"
         << "300"
         << "500"
-        << "2020-02-30" << QStringList{"入住日期“2020-02-30”", "人员管理"} << "RENT|-500|TOTAL|";
+        << "2020-02-30"
+        << "3" << QStringList{"入住日期“2020-02-30”", "人员管理"} << "RENT|-500|TOTAL|";
 }
 
 void CheckOutTest::unusableValuesAreNamedOnce()
@@ -412,6 +423,7 @@ void CheckOutTest::unusableValuesAreNamedOnce()
     QFETCH(QString, rent);
     QFETCH(QString, deposit);
     QFETCH(QString, checkIn);
+    QFETCH(QString, charge);
     QFETCH(QStringList, named);
     QFETCH(QString, computed);
     Shared().SettlementDay = settlementDay;
@@ -419,6 +431,7 @@ void CheckOutTest::unusableValuesAreNamedOnce()
     values.zj = rent;
     values.yj = deposit;
     values.rzrq = checkIn;
+    values.zdy3 = charge;
     auto window = openCheckOut(values);
     QVERIFY(window->isVisible());
     QCOMPARE(m_messages->shown().size(), 1);
