@@ -104,8 +104,16 @@ void runCheckoutBench()
         opening << timer.nsecsElapsed() / 1e6;
     }
     const double open = median(opening);
+    // For comparison: what opening would cost if it reopened the query over every check-out.
+    module.cdsTf.setSql(QStringLiteral("select * from tf1"));
+    const double everyRow = bestOfMs(3, [&module] {
+        module.cdsTf.close();
+        module.cdsTf.open();
+    });
+    module.cdsTf.close();
     printFigure(QStringLiteral("opening the check-out window over %1 check-outs (median)").arg(kCheckOuts), open, "ms",
-                "<= 20", open <= 20);
+                QStringLiteral("<= 20; the query reopened over every check-out alone: %1 ms").arg(everyRow, 0, 'f', 1),
+                open <= 20);
 
     // 确认退房 of a different resident each time, against a bare insert of one check-out row and
     // its commit through a second connection with the same settings, taken in turns.
