@@ -222,15 +222,17 @@ void CheckOutTest::checkOutButtonDoesNothingOnAnEmptyList()
     QVERIFY(QTest::qWaitForWindowActive(&reg));
     childOf<QLineEdit>(&reg, "Edit3")->setText("没有这个人");
     QVERIFY(clickButton(&reg, "BitBtn22"));
+    // Runs inside the window's event loop if one opens, else right after the click.
     bool opened = false;
-    onModal<Tfrm_editTf>(
-        [&](Tfrm_editTf* window) {
-            opened = true;
-            window->close();
-        },
-        300);
+    QTimer::singleShot(0, this, [&opened] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<Tfrm_editTf*>(widget); window && window->isVisible()) {
+                opened = true;
+                window->close();
+            }
+    });
     QVERIFY(clickButton(&reg, "BitBtn4"));
-    QTest::qWait(350);
+    QCoreApplication::processEvents();
     QVERIFY(!opened);
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
 }
