@@ -48,6 +48,7 @@ private slots:
     void cleanup();
 
     void checkOutFromTheRegisterRecordsTheSettlement();
+    void checkInThenOutThroughTheWindows();
     void sharedBedStaysOccupiedUntilTheLastResidentLeaves();
     void checkOutButtonDoesNothingOnAnEmptyList();
     void chargeThatIsNotANumberLeavesTheTotal();
@@ -198,6 +199,31 @@ void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
     QVERIFY(clickButton(&reg, "BitBtn1"));
     QVERIFY(childOf<QWidget>(&reg, "BitBtn2")->isEnabled());
     QVERIFY(clickButton(&reg, "BitBtn13"));
+}
+
+void CheckOutTest::checkInThenOutThroughTheWindows()
+{
+    m_folder->exec("insert into maxvalue(tablename, id) values ('client_into', 6)");
+    TfrmRz reg;
+    reg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&reg));
+    QVERIFY(clickButton(&reg, "BitBtn1"));
+    typeAndLeave(&reg, "RzDBEdit18", "A101");
+    typeAndLeave(&reg, "RzDBEdit3", "孙八");
+    QVERIFY(clickButton(&reg, "BitBtn2"));
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
+
+    QVERIFY(m_dm->cdsClient_into.locate("xm", "孙八"));
+    onModal<Tfrm_editTf>([](Tfrm_editTf* window) {
+        if (!clickButton(window, "btnSave"))
+            window->close();
+    });
+    QVERIFY(clickButton(&reg, "BitBtn4"));
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(m_folder->rows("select id, istrue from client_into where xm='孙八'"), QStringList{"7|False"});
+    QCOMPARE(m_folder->rows("select xm, fwcode from tf1"), QStringList{"孙八|A101"});
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
+    QVERIFY(!m_dm->cdsClient_into.locate("xm", "孙八"));
 }
 
 void CheckOutTest::sharedBedStaysOccupiedUntilTheLastResidentLeaves()
