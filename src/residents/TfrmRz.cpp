@@ -19,6 +19,7 @@
 #include "data/Transaction.h"
 #include "export/TclassForm.h"
 #include "residents/ResidentStatements.h"
+#include "residents/Tfrm_editTf.h"
 #include "residents/ascidnum.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
@@ -116,8 +117,8 @@ TfrmRz::TfrmRz(QWidget* parent) : QDialog(parent)
     }
     for (QWidget* next :
          {static_cast<QWidget*>(RzDBMemo1), static_cast<QWidget*>(RzDBMemo2), static_cast<QWidget*>(BitBtn19),
-          static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn18), static_cast<QWidget*>(BitBtn26),
-          static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn13)}) {
+          static_cast<QWidget*>(BitBtn4), static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn18),
+          static_cast<QWidget*>(BitBtn26), static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn13)}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -382,10 +383,6 @@ void TfrmRz::buildButtons()
     BitBtn19 = addButton(QStringLiteral("BitBtn19"), QStringLiteral("导出"), 6);
     BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("退房处理"), 78);
     BitBtn4->resize(80, 28);
-    // The check-out window is not part of the program yet: the button stays off, and outside
-    // the edit-mode group so that switching to edit mode does not turn it on.
-    BitBtn4->setTag(0);
-    BitBtn4->setEnabled(false);
 
     const int step = 66 + 6;
     int x = kWidth - 6 - 5 * step + 6;
@@ -398,6 +395,7 @@ void TfrmRz::buildButtons()
     BitBtn13->setEnabled(false);
 
     connect(BitBtn19, &QPushButton::clicked, this, guarded([this] { BitBtn19Click(); }));
+    connect(BitBtn4, &QPushButton::clicked, this, guarded([this] { BitBtn4Click(); }));
     connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
     connect(BitBtn18, &QPushButton::clicked, this, guarded([this] { BitBtn18Click(); }));
     connect(BitBtn26, &QPushButton::clicked, this, guarded([this] { BitBtn26Click(); }));
@@ -599,6 +597,24 @@ void TfrmRz::BitBtn26Click()
 void TfrmRz::BitBtn19Click()
 {
     TclassAllClass::get<TclassForm>().ExportGrid(*cxGrid2);
+}
+
+void TfrmRz::BitBtn4Click()
+{
+    if (!hasResidents())
+        return;
+    Dataset& list = residents();
+    const auto text = [&list](const char* field) { return list.fieldByName(QString::fromLatin1(field)).asString(); };
+    const QDateTime checkIn = list.fieldByName(QStringLiteral("rzrq")).asDateTime();
+    Tfrm_editTf checkOut(this);
+    checkOut.setHandOver({text("id"), text("xm"), text("fwcode"), text("cph"), text("dw"), text("flxz"),
+                          checkIn.isValid() ? checkIn.toString(QStringLiteral("yyyy-MM-dd")) : QString(), text("zj"),
+                          text("zdy1"), text("zdy2"), text("zdy3"), text("zdy4"), text("memo1"), text("yhzh"),
+                          RzDBLookupComboBox1->text(), text("yj")});
+    centreOver(&checkOut, this);
+    checkOut.exec();
+    // A resident checked out leaves the list.
+    BitBtn22Click();
 }
 
 void TfrmRz::RzDBEdit18Exit()

@@ -38,6 +38,7 @@ public:
     void BitBtn13Click();
     void BitBtn26Click();
     void BitBtn19Click();
+    void BitBtn4Click();
     void RzDBEdit18Exit();
     void RzDBEdit14Exit();
     void RzDBEdit2Exit(DBEdit* edit);

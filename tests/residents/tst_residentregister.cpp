@@ -209,9 +209,9 @@ void ResidentRegisterTest::opensWithCurrentResidentsColumnsAndCaptions()
     QCOMPARE(child<DBEdit>("RzDBEdit3")->text(), QStringLiteral("张三"));
     QVERIFY(child<DBEdit>("RzDBEdit3")->isReadOnly());
     QCOMPARE(child<DBLookupCombo>("RzDBLookupComboBox1")->text(), QStringLiteral("行政部"));
-    for (const char* on : {"BitBtn19", "BitBtn1", "BitBtn18", "BitBtn26", "cxGrid2", "BitBtn22", "BitBtn3"})
+    for (const char* on : {"BitBtn19", "BitBtn4", "BitBtn1", "BitBtn18", "BitBtn26", "cxGrid2", "BitBtn22", "BitBtn3"})
         QVERIFY2(child(on)->isEnabled(), on);
-    for (const char* off : {"BitBtn2", "BitBtn13", "BitBtn4"})
+    for (const char* off : {"BitBtn2", "BitBtn13"})
         QVERIFY2(!child(off)->isEnabled(), off);
     QCOMPARE(child<QMenu>("PopupMenu1")->actions().size(), 6);
 }
@@ -518,9 +518,8 @@ void ResidentRegisterTest::quickFindAndCheckOutAreOffWhileEditing()
     child<QMenu>("PopupMenu1")->actions().constFirst()->trigger();
     QCOMPARE(pending("id"), QStringLiteral("8"));
     click("BitBtn13");
-    for (const char* on : {"GroupBox1", "BitBtn19", "BitBtn1", "BitBtn18", "BitBtn26", "cxGrid2"})
+    for (const char* on : {"GroupBox1", "BitBtn19", "BitBtn4", "BitBtn1", "BitBtn18", "BitBtn26", "cxGrid2"})
         QVERIFY2(child(on)->isEnabled(), on);
-    QVERIFY(!child("BitBtn4")->isEnabled());
 }
 
 void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()

@@ -1,0 +1,162 @@
+#include "bench_checkout.h"
+
+#include "BenchReport.h"
+#include "data/DataModule.h"
+#include "residents/Tfrm_editTf.h"
+#include "support/MessageService.h"
+#include "support/SharedValues.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kResidents = 100000;
+constexpr int kCheckOuts = 1000000;
+constexpr int kRuns = 41;
+
+// Messages would stop the run; none is expected, and one would show in the figures.
+class QuietMessages : public MessageService {
+public:
+    MsgAnswer show(const QString& text, const QString&, MsgButtons, MsgIcon) override
+    {
+        std::fprintf(stderr, "message during the bench: %s\n", text.toUtf8().constData());
+        return MsgAnswer::Ok;
+    }
+};
+
+void execQString(sqlite3* db, const QString& sql)
+{
+    execOrDie(db, sql.toUtf8().constData());
+}
+
+// A folder with ss.mdb holding the residents, one bed each, and the recorded check-outs.
+QString makeDatabase()
+{
+    const QString folder = benchFolder() + QStringLiteral("checkout/");
+    QDir().mkpath(folder);
+    QFile::remove(folder + "ss.mdb");
+    createDatabaseFile(folder + "ss.mdb");
+    sqlite3* db = nullptr;
+    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
+    execOrDie(db, "BEGIN");
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+    execQString(db, numbers.arg(kResidents) +
+                        "INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, flxz, yhzh, rzrq, yj, zj, zdy1, "
+                        "zdy2, zdy3, zdy4, memo1) SELECT i, 1, 'A' || i, '住户' || i, 'G' || i, '第一车间', '公', "
+                        "'6222000011112222', '2025-01-05 08:30:00', 200.0, 350.5, 10, 20, 30, 40, '' FROM n");
+    execQString(db, numbers.arg(kResidents) +
+                        "INSERT INTO baseinfo(id, flag, code, name, expand10) SELECT 10 + i, 4, 'A' || i, '', 1 "
+                        "FROM n");
+    execQString(db, numbers.arg(kCheckOuts) +
+                        "INSERT INTO tf1(xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, tfrq, zj, fields1, fields2, "
+                        "fields3, fields4, yj, hj, memo1) SELECT '住户' || i, 'B' || i, 'G' || i, '公', '第一车间', "
+                        "'6222', '后勤部', '2024-01-05 00:00:00', datetime('2024-02-01', '+' || (i % 700) || "
+                        "' days'), 175.25, 10, 20, 30, 40, -200, 75.25, '' FROM n");
+    execOrDie(db, "COMMIT");
+    sqlite3_close(db);
+    return folder;
+}
+
+CheckOutHandOver handOverFor(int id)
+{
+    const QString n = QString::number(id);
+    return {n,    "住户" + n, "A" + n, "G" + n, "第一车间",         "公",       "2025-01-05", "350.5", "10",
+            "20", "30",       "40",    "",      "6222000011112222", "第一车间", "200"};
+}
+
+int commitHook(void* counter)
+{
+    ++*static_cast<int*>(counter);
+    return 0; // let the commit go on
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+void runCheckoutBench()
+{
+    QuietMessages quiet;
+    setMessageService(&quiet);
+    const QString folder = makeDatabase();
+    TDM module(folder, folder);
+    module.ConnectDatabase(QString());
+    Shared().SettlementDay = QStringLiteral("10");
+
+    // Opening the window: creation, the settlement on show, the first paint.
+    QList<double> opening;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        Tfrm_editTf window;
+        window.setHandOver(handOverFor(run + 1));
+        window.show();
+        QApplication::processEvents();
+        opening << timer.nsecsElapsed() / 1e6;
+    }
+    const double open = median(opening);
+    // For comparison: what opening would cost if it reopened the query over every check-out.
+    module.cdsTf.setSql(QStringLiteral("select * from tf1"));
+    const double everyRow = bestOfMs(3, [&module] {
+        module.cdsTf.close();
+        module.cdsTf.open();
+    });
+    module.cdsTf.close();
+    printFigure(QStringLiteral("opening the check-out window over %1 check-outs (median)").arg(kCheckOuts), open, "ms",
+                QStringLiteral("<= 20; the query reopened over every check-out alone: %1 ms").arg(everyRow, 0, 'f', 1),
+                open <= 20);
+
+    // 确认退房 of a different resident each time, against a bare insert of one check-out row and
+    // its commit through a second connection with the same settings, taken in turns.
+    sqlite3* bare = nullptr;
+    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &bare);
+    execOrDie(bare, "PRAGMA journal_mode=WAL");
+    execOrDie(bare, "PRAGMA synchronous=FULL");
+    QList<double> confirming;
+    QList<double> inserting;
+    int commits = 0;
+    sqlite3_commit_hook(module.ADO.handle(), commitHook, &commits);
+    for (int run = 0; run < kRuns; ++run) {
+        Tfrm_editTf window;
+        window.setHandOver(handOverFor(1000 + run));
+        window.show();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        window.btnSaveClick();
+        confirming << timer.nsecsElapsed() / 1e6;
+
+        timer.restart();
+        execOrDie(bare, "BEGIN");
+        execOrDie(bare, "INSERT INTO tf1(xm, fwcode, zj, yj, hj, tfrq) VALUES ('住户', 'A1', 175.25, -200, 75.25, "
+                        "'2026-01-05 10:00:00')");
+        execOrDie(bare, "COMMIT");
+        inserting << timer.nsecsElapsed() / 1e6;
+    }
+    sqlite3_close(bare);
+    sqlite3_commit_hook(module.ADO.handle(), nullptr, nullptr);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(module.ADO.handle(), "SELECT count(*) FROM client_into WHERE istrue=0", -1, &count, nullptr);
+    sqlite3_step(count);
+    const int recorded = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    const double confirm = median(confirming);
+    const double insert = median(inserting);
+    const double ratio = confirm / insert;
+    printFigure(QStringLiteral("确认退房 (stay ended, bed freed, row recorded; %1 checked out) vs bare one-row insert "
+                               "and commit (median)")
+                    .arg(recorded),
+                ratio, "x", QString("<= 1.5; %1 ms vs %2 ms").arg(confirm, 0, 'f', 2).arg(insert, 0, 'f', 2),
+                ratio <= 1.5 && recorded == kRuns);
+    printFigure(QStringLiteral("commits per 确认退房"), double(commits) / kRuns, "", "== 1", commits == kRuns);
+    setMessageService(nullptr);
+}

@@ -1,0 +1,62 @@
+#include "residents/TfrmEditTf.h"
+
+#include "controls/BitButton.h"
+#include "controls/EnterMovesFocus.h"
+#include "controls/Guarded.h"
+#include "controls/WindowHelpers.h"
+#include "data/DataModule.h"
+#include "data/DatabaseError.h"
+
+namespace {
+
+constexpr int kWidth = 696;
+constexpr int kHeight = 428;
+
+Dataset& checkOuts()
+{
+    if (!DM)
+        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
+    return DM->cdsTf;
+}
+
+} // namespace
+
+TfrmEditTf::TfrmEditTf(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEditTf"));
+    setWindowTitle(QStringLiteral("修改退房信息"));
+    setFixedSize(kWidth, kHeight);
+    m_panel = buildCheckOutPanel(this, DM ? &DM->dsTf : nullptr, QStringLiteral("房号："));
+    connect(m_panel.btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    // Enter moves to the next control, as in every entry window; in the notes it starts a new line.
+    installEnterMovesFocus(this);
+    runOnFirstShow(this, [this] { FormShow(); });
+}
+
+TfrmEditTf::~TfrmEditTf()
+{
+    // A correction not confirmed is dropped, so that no later post of the shared query saves it.
+    if (m_editing && DM && DM->cdsTf.state() == DatasetState::Edit) {
+        try {
+            DM->cdsTf.cancel();
+        } catch (const DatabaseError&) {
+        }
+    }
+}
+
+void TfrmEditTf::FormShow()
+{
+    m_panel.showChargeCaptions();
+    Dataset& rows = checkOuts();
+    if (rows.active() && !rows.isEmpty()) {
+        rows.edit();
+        m_editing = true;
+    }
+}
+
+void TfrmEditTf::btnSaveClick()
+{
+    checkOuts().post();
+    m_editing = false;
+    accept();
+}

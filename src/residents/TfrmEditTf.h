@@ -1,0 +1,23 @@
+#pragma once
+
+#include "residents/CheckOutPanel.h"
+
+#include <QDialog>
+
+// The correction of a recorded check-out: the current row of the data module's shared
+// check-out query, edited by hand (nothing is computed) and saved by 确认退房. Closing it any
+// other way drops the changes.
+class TfrmEditTf : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmEditTf(QWidget* parent = nullptr);
+    ~TfrmEditTf() override;
+
+    void FormShow();
+    void btnSaveClick();
+
+private:
+    CheckOutPanel m_panel;
+    // The query's current row is in edit state for this window.
+    bool m_editing = false;
+};

@@ -1,0 +1,526 @@
+// Check-out end to end on real widgets: from the register's 退房处理 through the settlement in
+// the check-out window to 确认退房, which ends the stay, records the check-out row and frees the
+// bed in one transaction; what the window does with values it cannot use, with amounts typed by
+// hand and with a changed check-out date; and the correction of a recorded check-out.
+
+#include "app/StartUp.h"
+#include "common/ConnectedModule.h"
+#include "common/ModalDriver.h"
+#include "common/UserInput.h"
+#include "common/WindowSteps.h"
+#include "controls/DBDateEdit.h"
+#include "controls/DBEdit.h"
+#include "controls/DataGrid.h"
+#include "residents/TfrmEditTf.h"
+#include "residents/TfrmRz.h"
+#include "residents/Tfrm_editTf.h"
+#include "support/SharedValues.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// 张三's values as the register hands them over.
+CheckOutHandOver zhangSan()
+{
+    return {"5",    "张三", "A102", "G001", "一车间", "公",   "2020-03-01", "300",
+            "12.5", "",     "3",    "0.5",  "靠窗",   "6222", "行政部",     "500"};
+}
+
+// Rent of 300 a month due for a check-out today with settlement day 10, at 10 a day.
+int daysDueToday()
+{
+    const int day = QDate::currentDate().day();
+    return day < 10 ? 30 - 10 + day : day > 10 ? day - 10 : 30;
+}
+
+} // namespace
+
+class CheckOutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void checkOutFromTheRegisterRecordsTheSettlement();
+    void checkInThenOutThroughTheWindows();
+    void sharedBedStaysOccupiedUntilTheLastResidentLeaves();
+    void checkOutButtonDoesNothingOnAnEmptyList();
+    void chargeThatIsNotANumberLeavesTheTotal();
+    void totalTypedByHandIsSaved();
+    void enterMovesOnAndRecomputes();
+    void changingTheCheckOutDateRecomputes();
+    void checkOutDateBeforeCheckInIsRefused();
+    void closingWithoutConfirmingWritesNothing();
+    void residentNoLongerCurrentWritesNothing();
+    void failingStatementLeavesBothTablesAsTheyWere();
+    void unusableValuesAreNamedOnce_data();
+    void unusableValuesAreNamedOnce();
+
+    void correctionSavesTheChangedAmount();
+    void correctionClosedWithoutConfirmingChangesNothing();
+
+private:
+    template <class T = QWidget> T* child(QWidget* window, const QString& name) const
+    {
+        return childOf<T>(window, name);
+    }
+    void typeAndLeave(QWidget* window, const QString& edit, const QString& text);
+    std::unique_ptr<Tfrm_editTf> openCheckOut(const CheckOutHandOver& values);
+    QString tf1(const QString& columns) const;
+
+    std::unique_ptr<ConnectedModule> m_module;
+    TestFolder* m_folder = nullptr;
+    ScriptedMessages* m_messages = nullptr;
+    TDM* m_dm = nullptr;
+};
+
+void CheckOutTest::initTestCase()
+{
+    initProgramResources();
+}
+
+void CheckOutTest::init()
+{
+    m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
+        folder.writeGbk("fields.ini",
+                        QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=网费\r\nfield4=卫生费\r\n"));
+        folder.writeGbk("login_sd.ini", QStringLiteral("[login1]\r\nip=\r\njsr=10\r\n"));
+        for (const char* bed : {"(2, 4, 'A101', false)", "(3, 4, 'A102', true)", "(4, 4, 'B201', true)"})
+            folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand10) values ") + bed);
+        folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')"));
+        folder.exec(QStringLiteral(
+            "insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, flxz, yhzh, yj, zj, zdy1, zdy3, zdy4, "
+            "memo1, rzrq) values (5, true, 'A102', '张三', 'G001', '一车间', 10, '公', '6222', 500, 300, 12.5, 3, "
+            "0.5, '靠窗', #2020-03-01 08:30:00#)"));
+        // Two current residents share B201.
+        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, yj, rzrq) values "
+                                   "(6, true, 'B201', '李四', 300, 100, #2020-05-01#)"));
+        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, yj, rzrq) values "
+                                   "(4, true, 'B201', '钱七', 300, 100, #2020-05-01#)"));
+    });
+    m_folder = &m_module->folder;
+    m_messages = &m_module->messages;
+    m_dm = m_module->dm.get();
+    Shared().CurrentFunctionCode = FunctionCode::Residents;
+    QCOMPARE(Shared().SettlementDay, QStringLiteral("10"));
+}
+
+void CheckOutTest::cleanup()
+{
+    m_module.reset();
+}
+
+void CheckOutTest::typeAndLeave(QWidget* window, const QString& edit, const QString& text)
+{
+    auto* named = childOf<QWidget>(window, edit);
+    auto* date = qobject_cast<DBDateEdit*>(named);
+    auto* line = date ? date->lineEdit() : static_cast<QLineEdit*>(named);
+    line->setFocus();
+    line->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(line, Qt::Key_Delete);
+    else
+        typeText(line, text);
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCoreApplication::processEvents(); // a focus put back arrives after the move
+}
+
+std::unique_ptr<Tfrm_editTf> CheckOutTest::openCheckOut(const CheckOutHandOver& values)
+{
+    auto window = std::make_unique<Tfrm_editTf>();
+    window->setHandOver(values);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("the check-out window did not become active");
+    return window;
+}
+
+QString CheckOutTest::tf1(const QString& columns) const
+{
+    return m_folder->rows(QStringLiteral("select ") + columns + QStringLiteral(" from tf1")).join(QLatin1Char('/'));
+}
+
+void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
+{
+    TfrmRz reg;
+    reg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&reg));
+    QVERIFY(m_dm->cdsClient_into.locate("xm", "张三"));
+
+    const int days = daysDueToday();
+    const QString rent = days == 30 ? QStringLiteral("300") : QString::number(10 * days);
+    QStringList shown;
+    onModal<Tfrm_editTf>([&](Tfrm_editTf* window) {
+        shown << window->windowTitle();
+        for (const char* name : {"DBText_xm", "DBText_fwcode", "DBText_bm", "DBText_cph", "DBText_yhzh", "DBText_flxz",
+                                 "DBText_rzrq", "DBText_dw"})
+            shown << childOf<QLabel>(window, name)->text();
+        shown << childOf<DBDateEdit>(window, "DBDateTimeEditEh1")->text();
+        for (const char* name :
+             {"RzDBEdit3", "RzDBEdit5", "RzDBEdit4", "RzDBEdit2", "RzDBEdit15", "RzDBEdit6", "RzDBEdit1"})
+            shown << childOf<QLineEdit>(window, name)->text();
+        for (const char* name : {"lab_field1", "lab_field2", "lab_field3", "lab_field4"})
+            shown << childOf<QLabel>(window, name)->text();
+        saveScreenshot(window, QStringLiteral("checkout"));
+        if (!clickButton(window, "btnSave"))
+            window->close();
+    });
+    QVERIFY(clickButton(&reg, "BitBtn4"));
+
+    const QString total = QString::number(10 * days + 12.5 + 3 + 0.5 - 500);
+    QCOMPARE(shown,
+             (QStringList{"退房编辑", "张三", "A102",       "行政部", "G001",
+                          "6222",     "公",   "2020-03-01", "一车间", QDate::currentDate().toString("yyyy-MM-dd"),
+                          rent,       "-500", "12.5",       "",       "3",
+                          "0.5",      total,  "水费：",     "电费：", "网费：",
+                          "卫生费："}));
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(
+        tf1("xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, zj, fields1, fields2, fields3, fields4, yj, hj, memo1"),
+        QStringLiteral("张三|A102|G001|公|一车间|6222|行政部|2020-03-01|%1|12.5||3|0.5|-500|%2|靠窗").arg(rent, total));
+    QCOMPARE(m_folder->scalar("select tfrq from tf1").toDateTime().date(), QDate::currentDate());
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 0);
+
+    // The register lists the residents still current, and still switches by its own code.
+    auto* grid = childOf<DataGrid>(&reg, "cxGrid2");
+    QStringList names;
+    for (int row = 0; row < grid->totalRows(); ++row)
+        names << grid->cellText(row, grid->column("cxGridDBTableView2xm"));
+    QCOMPARE(names, (QStringList{"李四", "钱七"}));
+    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Residents);
+    QVERIFY(clickButton(&reg, "BitBtn1"));
+    QVERIFY(childOf<QWidget>(&reg, "BitBtn2")->isEnabled());
+    QVERIFY(clickButton(&reg, "BitBtn13"));
+}
+
+void CheckOutTest::checkInThenOutThroughTheWindows()
+{
+    m_folder->exec("insert into maxvalue(tablename, id) values ('client_into', 6)");
+    TfrmRz reg;
+    reg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&reg));
+    QVERIFY(clickButton(&reg, "BitBtn1"));
+    typeAndLeave(&reg, "RzDBEdit18", "A101");
+    typeAndLeave(&reg, "RzDBEdit3", "孙八");
+    QVERIFY(clickButton(&reg, "BitBtn2"));
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
+
+    QVERIFY(m_dm->cdsClient_into.locate("xm", "孙八"));
+    onModal<Tfrm_editTf>([](Tfrm_editTf* window) {
+        if (!clickButton(window, "btnSave"))
+            window->close();
+    });
+    QVERIFY(clickButton(&reg, "BitBtn4"));
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(m_folder->rows("select id, istrue from client_into where xm='孙八'"), QStringList{"7|False"});
+    QCOMPARE(m_folder->rows("select xm, fwcode from tf1"), QStringList{"孙八|A101"});
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
+    QVERIFY(!m_dm->cdsClient_into.locate("xm", "孙八"));
+}
+
+void CheckOutTest::sharedBedStaysOccupiedUntilTheLastResidentLeaves()
+{
+    auto window =
+        openCheckOut({"6", "李四", "B201", "", "", "", "2020-05-01", "300", "", "", "", "", "", "", "", "100"});
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(!window->isVisible());
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 1);
+
+    window = openCheckOut({"4", "钱七", "B201", "", "", "", "2020-05-01", "300", "", "", "", "", "", "", "", "100"});
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 0);
+    QCOMPARE(m_folder->rows("select xm from tf1"), (QStringList{"李四", "钱七"}));
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where istrue=true").toInt(), 1);
+}
+
+void CheckOutTest::checkOutButtonDoesNothingOnAnEmptyList()
+{
+    TfrmRz reg;
+    reg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&reg));
+    childOf<QLineEdit>(&reg, "Edit3")->setText("没有这个人");
+    QVERIFY(clickButton(&reg, "BitBtn22"));
+    // Runs inside the window's event loop if one opens, else right after the click.
+    bool opened = false;
+    QTimer::singleShot(0, this, [&opened] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<Tfrm_editTf*>(widget); window && window->isVisible()) {
+                opened = true;
+                window->close();
+            }
+    });
+    QVERIFY(clickButton(&reg, "BitBtn4"));
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
+}
+
+void CheckOutTest::chargeThatIsNotANumberLeavesTheTotal()
+{
+    auto window = openCheckOut(zhangSan());
+    const QString before = m_dm->cdsTf.fieldByName("hj").asString();
+    typeAndLeave(window.get(), "RzDBEdit2", "两元");
+    QCOMPARE(m_messages->texts(), QStringList{"输入不正确，请输入数值型！"});
+    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asString(), before);
+    m_messages->clear();
+    typeAndLeave(window.get(), "RzDBEdit2", "20");
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asFloat(), before.toDouble() + 20);
+}
+
+void CheckOutTest::totalTypedByHandIsSaved()
+{
+    auto window = openCheckOut(zhangSan());
+    typeAndLeave(window.get(), "RzDBEdit1", "-400");
+    QVERIFY(m_messages->shown().isEmpty());
+    typeAndLeave(window.get(), "RzDBEdit1", "四百");
+    QCOMPARE(m_messages->texts(), QStringList{"输入不正确，请输入数值型！"});
+    m_messages->clear();
+    typeAndLeave(window.get(), "RzDBEdit1", "-399.5");
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(tf1("hj"), QStringLiteral("-399.5"));
+}
+
+void CheckOutTest::enterMovesOnAndRecomputes()
+{
+    auto window = openCheckOut(zhangSan());
+    auto* charge = childOf<QLineEdit>(window.get(), "RzDBEdit2");
+    charge->setFocus();
+    typeText(charge, "100");
+    QTest::keyClick(charge, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), childOf<QWidget>(window.get(), "RzDBEdit15"));
+    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asFloat(), 10 * daysDueToday() + 16 - 500 + 100.0);
+    QVERIFY(window->isVisible());
+}
+
+void CheckOutTest::changingTheCheckOutDateRecomputes()
+{
+    auto window = openCheckOut(zhangSan());
+    typeAndLeave(window.get(), "RzDBEdit3", "999"); // replaced by the date's rent
+    typeAndLeave(window.get(), "RzDBEdit6", "1.005");
+    // The 5th against settlement day 10: 25 days of 300; the same day of another month, the same.
+    for (const char* day : {"2026-01-05", "2025-07-05"}) {
+        typeAndLeave(window.get(), "DBDateTimeEditEh1", day);
+        QVERIFY(m_messages->shown().isEmpty());
+        QCOMPARE(m_dm->cdsTf.fieldByName("zj").asString(), QStringLiteral("250"));
+        // 12.5 + 1.005 + 3 − 500 + 250 = −233.495, rounded half away from zero
+        QCOMPARE(m_dm->cdsTf.fieldByName("hj").asString(), QStringLiteral("-233.5"));
+    }
+    // On the settlement day itself, the monthly rent as it stands.
+    typeAndLeave(window.get(), "DBDateTimeEditEh1", "2026-02-10");
+    QCOMPARE(m_dm->cdsTf.fieldByName("zj").asString(), QStringLiteral("300"));
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QCOMPARE(tf1("zj, hj"), QStringLiteral("300|-183.5"));
+    QCOMPARE(m_folder->scalar("select tfrq from tf1").toDate(), QDate(2026, 2, 10));
+}
+
+void CheckOutTest::checkOutDateBeforeCheckInIsRefused()
+{
+    auto window = openCheckOut(zhangSan());
+    const QString rent = m_dm->cdsTf.fieldByName("zj").asString();
+    typeAndLeave(window.get(), "DBDateTimeEditEh1", "2020-02-29");
+    QCOMPARE(m_messages->texts(), QStringList{"退房日期不能早于入住日期！"});
+    QCOMPARE(QApplication::focusWidget(), childOf<DBDateEdit>(window.get(), "DBDateTimeEditEh1")->lineEdit());
+    QCOMPARE(m_dm->cdsTf.fieldByName("zj").asString(), rent);
+    m_messages->clear();
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QCOMPARE(m_messages->texts(), QStringList{"退房日期不能早于入住日期！"});
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 1);
+
+    // The day of check-in itself is a valid check-out.
+    m_messages->clear();
+    typeAndLeave(window.get(), "DBDateTimeEditEh1", "2020-03-01");
+    QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 1);
+}
+
+void CheckOutTest::closingWithoutConfirmingWritesNothing()
+{
+    auto window = openCheckOut(zhangSan());
+    typeAndLeave(window.get(), "RzDBEdit4", "99");
+    window->close();
+    window.reset();
+    QVERIFY(m_dm->cdsTf.state() != DatasetState::Insert);
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 1);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
+    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Residents);
+}
+
+void CheckOutTest::residentNoLongerCurrentWritesNothing()
+{
+    auto window = openCheckOut(zhangSan());
+    m_folder->exec("update client_into set istrue=false where id=5");
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY(m_messages->lastText().contains("不在住"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Insert);
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
+}
+
+void CheckOutTest::failingStatementLeavesBothTablesAsTheyWere()
+{
+    m_dm->ADO.execute("CREATE TRIGGER no_checkouts BEFORE INSERT ON tf1 BEGIN SELECT RAISE(ABORT, '退房被锁定'); END");
+    auto window = openCheckOut(zhangSan());
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY(m_messages->lastText().contains("退房被锁定"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 1);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
+
+    // The pending row is still there: once the refusal goes, a second 确认退房 records it whole.
+    m_dm->ADO.execute("DROP TRIGGER no_checkouts");
+    m_messages->clear();
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 1);
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 0);
+}
+
+void CheckOutTest::unusableValuesAreNamedOnce_data()
+{
+    QTest::addColumn<QString>("settlementDay");
+    QTest::addColumn<QString>("rent");
+    QTest::addColumn<QString>("deposit");
+    QTest::addColumn<QString>("checkIn");
+    QTest::addColumn<QString>("charge");    // the third, 网费
+    QTest::addColumn<QStringList>("named"); // what the one message must mention
+    QTest::addColumn<QString>("computed");  // zj|yj|hj|rzrq as left in the row
+    QTest::newRow("settlement day not a number")
+        << "十"
+        << "300"
+        << "500"
+        << "2020-03-01"
+        << "3" << QStringList{"结算日“十”", "login_sd.ini", "jsr", "合计金额"} << "|-500||2020-03-01";
+    QTest::newRow("settlement day missing") << ""
+                                            << "300"
+                                            << "500"
+                                            << "2020-03-01"
+                                            << "3" << QStringList{"结算日（空）", "jsr"} << "|-500||2020-03-01";
+    QTest::newRow("settlement day 32") << "32"
+                                       << "300"
+                                       << "500"
+                                       << "2020-03-01"
+                                       << "3" << QStringList{"结算日“32”"} << "|-500||2020-03-01";
+    QTest::newRow("rent not a number") << "10"
+                                       << "三百"
+                                       << "500"
+                                       << "2020-03-01"
+                                       << "3" << QStringList{"标准月租“三百”", "人员管理"} << "|-500||2020-03-01";
+    QTest::newRow("deposit not a number")
+        << "10"
+        << "300"
+        << "x"
+        << "2020-03-01"
+        << "3" << QStringList{"押金“x”", "人员管理", "合计金额"} << "RENT|||2020-03-01";
+    QTest::newRow("charge not a number") << "10"
+                                         << "300"
+                                         << "500"
+                                         << "2020-03-01"
+                                         << "三元" << QStringList{"网费“三元”", "人员管理", "合计金额"}
+                                         << "RENT|-500||2020-03-01";
+    QTest::newRow("check-in date not a date")
+        << "10"
+        << "300"
+        << "500"
+        << "2020-02-30"
+        << "3" << QStringList{"入住日期“2020-02-30”", "人员管理"} << "RENT|-500|TOTAL|";
+}
+
+void CheckOutTest::unusableValuesAreNamedOnce()
+{
+    QFETCH(QString, settlementDay);
+    QFETCH(QString, rent);
+    QFETCH(QString, deposit);
+    QFETCH(QString, checkIn);
+    QFETCH(QString, charge);
+    QFETCH(QStringList, named);
+    QFETCH(QString, computed);
+    Shared().SettlementDay = settlementDay;
+    CheckOutHandOver values = zhangSan();
+    values.zj = rent;
+    values.yj = deposit;
+    values.rzrq = checkIn;
+    values.zdy3 = charge;
+    auto window = openCheckOut(values);
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_messages->shown().size(), 1);
+    for (const QString& part : std::as_const(named))
+        QVERIFY2(m_messages->lastText().contains(part), qPrintable(m_messages->lastText()));
+    const int days = daysDueToday();
+    const QString due = days == 30 ? QStringLiteral("300") : QString::number(10 * days);
+    computed.replace("RENT", due).replace("TOTAL", QString::number(10 * days + 16 - 500));
+    Dataset& row = m_dm->cdsTf;
+    QCOMPARE(QStringList({row.fieldByName("zj").asString(), row.fieldByName("yj").asString(),
+                          row.fieldByName("hj").asString(), row.fieldByName("rzrq").asString()})
+                 .join('|'),
+             computed);
+    // The values that could be used are there all the same.
+    QCOMPARE(row.fieldByName("xm").asString(), QStringLiteral("张三"));
+    QCOMPARE(row.fieldByName("bm").asString(), QStringLiteral("行政部"));
+}
+
+void CheckOutTest::correctionSavesTheChangedAmount()
+{
+    m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj, fields1, tfrq) values ('张三', 'A102', 150, -500, -350, "
+                   "0, #2026-01-25#)");
+    m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj, tfrq) values ('李四', 'B201', 100, -100, 0, #2026-02-01#)");
+    m_dm->cdsTf.setSql("select * from tf1");
+    m_dm->cdsTf.open();
+    QVERIFY(m_dm->cdsTf.locate("xm", "张三"));
+    TfrmEditTf window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("修改退房信息"));
+    QCOMPARE(childOf<QLabel>(&window, "Label_fwcode")->text(), QStringLiteral("房号："));
+    QCOMPARE(childOf<QLabel>(&window, "lab_field1")->text(), QStringLiteral("水费："));
+    QCOMPARE(childOf<QLabel>(&window, "DBText_xm")->text(), QStringLiteral("张三"));
+    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Edit);
+    saveScreenshot(&window, QStringLiteral("checkout-correction"));
+    // No computation here: the total stays as it is unless typed.
+    typeAndLeave(&window, "RzDBEdit4", "25");
+    typeAndLeave(&window, "RzDBEdit1", "-325");
+    QVERIFY(clickButton(&window, "btnSave"));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(m_folder->rows("select xm, zj, fields1, hj from tf1"), (QStringList{"张三|150|25|-325", "李四|100||0"}));
+}
+
+void CheckOutTest::correctionClosedWithoutConfirmingChangesNothing()
+{
+    m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj) values ('张三', 'A102', 150, -500, -350)");
+    m_dm->cdsTf.setSql("select * from tf1");
+    m_dm->cdsTf.open();
+    {
+        TfrmEditTf window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeAndLeave(&window, "RzDBEdit1", "0");
+        window.close();
+    }
+    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Browse);
+    // Nothing pending is left for a later post to save.
+    m_dm->cdsTf.post();
+    QCOMPARE(m_folder->rows("select hj from tf1"), QStringList{"-350"});
+    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asString(), QStringLiteral("-350"));
+}
+
+QTEST_MAIN(CheckOutTest)
+#include "tst_checkout.moc"
