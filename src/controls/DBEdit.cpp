@@ -29,7 +29,13 @@ void DBEdit::setTextColor(const QColor& color)
 
 void DBEdit::showValue()
 {
-    m_link.show([this] { setText(ValueConversion::toText(m_link.value())); });
+    m_link.show([this] {
+        const QVariant value = m_link.value();
+        const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong ||
+                            value.typeId() == QMetaType::Int;
+        setText(m_decimals >= 0 && number ? QString::number(value.toDouble(), 'f', m_decimals)
+                                          : ValueConversion::toText(value));
+    });
 }
 
 bool DBEdit::flush(bool duringPost)

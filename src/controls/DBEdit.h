@@ -18,6 +18,8 @@ public:
 
     void setTextColor(const QColor& color);
     void setPasswordMode(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+    // Shows a number with this many decimals ("150.00" for 2); -1, the default, shows it as stored.
+    void setDecimals(int decimals) { m_decimals = decimals; }
 
     // Writes a changed text into the field now; false when the field refused it.
     bool writeValue() { return flush(false); }
@@ -32,4 +34,6 @@ protected:
 private:
     void showValue();
     bool flush(bool duringPost);
+
+    int m_decimals = -1;
 };

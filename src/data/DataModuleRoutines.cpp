@@ -173,10 +173,16 @@ bool TDM::ChangeOperatorPassword(const QString& code, const QString& newPassword
 {
     if (!FindOperatorRow(code, oldPassword))
         return true;
-    helper().ExecQuery(QStringLiteral("update baseinfo set expand1 = ") +
-                           quoted(OperatorPassword::stored(newPassword)) + QStringLiteral(" where flag = ") +
-                           flagText(FlagKind::Operator) + QStringLiteral(" and code = ") + quoted(code),
-                       cdsTemp);
+    // A refused update must not be reported as a changed password.
+    cdsTemp.close();
+    cdsTemp.setSql(QStringLiteral("update baseinfo set expand1 = ") + quoted(OperatorPassword::stored(newPassword)) +
+                   QStringLiteral(" where flag = ") + flagText(FlagKind::Operator) + QStringLiteral(" and code = ") +
+                   quoted(code));
+    try {
+        cdsTemp.execute();
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(QStringLiteral("密码修改失败：") + error.message());
+    }
     return false;
 }
 

@@ -220,6 +220,12 @@ void TfrmSmallForm::setWorking(bool working)
     btnCancel->setEnabled(!working);
 }
 
+void TfrmSmallForm::reject()
+{
+    if (btnCancel->isEnabled())
+        QDialog::reject();
+}
+
 void TfrmSmallForm::DoBackup()
 {
     const QString chosen = fileDialogs().saveFileName(

@@ -27,6 +27,9 @@ public:
     void DoRestore();
     void ToggleAnimation();
 
+    // Esc or the close button do nothing while a backup or restore runs.
+    void reject() override;
+
 signals:
     // A restore has put a new database in place: the program ends, to be started on it anew.
     void programEndRequested();

@@ -12,7 +12,9 @@
 #include <QTemporaryFile>
 #include <archive.h>
 #include <archive_entry.h>
+#include <filesystem>
 #include <sqlite3.h>
+#include <system_error>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -398,6 +400,26 @@ bool chooseMember(const QString& archivePath, int& index, QString& reason)
     return false;
 }
 
+std::filesystem::path nativePath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// A second name for the database (a hard link), or where the file system has none a copy
+// synced to disk; false leaves nothing behind.
+bool keepSafetyCopy(const QString& database, const QString& safety, std::error_code& error)
+{
+    std::filesystem::create_hard_link(nativePath(database), nativePath(safety), error);
+    if (!error)
+        return true;
+    if (!QFile::copy(database, safety)) {
+        QFile::remove(safety);
+        return false;
+    }
+    syncFile(safety);
+    return true;
+}
+
 } // namespace
 
 bool WaitPas::Restore(WorkControl& control)
@@ -406,6 +428,9 @@ bool WaitPas::Restore(WorkControl& control)
     const QFileInfo chosen(FileName);
     if (!chosen.isFile())
         return fail(QStringLiteral("文件 %1 不存在").arg(QDir::toNativeSeparators(FileName)));
+    // The database in use copied byte for byte lacks what its write-ahead log still holds.
+    if (chosen.canonicalFilePath() == QFileInfo(m_database).canonicalFilePath())
+        return fail(QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复"));
 
     if (UseArchiver == 1) {
         // Extracted into a folder of its own beside the database: never into the working
@@ -516,19 +541,29 @@ bool WaitPas::Install()
         safety = folder + u'/' + database.completeBaseName() + QStringLiteral("-before-restore-") + stamp + u'-' +
                  QString::number(n) + u'.' + database.suffix();
 
+    // The restored file keeps the access of the one it replaces (a staged copy is private).
+    if (database.exists())
+        QFile::setPermissions(m_staged, database.permissions());
+
+    // ss.mdb is never missing, not even for a moment: the safety copy is a second name of the
+    // old file (a hard link; a synced copy where the file system has none), then the restored
+    // file replaces ss.mdb in one rename. A crash at any point leaves a whole ss.mdb.
     const bool hadDatabase = database.exists();
     if (hadDatabase) {
-        if ((failStep && failStep(QStringLiteral("safety copy"))) || !QFile::rename(m_database, safety))
+        std::error_code error;
+        const bool refused = failStep && failStep(QStringLiteral("safety copy"));
+        if (refused || !keepSafetyCopy(m_database, safety, error))
             return fail(QStringLiteral("不能保留原数据库 %1").arg(QDir::toNativeSeparators(m_database)));
         m_safetyCopy = safety;
     }
-    if ((failStep && failStep(QStringLiteral("move into place"))) || !QFile::rename(m_staged, m_database)) {
-        QString reason = QStringLiteral("不能把恢复的文件放到 %1").arg(QDir::toNativeSeparators(m_database));
-        if (hadDatabase && !QFile::rename(safety, m_database))
-            reason += QStringLiteral("；原数据库保存在 %1").arg(QDir::toNativeSeparators(safety));
-        else
-            m_safetyCopy.clear();
-        return fail(reason);
+    std::error_code error;
+    if ((failStep && failStep(QStringLiteral("move into place"))) ||
+        (std::filesystem::rename(nativePath(m_staged), nativePath(m_database), error), error)) {
+        // ss.mdb was never touched; the second name goes again.
+        if (hadDatabase)
+            QFile::remove(safety);
+        m_safetyCopy.clear();
+        return fail(QStringLiteral("不能把恢复的文件放到 %1").arg(QDir::toNativeSeparators(m_database)));
     }
     m_staged.clear();
     syncFolder(folder);

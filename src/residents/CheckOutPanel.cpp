@@ -100,6 +100,7 @@ CheckOutPanel buildCheckOutPanel(QDialog* window, DataSource* source, const QStr
         auto* edit = new DBEdit(source, field, box);
         edit->setObjectName(name);
         edit->setAlignment(Qt::AlignRight);
+        edit->setDecimals(2); // money, as the settlement writes it
         const int x = 8 + (amountSlot % 2) * kAmountPairWidth;
         const int y = 26 + (amountSlot / 2) * 32;
         QLabel* label = captionLabel(caption, box, edit);

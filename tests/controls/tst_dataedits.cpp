@@ -96,6 +96,14 @@ void TestDataEdits::editsFollowTheCurrentRecord()
     beds.moveTo(1);
     QCOMPARE(m_window->code->text(), QStringLiteral("A102"));
     QCOMPARE(m_window->deposit->text(), QStringLiteral("150"));
+    m_window->deposit->setDecimals(2); // money edits show cents; texts and nulls are untouched
+    m_window->code->setDecimals(2);
+    beds.moveTo(0);
+    beds.moveTo(1);
+    QCOMPARE(m_window->deposit->text(), QStringLiteral("150.00"));
+    QCOMPARE(m_window->code->text(), QStringLiteral("A102"));
+    m_window->deposit->setDecimals(-1);
+    m_window->code->setDecimals(-1);
     QCOMPARE(m_window->berth->text(), QStringLiteral("下铺"));
     QCOMPARE(m_window->date->text(), QStringLiteral("2024-04-01"));
     QCOMPARE(m_window->dept->text(), QStringLiteral("生产部"));

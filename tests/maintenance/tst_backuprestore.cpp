@@ -208,12 +208,18 @@ private slots:
         QCOMPARE(messages().texts(), QStringList{QStringLiteral("备份完毕！")});
         m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
         messages().clear();
+        // The restored file is as accessible as the one it replaces (a shared office folder).
+        const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::WriteGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(folder().file("ss.mdb"), shared));
+        const QFileDevice::Permissions sharedAsRead = QFileInfo(folder().file("ss.mdb")).permissions();
 
         QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
         QCOMPARE(messages().texts(), (QStringList{QStringLiteral("确定要恢复吗？"), QStringLiteral("数据恢复完毕！")}));
         QCOMPARE(ended.count(), 1);
         QVERIFY(!m_module->dm->ADO.connected());
         QCOMPARE(countRows(folder().file("ss.mdb"), "baseinfo"), 51);
+        QCOMPARE(QFileInfo(folder().file("ss.mdb")).permissions(), sharedAsRead);
         const QStringList safety = QDir(folder().path()).entryList({"ss-before-restore-*.mdb"});
         QCOMPARE(safety.size(), 1);
         QVERIFY(QRegularExpression("^ss-before-restore-\\d{8}-\\d{6}\\.mdb$").match(safety.first()).hasMatch());
@@ -223,6 +229,21 @@ private slots:
         // The program starts again on the restored data.
         QVERIFY(m_module->dm->ConnectDatabase(QString()));
         QCOMPARE(folder().scalar("select count(*) from baseinfo where flag = 4").toInt(), 50);
+    }
+
+    void theDatabaseInUseIsNotARestoreSource()
+    {
+        // Its bytes lack what the write-ahead log still holds: restoring them would lose it.
+        addBeds(5);
+        const QByteArray before = folder().readBytes("ss.mdb");
+        QSignalSpy& ended = restore(folder().file("ss.mdb"), MsgAnswer::Ok);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY2(messages().lastText().contains(QStringLiteral("所选文件就是正在使用的数据库")),
+                 qPrintable(messages().lastText()));
+        QVERIFY(m_module->dm->ADO.connected());
+        QCOMPARE(folder().readBytes("ss.mdb"), before);
+        QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
+        QVERIFY(leftovers(folder().path()).isEmpty());
     }
 
     void cancelAtTheQuestionChangesNothing()

@@ -137,6 +137,24 @@ private slots:
         QVERIFY(opens("wang", "second"));
     }
 
+    void aRefusedUpdateIsNotReportedAsAChange()
+    {
+        m_module->dm->ADO.execute(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON baseinfo BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        TfrmSmallForm form;
+        form.show();
+        auto* opr = childOf<QComboBox>(&form, "opr");
+        opr->setCurrentIndex(opr->findText("wang"));
+        type(form, "Secret", "first", "first");
+        QVERIFY(clickButton(&form, "btnOk"));
+        QCOMPARE(m_module->messages.texts().size(), 1);
+        QVERIFY2(m_module->messages.lastText().startsWith(QStringLiteral("密码修改失败：")),
+                 qPrintable(m_module->messages.lastText()));
+        m_module->dm->ADO.execute("DROP TRIGGER refuse");
+        QVERIFY(opens("wang", "Secret"));
+        QVERIFY(!opens("wang", "first"));
+    }
+
     void theStoredValueIsASaltedHash()
     {
         QVERIFY(!m_module->dm->ChangeOperatorPassword("wang", "mima", "Secret"));

@@ -155,7 +155,7 @@ void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
     QVERIFY(m_dm->cdsClient_into.locate("xm", "张三"));
 
     const int days = daysDueToday();
-    const QString rent = days == 30 ? QStringLiteral("300") : QString::number(10 * days);
+    const QString rent = QString::number(days == 30 ? 300 : 10 * days, 'f', 2); // money shows cents
     QStringList shown;
     onModal<Tfrm_editTf>([&](Tfrm_editTf* window) {
         shown << window->windowTitle();
@@ -174,17 +174,17 @@ void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
     });
     QVERIFY(clickButton(&reg, "BitBtn4"));
 
-    const QString total = QString::number(10 * days + 12.5 + 3 + 0.5 - 500);
+    const QString total = QString::number(10 * days + 12.5 + 3 + 0.5 - 500, 'f', 2);
     QCOMPARE(shown,
-             (QStringList{"退房编辑", "张三", "A102",       "行政部", "G001",
-                          "6222",     "公",   "2020-03-01", "一车间", QDate::currentDate().toString("yyyy-MM-dd"),
-                          rent,       "-500", "12.5",       "",       "3",
-                          "0.5",      total,  "水费：",     "电费：", "网费：",
+             (QStringList{"退房编辑", "张三",    "A102",       "行政部", "G001",
+                          "6222",     "公",      "2020-03-01", "一车间", QDate::currentDate().toString("yyyy-MM-dd"),
+                          rent,       "-500.00", "12.50",      "",       "3.00",
+                          "0.50",     total,     "水费：",     "电费：", "网费：",
                           "卫生费："}));
     QVERIFY(m_messages->shown().isEmpty());
-    QCOMPARE(
-        tf1("xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, zj, fields1, fields2, fields3, fields4, yj, hj, memo1"),
-        QStringLiteral("张三|A102|G001|公|一车间|6222|行政部|2020-03-01|%1|12.5||3|0.5|-500|%2|靠窗").arg(rent, total));
+    QCOMPARE(tf1("xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, zj, fields1, fields2, fields3, fields4, yj, hj, memo1"),
+             QStringLiteral("张三|A102|G001|公|一车间|6222|行政部|2020-03-01|%1|12.5||3|0.5|-500|%2|靠窗")
+                 .arg(QString::number(rent.toDouble()), QString::number(total.toDouble())));
     QCOMPARE(m_folder->scalar("select tfrq from tf1").toDateTime().date(), QDate::currentDate());
     QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 0);
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 0);
