@@ -1,5 +1,7 @@
 #include "data/OperatorPassword.h"
 
+#include "data/DatabaseError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRandomGenerator>
@@ -63,6 +65,9 @@ QString stored(const QString& password)
     QByteArray salt(kSaltBytes, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / sizeof(quint32));
     const QByteArray hash = derive(folded(password), salt, kIterations);
+    // Storing a hash that could never match would lock the operator out.
+    if (hash.isEmpty())
+        throw DatabaseError(QStringLiteral("不能生成密码的摘要"));
     return kScheme + u'$' + QString::number(kIterations) + u'$' + QString::fromLatin1(salt.toBase64()) + u'$' +
            QString::fromLatin1(hash.toBase64());
 }
