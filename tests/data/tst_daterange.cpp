@@ -2,6 +2,8 @@
 // date column, against the same test evaluated row by row: the same rows for every operator
 // and literal over awkward dates, the index in use, and every other shape left as written.
 
+#include "common/TestFolder.h"
+#include "data/Connection.h"
 #include "data/JetFunctions.h"
 #include "data/JetSql.h"
 #include "data/Schema.h"
@@ -253,6 +255,31 @@ private slots:
         QFETCH(QString, index);
         const QString plan = queryPlan(m_db, translated(jet, JetDateTests::AsRanges));
         QVERIFY2(plan.contains(index), qPrintable(plan));
+    }
+
+    // A database made before the date index existed gets it when the program connects.
+    void connectingAddsTheDateIndex()
+    {
+        TestFolder folder;
+        const QByteArray path = folder.file("ss.mdb").toUtf8();
+        // Whether the index is there, read without the program's connection (which would add it);
+        // it is dropped afterwards.
+        auto indexed = [&] {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            const QString names = rowids(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' "
+                                                            "and name = 'client_into_istrue_rzrq'"));
+            sqlite3_exec(db, "DROP INDEX IF EXISTS client_into_istrue_rzrq", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return names == u"1";
+        };
+        QVERIFY(indexed()); // a new database has it; now it is dropped
+        QVERIFY(!indexed());
+        Connection connection;
+        connection.setConnectionString(QStringLiteral("Provider=x;Data Source=") + folder.file("ss.mdb"));
+        connection.connect();
+        connection.disconnect();
+        QVERIFY(indexed());
     }
 };
 
