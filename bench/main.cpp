@@ -2,6 +2,7 @@
 // with a plain baseline in the same run.
 #include "bench_ascidnum.h"
 #include "bench_beds.h"
+#include "bench_browse.h"
 #include "bench_controls.h"
 #include "bench_data.h"
 #include "bench_export.h"
@@ -35,5 +36,7 @@ int main(int argc, char* argv[])
         runResidentsBench();
     if (wanted("maintenance"))
         runMaintenanceBench();
+    if (wanted("browse"))
+        runBrowseBench();
     return 0;
 }

@@ -137,7 +137,7 @@ private slots:
         const QString month = composed(QStringLiteral("tfrq"), false);
         const QString day = composed(QStringLiteral("rzrq"), true);
         QTest::newRow("month range") << QStringLiteral("select rowid from tf1 where %1 >= '202402' and "
-                                                       "iif(isnull(fwcode),'',fwcode) like '%%' and %1 <= '202403'")
+                                                       "iif(isnull(fwcode),'',fwcode) like '%' and %1 <= '202403'")
                                             .arg(month)
                                      << true;
         QTest::newRow("month range across a year")
@@ -239,12 +239,12 @@ private slots:
         const QString month = composed(QStringLiteral("tfrq"), false);
         const QString day = composed(QStringLiteral("rzrq"), true);
         QTest::newRow("check-out month") << QStringLiteral("select * from tf1 where %1 >= '202403' and "
-                                                           "iif(isnull(fwcode),'',fwcode) like '%%' and %1 <= '202403'")
+                                                           "iif(isnull(fwcode),'',fwcode) like '%' and %1 <= '202403'")
                                                 .arg(month)
                                          << "USING INDEX tf1_tfrq (tfrq>? AND tfrq<?)";
         QTest::newRow("check-in days")
             << QStringLiteral("select * from client_into where istrue=true and iif(isnull(fwcode),'',fwcode) like "
-                              "'%%' and iif(isnull(xm),'',xm) like '%%' and %1 >='20240301' and %1 <='20240315'")
+                              "'%%' and iif(isnull(xm),'',xm) like '%' and %1 >='20240301' and %1 <='20240315'")
                    .arg(day)
             << "USING INDEX client_into_istrue_rzrq (istrue=? AND rzrq>? AND rzrq<?)";
     }
