@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 // One line per figure: "<name>: <value> <unit> (target <target>) ok" or "... MISS".
@@ -21,3 +22,8 @@ struct sqlite3;
 void execOrDie(sqlite3* db, const char* sql);
 // Runs an insert once for each number 1..count, bound as ?1 (set-up of large fixtures).
 void insertNumbered(sqlite3* db, const char* sql, int count);
+
+struct sqlite3_stmt;
+// A column of the current row as the value a program would hold: what a plain sqlite3 loop
+// costs when it hands its rows on.
+QVariant plainValue(sqlite3_stmt* stmt, int column);

@@ -2,6 +2,7 @@
 // with a plain baseline in the same run.
 #include "bench_ascidnum.h"
 #include "bench_beds.h"
+#include "bench_browse.h"
 #include "bench_checkout.h"
 #include "bench_controls.h"
 #include "bench_data.h"
@@ -38,5 +39,7 @@ int main(int argc, char* argv[])
         runMaintenanceBench();
     if (wanted("checkout"))
         runCheckoutBench();
+    if (wanted("browse"))
+        runBrowseBench();
     return 0;
 }

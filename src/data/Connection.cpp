@@ -156,6 +156,10 @@ void Connection::connect()
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("%1 不是可用的数据库文件：%2").arg(path, problem));
     }
+    // Indexes added since the file was made. They only speed reading up: where one cannot be
+    // made (the table missing, another connection writing) the database works without it.
+    for (const QString& statement : Schema::upgradeStatements())
+        sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
     m_db = db;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -289,13 +290,17 @@ void jetLike(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || isNull(argv[1]))
         return sqlite3_result_null(ctx);
-    const QList<uint> text = folded(textOf(argv[0]));
     // A constant pattern is compiled once per statement and kept with it.
-    if (const auto* cached = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 1)))
-        return sqlite3_result_int(ctx, likeMatches(*cached, text) ? 1 : 0);
-    auto* compiled = new LikePattern(compileLike(textOf(argv[1])));
-    sqlite3_result_int(ctx, likeMatches(*compiled, text) ? 1 : 0);
-    sqlite3_set_auxdata(ctx, 1, compiled, [](void* p) { delete static_cast<LikePattern*>(p); });
+    const auto* cached = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 1));
+    std::unique_ptr<LikePattern> compiled;
+    if (!cached)
+        compiled = std::make_unique<LikePattern>(compileLike(textOf(argv[1])));
+    const LikePattern& pattern = cached ? *cached : *compiled;
+    // "%" alone, what an empty filter box gives, matches every text without reading it.
+    const bool anything = pattern.size() == 1 && pattern.first().kind == LikeItem::Kind::Many;
+    sqlite3_result_int(ctx, anything || likeMatches(pattern, folded(textOf(argv[0]))) ? 1 : 0);
+    if (compiled) // SQLite may free it at once, so only after its last use here
+        sqlite3_set_auxdata(ctx, 1, compiled.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "data/JetSql.h"
 
 #include "data/JetTokenizer.h"
+#include "data/Schema.h"
 #include "data/SqlQuote.h"
 
 #include <QDate>
@@ -9,6 +10,8 @@
 #include <QTime>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace {
 
@@ -93,9 +96,36 @@ QString dateLiteral(const QString& text)
     return QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The first date whose key (yyyyMM, or yyyyMMdd withDay) is at least `key`: the keys no date
+// has (month 00 or 13, day 00 or 31 of a shorter month) lead on to the next date that exists.
+QDate firstDateFrom(int key, bool withDay)
+{
+    const int year = withDay ? key / 10000 : key / 100;
+    const int month = withDay ? key / 100 % 100 : key % 100;
+    const int day = withDay ? key % 100 : 1;
+    if (month == 0)
+        return QDate(year, 1, 1);
+    if (month > 12)
+        return QDate(year + 1, 1, 1);
+    const QDate first(year, month, 1);
+    if (day == 0)
+        return first;
+    if (day > first.daysInMonth())
+        return first.addMonths(1);
+    return QDate(year, month, day);
+}
+
+int dateKey(const QDate& date, bool withDay)
+{
+    return withDay ? date.year() * 10000 + date.month() * 100 + date.day() : date.year() * 100 + date.month();
+}
+
 class Parser {
 public:
-    explicit Parser(const QString& statement) : m_statement(statement), m_tokens(tokenizeJet(statement)) {}
+    Parser(const QString& statement, JetDateTests dateTests)
+        : m_statement(statement), m_tokens(tokenizeJet(statement)), m_dateRanges(dateTests == JetDateTests::AsRanges)
+    {
+    }
 
     JetStatement statement()
     {
@@ -217,6 +247,7 @@ private:
         r.selectList = items.join(QStringLiteral(", "));
         expect(u"from");
         r.table = name(QStringLiteral("表名"));
+        m_table = r.table;
         if (peek().isOperator(u","))
             fail(QStringLiteral("只能查询一个表"));
         QString sql = QStringLiteral("SELECT ") + (distinct ? QStringLiteral("DISTINCT ") : QString()) + r.selectList +
@@ -294,6 +325,7 @@ private:
     {
         r.kind = JetStatement::Kind::Update;
         r.table = name(QStringLiteral("表名"));
+        m_table = r.table;
         expect(u"set");
         QStringList assignments;
         list([&] {
@@ -315,6 +347,7 @@ private:
         acceptOperator(u"*");
         expect(u"from");
         r.table = name(QStringLiteral("表名"));
+        m_table = r.table;
         r.sqlite = QStringLiteral("DELETE FROM ") + sqliteName(r.table);
         if (accept(u"where")) {
             r.where = condition();
@@ -413,9 +446,100 @@ private:
         return made(QStringLiteral("(NOT ") + e.sql + u')', {e}, cost::sign);
     }
 
+    // The composed date test (see JetDateTests) as a range on the column, or nothing when the
+    // tokens ahead are anything else. With key(d) the date's yyyyMM(dd) number and n the
+    // literal's, "key(d) >= n" holds exactly for the dates from the first one whose key is at
+    // least n; the other operators follow from that, with n + 1 for > and <=.
+    std::optional<Expr> dateRange()
+    {
+        if (!m_dateRanges || m_table.isEmpty())
+            return std::nullopt;
+        int at = m_pos;
+        QString column;
+        auto token = [&]() -> const JetToken& { return m_tokens[qMin(at, int(m_tokens.size()) - 1)]; };
+        // Matches the pieces separated by blanks: "@" the column, "'0'" that text, "10" that
+        // number, punctuation, and function names.
+        auto matches = [&](QStringView pattern) {
+            for (const QStringView piece : pattern.split(u' ')) {
+                const JetToken& t = token();
+                bool ok = false;
+                if (piece == u"@") {
+                    ok = t.type == JetToken::Type::Name && !isReserved(t) && !m_tokens[at + 1].isOperator(u".") &&
+                         (column.isEmpty() || t.text.compare(column, Qt::CaseInsensitive) == 0);
+                    if (ok && column.isEmpty())
+                        column = t.text;
+                } else if (piece == u"'0'") {
+                    ok = t.type == JetToken::Type::Text && t.text == u"0";
+                } else if (piece == u"10") {
+                    ok = t.type == JetToken::Type::Number && t.text == u"10";
+                } else if (piece.front().isLetter()) {
+                    ok = t.isKeyword(piece);
+                } else {
+                    ok = t.isOperator(piece);
+                }
+                if (!ok)
+                    return false;
+                ++at;
+            }
+            return true;
+        };
+        if (!matches(u"cstr ( year ( @ ) ) + cstr ( iif ( cint ( month ( @ ) ) < 10 , '0' + cstr ( month ( @ ) ) , "
+                     u"cstr ( month ( @ ) ) ) )"))
+            return std::nullopt;
+        const bool withDay = matches(u"+ cstr ( iif ( cint ( day ( @ ) ) < 10 , '0' + cstr ( day ( @ ) ) , "
+                                     u"cstr ( day ( @ ) ) ) )");
+        static const QString ops[] = {QStringLiteral(">="), QStringLiteral("<="), QStringLiteral(">"),
+                                      QStringLiteral("<"), QStringLiteral("=")};
+        QString op;
+        for (const QString& candidate : ops)
+            if (token().isOperator(candidate))
+                op = candidate;
+        if (op.isEmpty())
+            return std::nullopt;
+        ++at;
+        const JetToken& literal = token();
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        if (literal.type != JetToken::Type::Text || literal.text.size() != (withDay ? 8 : 6) ||
+            !digits.match(literal.text).hasMatch())
+            return std::nullopt;
+        ++at;
+        // The literal must be the whole right operand.
+        for (const QStringView tighter : {u"&", u"+", u"-", u"*", u"/"})
+            if (token().isOperator(tighter))
+                return std::nullopt;
+        if (!Schema::isDateColumn(m_table, column))
+            return std::nullopt;
+        const int key = literal.text.toInt();
+        const int year = withDay ? key / 10000 : key / 100;
+        // Four-digit years on both sides: the composed text then orders as the dates do.
+        if (year < 1000 || year > 9998)
+            return std::nullopt;
+        const QDate from = firstDateFrom(key, withDay);
+        const QDate after = firstDateFrom(key + 1, withDay);
+        const QString name = sqliteName(column);
+        auto atLeast = [&](const QDate& d) { return name + QStringLiteral(" >= ") + quoted(d.toString(Qt::ISODate)); };
+        auto before = [&](const QDate& d) { return name + QStringLiteral(" < ") + quoted(d.toString(Qt::ISODate)); };
+        QString sql;
+        if (op == u">=")
+            sql = atLeast(from);
+        else if (op == u">")
+            sql = atLeast(after);
+        else if (op == u"<")
+            sql = before(from);
+        else if (op == u"<=")
+            sql = before(after);
+        else if (dateKey(from, withDay) == key)
+            sql = atLeast(from) + QStringLiteral(" AND ") + before(after);
+        else
+            return std::nullopt; // equal to a key no date has: left as written
+        m_pos = at;
+        return made(u'(' + sql + u')', {}, cost::operation, 2);
+    }
+
     Expr comparison()
     {
-        Expr e = concatenation();
+        std::optional<Expr> range = dateRange();
+        Expr e = range ? *range : concatenation();
         while (true) {
             static const QString ops[] = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
                                           QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
@@ -630,13 +754,15 @@ private:
 
     const QString& m_statement;
     QList<JetToken> m_tokens;
+    bool m_dateRanges = true;
+    QString m_table; // the statement's table once read, for the date columns
     int m_pos = 0;
     int m_depth = 0; // expressions being parsed inside one another
 };
 
 } // namespace
 
-JetStatement translateJet(const QString& jetSql)
+JetStatement translateJet(const QString& jetSql, JetDateTests dateTests)
 {
-    return Parser(jetSql).statement();
+    return Parser(jetSql, dateTests).statement();
 }

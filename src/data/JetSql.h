@@ -18,5 +18,12 @@ struct JetStatement {
     QString orderBy;    // translated order list without "ORDER BY", empty when there is none
 };
 
+// How the windows' composed date test is translated: the year-month(-day) text of a date
+// column, Cstr(year(d))+Cstr(iif(cint(month(d))<10,'0'+cstr(month(d)),cstr(month(d))))[+ the
+// same for day], compared with a literal of 6 (8) digits. AsRanges turns it into a range on the
+// column, which its index answers, selecting the same rows for dates in the stored form
+// "yyyy-MM-dd[ hh:mm:ss]" (years 1000 to 9999); AsWritten evaluates it row by row.
+enum class JetDateTests { AsRanges, AsWritten };
+
 // Throws DatabaseError when the text is not a statement the translator knows.
-JetStatement translateJet(const QString& jetSql);
+JetStatement translateJet(const QString& jetSql, JetDateTests dateTests = JetDateTests::AsRanges);

@@ -1,5 +1,8 @@
 #include "data/Schema.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 namespace Schema {
 
 // Declared types map to field kinds in Dataset: INTEGER, DOUBLE, TEXT(n), LONGTEXT (memo),
@@ -36,6 +39,7 @@ QStringList createStatements()
         "CREATE INDEX client_into_istrue ON client_into(istrue)",
         "CREATE INDEX client_into_id ON client_into(id)",
         "CREATE INDEX client_into_fwcode ON client_into(fwcode)",
+        "CREATE INDEX client_into_istrue_rzrq ON client_into(istrue, rzrq)",
 
         "CREATE TABLE tf1 ("
         " xm TEXT(50) COLLATE NOCASE, fwcode TEXT(50) COLLATE NOCASE, cph TEXT(50) COLLATE NOCASE,"
@@ -52,6 +56,30 @@ QStringList createStatements()
         // Also lets the log's row set be fixed from this small index instead of the whole table.
         "CREATE INDEX log_oprdate ON log(oprdate)",
     };
+}
+
+QStringList upgradeStatements()
+{
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)")};
+}
+
+bool isDateColumn(const QString& table, const QString& column)
+{
+    // "table.column" of every DATETIME column, lower case, read once from the statements above.
+    static const QSet<QString> dateColumns = [] {
+        QSet<QString> result;
+        static const QRegularExpression tableForm(QStringLiteral(R"(^CREATE TABLE (\w+) \((.*)\)$)"));
+        static const QRegularExpression columnForm(QStringLiteral(R"((\w+) DATETIME)"));
+        for (const QString& statement : createStatements()) {
+            const QRegularExpressionMatch t = tableForm.match(statement);
+            if (!t.hasMatch())
+                continue;
+            for (const QRegularExpressionMatch& c : columnForm.globalMatch(t.captured(2)))
+                result.insert((t.captured(1) + u'.' + c.captured(1)).toLower());
+        }
+        return result;
+    }();
+    return dateColumns.contains((table + u'.' + column).toLower());
 }
 
 QStringList initialRowStatements()

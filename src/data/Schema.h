@@ -11,6 +11,13 @@ namespace Schema {
 // The statements that create every table and index of a new database.
 QStringList createStatements();
 
+// Statements that bring a database made by an earlier version up to the current indexes;
+// each does nothing when its index is already there.
+QStringList upgradeStatements();
+
+// Whether the table has that column and it holds date-times (letter case ignored).
+bool isDateColumn(const QString& table, const QString& column);
+
 // The rows a new database starts with: the operator "system" with an empty password,
 // its identifier handed out through maxvalue like every other baseinfo row.
 QStringList initialRowStatements();

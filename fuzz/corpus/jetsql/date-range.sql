@@ -1,0 +1,1 @@
+select * from tf1 where Cstr(year(tfrq))+Cstr(iif(cint(month(tfrq))<10,'0'+cstr(month(tfrq)),cstr(month(tfrq)))) >= '202402' and Cstr(year(tfrq))+Cstr(iif(cint(month(tfrq))<10,'0'+cstr(month(tfrq)),cstr(month(tfrq))))+Cstr(iif(cint(day(tfrq))<10,'0'+cstr(day(tfrq)),cstr(day(tfrq)))) <= '20240231'
