@@ -1,5 +1,8 @@
 #include "BenchReport.h"
 
+#include "data/Connection.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -76,4 +79,16 @@ QVariant plainValue(sqlite3_stmt* stmt, int column)
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
                                  sqlite3_column_bytes(stmt, column));
     }
+}
+
+sqlite3* newBenchDatabase(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("ss.mdb");
+    QFile::remove(path);
+    createDatabaseFile(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    execOrDie(db, "BEGIN");
+    return db;
 }

@@ -20,6 +20,9 @@ QString benchFolder();
 struct sqlite3;
 // Runs a set-up statement; a failure ends the benchmark with its message.
 void execOrDie(sqlite3* db, const char* sql);
+// A new ss.mdb with the program's schema in the folder (made when missing), open, with a
+// transaction begun for the fixture's inserts; the caller commits and closes it.
+sqlite3* newBenchDatabase(const QString& folder);
 // Runs an insert once for each number 1..count, bound as ?1 (set-up of large fixtures).
 void insertNumbered(sqlite3* db, const char* sql, int count);
 

@@ -18,11 +18,7 @@ constexpr int kRows = 1000000;
 QString makeDatabase()
 {
     const QString folder = benchFolder() + "browse/";
-    QDir().mkpath(folder);
-    createDatabaseFile(folder + "ss.mdb");
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
-    execOrDie(db, "BEGIN");
+    sqlite3* db = newBenchDatabase(folder);
     insertNumbered(db,
                    "INSERT INTO tf1(xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, tfrq, zj, fields1, fields2, fields3,"
                    " fields4, yj, hj, memo1) VALUES ('住户' || ?1, 'A' || (?1 % 5000), 'G' || ?1, '公', '第一车间',"

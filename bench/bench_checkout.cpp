@@ -37,12 +37,7 @@ void execQString(sqlite3* db, const QString& sql)
 QString makeDatabase()
 {
     const QString folder = benchFolder() + QStringLiteral("checkout/");
-    QDir().mkpath(folder);
-    QFile::remove(folder + "ss.mdb");
-    createDatabaseFile(folder + "ss.mdb");
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
-    execOrDie(db, "BEGIN");
+    sqlite3* db = newBenchDatabase(folder);
     const QString numbers =
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
     execQString(db, numbers.arg(kResidents) +

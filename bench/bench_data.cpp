@@ -24,11 +24,7 @@ constexpr int kLogRows = 1000000;
 QString makeDatabase(const QString& name, bool withLog)
 {
     const QString folder = benchFolder() + name + '/';
-    QDir().mkpath(folder);
-    createDatabaseFile(folder + "ss.mdb");
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
-    execOrDie(db, "BEGIN");
+    sqlite3* db = newBenchDatabase(folder);
     insertNumbered(db,
                    "INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, zw, sfzh, lxdh,"
                    " yhzh, rzrq, mzrq, csrq, yjqk, fyqk, yj, zj, zdy1, zdy2, zdy3, zdy4, flxz, memo1, grqkbz,"

@@ -31,11 +31,7 @@ public:
 QString makeDatabase()
 {
     const QString folder = benchFolder() + "export/";
-    QDir().mkpath(folder);
-    createDatabaseFile(folder + "ss.mdb");
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
-    execOrDie(db, "BEGIN");
+    sqlite3* db = newBenchDatabase(folder);
     execOrDie(db, "INSERT INTO baseinfo(id, flag, code, name) VALUES (3, 3, '3', '第一车间'), (4, 3, '4', '后勤部')");
     insertNumbered(db,
                    "INSERT INTO baseinfo(id, flag, code, name, expand9, expand10, expand12, expand13, field1,"

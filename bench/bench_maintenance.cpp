@@ -18,11 +18,7 @@ constexpr int kRows = 200000; // about 1 KB each: a 200 MB database
 
 QString makeDatabase(const QString& folder)
 {
-    QDir().mkpath(folder);
-    createDatabaseFile(folder + "ss.mdb");
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
-    execOrDie(db, "BEGIN");
+    sqlite3* db = newBenchDatabase(folder);
     insertNumbered(db,
                    "INSERT INTO baseinfo(id, flag, code, name, expand12, expand30) VALUES (?1 + 100, 4, 'A' || ?1,"
                    " '铺位' || ?1, 350.5, printf('%0950d', ?1))",

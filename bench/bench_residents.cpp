@@ -27,12 +27,7 @@ constexpr int kRuns = 11;
 QString makeDatabase(const QString& name, int rows)
 {
     const QString folder = benchFolder() + name + "/";
-    QDir().mkpath(folder);
-    QFile::remove(folder + "ss.mdb");
-    createDatabaseFile(folder + "ss.mdb");
-    sqlite3* db = nullptr;
-    sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
-    execOrDie(db, "BEGIN");
+    sqlite3* db = newBenchDatabase(folder);
     execOrDie(db, "INSERT INTO baseinfo(id, flag, code, name) VALUES (2, 3, 'D1', '第一车间'), (3, 3, 'D2', '后勤部')");
     const QByteArray fill =
         QStringLiteral(
