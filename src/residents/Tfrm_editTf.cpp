@@ -14,8 +14,8 @@
 #include "data/Transaction.h"
 #include "data/ValueConversion.h"
 #include "residents/ResidentStatements.h"
-#include "residents/Settlement.h"
 #include "support/MessageService.h"
+#include "support/Settlement.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 
