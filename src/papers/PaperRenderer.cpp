@@ -1,11 +1,15 @@
 #include "papers/PaperRenderer.h"
 
+#include "papers/PdfTextLayer.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace Papers {
 
@@ -32,6 +36,7 @@ QFont paperFont(qreal points, bool bold = false)
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -218,17 +223,23 @@ bool paintPapers(QPagedPaintDevice& device, const QList<Paper>& papers)
 
 bool writePdf(const QString& path, const QList<Paper>& papers, QString* error)
 {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("栖棠居务"));
         writer.setTitle(papers.isEmpty() ? QString() : papers.constFirst().title);
         writer.setResolution(600);
         setUpPage(writer);
-        if (paintPapers(writer, papers))
-            return true;
+        paintPapers(writer, papers);
     }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(withIdeographsInTextLayer(buffer.data(), paperFont(10))) >= 0 &&
+        file.commit())
+        return true;
     if (error)
-        *error = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        *error = QStringLiteral("无法写入文件 %1：%2")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), file.errorString());
     return false;
 }
 
