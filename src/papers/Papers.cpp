@@ -9,6 +9,8 @@
 #include "support/Settlement.h"
 #include "support/SharedValues.h"
 
+#include <QWidget>
+
 namespace Papers {
 
 namespace {
@@ -146,6 +148,20 @@ void previewSettlementSlip(QWidget* parent, Dataset& checkOuts, const QString& m
     const Paper paper = settlementSlip(settlementFactsOf(row, monthlyRent));
     paperPreview().show(parent,
                         {paper.title, QStringLiteral("退房结算单_%1_%2.pdf").arg(row.xm, fileDate(row.tfrq)), {paper}});
+}
+
+void enableWhileBrowsingARow(QWidget* control, Dataset& rows)
+{
+    const auto update = [control, &rows] {
+        control->setEnabled(rows.active() && rows.state() == DatasetState::Browse && !rows.isEmpty() &&
+                            rows.recNo() >= 0);
+    };
+    QObject::connect(&rows, &Dataset::reset, control, update);
+    QObject::connect(&rows, &Dataset::stateChanged, control, update);
+    QObject::connect(&rows, &Dataset::currentChanged, control, update);
+    QObject::connect(&rows, &Dataset::rowInserted, control, update);
+    QObject::connect(&rows, &Dataset::rowRemoved, control, update);
+    update();
 }
 
 void previewRegistrationCard(QWidget* parent, Dataset& checkIns)

@@ -22,6 +22,10 @@ void previewSettlementSlip(QWidget* parent, Dataset& checkOuts, const QString& m
 // 入住登记表 for the current row of a check-in query (client_into).
 void previewRegistrationCard(QWidget* parent, Dataset& checkIns);
 
+// Keeps the control enabled only while the query is browsing and has a current row: a paper
+// is printed for a row that is listed, never for one half entered.
+void enableWhileBrowsingARow(QWidget* control, Dataset& rows);
+
 // What the previews gather, for the current row of the query.
 CheckOutRow checkOutRowOf(Dataset& checkOuts);
 CheckInRow checkInRowOf(Dataset& checkIns); // with the department's name in place of bm_id
