@@ -77,7 +77,12 @@ QByteArray withIdeographsInTextLayer(const QByteArray& pdf, const QFont& font)
     static const QByteArray end = "endbfrange";
     if (!pdf.contains(begin))
         return pdf;
-    const QHash<char16_t, char16_t> ideographs = radicalIdeographs(font);
+    // Looked up once per font: the font does not change while the program runs.
+    static QHash<QString, QHash<char16_t, char16_t>> known;
+    const QString key = font.key();
+    if (!known.contains(key))
+        known.insert(key, radicalIdeographs(font));
+    const QHash<char16_t, char16_t> ideographs = known.value(key);
     if (ideographs.isEmpty())
         return pdf;
     QByteArray result = pdf;
