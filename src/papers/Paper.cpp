@@ -64,6 +64,7 @@ Paper settlementSlip(const SettlementFacts& facts)
     Paper paper;
     paper.programTitle = kProgramTitle;
     paper.title = QStringLiteral("退房结算单");
+    paper.workingHeader = QStringLiteral("计算");
     paper.particulars = {
         {QStringLiteral("姓名"), row.xm},
         {QStringLiteral("工号"), row.cph},
@@ -109,6 +110,7 @@ Paper registrationCard(const CheckInFacts& facts)
     Paper paper;
     paper.programTitle = kProgramTitle;
     paper.title = QStringLiteral("入住登记表");
+    paper.workingHeader = QStringLiteral("说明");
     paper.particulars = {
         {QStringLiteral("姓名"), row.xm},
         {QStringLiteral("工号"), row.cph},

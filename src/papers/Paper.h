@@ -35,6 +35,7 @@ struct Paper {
     QString title;        // 退房结算单, 入住登记表
     QList<PaperField> particulars;
     QList<AmountLine> amounts;
+    QString workingHeader; // the caption of the amounts' middle column
     std::optional<PaperTotal> total;
     QString footnote;        // under the amounts table
     QList<PaperField> notes; // longer texts, each in a box of its own

@@ -122,7 +122,7 @@ qreal paintAmounts(PagePainter& page, const Paper& paper, qreal y)
     page.cell(kItemWidth, y, workingWidth, kAmountRow, true);
     page.cell(amountX, y, kAmountWidth, kAmountRow, true);
     page.text(0, y, kItemWidth, kAmountRow, QStringLiteral("项目"), header, kCentre);
-    page.text(kItemWidth, y, workingWidth, kAmountRow, QStringLiteral("计算"), header, kCentre);
+    page.text(kItemWidth, y, workingWidth, kAmountRow, paper.workingHeader, header, kCentre);
     page.text(amountX, y, kAmountWidth, kAmountRow, QStringLiteral("金额（元）"), header, kCentre);
     y += kAmountRow;
     for (const AmountLine& line : paper.amounts) {

@@ -58,7 +58,7 @@ void PapersTest::init()
             "yjqk, zj, zdy1, zdy4, flxz, rzrq, mzrq, csrq, memo1, grqkbz) values (5, false, 'A102', '张三', 'G001', "
             "'一车间', 10, '男', '广东省广州市', '大专', '班长', '440103199001011234', '13800000000', "
             "'6222000011112222', 500, '交', 300, 20, 12.5, '公', #2026-11-20 08:30:00#, #2026-11-20 08:30:00#, "
-            "#1990-01-01 00:00:00#, '钥匙已交回', '夜班')"));
+            "#1990-01-01 00:00:00#, '靠窗下铺', '上夜班，白天休息')"));
         folder.exec(QStringLiteral(
             "insert into tf1(xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, tfrq, zj, fields1, fields2, fields4, yj, "
             "hj, memo1) values ('张三', 'A102', 'G001', '公', '一车间', '6222000011112222', '行政部', "
@@ -204,6 +204,7 @@ void PapersTest::slipTexts()
     const Paper slip = settlementSlip(slipFacts(zj, hj));
     QCOMPARE(slip.title, QStringLiteral("退房结算单"));
     QCOMPARE(slip.programTitle, QStringLiteral("栖棠居务"));
+    QCOMPARE(slip.workingHeader, QStringLiteral("计算"));
     QStringList lines;
     for (const AmountLine& line : slip.amounts)
         lines << line.item + u'|' + line.working + u'|' + line.amount;
@@ -337,8 +338,8 @@ void PapersTest::cardWrittenToPdf()
                                  "20.00",
                                  "卫生费",
                                  "12.50",
-                                 "钥匙已交回",
-                                 "夜班",
+                                 "靠窗下铺",
+                                 "上夜班，白天休息",
                                  "入住人签名",
                                  "李管理"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)),
