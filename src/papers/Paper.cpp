@@ -90,7 +90,8 @@ Paper settlementSlip(const SettlementFacts& facts)
         paper.footnote = QStringLiteral("房租自每月 %1 日结算，每月按 30 天计。")
                              .arg(*Settlement::settlementDay(facts.settlementDay));
 
-    const std::optional<qint64> total = Settlement::cents(row.hj);
+    // A total never computed (left empty) is not printed as nothing due.
+    const std::optional<qint64> total = row.hj.trimmed().isEmpty() ? std::nullopt : Settlement::cents(row.hj);
     if (total) {
         const qint64 due = *total < 0 ? -*total : *total;
         paper.total = PaperTotal{*total < 0 ? QStringLiteral("合计（应退）") : QStringLiteral("合计（应收）"),

@@ -33,21 +33,39 @@ QStringList chargeCaptions()
     return captions;
 }
 
-// A column that may be null compared with a typed text, a null counting as empty.
+QString fileDate(const QDateTime& value)
+{
+    return value.isValid() ? value.date().toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+// A column compared with a text, a null counting as empty; a text compared as it stands, so that
+// the column's index answers.
 QString textIs(const char* column, const QString& value)
 {
     const QString name = QString::fromLatin1(column);
-    return QStringLiteral("iif(isnull(%1),'',%1)=").arg(name) + quoted(value);
+    if (value.isEmpty())
+        return QStringLiteral("iif(isnull(%1),'',%1)=''").arg(name);
+    return name + u'=' + quoted(value);
+}
+
+// The query has a row to print: a listed one, or one being entered.
+bool hasCurrentRow(Dataset& rows)
+{
+    if (!rows.active())
+        return false;
+    return rows.state() == DatasetState::Insert || (!rows.isEmpty() && rows.recNo() >= 0);
+}
+
+void showSlip(QWidget* parent, const CheckOutRow& row, const std::optional<QString>& monthlyRent)
+{
+    const Paper paper = settlementSlip(settlementFactsOf(row, monthlyRent));
+    paperPreview().show(parent,
+                        {paper.title, QStringLiteral("退房结算单_%1_%2.pdf").arg(row.xm, fileDate(row.tfrq)), {paper}});
 }
 
 QString dateLiteral(const QDate& day)
 {
     return u'#' + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00#");
-}
-
-QString fileDate(const QDateTime& value)
-{
-    return value.isValid() ? value.date().toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
 } // namespace
@@ -136,18 +154,16 @@ SettlementFacts settlementFactsOf(const CheckOutRow& row, const std::optional<QS
 
 void previewSettlementSlip(QWidget* parent, Dataset& checkOuts)
 {
+    if (!hasCurrentRow(checkOuts))
+        return;
     const CheckOutRow row = checkOutRowOf(checkOuts);
-    const Paper paper = settlementSlip(settlementFactsOf(row, monthlyRentOf(checkOuts.connection(), row)));
-    paperPreview().show(parent,
-                        {paper.title, QStringLiteral("退房结算单_%1_%2.pdf").arg(row.xm, fileDate(row.tfrq)), {paper}});
+    showSlip(parent, row, monthlyRentOf(checkOuts.connection(), row));
 }
 
 void previewSettlementSlip(QWidget* parent, Dataset& checkOuts, const QString& monthlyRent)
 {
-    const CheckOutRow row = checkOutRowOf(checkOuts);
-    const Paper paper = settlementSlip(settlementFactsOf(row, monthlyRent));
-    paperPreview().show(parent,
-                        {paper.title, QStringLiteral("退房结算单_%1_%2.pdf").arg(row.xm, fileDate(row.tfrq)), {paper}});
+    if (hasCurrentRow(checkOuts))
+        showSlip(parent, checkOutRowOf(checkOuts), monthlyRent);
 }
 
 void enableWhileBrowsingARow(QWidget* control, Dataset& rows)
@@ -166,6 +182,8 @@ void enableWhileBrowsingARow(QWidget* control, Dataset& rows)
 
 void previewRegistrationCard(QWidget* parent, Dataset& checkIns)
 {
+    if (!hasCurrentRow(checkIns))
+        return;
     const CheckInRow row = checkInRowOf(checkIns);
     const Paper paper = registrationCard({row, chargeCaptions(), Shared().OperatorName, QDate::currentDate()});
     paperPreview().show(parent,

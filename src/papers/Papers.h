@@ -10,7 +10,8 @@ class Dataset;
 class QWidget;
 
 // The printed papers as the windows reach them: each call gathers the current row of a query,
-// builds the paper and opens the print preview, from which the user prints or saves a PDF.
+// builds the paper and opens the print preview, from which the user prints or saves a PDF. A
+// query without a current row shows nothing.
 namespace Papers {
 
 // 退房结算单 for the current row of a check-out query (tf1), recorded or being entered. The

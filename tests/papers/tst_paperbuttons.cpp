@@ -14,6 +14,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DataGrid.h"
 #include "papers/PaperPreview.h"
+#include "papers/Papers.h"
 #include "residents/TfrmRz.h"
 #include "residents/Tfrm_editTf.h"
 #include "support/SharedValues.h"
@@ -38,6 +39,7 @@ private slots:
     void cardOfTheFocusedResident();
     void cardButtonOffWithAnEmptyListAndWhileEditing();
     void slipOfTheCheckOutBeingEntered();
+    void slipOfARecordedCheckOutInOneCall();
     void previewSavesAPdf();
 
 private:
@@ -177,6 +179,31 @@ void PaperButtonsTest::slipOfTheCheckOutBeingEntered()
     QCOMPARE(m_module->dm->cdsTf.state(), DatasetState::Insert);
     QCOMPARE(m_module->folder.scalar("select count(*) from tf1").toInt(), 0);
     QCOMPARE(m_module->folder.scalar("select count(*) from client_into where istrue=true").toInt(), 2);
+}
+
+void PaperButtonsTest::slipOfARecordedCheckOutInOneCall()
+{
+    // What the check-out browse calls for its focused row. The monthly rent of the working is
+    // the ended stay's (李四, 280), found by name, bed and check-in day.
+    m_module->folder.exec(QStringLiteral(
+        "insert into tf1(xm, fwcode, rzrq, tfrq, zj, fields1, yj, hj) values ('李四', 'A102', #2026-04-02#, "
+        "#2026-06-25 15:00:00#, 140, 0, -100, 40)"));
+    m_module->folder.exec(QStringLiteral("update client_into set istrue=false where id=6"));
+    Dataset& checkOuts = m_module->dm->cdsTf;
+    checkOuts.setSql(QStringLiteral("select * from tf1 where 1=0"));
+    checkOuts.open();
+    Papers::previewSettlementSlip(nullptr, checkOuts);
+    QVERIFY(m_preview->jobs().isEmpty()); // no row, no paper
+
+    checkOuts.close();
+    checkOuts.setSql(QStringLiteral("select * from tf1"));
+    checkOuts.open();
+    Papers::previewSettlementSlip(nullptr, checkOuts);
+    QCOMPARE(m_preview->jobs().size(), 1);
+    const Paper& slip = m_preview->jobs().constFirst().papers.constFirst();
+    QCOMPARE(slip.particulars.constFirst().value, QStringLiteral("李四"));
+    QCOMPARE(itemAmount(slip, QStringLiteral("房租")), QStringLiteral("标准月租 280.00 × 15/30 天 = 140.00|140.00"));
+    QCOMPARE(slip.total->label + slip.total->figures, QStringLiteral("合计（应收）40.00"));
 }
 
 void PaperButtonsTest::previewSavesAPdf()

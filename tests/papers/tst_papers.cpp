@@ -185,6 +185,12 @@ void PapersTest::slipTexts_data()
                                         << "合计（应收）"
                                         << "0.00"
                                         << "零元整";
+    QTest::newRow("no total recorded: none printed") << "150"
+                                                     << ""
+                                                     << "标准月租 300.00 × 15/30 天 = 150.00"
+                                                     << ""
+                                                     << ""
+                                                     << "";
     QTest::newRow("rent typed by hand shows the amount alone") << "480"
                                                                << "12.5"
                                                                << ""
@@ -212,10 +218,12 @@ void PapersTest::slipTexts()
                                  "电费||0.00", "自定义费3||0.00", "卫生费||12.50",
                                  "退还押金|押金 500.00 退还，从合计中扣除|-500.00"}));
     QCOMPARE(slip.footnote.isEmpty(), rentWorking.isEmpty());
-    QVERIFY(slip.total);
-    QCOMPARE(slip.total->label, totalLabel);
-    QCOMPARE(slip.total->figures, figures);
-    QCOMPARE(slip.total->capital, capital);
+    QCOMPARE(slip.total.has_value(), !totalLabel.isEmpty());
+    if (slip.total) {
+        QCOMPARE(slip.total->label, totalLabel);
+        QCOMPARE(slip.total->figures, figures);
+        QCOMPARE(slip.total->capital, capital);
+    }
     QCOMPARE(slip.operatorName, QStringLiteral("李管理"));
     QCOMPARE(slip.printedOn, QStringLiteral("2026-12-16"));
     QCOMPARE(slip.signatures, (QStringList{"退房人签名", "经办人签名"}));
