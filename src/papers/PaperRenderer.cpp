@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace Papers {
 
@@ -63,6 +64,13 @@ public:
         m_p.setPen(pen);
         m_p.setBrush(shaded ? QBrush(kShade) : QBrush(Qt::NoBrush));
         m_p.drawRect(rect(x, y, w, h));
+    }
+
+    // The height in millimetres that the text takes when wrapped to the width.
+    qreal textHeight(qreal w, const QString& text, const QFont& font, int flags)
+    {
+        m_p.setFont(font);
+        return m_p.boundingRect(rect(0, 0, w - 2 * kPadding, 1), flags, text).height() / m_mm;
     }
 
     void line(qreal x1, qreal y1, qreal x2, qreal y2)
@@ -154,14 +162,17 @@ qreal paintAmounts(PagePainter& page, const Paper& paper, qreal y)
 
 qreal paintNotes(PagePainter& page, const Paper& paper, qreal y)
 {
-    const qreal height = paper.notes.size() > 1 ? 28 : 22;
+    const qreal least = paper.notes.size() > 1 ? 28 : 22;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     for (const PaperField& note : paper.notes) {
+        // A long note takes the room it needs: nothing written is cut off.
+        const qreal height =
+            std::max(least, page.textHeight(page.width() - kLabelWidth - 2, note.value, paperFont(10), flags) + 3);
         y += 4;
         page.cell(0, y, page.width(), height);
         page.cell(0, y, kLabelWidth, height, true);
         page.text(0, y, kLabelWidth, height, note.label, paperFont(10), kCentre | Qt::TextWordWrap);
-        page.text(kLabelWidth + 1, y + 1, page.width() - kLabelWidth - 2, height - 2, note.value, paperFont(10),
-                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+        page.text(kLabelWidth + 1, y + 1, page.width() - kLabelWidth - 2, height - 2, note.value, paperFont(10), flags);
         y += height;
     }
     return y;
