@@ -18,6 +18,7 @@
 #include "data/TclassDataType.h"
 #include "data/Transaction.h"
 #include "export/TclassForm.h"
+#include "papers/Papers.h"
 #include "residents/ResidentStatements.h"
 #include "residents/Tfrm_editTf.h"
 #include "residents/ascidnum.h"
@@ -401,6 +402,16 @@ void TfrmRz::buildButtons()
     connect(BitBtn26, &QPushButton::clicked, this, guarded([this] { BitBtn26Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
     connect(BitBtn13, &QPushButton::clicked, this, guarded([this] { BitBtn13Click(); }));
+
+    // 打印登记表: the registration card of the focused resident, while browsing a listed one.
+    auto* printCard = new BitButton(QStringLiteral("打印登记表"), this);
+    printCard->setObjectName(QStringLiteral("btnPrintCard"));
+    printCard->setGeometry(164, kButtonTop, 90, 28);
+    printCard->setAutoDefault(false);
+    if (DM)
+        Papers::enableWhileBrowsingARow(printCard, DM->cdsClient_into);
+    connect(printCard, &QPushButton::clicked, this,
+            guarded([this] { Papers::previewRegistrationCard(this, residents()); }));
 }
 
 void TfrmRz::buildMenu()

@@ -3,6 +3,7 @@
 #include "controls/BitButton.h"
 #include "controls/DBDateEdit.h"
 #include "controls/DBEdit.h"
+#include "controls/DBMemo.h"
 #include "controls/EnterMovesFocus.h"
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
@@ -13,9 +14,10 @@
 #include "data/TclassDataType.h"
 #include "data/Transaction.h"
 #include "data/ValueConversion.h"
+#include "papers/Papers.h"
 #include "residents/ResidentStatements.h"
-#include "residents/Settlement.h"
 #include "support/MessageService.h"
+#include "support/Settlement.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 
@@ -92,6 +94,18 @@ Tfrm_editTf::Tfrm_editTf(QWidget* parent) : QDialog(parent), m_codeAtOpen(Shared
     connect(m_panel.RzDBEdit1, &DBEdit::exited, this, guarded([this] { RzDBEdit1Exit(); }));
     connect(m_panel.DBDateTimeEditEh1, &DBDateEdit::exited, this, guarded([this] { DBDateTimeEditEh1Exit(); }));
     connect(m_panel.btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    // 打印结算单: the slip of the check-out as it stands, for the resident to check and sign
+    // before 确认退房 records it (a recorded one is printed again from the check-out browse).
+    auto* printSlip = new BitButton(QStringLiteral("打印结算单"), this);
+    printSlip->setObjectName(QStringLiteral("btnPrintSlip"));
+    printSlip->setAutoDefault(false);
+    printSlip->setGeometry(m_panel.btnSave->geometry().translated(-m_panel.btnSave->width() - 8, 0));
+    QWidget::setTabOrder(m_panel.RzDBMemo1, printSlip);
+    QWidget::setTabOrder(printSlip, m_panel.btnSave);
+    connect(printSlip, &QPushButton::clicked, this, guarded([this] {
+                if (checkOuts().state() == DatasetState::Insert)
+                    Papers::previewSettlementSlip(this, checkOuts(), m_handOver.zj);
+            }));
     // Enter moves to the next control, as in every entry window; in the notes it starts a new line.
     installEnterMovesFocus(this);
     runOnFirstShow(this, [this] { FormShow(); });

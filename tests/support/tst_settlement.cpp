@@ -2,7 +2,7 @@
 // the settlement day, the deposit paid back and the total, exact in decimal and rounded half away
 // from zero to cents, including amounts where binary fractions round the wrong way.
 
-#include "residents/Settlement.h"
+#include "support/Settlement.h"
 
 #include <QtTest>
 
@@ -127,6 +127,11 @@ void SettlementTest::depositBack()
     QFETCH(QString, deposit);
     QFETCH(QString, back);
     QCOMPARE(Settlement::depositBack(deposit).value_or(QStringLiteral("-")), back);
+    // The same amount in cents, as the printed papers read it.
+    const std::optional<qint64> cents = Settlement::cents(deposit);
+    QCOMPARE(cents.has_value(), back != QLatin1String("-"));
+    if (cents)
+        QCOMPARE(-*cents, qRound64(back.toDouble() * 100));
 }
 
 void SettlementTest::total_data()

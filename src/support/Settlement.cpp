@@ -1,4 +1,4 @@
-#include "residents/Settlement.h"
+#include "support/Settlement.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -139,6 +139,14 @@ int rentDays(int checkOutDay, int settlementDay)
 bool isAmount(const QString& text)
 {
     return parseExact(text).has_value();
+}
+
+std::optional<qint64> cents(const QString& text)
+{
+    const std::optional<Exact> value = parseExact(text);
+    if (!value)
+        return std::nullopt;
+    return qint64(toCents(*value));
 }
 
 std::optional<QString> proratedRent(int checkOutDay, int settlementDay, const QString& monthlyRent)

@@ -22,6 +22,9 @@ int rentDays(int checkOutDay, int settlementDay);
 // point and exponent allowed, as CheckNumeric takes it) below 10^15; an empty text counts 0.
 bool isAmount(const QString& text);
 
+// The amount in cents, rounded half away from zero. Empty when the text is no amount.
+std::optional<qint64> cents(const QString& text);
+
 // The rent due: on the settlement day the monthly rent text as it stands (a whole month),
 // otherwise the monthly rent times rentDays / 30, "0.00". Empty when the rent is no amount.
 std::optional<QString> proratedRent(int checkOutDay, int settlementDay, const QString& monthlyRent);

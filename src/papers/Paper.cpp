@@ -1,0 +1,147 @@
+#include "papers/Paper.h"
+
+#include "papers/CapitalAmount.h"
+#include "support/Settlement.h"
+
+namespace Papers {
+
+namespace {
+
+const QString kProgramTitle = QStringLiteral("栖棠居务");
+
+QString centsText(qint64 cents)
+{
+    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + u'.' +
+           QStringLiteral("%1").arg(int(magnitude % 100), 2, 10, QLatin1Char('0'));
+}
+
+QString dateText(const QDateTime& value)
+{
+    return value.isValid() ? value.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString chargeCaption(const QStringList& captions, int index)
+{
+    const QString caption = captions.value(index).trimmed();
+    return caption.isEmpty() ? QStringLiteral("自定义费%1").arg(index + 1) : caption;
+}
+
+QString printedOn(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+QString money(const QString& amount)
+{
+    const std::optional<qint64> cents = Settlement::cents(amount);
+    return cents ? centsText(*cents) : amount.trimmed();
+}
+
+QString rentWorking(const QDateTime& checkOut, const std::optional<QString>& monthlyRent, const QString& settlementDay,
+                    const QString& storedRent)
+{
+    const std::optional<int> day = Settlement::settlementDay(settlementDay);
+    if (!checkOut.isValid() || !monthlyRent || !day || monthlyRent->trimmed().isEmpty())
+        return QString();
+    const int checkOutDay = checkOut.date().day();
+    const std::optional<QString> computed = Settlement::proratedRent(checkOutDay, *day, *monthlyRent);
+    const std::optional<qint64> stored = Settlement::cents(storedRent);
+    if (!computed || !stored || Settlement::cents(*computed) != stored)
+        return QString();
+    const QString rent = money(*monthlyRent);
+    if (checkOutDay == *day)
+        return QStringLiteral("标准月租 %1 整月 = %2").arg(rent, centsText(*stored));
+    return QStringLiteral("标准月租 %1 × %2/30 天 = %3")
+        .arg(rent, QString::number(Settlement::rentDays(checkOutDay, *day)), centsText(*stored));
+}
+
+Paper settlementSlip(const SettlementFacts& facts)
+{
+    const CheckOutRow& row = facts.row;
+    Paper paper;
+    paper.programTitle = kProgramTitle;
+    paper.title = QStringLiteral("退房结算单");
+    paper.workingHeader = QStringLiteral("计算");
+    paper.particulars = {
+        {QStringLiteral("姓名"), row.xm},
+        {QStringLiteral("工号"), row.cph},
+        {QStringLiteral("单位"), row.dw},
+        {QStringLiteral("部门"), row.bm},
+        {QStringLiteral("分类性质"), row.flxz},
+        {QStringLiteral("铺位编号"), row.fwcode},
+        {QStringLiteral("入住日期"), dateText(row.rzrq)},
+        {QStringLiteral("退房日期"), dateText(row.tfrq)},
+    };
+
+    const QString working = rentWorking(row.tfrq, facts.monthlyRent, facts.settlementDay, row.zj);
+    paper.amounts << AmountLine{QStringLiteral("房租"), working, money(row.zj)};
+    for (int i = 0; i < 4; ++i)
+        paper.amounts << AmountLine{chargeCaption(facts.chargeCaptions, i), QString(), money(row.charges.value(i))};
+    const std::optional<qint64> depositBack = Settlement::cents(row.yj);
+    paper.amounts << AmountLine{QStringLiteral("退还押金"),
+                                depositBack && *depositBack != 0
+                                    ? QStringLiteral("押金 %1 退还，从合计中扣除").arg(centsText(-*depositBack))
+                                    : QString(),
+                                money(row.yj)};
+    if (!working.isEmpty())
+        paper.footnote = QStringLiteral("房租自每月 %1 日结算，每月按 30 天计。")
+                             .arg(*Settlement::settlementDay(facts.settlementDay));
+
+    // A total never computed (left empty) is not printed as nothing due.
+    const std::optional<qint64> total = row.hj.trimmed().isEmpty() ? std::nullopt : Settlement::cents(row.hj);
+    if (total) {
+        const qint64 due = *total < 0 ? -*total : *total;
+        paper.total = PaperTotal{*total < 0 ? QStringLiteral("合计（应退）") : QStringLiteral("合计（应收）"),
+                                 centsText(due), capitalAmount(due)};
+    }
+    if (!row.memo1.trimmed().isEmpty())
+        paper.notes << PaperField{QStringLiteral("住宿期间情况"), row.memo1};
+    paper.operatorName = facts.operatorName;
+    paper.printedOn = printedOn(facts.printedOn);
+    paper.signatures = {QStringLiteral("退房人签名"), QStringLiteral("经办人签名")};
+    return paper;
+}
+
+Paper registrationCard(const CheckInFacts& facts)
+{
+    const CheckInRow& row = facts.row;
+    Paper paper;
+    paper.programTitle = kProgramTitle;
+    paper.title = QStringLiteral("入住登记表");
+    paper.workingHeader = QStringLiteral("说明");
+    paper.particulars = {
+        {QStringLiteral("姓名"), row.xm},
+        {QStringLiteral("工号"), row.cph},
+        {QStringLiteral("性别"), row.xb},
+        {QStringLiteral("出生日期"), dateText(row.csrq)},
+        {QStringLiteral("身份证号"), row.sfzh},
+        {QStringLiteral("户籍"), row.hj},
+        {QStringLiteral("学历"), row.xl},
+        {QStringLiteral("职务"), row.zw},
+        {QStringLiteral("联系电话"), row.lxdh},
+        {QStringLiteral("账号"), row.yhzh},
+        {QStringLiteral("单位"), row.dw},
+        {QStringLiteral("部门"), row.department},
+        {QStringLiteral("分类性质"), row.flxz},
+        {QStringLiteral("铺位编号"), row.fwcode},
+        {QStringLiteral("入住日期"), dateText(row.rzrq)},
+        {QStringLiteral("免租截止日期"), dateText(row.mzrq)},
+    };
+    paper.amounts << AmountLine{QStringLiteral("押金"),
+                                row.yjqk.trimmed().isEmpty() ? QString() : QStringLiteral("押金情况：") + row.yjqk,
+                                money(row.yj)};
+    paper.amounts << AmountLine{QStringLiteral("标准月租"), QStringLiteral("每月"), money(row.zj)};
+    for (int i = 0; i < 4; ++i)
+        paper.amounts << AmountLine{chargeCaption(facts.chargeCaptions, i), QString(), money(row.charges.value(i))};
+    paper.notes << PaperField{QStringLiteral("住宿期间情况"), row.memo1}
+                << PaperField{QStringLiteral("个人情况"), row.grqkbz};
+    paper.operatorName = facts.operatorName;
+    paper.printedOn = printedOn(facts.printedOn);
+    paper.signatures = {QStringLiteral("入住人签名"), QStringLiteral("经办人签名")};
+    return paper;
+}
+
+} // namespace Papers

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The texts of one printed paper, gathered from a row before anything is painted: what the
+// renderer lays out and what tests read without painting.
+namespace Papers {
+
+struct PaperField {
+    QString label;
+    QString value;
+};
+
+// One line of the amounts table: the item, how its amount came about (may be empty) and the
+// amount, "0.00".
+struct AmountLine {
+    QString item;
+    QString working;
+    QString amount;
+};
+
+struct PaperTotal {
+    QString label;   // "合计（应收）" or "合计（应退）"
+    QString figures; // the amount without sign, "0.00"
+    QString capital; // the same in Chinese capital figures
+};
+
+struct Paper {
+    QString programTitle; // 栖棠居务
+    QString title;        // 退房结算单, 入住登记表
+    QList<PaperField> particulars;
+    QList<AmountLine> amounts;
+    QString workingHeader; // the caption of the amounts' middle column
+    std::optional<PaperTotal> total;
+    QString footnote;        // under the amounts table
+    QList<PaperField> notes; // longer texts, each in a box of its own
+    QString operatorName;
+    QString printedOn; // "yyyy-MM-dd"
+    QStringList signatures;
+};
+
+// The columns of one check-out row (tf1), amounts as stored.
+struct CheckOutRow {
+    QString xm, fwcode, cph, flxz, dw, yhzh, bm, memo1;
+    QDateTime rzrq, tfrq;
+    QString zj;
+    QStringList charges; // fields1..fields4
+    QString yj;          // deposit paid back, negative
+    QString hj;          // total
+};
+
+struct SettlementFacts {
+    CheckOutRow row;
+    // The standard monthly rent of the stay when it is known (the check-in row's rent).
+    std::optional<QString> monthlyRent;
+    QString settlementDay;      // as configured
+    QStringList chargeCaptions; // the four custom charges
+    QString operatorName;
+    QDate printedOn;
+};
+
+// The columns of one check-in row (client_into), with the department's name.
+struct CheckInRow {
+    QString fwcode, dw, xm, cph, sfzh, hj, xb, yhzh, xl, lxdh, zw, department, yjqk, flxz, memo1, grqkbz;
+    QDateTime csrq, rzrq, mzrq;
+    QString yj, zj;
+    QStringList charges; // zdy1..zdy4
+};
+
+struct CheckInFacts {
+    CheckInRow row;
+    QStringList chargeCaptions;
+    QString operatorName;
+    QDate printedOn;
+};
+
+// 退房结算单: the resident, the dates, the rent with its working when the stored rent is what
+// the settlement computes from the row's check-out day, the monthly rent and the settlement
+// day (the amount alone when it was typed or corrected), the charges, the deposit paid back,
+// the total in figures and in capital figures, to be received or paid back.
+Paper settlementSlip(const SettlementFacts& facts);
+
+// 入住登记表: the resident's particulars as the register shows them, the amounts, the notes.
+Paper registrationCard(const CheckInFacts& facts);
+
+// The working of the rent due, e.g. "标准月租 300.00 × 15/30 天 = 150.00" or
+// "标准月租 300.00 整月 = 300.00"; empty when the stored rent is not what the settlement
+// computes (typed by hand or corrected later) or a value it needs is missing.
+QString rentWorking(const QDateTime& checkOut, const std::optional<QString>& monthlyRent, const QString& settlementDay,
+                    const QString& storedRent);
+
+// An amount text as "0.00"; the text itself when it is no amount, "0.00" when empty.
+QString money(const QString& amount);
+
+} // namespace Papers

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "papers/Paper.h"
+
+#include <QList>
+#include <QString>
+
+class QPagedPaintDevice;
+
+namespace Papers {
+
+// Puts the device on A4 portrait with the papers' margins. Call before painting begins.
+void setUpPage(QPagedPaintDevice& device);
+
+// Paints the papers on the device, one page each, in black and white with a Chinese font that
+// the device embeds. The device is set up with setUpPage() first.
+bool paintPapers(QPagedPaintDevice& device, const QList<Paper>& papers);
+
+// Writes the papers to a PDF file; false with the reason in `error` when it cannot be written.
+bool writePdf(const QString& path, const QList<Paper>& papers, QString* error = nullptr);
+
+} // namespace Papers

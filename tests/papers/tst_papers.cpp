@@ -1,0 +1,380 @@
+// The printed papers from their rows: the settlement slip's rent working (shown only when the
+// stored rent is what the settlement computes), its charges, deposit and total in figures and
+// capital figures; the registration card's particulars; both written to PDF and read back as
+// text with the Chinese font embedded.
+
+#include "PdfText.h"
+#include "common/ConnectedModule.h"
+#include "data/Dataset.h"
+#include "data/ValueConversion.h"
+#include "papers/Paper.h"
+#include "papers/PaperRenderer.h"
+#include "papers/Papers.h"
+#include "support/SharedValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+using namespace Papers;
+
+class PapersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rentWorking_data();
+    void rentWorking();
+    void slipTexts_data();
+    void slipTexts();
+    void monthlyRentOfTheStay_data();
+    void monthlyRentOfTheStay();
+    void slipWrittenToPdf();
+    void cardWrittenToPdf();
+    void onePagePerPaper();
+    void unwritableFileIsReported();
+
+private:
+    SettlementFacts slipFacts(const QString& zj, const QString& hj) const;
+    QString pdfPath(const QString& name) const { return m_module->folder.file(name); }
+    // A copy of the file in the build's test output, to look at (never the source tree).
+    static void keepCopy(const QString& path, const QString& name);
+
+    std::unique_ptr<ConnectedModule> m_module;
+};
+
+void PapersTest::init()
+{
+    m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
+        folder.writeGbk("login_sd.ini", QStringLiteral("[login1]\r\nip=\r\njsr=1\r\n"));
+        folder.writeGbk("fields.ini",
+                        QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
+        folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (10, 3, '10', '行政部')"));
+        folder.exec(QStringLiteral(
+            "insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, zw, sfzh, lxdh, yhzh, yj, "
+            "yjqk, zj, zdy1, zdy4, flxz, rzrq, mzrq, csrq, memo1, grqkbz) values (5, false, 'A102', '张三', 'G001', "
+            "'一车间', 10, '男', '广东省广州市', '大专', '班长', '440103199001011234', '13800000000', "
+            "'6222000011112222', 500, '交', 300, 20, 12.5, '公', #2026-11-20 08:30:00#, #2026-11-20 08:30:00#, "
+            "#1990-01-01 00:00:00#, '靠窗下铺', '上夜班，白天休息')"));
+        folder.exec(QStringLiteral(
+            "insert into tf1(xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, tfrq, zj, fields1, fields2, fields4, yj, "
+            "hj, memo1) values ('张三', 'A102', 'G001', '公', '一车间', '6222000011112222', '行政部', "
+            "#2026-11-20 00:00:00#, #2026-12-16 09:15:00#, 150, 20, 0, 12.5, -500, -317.5, '钥匙已交回')"));
+    });
+    Shared().OperatorName = QStringLiteral("李管理");
+}
+
+void PapersTest::cleanup()
+{
+    m_module.reset();
+}
+
+SettlementFacts PapersTest::slipFacts(const QString& zj, const QString& hj) const
+{
+    CheckOutRow row;
+    row.xm = QStringLiteral("张三");
+    row.rzrq = ValueConversion::naive(QDate(2026, 11, 20));
+    row.tfrq = ValueConversion::naive(QDate(2026, 12, 16), QTime(9, 15));
+    row.zj = zj;
+    row.charges = {QStringLiteral("20"), QStringLiteral("0"), QString(), QStringLiteral("12.5")};
+    row.yj = QStringLiteral("-500");
+    row.hj = hj;
+    return {row,
+            QStringLiteral("300"),
+            QStringLiteral("1"),
+            {QStringLiteral("水费"), QStringLiteral("电费"), QString(), QStringLiteral("卫生费")},
+            QStringLiteral("李管理"),
+            QDate(2026, 12, 16)};
+}
+
+void PapersTest::keepCopy(const QString& path, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(QITANG_TEST_OUTPUT));
+    const QString copy = QStringLiteral(QITANG_TEST_OUTPUT "/") + name;
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+}
+
+void PapersTest::rentWorking_data()
+{
+    QTest::addColumn<QDate>("checkOut");
+    QTest::addColumn<QString>("monthlyRent"); // "-": not known
+    QTest::addColumn<QString>("settlementDay");
+    QTest::addColumn<QString>("storedRent");
+    QTest::addColumn<QString>("working");
+    QTest::newRow("after the settlement day") << QDate(2026, 12, 16) << "300"
+                                              << "1"
+                                              << "150"
+                                              << "标准月租 300.00 × 15/30 天 = 150.00";
+    QTest::newRow("before the settlement day") << QDate(2026, 12, 5) << "300"
+                                               << "20"
+                                               << "150"
+                                               << "标准月租 300.00 × 15/30 天 = 150.00";
+    QTest::newRow("whole month on the settlement day") << QDate(2026, 12, 1) << "300"
+                                                       << "1"
+                                                       << "300"
+                                                       << "标准月租 300.00 整月 = 300.00";
+    QTest::newRow("rounded to cents") << QDate(2026, 12, 21) << "100"
+                                      << "1"
+                                      << "66.67"
+                                      << "标准月租 100.00 × 20/30 天 = 66.67";
+    QTest::newRow("rent typed by hand") << QDate(2026, 12, 16) << "300"
+                                        << "1"
+                                        << "120"
+                                        << "";
+    QTest::newRow("rent corrected by a cent") << QDate(2026, 12, 16) << "300"
+                                              << "1"
+                                              << "150.01"
+                                              << "";
+    QTest::newRow("settlement day changed since") << QDate(2026, 12, 16) << "300"
+                                                  << "10"
+                                                  << "150"
+                                                  << "";
+    QTest::newRow("monthly rent not known") << QDate(2026, 12, 16) << "-"
+                                            << "1"
+                                            << "150"
+                                            << "";
+    QTest::newRow("settlement day not configured") << QDate(2026, 12, 16) << "300"
+                                                   << ""
+                                                   << "150"
+                                                   << "";
+    QTest::newRow("no check-out date") << QDate() << "300"
+                                       << "1"
+                                       << "150"
+                                       << "";
+}
+
+void PapersTest::rentWorking()
+{
+    QFETCH(QDate, checkOut);
+    QFETCH(QString, monthlyRent);
+    QFETCH(QString, settlementDay);
+    QFETCH(QString, storedRent);
+    QFETCH(QString, working);
+    const std::optional<QString> rent = monthlyRent == QLatin1String("-") ? std::nullopt : std::optional(monthlyRent);
+    const QDateTime date = checkOut.isValid() ? ValueConversion::naive(checkOut, QTime(10, 0)) : QDateTime();
+    QCOMPARE(Papers::rentWorking(date, rent, settlementDay, storedRent), working);
+}
+
+void PapersTest::slipTexts_data()
+{
+    QTest::addColumn<QString>("zj");
+    QTest::addColumn<QString>("hj");
+    QTest::addColumn<QString>("rentWorking");
+    QTest::addColumn<QString>("totalLabel");
+    QTest::addColumn<QString>("figures");
+    QTest::addColumn<QString>("capital");
+    QTest::newRow("deposit exceeds the charges: paid back") << "150"
+                                                            << "-317.5"
+                                                            << "标准月租 300.00 × 15/30 天 = 150.00"
+                                                            << "合计（应退）"
+                                                            << "317.50"
+                                                            << "叁佰壹拾柒元伍角整";
+    QTest::newRow("charges exceed the deposit: received") << "150"
+                                                          << "350"
+                                                          << "标准月租 300.00 × 15/30 天 = 150.00"
+                                                          << "合计（应收）"
+                                                          << "350.00"
+                                                          << "叁佰伍拾元整";
+    QTest::newRow("nothing either way") << "150"
+                                        << "0"
+                                        << "标准月租 300.00 × 15/30 天 = 150.00"
+                                        << "合计（应收）"
+                                        << "0.00"
+                                        << "零元整";
+    QTest::newRow("no total recorded: none printed") << "150"
+                                                     << ""
+                                                     << "标准月租 300.00 × 15/30 天 = 150.00"
+                                                     << ""
+                                                     << ""
+                                                     << "";
+    QTest::newRow("rent typed by hand shows the amount alone") << "480"
+                                                               << "12.5"
+                                                               << ""
+                                                               << "合计（应收）"
+                                                               << "12.50"
+                                                               << "壹拾贰元伍角整";
+}
+
+void PapersTest::slipTexts()
+{
+    QFETCH(QString, zj);
+    QFETCH(QString, hj);
+    QFETCH(QString, rentWorking);
+    QFETCH(QString, totalLabel);
+    QFETCH(QString, figures);
+    QFETCH(QString, capital);
+    const Paper slip = settlementSlip(slipFacts(zj, hj));
+    QCOMPARE(slip.title, QStringLiteral("退房结算单"));
+    QCOMPARE(slip.programTitle, QStringLiteral("栖棠居务"));
+    QCOMPARE(slip.workingHeader, QStringLiteral("计算"));
+    QStringList lines;
+    for (const AmountLine& line : slip.amounts)
+        lines << line.item + u'|' + line.working + u'|' + line.amount;
+    QCOMPARE(lines, (QStringList{"房租|" + rentWorking + "|" + QString::number(zj.toDouble(), 'f', 2), "水费||20.00",
+                                 "电费||0.00", "自定义费3||0.00", "卫生费||12.50",
+                                 "退还押金|押金 500.00 退还，从合计中扣除|-500.00"}));
+    QCOMPARE(slip.footnote.isEmpty(), rentWorking.isEmpty());
+    QCOMPARE(slip.total.has_value(), !totalLabel.isEmpty());
+    if (slip.total) {
+        QCOMPARE(slip.total->label, totalLabel);
+        QCOMPARE(slip.total->figures, figures);
+        QCOMPARE(slip.total->capital, capital);
+    }
+    QCOMPARE(slip.operatorName, QStringLiteral("李管理"));
+    QCOMPARE(slip.printedOn, QStringLiteral("2026-12-16"));
+    QCOMPARE(slip.signatures, (QStringList{"退房人签名", "经办人签名"}));
+}
+
+void PapersTest::monthlyRentOfTheStay_data()
+{
+    QTest::addColumn<QString>("more"); // further check-in rows
+    QTest::addColumn<QString>("rent"); // "-": none
+    QTest::newRow("the one stay") << ""
+                                  << "300";
+    QTest::newRow("the same stay entered twice") << "(6, false, 'A102', '张三', 300.00, #2026-11-20 18:00:00#)"
+                                                 << "300";
+    QTest::newRow("two stays that disagree") << "(6, false, 'A102', '张三', 280, #2026-11-20 18:00:00#)"
+                                             << "-";
+    QTest::newRow("another day, bed or name does not count")
+        << "(6, false, 'A102', '张三', 280, #2026-11-21 00:00:00#), (7, false, 'A103', '张三', 280, "
+           "#2026-11-20 08:00:00#), (8, false, 'A102', '张三丰', 280, #2026-11-20 08:00:00#)"
+        << "300";
+}
+
+void PapersTest::monthlyRentOfTheStay()
+{
+    QFETCH(QString, more);
+    QFETCH(QString, rent);
+    if (!more.isEmpty())
+        m_module->folder.execSqlite(
+            QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, rzrq) values ") +
+            QString(more).replace(QStringLiteral("false"), QStringLiteral("0")).replace(u'#', u'\''));
+    Dataset& checkOuts = m_module->dm->cdsTf;
+    checkOuts.setSql(QStringLiteral("select * from tf1"));
+    checkOuts.open();
+    const std::optional<QString> found = monthlyRentOf(m_module->dm->ADO, checkOutRowOf(checkOuts));
+    QCOMPARE(found ? QString::number(found->toDouble()) : QStringLiteral("-"), rent);
+}
+
+void PapersTest::slipWrittenToPdf()
+{
+    Dataset& checkOuts = m_module->dm->cdsTf;
+    checkOuts.setSql(QStringLiteral("select * from tf1"));
+    checkOuts.open();
+    const CheckOutRow row = checkOutRowOf(checkOuts);
+    const Paper slip = settlementSlip(settlementFactsOf(row, monthlyRentOf(m_module->dm->ADO, row)));
+    const QString path = pdfPath("slip.pdf");
+    QString error;
+    QVERIFY2(writePdf(path, {slip}, &error), qPrintable(error));
+    keepCopy(path, QStringLiteral("settlement-slip.pdf"));
+
+    const QString text = pdfText(path);
+    for (const char* expected : {"栖棠居务",
+                                 "退房结算单",
+                                 "张三",
+                                 "G001",
+                                 "一车间",
+                                 "行政部",
+                                 "A102",
+                                 "2026-11-20",
+                                 "2026-12-16",
+                                 "标准月租 300.00 × 15/30 天 = 150.00",
+                                 "水费",
+                                 "电费",
+                                 "自定义费3",
+                                 "卫生费",
+                                 "12.50",
+                                 "-500.00",
+                                 "合计（应退）",
+                                 "317.50",
+                                 "叁佰壹拾柒元伍角整",
+                                 "钥匙已交回",
+                                 "李管理",
+                                 "退房人签名",
+                                 "经办人签名",
+                                 "房租自每月 1 日结算"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)),
+                 qPrintable(QString::fromUtf8(expected) + QStringLiteral(" not in:\n") + text));
+    QCOMPARE(text.count(u'\f'), 1); // one page
+
+    // The Chinese font travels in the file: it prints the same on a machine without it.
+    const QStringList fonts = pdfFonts(path).split(u'\n').filter(QStringLiteral("CJK"));
+    QVERIFY(!fonts.isEmpty());
+    for (const QString& font : fonts)
+        QVERIFY2(font.simplified().split(u' ').contains(QStringLiteral("yes")), qPrintable(font));
+}
+
+void PapersTest::cardWrittenToPdf()
+{
+    Dataset& checkIns = m_module->dm->cdsClient_into;
+    checkIns.setSql(QStringLiteral("select * from client_into where id=5"));
+    checkIns.open();
+    QStringList captions;
+    for (int i = 1; i <= 4; ++i)
+        captions << Shared().fieldCaption(i);
+    const Paper card =
+        registrationCard({checkInRowOf(checkIns), captions, QStringLiteral("李管理"), QDate(2026, 11, 20)});
+    const QString path = pdfPath("card.pdf");
+    QVERIFY(writePdf(path, {card}));
+    keepCopy(path, QStringLiteral("registration-card.pdf"));
+
+    const QString text = pdfText(path);
+    for (const char* expected : {"入住登记表",
+                                 "张三",
+                                 "G001",
+                                 "男",
+                                 "1990-01-01",
+                                 "440103199001011234",
+                                 "广东省广州市",
+                                 "大专",
+                                 "班长",
+                                 "13800000000",
+                                 "6222000011112222",
+                                 "一车间",
+                                 "行政部",
+                                 "公",
+                                 "A102",
+                                 "2026-11-20",
+                                 "押金情况：交",
+                                 "500.00",
+                                 "300.00",
+                                 "水费",
+                                 "20.00",
+                                 "卫生费",
+                                 "12.50",
+                                 "靠窗下铺",
+                                 "上夜班，白天休息",
+                                 "入住人签名",
+                                 "李管理"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)),
+                 qPrintable(QString::fromUtf8(expected) + QStringLiteral(" not in:\n") + text));
+}
+
+void PapersTest::onePagePerPaper()
+{
+    const Paper slip = settlementSlip(slipFacts(QStringLiteral("150"), QStringLiteral("-317.5")));
+    SettlementFacts other = slipFacts(QStringLiteral("150"), QStringLiteral("-317.5"));
+    other.row.xm = QStringLiteral("李四");
+    const QString path = pdfPath("slips.pdf");
+    QVERIFY(writePdf(path, {slip, settlementSlip(other), slip}));
+    const QStringList pages = pdfText(path).split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 3);
+    QVERIFY(pages[0].contains(QStringLiteral("张三")));
+    QVERIFY(pages[1].contains(QStringLiteral("李四")) && !pages[1].contains(QStringLiteral("张三")));
+}
+
+void PapersTest::unwritableFileIsReported()
+{
+    const QString path = pdfPath("no such folder/slip.pdf");
+    QString error;
+    QVERIFY(!writePdf(path, {settlementSlip(slipFacts(QStringLiteral("150"), QStringLiteral("0")))}, &error));
+    QVERIFY(error.contains(QStringLiteral("slip.pdf")));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_MAIN(PapersTest)
+#include "tst_papers.moc"
