@@ -23,7 +23,7 @@ constexpr int kConditionHeight = 46;
 
 TfrmBase_Qry::TfrmBase_Qry(QWidget* parent) : QDialog(parent)
 {
-    resize(800, 520);
+    resize(960, 560);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(4, 2, 4, 4);
     m_layout->setSpacing(2);
@@ -62,6 +62,7 @@ TfrmBase_Qry::TfrmBase_Qry(QWidget* parent) : QDialog(parent)
         edit->setObjectName(name);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-000")) + 30);
         // The date test compares four-digit years.
         edit->setMinimumDate(QDate(1900, 1, 1));
         edit->setMaximumDate(QDate(9998, 12, 31));
