@@ -57,8 +57,12 @@ void StayLookup::prepare()
                            " AND rzrq < ?4 ORDER BY rzrq LIMIT 1"));
     m_byName = std::make_unique<SqliteStatement>(
         db, QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 ORDER BY rowid DESC LIMIT 1"));
-    if (!m_exact->prepared() || !m_byName->prepared())
-        throwQueryError(db, QStringLiteral("select xl, xb, hj from client_into"));
+    // Asked while a grid paints, where nothing may throw: a database that cannot answer (a table
+    // of an older layout) leaves the cells empty.
+    if (!m_exact->prepared() || !m_byName->prepared()) {
+        m_exact.reset();
+        m_byName.reset();
+    }
 }
 
 bool StayLookup::readStay(SqliteStatement& statement, Stay& stay)
@@ -69,9 +73,7 @@ bool StayLookup::readStay(SqliteStatement& statement, Stay& stay)
         stay = {textOf(stmt, 0), textOf(stmt, 1), textOf(stmt, 2)};
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throwQueryError(m_preparedOn, QStringLiteral("select xl, xb, hj from client_into"));
-    return rc == SQLITE_ROW;
+    return rc == SQLITE_ROW; // a failed read (a locked file) shows as no stay, as in a paint nothing may throw
 }
 
 StayLookup::Stay StayLookup::find(int row)

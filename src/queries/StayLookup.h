@@ -36,7 +36,7 @@ private:
     };
 
     Stay find(int row);
-    // Reads the first row of the statement after binding; false when it has none.
+    // Reads the first row of the bound statement; false when it has none or cannot be read.
     bool readStay(SqliteStatement& statement, Stay& stay);
     void prepare();
     void forgetAll() { m_stays.clear(); }
