@@ -26,6 +26,15 @@
 
 namespace {
 
+// A month box shows its month with two digits ("05").
+class MonthSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+};
+
 Dataset& checkOutRows()
 {
     if (!DM)
@@ -51,7 +60,7 @@ TfrmQry_tf1::TfrmQry_tf1(QWidget* parent) : TfrmBase_Qry(parent)
         addConditionLabel(name, caption, buddy);
     };
     auto spin = [this](const QString& name, int minimum, int maximum, int value) {
-        auto* box = new QSpinBox(GroupBox1);
+        QSpinBox* box = maximum == 12 ? new MonthSpinBox(GroupBox1) : new QSpinBox(GroupBox1);
         box->setObjectName(name);
         box->setRange(minimum, maximum);
         box->setValue(value);

@@ -288,6 +288,7 @@ void BrowseTest::openingShowsTheCurrentMonthAndChargeCaptions()
     QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit4")->value(), today.year());
     QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit2")->value(), today.month());
     QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit3")->value(), today.month());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit2")->text(), today.toString("MM"));
     QVERIFY(!childOf<QDateEdit>(window.get(), "dtStart")->isVisible());
     QVERIFY(childOf<QWidget>(window.get(), "ToolButton6")->isVisible());
     QVERIFY(!childOf<QWidget>(window.get(), "ToolButton1")->isVisible());
