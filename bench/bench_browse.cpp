@@ -106,8 +106,9 @@ void compare(Connection& connection, const QString& name, const QString& jet, co
     int plainRows = 0;
     int datasetRows = 0;
     qint64 sink = 0;
+    // A run lasts a few milliseconds and is easily disturbed: many turns.
     const auto [dataset, plain] = interleavedMedians(
-        9,
+        25,
         [&] {
             Dataset query(connection, "bench");
             query.setSql(jet);
