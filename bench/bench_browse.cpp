@@ -1,20 +1,39 @@
 #include "bench_browse.h"
 
 #include "BenchReport.h"
+#include "controls/DataGrid.h"
 #include "data/Connection.h"
+#include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/JetSql.h"
+#include "export/TclassForm.h"
+#include "queries/BrowseStatements.h"
+#include "queries/TfrmQry_rz.h"
+#include "queries/TfrmQry_tf1.h"
+#include "support/DocumentOpener.h"
+#include "support/TclassAllClass.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QSpinBox>
+#include <QTableView>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
+#include <xlsxwriter.h>
 
 namespace {
 
 constexpr int kRows = 1000000;
 
-// One check-out and one check-in a row, their dates spread over ten years (2016 to 2025).
+// One check-out and one check-in a row, their dates spread over ten years (2016 to 2025); each
+// check-out row carries the name, bed and check-in day of the check-in of the same number.
 QString makeDatabase()
 {
     const QString folder = benchFolder() + "browse/";
@@ -22,13 +41,14 @@ QString makeDatabase()
     insertNumbered(db,
                    "INSERT INTO tf1(xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, tfrq, zj, fields1, fields2, fields3,"
                    " fields4, yj, hj, memo1) VALUES ('住户' || ?1, 'A' || (?1 % 5000), 'G' || ?1, '公', '第一车间',"
-                   " '6222000011112222', '生产部', datetime('2015-06-01', '+' || (?1 % 3653) || ' days'),"
+                   " '6222000011112222', '生产部', datetime('2016-01-01', '+' || (?1 % 3653) || ' days'),"
                    " datetime('2016-01-01', '+' || (?1 % 3653) || ' days', '+' || (?1 % 86400) || ' seconds'),"
                    " 350.5, 10, 20, 30, 40, 200, 650.5, '备注')",
                    kRows);
     insertNumbered(db,
-                   "INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, rzrq, yj, zj)"
-                   " VALUES (?1, ?1 % 10 = 0, 'A' || (?1 % 5000), '住户' || ?1, 'G' || ?1, '第一车间', 3, '男',"
+                   "INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, xl, hj, rzrq, yj, zj)"
+                   " VALUES (?1, ?1 % 10 = 0, 'A' || (?1 % 5000), '住户' || ?1, 'G' || ?1, '第一车间', 3, '男', '大专',"
+                   " '北京市东城区',"
                    " datetime('2016-01-01', '+' || (?1 % 3653) || ' days', '+' || (?1 % 86400) || ' seconds'),"
                    " 200.0, 350.5)",
                    kRows);
@@ -62,6 +82,23 @@ qint64 plainRead(sqlite3* db, const QString& sql, int* rows)
     return sink;
 }
 
+// Medians of two pieces of work timed in turns, so that both meet the same load of the machine.
+std::pair<double, double> interleavedMedians(int runs, const std::function<void()>& first,
+                                             const std::function<void()>& second)
+{
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int run = 0; run < runs; ++run) {
+        a.push_back(bestOfMs(1, first));
+        b.push_back(bestOfMs(1, second));
+    }
+    const auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(a), median(b)};
+}
+
 // The browse statement opened as the window opens it and every value read, against the plain
 // range query returning the same rows.
 void compare(Connection& connection, const QString& name, const QString& jet, const QString& plainSql)
@@ -69,22 +106,25 @@ void compare(Connection& connection, const QString& name, const QString& jet, co
     int plainRows = 0;
     int datasetRows = 0;
     qint64 sink = 0;
-    const double plain = bestOfMs(5, [&] { sink += plainRead(connection.handle(), plainSql, &plainRows); });
-    const double dataset = bestOfMs(5, [&] {
-        Dataset query(connection, "bench");
-        query.setSql(jet);
-        query.open();
-        datasetRows = query.recordCount();
-        const int columns = query.fieldCount();
-        for (int row = 0; row < datasetRows; ++row)
-            for (int c = 0; c < columns; ++c)
-                sink += query.valueAt(row, c).isValid();
-    });
+    // A run lasts a few milliseconds and is easily disturbed: many turns.
+    const auto [dataset, plain] = interleavedMedians(
+        25,
+        [&] {
+            Dataset query(connection, "bench");
+            query.setSql(jet);
+            query.open();
+            datasetRows = query.recordCount();
+            const int columns = query.fieldCount();
+            for (int row = 0; row < datasetRows; ++row)
+                for (int c = 0; c < columns; ++c)
+                    sink += query.valueAt(row, c).isValid();
+        },
+        [&] { sink += plainRead(connection.handle(), plainSql, &plainRows); });
     const double ratio = dataset / plain;
-    printFigure(name + QStringLiteral(" vs the plain range query on the indexed column"), ratio, "x",
+    printFigure(name + QStringLiteral(" vs the plain range query on the indexed column (medians)"), ratio, "x",
                 QString("<= 3.0; %1 ms vs %2 ms, %3 rows vs %4")
-                    .arg(dataset, 0, 'f', 1)
-                    .arg(plain, 0, 'f', 1)
+                    .arg(dataset, 0, 'f', 2)
+                    .arg(plain, 0, 'f', 2)
                     .arg(datasetRows)
                     .arg(plainRows),
                 ratio <= 3.0 && datasetRows == plainRows && plainRows > 0);
@@ -100,6 +140,180 @@ void rowByRow(Connection& connection, const QString& name, const QString& jet)
     const double ms = bestOfMs(1, [&] { plainRead(connection.handle(), sql, &rows); });
     printFigure(name + QStringLiteral(" with the date test evaluated on every row"), ms, "ms",
                 QString("reported; %1 rows").arg(rows), true);
+}
+
+// The export opens nothing here: the figures are about writing the file.
+class NoProgramOpener : public DocumentOpener {
+public:
+    bool open(const QString&) override { return true; }
+};
+
+// Counts the paints of a grid's cells, so that a figure is known to include one.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Lets the event loop lay the window out and paint what is due, as it does on screen.
+void settle()
+{
+    QApplication::processEvents();
+}
+
+// 全部数据 in the check-in browse: the statement over every check-in opened and the first
+// screen painted, against opening the same statement in a dataset of its own plus a repaint
+// of the grid's screen whose rows are already read (the paint that any list costs).
+void allCheckIns(TDM& module)
+{
+    TfrmQry_rz window;
+    window.show();
+    settle();
+    auto* grid = window.findChild<DataGrid*>(QStringLiteral("cxGrid2"));
+    auto* button = window.findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
+    PaintCounter counter;
+    grid->view()->viewport()->installEventFilter(&counter);
+    Dataset alone(module.ADO, "bench");
+    alone.setSql(BrowseStatements::allCheckIns());
+    bool painted = true;
+    std::vector<double> shown, opened, repainted;
+    for (int run = 0; run < 15; ++run) {
+        module.cdsClient_into.close();
+        settle();
+        counter.paints = 0;
+        shown.push_back(bestOfMs(1, [&] {
+            button->click();
+            settle();
+        }));
+        painted = painted && counter.paints > 0 && module.cdsClient_into.recordCount() == kRows;
+        alone.close();
+        opened.push_back(bestOfMs(1, [&] { alone.open(); }));
+        repainted.push_back(bestOfMs(1, [&] { grid->view()->viewport()->repaint(); }));
+    }
+    const auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double window_ = median(shown);
+    const double base = median(opened) + median(repainted);
+    const double ratio = window_ / base;
+    printFigure(QStringLiteral("全部数据 over %1 check-ins, first screen painted, vs opening the statement plus the "
+                               "grid's repaint (medians)")
+                    .arg(kRows),
+                ratio, "x",
+                QString("<= 1.5; %1 ms vs %2 ms + %3 ms%4")
+                    .arg(window_, 0, 'f', 1)
+                    .arg(median(opened), 0, 'f', 1)
+                    .arg(median(repainted), 0, 'f', 1)
+                    .arg(painted ? "" : "; the grid did not paint all rows"),
+                ratio <= 1.5 && painted);
+}
+
+// The cells of the check-out browse's grid, read beforehand, for libxlsxwriter alone.
+struct CheckOutRow {
+    std::string text[12]; // fwcode xm dw yhzh flxz cph bm xl xb hj(place) memo1, tfrq
+    double number[7];     // hj yj zj fields1..4
+};
+
+std::vector<CheckOutRow> readCheckOuts(sqlite3* db)
+{
+    std::vector<CheckOutRow> rows;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT t.fwcode, t.xm, t.dw, t.yhzh, t.flxz, t.cph, t.bm, c.xl, c.xb, c.hj, t.memo1, t.tfrq,"
+                       " t.hj, t.yj, t.zj, t.fields1, t.fields2, t.fields3, t.fields4 FROM tf1 t LEFT JOIN client_into"
+                       " c ON c.xm = t.xm AND c.fwcode = t.fwcode AND c.rzrq >= date(t.rzrq) AND c.rzrq <"
+                       " date(t.rzrq, '+1 day') WHERE t.tfrq >= '2024-01-01' AND t.tfrq < '2025-01-01' ORDER BY"
+                       " t.rowid",
+                       -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        CheckOutRow row;
+        for (int i = 0; i < 12; ++i) {
+            const unsigned char* value = sqlite3_column_text(select, i);
+            row.text[i] = value ? reinterpret_cast<const char*>(value) : "";
+        }
+        for (int i = 0; i < 7; ++i)
+            row.number[i] = sqlite3_column_double(select, 12 + i);
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(select);
+    return rows;
+}
+
+void writeCheckOutsDirectly(const std::vector<CheckOutRow>& rows, const QString& path)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(path.toUtf8().constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    lxw_format* date = workbook_add_format(workbook);
+    format_set_num_format(date, "yyyy-mm-dd");
+    const char* captions[] = {"铺位编号", "姓名", "单位",   "合计金额", "押金",        "房租",   "水费",
+                              "电费",     "网费", "卫生费", "账号",     "分类性质",    "厂牌号", "部门",
+                              "学历",     "性别", "户籍",   "退房日期", "住宿期间情况"};
+    for (lxw_col_t column = 0; column < 19; ++column)
+        worksheet_write_string(sheet, 0, column, captions[column], bold);
+    lxw_row_t number = 1;
+    for (const CheckOutRow& row : rows) {
+        for (int i = 0; i < 3; ++i)
+            worksheet_write_string(sheet, number, lxw_col_t(i), row.text[i].c_str(), nullptr);
+        for (int i = 0; i < 7; ++i)
+            worksheet_write_number(sheet, number, lxw_col_t(3 + i), row.number[i], nullptr);
+        for (int i = 3; i < 10; ++i)
+            worksheet_write_string(sheet, number, lxw_col_t(7 + i), row.text[i].c_str(), nullptr);
+        const std::string& moment = row.text[11];
+        lxw_datetime day = {
+            std::stoi(moment.substr(0, 4)), std::stoi(moment.substr(5, 2)), std::stoi(moment.substr(8, 2)), 0, 0, 0};
+        worksheet_write_datetime(sheet, number, 17, &day, date);
+        worksheet_write_string(sheet, number, 18, row.text[10].c_str(), nullptr);
+        ++number;
+    }
+    workbook_close(workbook);
+}
+
+// 导出数据 in the check-out browse over a year of check-outs (each row's stay looked up as it is
+// written) against libxlsxwriter writing the same cells read beforehand.
+void exportCheckOuts(TDM& module, const QString& folder)
+{
+    TfrmQry_tf1 window;
+    window.show();
+    settle();
+    const auto spin = [&window](const char* name, int value) {
+        window.findChild<QSpinBox*>(QString::fromLatin1(name))->setValue(value);
+    };
+    spin("RzSpinEdit1", 2024);
+    spin("RzSpinEdit2", 1);
+    spin("RzSpinEdit4", 2024);
+    spin("RzSpinEdit3", 12);
+    window.findChild<QAbstractButton*>(QStringLiteral("btnRefresh"))->click();
+    settle();
+    const int listed = module.cdsTf.recordCount();
+    auto* grid = window.findChild<DataGrid*>(QStringLiteral("cxGrid3"));
+    TclassForm& exporter = TclassAllClass::get<TclassForm>();
+    const std::vector<CheckOutRow> rows = readCheckOuts(module.ADO.handle());
+    const QString directPath = folder + "direct.xlsx";
+    bool exported = true;
+    const auto [exportMs, directMs] = interleavedMedians(
+        3, [&] { exported = exporter.ExportGrid(*grid) && exported; },
+        [&] { writeCheckOutsDirectly(rows, directPath); });
+    const double ratio = exportMs / directMs;
+    printFigure(QStringLiteral("export of %1 check-outs x 19 columns vs libxlsxwriter writing the same cells "
+                               "(medians)")
+                    .arg(listed),
+                ratio, "x",
+                QString("<= 3; %1 ms vs %2 ms, %3 MB vs %4 MB")
+                    .arg(exportMs, 0, 'f', 0)
+                    .arg(directMs, 0, 'f', 0)
+                    .arg(QFileInfo(TclassForm::exportPath()).size() / 1048576.0, 0, 'f', 1)
+                    .arg(QFileInfo(directPath).size() / 1048576.0, 0, 'f', 1),
+                exported && ratio <= 3 && listed == int(rows.size()) && listed >= 90000);
 }
 
 } // namespace
@@ -126,4 +340,14 @@ void runBrowseBench()
     compare(connection, "check-in browse date range over 1000000 rows", checkIn,
             "SELECT * FROM client_into WHERE istrue = 1 AND rzrq >= '2024-03-01' AND rzrq < '2024-03-16'");
     rowByRow(connection, "check-in browse date range over 1000000 rows", checkIn);
+
+    NoProgramOpener opener;
+    setDocumentOpener(&opener);
+    {
+        TDM module(folder, folder);
+        module.ConnectDatabase(QString());
+        allCheckIns(module);
+        exportCheckOuts(module, folder);
+    }
+    setDocumentOpener(nullptr);
 }

@@ -6,6 +6,8 @@
 #include "premises/TfrmBaseinfo.h"
 #include "premises/TfrmDeptSet.h"
 #include "premises/TfrmFw.h"
+#include "queries/TfrmQry_rz.h"
+#include "queries/TfrmQry_tf1.h"
 #include "residents/TfrmRz.h"
 
 void registerProgramWindows(Tclass_ctr_form& dispatcher)
@@ -14,6 +16,8 @@ void registerProgramWindows(Tclass_ctr_form& dispatcher)
     // stay disabled on the toolbar.
     dispatcher.registerWindow(FunctionCode::Beds, [] { return std::make_unique<TfrmFw>(); });
     dispatcher.registerWindow(FunctionCode::Residents, [] { return std::make_unique<TfrmRz>(); });
+    dispatcher.registerWindow(FunctionCode::CheckInBrowse, [] { return std::make_unique<TfrmQry_rz>(); });
+    dispatcher.registerWindow(FunctionCode::CheckOutBrowse, [] { return std::make_unique<TfrmQry_tf1>(); });
     dispatcher.registerWindow(FunctionCode::Departments, [] { return std::make_unique<TfrmDeptSet>(); });
     dispatcher.registerWindow(FunctionCode::Events, [] { return std::make_unique<TfrmBaseinfo>(); });
     dispatcher.registerWindow(FunctionCode::Contacts, [] { return std::make_unique<TfrmBaseinfo>(); });

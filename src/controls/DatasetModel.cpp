@@ -4,6 +4,7 @@
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/StoredTruth.h"
+#include "data/ValueConversion.h"
 
 #include <QBrush>
 
@@ -241,6 +242,8 @@ QVariant DatasetModel::cellValue(int row, int column) const
     const int field = fieldIndexOf(column);
     if (!rows || field < 0 || row < 0 || row >= rows->recordCount())
         return {};
+    if (m_columns[column]->hasRowValue())
+        return m_columns[column]->rowValue(row);
     return m_columns[column]->shownValue(rows->valueAt(row, field));
 }
 
@@ -250,6 +253,8 @@ QString DatasetModel::cellText(int row, int column) const
     const int field = fieldIndexOf(column);
     if (!rows || field < 0 || row < 0 || row >= rows->recordCount())
         return {};
+    if (m_columns[column]->hasRowValue())
+        return ValueConversion::toText(m_columns[column]->rowValue(row));
     return m_columns[column]->shownText(rows->valueAt(row, field));
 }
 

@@ -77,6 +77,13 @@ GridColumn& GridColumn::setLookup(DataSource* source, const QString& keyField, c
     return *this;
 }
 
+GridColumn& GridColumn::setRowValue(RowValue value)
+{
+    m_rowValue = std::move(value);
+    emit contentChanged();
+    return *this;
+}
+
 DataSource* GridColumn::lookupSource() const
 {
     return m_lookupSource;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class DataSource;
 
@@ -46,6 +47,15 @@ public:
     const QString& lookupDisplay() const { return m_lookupDisplay; }
     QVariant lookup(const QVariant& key) const;
 
+    // A column whose value is worked out from its whole row (the row's index in the grid's
+    // dataset) instead of read from its field: asked only for rows that are shown or exported.
+    // The function may outlive the grid (an export keeps it), so it holds what it needs itself.
+    using RowValue = std::function<QVariant(int row)>;
+    GridColumn& setRowValue(RowValue value);
+    bool hasRowValue() const { return bool(m_rowValue); }
+    const RowValue& rowValueFunction() const { return m_rowValue; }
+    QVariant rowValue(int row) const { return m_rowValue ? m_rowValue(row) : QVariant(); }
+
     // A count of all rows in the footer under this column. "%1" in the format is replaced by
     // the count; a format without it is shown as a label; an empty format shows the number.
     GridColumn& setFooterCount(const QString& format = QString());
@@ -75,6 +85,7 @@ private:
     bool m_alignmentSet = false;
     bool m_footer = false;
     QString m_footerFormat;
+    RowValue m_rowValue;
     QPointer<DataSource> m_lookupSource;
     QString m_lookupKey;
     QString m_lookupDisplay;

@@ -25,6 +25,7 @@ public:
             m_db, QStringLiteral("SELECT rowid, %1%2 WHERE rowid BETWEEN ?1 AND ?2").arg(list, from));
         if (!m_rowsStmt->prepared())
             throwQueryError(m_db, shown);
+        m_rowListSql = QStringLiteral("SELECT rowid, %1%2 WHERE rowid IN (").arg(list, from);
 
         // Column names and kinds from the row statement itself.
         const QList<ColumnInfo>& tableColumns = connection.columnsOf(statement.table);
@@ -229,14 +230,54 @@ private:
                     m_vanished << m_rowids[i];
             return rows;
         }
+        if (end - begin == 1) {
+            rows[0] = readOne(m_rowids[begin]);
+            return rows;
+        }
+        // Rows spread over the table (found by an index): one statement reads them all, a seek
+        // each, instead of one statement run per row.
+        sqlite3_stmt* stmt = rowListStatement();
+        std::unordered_map<qint64, size_t> positions;
+        positions.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i) {
+            sqlite3_bind_int64(stmt, int(i - begin + 1), m_rowids[i]);
+            positions.emplace(m_rowids[i], i - begin);
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const auto found = positions.find(sqlite3_column_int64(stmt, 0));
+            if (found != positions.end())
+                rows[found->second] = readCurrent(stmt);
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt); // unused places stay null, which no rowid equals
+        if (rc != SQLITE_DONE)
+            throwQueryError(m_db, m_shown);
         for (size_t i = begin; i < end; ++i)
-            rows[i - begin] = readOne(m_rowids[i]);
+            if (rows[i - begin].isEmpty())
+                m_vanished << m_rowids[i];
         return rows;
+    }
+
+    // The statement reading up to a read's worth of rows by rowid, prepared on first use.
+    sqlite3_stmt* rowListStatement()
+    {
+        if (!m_rowListStmt) {
+            QString sql = m_rowListSql;
+            for (int i = 1; i <= kPageSize * kReadAhead; ++i)
+                sql += (i > 1 ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(i);
+            m_rowListStmt = std::make_unique<SqliteStatement>(m_db, sql + QLatin1Char(')'));
+            if (!m_rowListStmt->prepared())
+                throwQueryError(m_db, m_shown);
+        }
+        return m_rowListStmt->get();
     }
 
     sqlite3* m_db;
     QString m_shown;
     std::unique_ptr<SqliteStatement> m_rowsStmt;
+    QString m_rowListSql;
+    std::unique_ptr<SqliteStatement> m_rowListStmt;
     QList<bool> m_declared;
     std::vector<qint64> m_rowids;
     std::unordered_map<int, std::vector<QVariantList>> m_pages;

@@ -40,6 +40,8 @@ QStringList createStatements()
         "CREATE INDEX client_into_id ON client_into(id)",
         "CREATE INDEX client_into_fwcode ON client_into(fwcode)",
         "CREATE INDEX client_into_istrue_rzrq ON client_into(istrue, rzrq)",
+        // The stay of a check-out row: its name, bed and check-in date.
+        "CREATE INDEX client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)",
 
         "CREATE TABLE tf1 ("
         " xm TEXT(50) COLLATE NOCASE, fwcode TEXT(50) COLLATE NOCASE, cph TEXT(50) COLLATE NOCASE,"
@@ -60,7 +62,8 @@ QStringList createStatements()
 
 QStringList upgradeStatements()
 {
-    return {QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)")};
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)")};
 }
 
 bool isDateColumn(const QString& table, const QString& column)

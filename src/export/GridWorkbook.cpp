@@ -45,6 +45,8 @@ std::shared_ptr<const GridColumn> copyOf(const GridColumn& column)
     auto copy = std::make_shared<GridColumn>(column.objectName(), column.caption(), column.field(), column.kind());
     if (column.kind() == GridColumn::Kind::Lookup)
         copy->setLookup(column.lookupSource(), column.lookupKey(), column.lookupDisplay());
+    if (column.hasRowValue())
+        copy->setRowValue(column.rowValueFunction());
     return copy;
 }
 
@@ -188,7 +190,9 @@ GridWorkbook::Outcome GridWorkbook::writeRows(int step, const std::function<bool
             return Outcome::Stopped;
         for (int i = 0; i < m_columns.size(); ++i) {
             const Column& plan = m_columns[i];
-            if (plan.field >= 0)
+            if (plan.shown->hasRowValue())
+                writeValue(lxw_row_t(row + 1), lxw_col_t(i), plan.shown->rowValue(row));
+            else if (plan.field >= 0)
                 writeCell(lxw_row_t(row + 1), lxw_col_t(i), plan, m_dataset->valueAt(row, plan.field));
         }
     }

@@ -167,7 +167,8 @@ private slots:
         QVERIFY(frame()->action("act_close")->isEnabled());
         QVERIFY(frame()->action("act_client_fw")->isEnabled());
         QVERIFY(frame()->action("act_change_pwd")->isEnabled());
-        QVERIFY(!frame()->action("act_qry_rz")->isEnabled()); // no window registered yet
+        QVERIFY(frame()->action("act_qry_rz")->isEnabled());
+        QVERIFY(frame()->action("act_qry_tf1")->isEnabled());
         QStringList panels;
         for (int i = 0; i < 4; ++i)
             panels << frame()->panelText(i);

@@ -90,6 +90,31 @@ private slots:
         QCOMPARE(beds.valueAt(10000, id).toInt(), 20000);
     }
 
+    // Rows found far apart by an index are read a page at a time by rowid; rows deleted since
+    // the open read as empty in their places.
+    void readsRowsFarApartAcrossDeletedRows()
+    {
+        exec("BEGIN");
+        for (int i = 1; i <= 5000; ++i)
+            exec(QStringLiteral("INSERT INTO baseinfo(id, flag, code) VALUES (%1, %2, 'B%1')")
+                     .arg(i)
+                     .arg(i % 10 == 0 ? 4 : 3));
+        exec("COMMIT");
+        Dataset beds(*m_connection, "beds");
+        beds.setSql("select * from baseinfo where flag=4");
+        beds.open();
+        QCOMPARE(beds.recordCount(), 500);
+        exec("DELETE FROM baseinfo WHERE id % 70 = 0");
+        const int code = beds.fieldIndex("code");
+        QCOMPARE(beds.valueAt(250, code).toString(), QStringLiteral("B2510")); // a jump first
+        for (int row = 0; row < 500; ++row) {
+            const int id = (row + 1) * 10;
+            const QVariant expected = id % 70 == 0 ? QVariant() : QVariant(QStringLiteral("B%1").arg(id));
+            if (beds.valueAt(row, code) != expected)
+                QFAIL(qPrintable(QStringLiteral("row %1 read %2").arg(row).arg(beds.valueAt(row, code).toString())));
+        }
+    }
+
     void rowsWithoutAnOrderComeInTheOrderTheyWereAdded()
     {
         // The (flag, code) index would list them by code.

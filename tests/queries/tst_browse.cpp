@@ -1,0 +1,488 @@
+// The browse windows on real widgets: the check-in browse's day range and text filters, 全部数据
+// with current residents highlighted; the check-out browse's month range and bed filter, the stay
+// each check-out row shows (among all check-ins, whatever the shared check-in query holds), the
+// correction of a check-out, and both exports read back.
+
+#include "app/StartUp.h"
+#include "app/TfrmMain.h"
+#include "common/ConnectedModule.h"
+#include "common/ModalDriver.h"
+#include "common/ScriptedOpener.h"
+#include "common/UserInput.h"
+#include "common/WindowSteps.h"
+#include "common/XlsxReader.h"
+#include "controls/DataGrid.h"
+#include "export/TclassForm.h"
+#include "queries/TfrmQry_rz.h"
+#include "queries/TfrmQry_tf1.h"
+#include "residents/TfrmEditTf.h"
+#include "residents/TfrmRz.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Check-ins: current and former residents, a check-in without a date, one with nothing but a
+// date, a bed number with a quote, two residents named 张伟 and a stay whose check-out row
+// carries another check-in date.
+const char* const kCheckIns[] = {
+    "(1, true, 'A101', '张三', 'G001', '一车间', 10, '本科', '男', '广东', #2024-03-05 08:00:00#)",
+    "(2, false, 'A102', '李四', 'G002', '二车间', 10, '大专', '女', '湖南', #2024-03-01 09:15:00#)",
+    "(3, true, 'B201', '王五', 'G003', '一车间', 10, '高中', '男', '江西', null)",
+    "(4, true, 'C''1', '赵六', 'K004', '后勤', 11, '中专', '女', '福建', #2024-03-06 23:59:59#)",
+    "(5, true, null, null, null, null, null, null, null, null, #2024-03-05#)",
+    "(6, false, 'D1', '张伟', 'G006', '二车间', 10, '高中', '男', '四川', #2023-01-10 10:00:00#)",
+    "(7, true, 'D2', '张伟', 'G007', '一车间', 10, '硕士', '女', '北京', #2024-02-01 10:00:00#)",
+    "(8, false, 'E1', '孙八', 'G008', '二车间', 10, '初中', '男', '河南', #2024-01-01 10:00:00#)",
+};
+
+// Check-outs: 李四 and the former 张伟 carry their stays' bed and day; 孙八's row another day;
+// 陈七 has no check-in at all.
+const char* const kCheckOuts[] = {
+    "('李四', 'A102', '二车间', #2024-03-01#, #2024-05-10 10:00:00#, 120, 300, -100, '押金已退')",
+    "('张伟', 'D1', '二车间', #2023-01-10#, #2024-04-02 09:00:00#, 200, 300, -100, null)",
+    "('孙八', 'E1', '二车间', #2022-01-01#, #2024-05-20#, 50, 300, -100, null)",
+    "('陈七', 'C''2', '后勤', null, #2024-12-31 18:00:00#, 80, 300, -100, null)",
+    "('周九', 'F1', '后勤', null, #2025-01-01#, 90, 300, -100, null)",
+};
+
+} // namespace
+
+class BrowseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openingListsEveryCheckInCurrentOnesHighlighted();
+    void checkInFilter_data();
+    void checkInFilter();
+    void checkInsAfterAQueryAreAllHighlighted();
+
+    void openingShowsTheCurrentMonthAndChargeCaptions();
+    void monthRange_data();
+    void monthRange();
+    void startMonthAfterEndIsRefusedAndTheListKept();
+    void stayColumnsFindTheCheckInOfTheRow_data();
+    void stayColumnsFindTheCheckInOfTheRow();
+    void correctionIsShownAfterTheNextQuery();
+    void correctionOnAnEmptyListOpensNothing();
+
+    void checkInExportReadsBack();
+    void checkOutExportReadsBack();
+    void toolbarActionsOpenTheBrowseWindows();
+
+private:
+    std::unique_ptr<TfrmQry_rz> openCheckIns();
+    std::unique_ptr<TfrmQry_tf1> openCheckOuts();
+    // Lists the months (and the bed text) in the check-out browse with 本期查询.
+    void queryMonths(TfrmQry_tf1* window, int y1, int m1, int y2, int m2, const QString& bed = {});
+    // The ids of the listed check-ins, in list order.
+    QStringList listedIds() const;
+    // The texts of a column of a grid, every row.
+    static QStringList columnTexts(const DataGrid* grid, const QString& column);
+
+    std::unique_ptr<ConnectedModule> m_module;
+    TDM* m_dm = nullptr;
+};
+
+void BrowseTest::initTestCase()
+{
+    initProgramResources();
+}
+
+void BrowseTest::init()
+{
+    m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
+        folder.writeGbk("fields.ini",
+                        QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
+        folder.exec("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')");
+        folder.exec("insert into baseinfo(id, flag, code, name) values (11, 3, 'D2', '后勤部')");
+        for (const char* row : kCheckIns)
+            folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xl, xb, hj, "
+                                       "rzrq) values ") +
+                        QString::fromUtf8(row));
+        for (const char* row : kCheckOuts)
+            folder.exec(QStringLiteral("insert into tf1(xm, fwcode, dw, rzrq, tfrq, hj, zj, yj, memo1) values ") +
+                        QString::fromUtf8(row));
+    });
+    m_dm = m_module->dm.get();
+}
+
+void BrowseTest::cleanup()
+{
+    m_module.reset();
+}
+
+std::unique_ptr<TfrmQry_rz> BrowseTest::openCheckIns()
+{
+    auto window = std::make_unique<TfrmQry_rz>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the check-in browse was not shown");
+    return window;
+}
+
+std::unique_ptr<TfrmQry_tf1> BrowseTest::openCheckOuts()
+{
+    auto window = std::make_unique<TfrmQry_tf1>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the check-out browse was not shown");
+    return window;
+}
+
+void BrowseTest::queryMonths(TfrmQry_tf1* window, int y1, int m1, int y2, int m2, const QString& bed)
+{
+    childOf<QSpinBox>(window, "RzSpinEdit1")->setValue(y1);
+    childOf<QSpinBox>(window, "RzSpinEdit2")->setValue(m1);
+    childOf<QSpinBox>(window, "RzSpinEdit4")->setValue(y2);
+    childOf<QSpinBox>(window, "RzSpinEdit3")->setValue(m2);
+    auto* edit = childOf<QLineEdit>(window, "Edit1");
+    edit->clear();
+    if (!bed.isEmpty())
+        typeText(edit, bed);
+    if (!clickButton(window, "btnRefresh"))
+        qWarning("本期查询 could not be pressed");
+}
+
+QStringList BrowseTest::listedIds() const
+{
+    QStringList ids;
+    Dataset& rows = m_dm->cdsClient_into;
+    const int id = rows.fieldIndex("id");
+    for (int row = 0; row < rows.recordCount(); ++row)
+        ids << rows.valueAt(row, id).toString();
+    return ids;
+}
+
+QStringList BrowseTest::columnTexts(const DataGrid* grid, const QString& column)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->totalRows(); ++row)
+        texts << grid->cellText(row, grid->column(column));
+    return texts;
+}
+
+void BrowseTest::openingListsEveryCheckInCurrentOnesHighlighted()
+{
+    auto window = openCheckIns();
+    QCOMPARE(window->windowTitle(), QStringLiteral("人员入住浏览"));
+    QCOMPARE(childOf<QDateEdit>(window.get(), "dtStart")->date(), QDate::currentDate());
+    QCOMPARE(childOf<QDateEdit>(window.get(), "dtEnd")->date(), QDate::currentDate());
+    QCOMPARE(listedIds(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+
+    auto* grid = childOf<DataGrid>(window.get(), "cxGrid2");
+    QStringList captions;
+    for (const GridColumn* column : grid->visibleColumns())
+        captions << column->caption();
+    QCOMPARE(captions.join(' '), QStringLiteral("铺位编号 姓名 工号 部门 职务 单位 身份证号 联系电话 入住日期 押金情况 "
+                                                "押金 标准月租 自定义 自定义 自定义 自定义 身份证号 性别 户籍 学历 "
+                                                "职位 账号 有效"));
+    QCOMPARE(grid->footerText("cxGridDBTableView2fwcode"), QStringLiteral("记录数："));
+    QCOMPARE(grid->footerText("cxGridDBTableView2xm"), QStringLiteral("8"));
+    QCOMPARE(grid->cellText(3, grid->column("cxGridDBTableView2bm_id")), QStringLiteral("后勤部"));
+    QCOMPARE(grid->cellText(0, grid->column("cxGridDBTableView2rzrq")), QStringLiteral("2024-03-05"));
+
+    // Current residents in the shared highlight, former ones in the grid's own colours.
+    const QColor highlight(192, 220, 192);
+    QStringList shading;
+    for (int row = 0; row < grid->totalRows(); ++row) {
+        const QVariant background = grid->model()->data(grid->model()->index(row, 0), Qt::BackgroundRole);
+        const QVariant text = grid->model()->data(grid->model()->index(row, 5), Qt::ForegroundRole);
+        if (background.isNull() && text.isNull())
+            shading << "plain";
+        else if (background.value<QBrush>().color() == highlight && text.value<QBrush>().color() == QColor(128, 0, 0))
+            shading << "highlight";
+        else
+            shading << "other";
+    }
+    QCOMPARE(shading,
+             (QStringList{"highlight", "plain", "highlight", "highlight", "highlight", "plain", "highlight", "plain"}));
+    saveScreenshot(window.get(), QStringLiteral("checkin-browse"));
+}
+
+void BrowseTest::checkInFilter_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QStringList>("boxes"); // Edit2 bed, Edit3 name, Edit4 staff number, Edit1 unit
+    QTest::addColumn<QStringList>("ids");
+
+    const QStringList none{"", "", "", ""};
+    // Missing bed, name, staff number and unit count as empty texts; former residents never show.
+    QTest::newRow("first to fifth of March: both ends included")
+        << QDate(2024, 3, 1) << QDate(2024, 3, 5) << none << QStringList{"1", "5"};
+    QTest::newRow("the last second of the end day")
+        << QDate(2024, 3, 6) << QDate(2024, 3, 6) << none << QStringList{"4"};
+    QTest::newRow("from the sixth the fifth is out")
+        << QDate(2024, 3, 6) << QDate(2024, 12, 31) << none << QStringList{"4"};
+    QTest::newRow("start after end lists nothing") << QDate(2024, 3, 6) << QDate(2024, 3, 1) << none << QStringList{};
+    // A check-in without a date never passes, however wide the range.
+    QTest::newRow("no date is never listed")
+        << QDate(1900, 1, 1) << QDate(9998, 12, 31) << none << QStringList{"1", "4", "5", "7"};
+    QTest::newRow("one character of a name")
+        << QDate(2000, 1, 1) << QDate(2030, 1, 1) << QStringList{"", "张", "", ""} << QStringList{"1", "7"};
+    QTest::newRow("bed number with a quote")
+        << QDate(2000, 1, 1) << QDate(2030, 1, 1) << QStringList{"C'", "", "", ""} << QStringList{"4"};
+    QTest::newRow("part of a staff number")
+        << QDate(2000, 1, 1) << QDate(2030, 1, 1) << QStringList{"", "", "g00", ""} << QStringList{"1", "7"};
+    QTest::newRow("unit, blanks around it dropped")
+        << QDate(2000, 1, 1) << QDate(2030, 1, 1) << QStringList{"", "", "", " 后勤 "} << QStringList{"4"};
+    QTest::newRow("all four together") << QDate(2000, 1, 1) << QDate(2030, 1, 1)
+                                       << QStringList{"A1", "三", "G001", "一车间"} << QStringList{"1"};
+    QTest::newRow("a text that ends the literal")
+        << QDate(2000, 1, 1) << QDate(2030, 1, 1) << QStringList{"", "' or ''='", "", ""} << QStringList{};
+}
+
+void BrowseTest::checkInFilter()
+{
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, ids);
+
+    auto window = openCheckIns();
+    childOf<QDateEdit>(window.get(), "dtStart")->setDate(start);
+    childOf<QDateEdit>(window.get(), "dtEnd")->setDate(end);
+    const char* names[] = {"Edit2", "Edit3", "Edit4", "Edit1"};
+    for (int i = 0; i < 4; ++i)
+        if (!boxes[i].isEmpty())
+            typeText(childOf<QLineEdit>(window.get(), names[i]), boxes[i]);
+    QVERIFY(clickButton(window.get(), "btnRefresh"));
+    QVERIFY(m_module->messages.shown().isEmpty());
+    QCOMPARE(listedIds(), ids);
+    QVERIFY(childOf<DataGrid>(window.get(), "cxGrid2")->view()->hasFocus());
+}
+
+void BrowseTest::checkInsAfterAQueryAreAllHighlighted()
+{
+    auto window = openCheckIns();
+    childOf<QDateEdit>(window.get(), "dtStart")->setDate(QDate(2000, 1, 1));
+    QVERIFY(clickButton(window.get(), "btnRefresh"));
+    auto* grid = childOf<DataGrid>(window.get(), "cxGrid2");
+    QCOMPARE(grid->totalRows(), 4);
+    for (int row = 0; row < grid->totalRows(); ++row)
+        QVERIFY(!grid->model()->data(grid->model()->index(row, 0), Qt::BackgroundRole).isNull());
+    // 全部数据 lists the former residents again.
+    QVERIFY(clickButton(window.get(), "ToolButton1"));
+    QCOMPARE(grid->totalRows(), 8);
+}
+
+void BrowseTest::openingShowsTheCurrentMonthAndChargeCaptions()
+{
+    m_module->folder.exec(QStringLiteral("insert into tf1(xm, fwcode, tfrq) values ('本月', 'Z1', #%1#)")
+                              .arg(QDate::currentDate().toString("yyyy-MM-dd")));
+    auto window = openCheckOuts();
+    QCOMPARE(window->windowTitle(), QStringLiteral("退房明细表"));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit1")->value(), today.year());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit4")->value(), today.year());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit2")->value(), today.month());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit3")->value(), today.month());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit2")->text(), today.toString("MM"));
+    QVERIFY(!childOf<QDateEdit>(window.get(), "dtStart")->isVisible());
+    QVERIFY(childOf<QWidget>(window.get(), "ToolButton6")->isVisible());
+    QVERIFY(!childOf<QWidget>(window.get(), "ToolButton1")->isVisible());
+
+    auto* grid = childOf<DataGrid>(window.get(), "cxGrid3");
+    QCOMPARE(columnTexts(grid, "cxGridDBTableView3xm"), QStringList{"本月"});
+    QStringList captions;
+    for (const GridColumn* column : grid->visibleColumns())
+        captions << column->caption();
+    QCOMPARE(captions.join('|'), QStringLiteral("铺位编号|姓名|单位|合计金额|押金|房租|水费|电费||卫生费|账号|分类性质|"
+                                                "厂牌号|部门|学历|性别|户籍|退房日期|住宿期间情况"));
+    QCOMPARE(grid->footerText("cxGridDBTableView3fwcode"), QStringLiteral("记录数："));
+    QCOMPARE(grid->footerText("cxGridDBTableView3xm"), QStringLiteral("1"));
+}
+
+void BrowseTest::monthRange_data()
+{
+    QTest::addColumn<QList<int>>("months"); // start year, month, end year, month
+    QTest::addColumn<QString>("bed");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("one month") << QList<int>{2024, 5, 2024, 5} << QString() << QStringList{"李四", "孙八"};
+    QTest::newRow("across a year") << QList<int>{2024, 12, 2025, 1} << QString() << QStringList{"陈七", "周九"};
+    QTest::newRow("both ends included") << QList<int>{2024, 4, 2024, 12} << QString()
+                                        << QStringList{"李四", "张伟", "孙八", "陈七"};
+    QTest::newRow("bed number with a quote")
+        << QList<int>{2000, 1, 2050, 12} << QStringLiteral("C'") << QStringList{"陈七"};
+    QTest::newRow("part of a bed number")
+        << QList<int>{2000, 1, 2050, 12} << QStringLiteral("1") << QStringList{"李四", "张伟", "孙八", "周九"};
+    QTest::newRow("a month without check-outs") << QList<int>{2024, 6, 2024, 11} << QString() << QStringList{};
+}
+
+void BrowseTest::monthRange()
+{
+    QFETCH(QList<int>, months);
+    QFETCH(QString, bed);
+    QFETCH(QStringList, names);
+
+    auto window = openCheckOuts();
+    queryMonths(window.get(), months[0], months[1], months[2], months[3], bed);
+    QVERIFY(m_module->messages.shown().isEmpty());
+    QCOMPARE(columnTexts(childOf<DataGrid>(window.get(), "cxGrid3"), "cxGridDBTableView3xm"), names);
+}
+
+void BrowseTest::startMonthAfterEndIsRefusedAndTheListKept()
+{
+    auto window = openCheckOuts();
+    queryMonths(window.get(), 2024, 4, 2024, 5);
+    const QString statement = m_dm->cdsTf.sql();
+    queryMonths(window.get(), 2024, 12, 2024, 1);
+    QCOMPARE(m_module->messages.texts(), QStringList{"开始月份不能大于结束月份！"});
+    QCOMPARE(m_module->messages.shown().first().title, QStringLiteral("提示信息"));
+    QCOMPARE(m_dm->cdsTf.sql(), statement);
+    QCOMPARE(columnTexts(childOf<DataGrid>(window.get(), "cxGrid3"), "cxGridDBTableView3xm"),
+             (QStringList{"李四", "张伟", "孙八"}));
+    // A later year with an earlier month is not before it.
+    m_module->messages.clear();
+    queryMonths(window.get(), 2024, 12, 2025, 1);
+    QVERIFY(m_module->messages.shown().isEmpty());
+}
+
+void BrowseTest::stayColumnsFindTheCheckInOfTheRow_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("straight after start") << QString();
+    QTest::newRow("after the register listed its residents") << QStringLiteral("register");
+    QTest::newRow("after the check-in browse listed everyone") << QStringLiteral("browse");
+}
+
+void BrowseTest::stayColumnsFindTheCheckInOfTheRow()
+{
+    QFETCH(QString, before);
+    if (before == "register") {
+        TfrmRz reg;
+        reg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reg));
+    } else if (before == "browse") {
+        openCheckIns();
+    }
+    auto window = openCheckOuts();
+    queryMonths(window.get(), 2024, 1, 2025, 12);
+    auto* grid = childOf<DataGrid>(window.get(), "cxGrid3");
+    QStringList stays;
+    for (int row = 0; row < grid->totalRows(); ++row)
+        stays << QStringList{grid->cellText(row, grid->column("cxGridDBTableView3xm")),
+                             grid->cellText(row, grid->column("cxGridDBTableView3xl")),
+                             grid->cellText(row, grid->column("cxGridDBTableView3xb")),
+                             grid->cellText(row, grid->column("cxGridDBTableView3hjd"))}
+                     .join('|');
+    // 李四 checked out; the former 张伟 is not the current one; 孙八's row carries another day and
+    // finds the stay by name; 陈七 has no check-in.
+    QCOMPARE(stays, (QStringList{"李四|大专|女|湖南", "张伟|高中|男|四川", "孙八|初中|男|河南", "陈七|||", "周九|||"}));
+    saveScreenshot(window.get(), QStringLiteral("checkout-browse"));
+}
+
+void BrowseTest::correctionIsShownAfterTheNextQuery()
+{
+    auto window = openCheckOuts();
+    queryMonths(window.get(), 2024, 4, 2024, 5);
+    auto* grid = childOf<DataGrid>(window.get(), "cxGrid3");
+    QVERIFY(m_dm->cdsTf.locate("xm", "张伟"));
+    onModal<TfrmEditTf>([](TfrmEditTf* correction) {
+        auto* total = childOf<QLineEdit>(correction, "RzDBEdit1");
+        total->setFocus();
+        total->selectAll();
+        typeText(total, "188");
+        QTest::keyClick(total, Qt::Key_Tab);
+        if (!clickButton(correction, "btnSave"))
+            correction->close();
+    });
+    QVERIFY(clickButton(window.get(), "ToolButton6"));
+    QCOMPARE(m_module->folder.rows("select xm, hj from tf1 where fwcode='D1'"), QStringList{"张伟|188"});
+    QVERIFY(clickButton(window.get(), "btnRefresh"));
+    QCOMPARE(columnTexts(grid, "cxGridDBTableView3hj"), (QStringList{"120", "188", "50"}));
+    // The stay is still the former 张伟's.
+    QCOMPARE(grid->cellText(1, grid->column("cxGridDBTableView3hjd")), QStringLiteral("四川"));
+}
+
+void BrowseTest::correctionOnAnEmptyListOpensNothing()
+{
+    auto window = openCheckOuts();
+    queryMonths(window.get(), 2024, 6, 2024, 6);
+    QCOMPARE(m_dm->cdsTf.recordCount(), 0);
+    bool opened = false;
+    // Runs inside the correction's event loop if one opens, else right after the click.
+    QTimer::singleShot(0, this, [&opened] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* correction = qobject_cast<TfrmEditTf*>(widget); correction && correction->isVisible()) {
+                opened = true;
+                correction->close();
+            }
+    });
+    QVERIFY(clickButton(window.get(), "ToolButton6"));
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Browse);
+    QVERIFY(m_module->messages.shown().isEmpty());
+}
+
+void BrowseTest::checkInExportReadsBack()
+{
+    ScriptedOpener opener;
+    auto window = openCheckIns();
+    QVERIFY(clickButton(window.get(), "btnExcel"));
+    QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
+    XlsxReader book(TclassForm::exportPath());
+    QVERIFY2(book.isValid(), qPrintable(book.error()));
+    QCOMPARE(book.rowCount(), 9);
+    QCOMPARE(book.rowValues(0).size(), 23);
+    QCOMPARE(book.cell(0, 22).value, QStringLiteral("有效"));
+    // 赵六: bed with a quote, department looked up, date as a date, the tick as a boolean.
+    QCOMPARE(book.cell(4, 0).value, QStringLiteral("C'1"));
+    QCOMPARE(book.cell(4, 3).value, QStringLiteral("后勤部"));
+    QVERIFY(book.cell(4, 8).isNumber());
+    QCOMPARE(book.cell(4, 8).format, QStringLiteral("yyyy-mm-dd"));
+    QVERIFY(book.cell(4, 22).isBoolean());
+    QCOMPARE(book.cell(4, 22).value, QStringLiteral("1"));
+    QCOMPARE(book.cell(2, 22).value, QStringLiteral("0"));
+    QCOMPARE(book.cell(4, 18).value, QStringLiteral("福建"));
+}
+
+void BrowseTest::checkOutExportReadsBack()
+{
+    ScriptedOpener opener;
+    auto window = openCheckOuts();
+    queryMonths(window.get(), 2024, 1, 2025, 12);
+    QVERIFY(clickButton(window.get(), "btnExcel"));
+    XlsxReader book(TclassForm::exportPath());
+    QVERIFY2(book.isValid(), qPrintable(book.error()));
+    QCOMPARE(book.rowCount(), 6);
+    QCOMPARE(book.rowValues(0).mid(14, 3), (QStringList{"学历", "性别", "户籍"}));
+    QCOMPARE(book.rowValues(2).mid(0, 6), (QStringList{"D1", "张伟", "二车间", "200", "-100", "300"}));
+    QVERIFY(book.cell(2, 3).isNumber());
+    QCOMPARE(book.rowValues(2).mid(14, 3), (QStringList{"高中", "男", "四川"}));
+    QVERIFY(!book.cell(4, 14).exists); // 陈七: no stay
+    QCOMPARE(book.cell(1, 18).value, QStringLiteral("押金已退"));
+}
+
+void BrowseTest::toolbarActionsOpenTheBrowseWindows()
+{
+    ProgramShell shell;
+    QStringList titles;
+    onModal<TfrmQry_rz>([&](TfrmQry_rz* window) {
+        titles << window->windowTitle();
+        window->close();
+    });
+    QVERIFY(triggerAction(shell.mainWindow().action("act_qry_rz")));
+    onModal<TfrmQry_tf1>([&](TfrmQry_tf1* window) {
+        titles << window->windowTitle();
+        window->close();
+    });
+    QVERIFY(triggerAction(shell.mainWindow().action("act_qry_tf1")));
+    QCOMPARE(titles, (QStringList{"人员入住浏览", "退房明细表"}));
+}
+
+QTEST_MAIN(BrowseTest)
+#include "tst_browse.moc"
