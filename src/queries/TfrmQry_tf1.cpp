@@ -7,6 +7,7 @@
 #include "data/DatabaseError.h"
 #include "data/TclassDataType.h"
 #include "export/TclassForm.h"
+#include "papers/Papers.h"
 #include "queries/BrowseStatements.h"
 #include "queries/StayLookup.h"
 #include "residents/TfrmEditTf.h"
@@ -55,6 +56,10 @@ TfrmQry_tf1::TfrmQry_tf1(QWidget* parent) : TfrmBase_Qry(parent)
     ToolButton6 = addToolButton(QStringLiteral("ToolButton6"), QStringLiteral("修改退房"),
                                 style()->standardIcon(QStyle::SP_FileIcon));
     connect(ToolButton6, &QToolButton::clicked, this, guarded([this] { ToolButton6Click(); }));
+    // The settlement slip of the selected check-out, printed again for the resident or the files.
+    btnPrintSlip = addToolButton(QStringLiteral("btnPrintSlip"), QStringLiteral("打印结算单"),
+                                 style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(btnPrintSlip, &QToolButton::clicked, this, guarded([this] { btnPrintSlipClick(); }));
 
     auto label = [this](const QString& name, const QString& caption, QWidget* buddy = nullptr) {
         addConditionLabel(name, caption, buddy);
@@ -88,6 +93,7 @@ TfrmQry_tf1::TfrmQry_tf1(QWidget* parent) : TfrmBase_Qry(parent)
     addCondition(Edit1);
 
     buildGrid();
+    Papers::enableWhileBrowsingARow(btnPrintSlip, checkOutRows());
     runOnFirstShow(this, [this] { FormShow(); });
 }
 
@@ -166,6 +172,11 @@ void TfrmQry_tf1::btnRefreshClick()
 void TfrmQry_tf1::btnExcelClick()
 {
     TclassAllClass::get<TclassForm>().ExportGrid(*cxGrid3);
+}
+
+void TfrmQry_tf1::btnPrintSlipClick()
+{
+    Papers::previewSettlementSlip(this, checkOutRows());
 }
 
 void TfrmQry_tf1::ToolButton6Click()

@@ -22,6 +22,7 @@ public:
     void btnRefreshClick() override;
     void btnExcelClick() override;
     void ToolButton6Click();
+    void btnPrintSlipClick();
 
 private:
     void buildGrid();
@@ -32,6 +33,7 @@ private:
     QSpinBox* RzSpinEdit3; // end month
     QLineEdit* Edit1;      // bed number
     QToolButton* ToolButton6;
+    QToolButton* btnPrintSlip;
     DataGrid* cxGrid3;
     // Shared with the grid's columns and any export of them, which may outlive the window.
     std::shared_ptr<StayLookup> m_stays;

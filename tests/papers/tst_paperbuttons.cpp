@@ -3,11 +3,11 @@
 // check-out as it stands before 确认退房, and Qt's print preview with its 保存为 PDF.
 
 #include "PdfText.h"
-#include "ScriptedPreview.h"
 #include "app/StartUp.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedFileDialogs.h"
+#include "common/ScriptedPreview.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
 #include "controls/DBDateEdit.h"

@@ -8,6 +8,7 @@
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
+#include "common/ScriptedPreview.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
 #include "common/XlsxReader.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -75,6 +77,7 @@ private slots:
     void stayColumnsFindTheCheckInOfTheRow();
     void correctionIsShownAfterTheNextQuery();
     void correctionOnAnEmptyListOpensNothing();
+    void settlementSlipOfTheSelectedCheckOut();
 
     void checkInExportReadsBack();
     void checkOutExportReadsBack();
@@ -426,6 +429,27 @@ void BrowseTest::correctionOnAnEmptyListOpensNothing()
     QVERIFY(!opened);
     QCOMPARE(m_dm->cdsTf.state(), DatasetState::Browse);
     QVERIFY(m_module->messages.shown().isEmpty());
+}
+
+void BrowseTest::settlementSlipOfTheSelectedCheckOut()
+{
+    ScriptedPreview preview;
+    auto window = openCheckOuts();
+    queryMonths(window.get(), 2024, 6, 2024, 6);
+    auto* print = childOf<QToolButton>(window.get(), "btnPrintSlip");
+    QVERIFY(!print->isEnabled());
+
+    queryMonths(window.get(), 2024, 4, 2024, 5);
+    QVERIFY(m_dm->cdsTf.locate("xm", "张伟"));
+    QVERIFY(print->isEnabled());
+    QVERIFY(clickButton(window.get(), "btnPrintSlip"));
+    QCOMPARE(preview.jobs().size(), 1);
+    const Papers::Paper& slip = preview.jobs().first().papers.first();
+    QCOMPARE(slip.title, QStringLiteral("退房结算单"));
+    QStringList particulars;
+    for (const Papers::PaperField& field : slip.particulars)
+        particulars << field.value;
+    QVERIFY2(particulars.contains("张伟") && particulars.contains("D1"), qPrintable(particulars.join('|')));
 }
 
 void BrowseTest::checkInExportReadsBack()
