@@ -77,9 +77,24 @@ void TfrmMain::buildToolbar()
     btnStart->setDefaultAction(action(QStringLiteral("act_base_maintp")));
     m_toolbar->addWidget(btnStart)->setVisible(false);
 
-    const QStringList layout = {"act_change_pwd", "act_bm",          "|", "act_client_fw",  "act_client_into", "|",
-                                "act_other_khsj", "act_wy_fwgs",     "|", "act_qry_rz",     "act_qry_tf1",     "|",
-                                "act_databack",   "act_datarestore", "|", "act_help_about", "act_close"};
+    const QStringList layout = {"act_change_pwd",
+                                "act_bm",
+                                "|",
+                                "act_client_fw",
+                                "act_client_into",
+                                "|",
+                                "act_other_khsj",
+                                "act_wy_fwgs",
+                                "|",
+                                "act_qry_rz",
+                                "act_qry_tf1",
+                                "act_qry_overview",
+                                "|",
+                                "act_databack",
+                                "act_datarestore",
+                                "|",
+                                "act_help_about",
+                                "act_close"};
     for (const QString& name : layout) {
         if (name == QLatin1String("|")) {
             m_toolbar->addSeparator();

@@ -60,7 +60,17 @@ QStringList createStatements()
 
 QStringList upgradeStatements()
 {
-    return {QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)")};
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)"),
+        // The occupancy overview: check-ins per month, the current residents (partial indexes
+        // under the overview's very condition istrue<>0, small beside the whole history) by
+        // bed, unit and department, and the check-outs' dates and amounts without the rows.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_rzrq ON client_into(rzrq)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current_bed ON client_into(fwcode) WHERE istrue<>0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current_unit ON client_into(dw, bm_id, rzrq)"
+                       " WHERE istrue<>0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_tfrq_stay ON tf1(tfrq, rzrq, hj)"),
+    };
 }
 
 bool isDateColumn(const QString& table, const QString& column)
