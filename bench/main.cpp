@@ -8,6 +8,7 @@
 #include "bench_data.h"
 #include "bench_export.h"
 #include "bench_maintenance.h"
+#include "bench_overview.h"
 #include "bench_residents.h"
 
 #include "support/ProcessSetup.h"
@@ -41,5 +42,7 @@ int main(int argc, char* argv[])
         runCheckoutBench();
     if (wanted("browse"))
         runBrowseBench();
+    if (wanted("overview"))
+        runOverviewBench();
     return 0;
 }

@@ -31,22 +31,25 @@ QString endOf(const QDate& day)
 }
 
 // Current residents who had checked in by the end of the day (a stay without a date counts).
+// (ifnull rather than "is null or": an or would lead the planner to the dates of every stay.)
 QString currentOn(const QDate& day)
 {
-    return kCurrent + QStringLiteral(" and (rzrq is null or rzrq<%1)").arg(endOf(day));
+    return kCurrent + QStringLiteral(" and ifnull(rzrq, '')<%1").arg(endOf(day));
 }
 
 // Residents who had checked in by the end of the day and checked out after it.
 QString leftAfter(const QDate& day)
 {
-    return QStringLiteral("tfrq>=%1 and (rzrq is null or rzrq<%1)").arg(endOf(day));
+    return QStringLiteral("tfrq>=%1 and ifnull(rzrq, '')<%1").arg(endOf(day));
 }
 
-// The bed numbers lived in on the day.
-QString bedsLivedIn(const QDate& day)
+// The bed numbers lived in on the day; for "not in", without nulls (a null there would make
+// every bed unknown).
+QString bedsLivedIn(const QDate& day, bool forNotIn = false)
 {
-    return QStringLiteral("select fwcode from client_into where fwcode is not null and ") + currentOn(day) +
-           QStringLiteral(" union select fwcode from tf1 where fwcode is not null and ") + leftAfter(day);
+    const QString known = forNotIn ? QStringLiteral("fwcode is not null and ") : QString();
+    return QStringLiteral("select fwcode from client_into where ") + known + currentOn(day) +
+           QStringLiteral(" union all select fwcode from tf1 where ") + known + leftAfter(day);
 }
 
 // Runs a select and hands every row to the reader.
@@ -79,11 +82,6 @@ QString textOf(sqlite3_stmt* row, int column)
 QDate firstOfMonth(const QDate& day)
 {
     return QDate(day.year(), day.month(), 1);
-}
-
-QString monthKey(const QDate& month)
-{
-    return month.toString(QStringLiteral("yyyy-MM"));
 }
 
 // The largest first; equal counts by name, so the order never depends on the database's.
@@ -156,6 +154,86 @@ QString unitName(const QString& unit)
     return unit.isEmpty() ? OverviewNames::noUnit : unit;
 }
 
+// SQLite's NOCASE: bytes compared with the ASCII letters folded to lower case.
+int compareNoCase(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        const int folded = (x >= 'A' && x <= 'Z' ? x + 32 : x) - (y >= 'A' && y <= 'Z' ? y + 32 : y);
+        if (folded != 0)
+            return folded;
+    }
+    return int(a.size() - common) - int(b.size() - common);
+}
+
+// Reads the first column of a select, row by row, as raw texts (null as nothing).
+class TextCursor {
+public:
+    TextCursor(Connection& connection, const QString& sql)
+        : m_connection(connection), m_sql(sql), m_statement(connection.handle(), sql)
+    {
+        if (!m_statement.prepared())
+            throwQueryError(connection.handle(), sql);
+        next();
+    }
+    bool atEnd() const { return m_atEnd; }
+    bool isNull() const { return m_null; }
+    const QByteArray& text() const { return m_text; }
+    void next()
+    {
+        const int step = sqlite3_step(m_statement.get());
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            throwQueryError(m_connection.handle(), m_sql);
+        m_atEnd = step == SQLITE_DONE;
+        if (m_atEnd)
+            return;
+        m_null = sqlite3_column_type(m_statement.get(), 0) == SQLITE_NULL;
+        m_text = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), 0)),
+                            sqlite3_column_bytes(m_statement.get(), 0));
+    }
+
+private:
+    Connection& m_connection;
+    QString m_sql;
+    SqliteStatement m_statement;
+    bool m_atEnd = false;
+    bool m_null = false;
+    QByteArray m_text;
+};
+
+// The marks against the current residents: marked beds on which no current resident lives,
+// and current residents whose bed is not marked (or does not exist). The same counts as
+// "not exists" in either direction, taken in one pass along both sorted bed numbers (the
+// indexes give them in NOCASE order), which costs a fraction of a look-up per row.
+void countMarksAgainstResidents(Connection& connection, OverviewFigures& figures)
+{
+    TextCursor marked(connection, QStringLiteral("select code from baseinfo where ") + kBeds +
+                                      QStringLiteral(" and expand10<>0 order by code"));
+    TextCursor residents(connection, QStringLiteral("select fwcode from client_into where ") + kCurrent +
+                                         QStringLiteral(" order by fwcode"));
+    // Nulls come first and match no bed; a bed without a number matches nobody.
+    for (; !residents.atEnd() && residents.isNull(); residents.next())
+        ++figures.residentsOnUnmarkedBed;
+    for (; !marked.atEnd() && marked.isNull(); marked.next())
+        ++figures.markedWithoutResident;
+    while (!marked.atEnd() || !residents.atEnd()) {
+        const int order = marked.atEnd() ? 1 : residents.atEnd() ? -1 : compareNoCase(marked.text(), residents.text());
+        const QByteArray key = order <= 0 ? marked.text() : residents.text();
+        qint64 beds = 0;
+        qint64 people = 0;
+        for (; !marked.atEnd() && compareNoCase(marked.text(), key) == 0; marked.next())
+            ++beds;
+        for (; !residents.atEnd() && compareNoCase(residents.text(), key) == 0; residents.next())
+            ++people;
+        if (people == 0)
+            figures.markedWithoutResident += beds;
+        if (beds == 0)
+            figures.residentsOnUnmarkedBed += people;
+    }
+}
+
 void countBeds(Connection& connection, const QDate& asOf, OverviewFigures& figures)
 {
     if (figures.fromMarks) {
@@ -165,15 +243,7 @@ void countBeds(Connection& connection, const QDate& asOf, OverviewFigures& figur
                     figures.totalBeds = sqlite3_column_int64(row, 0);
                     figures.occupiedBeds = sqlite3_column_int64(row, 1);
                 });
-        figures.markedWithoutResident =
-            countOf(connection, QStringLiteral("select count(*) from baseinfo b where b.") + kBeds +
-                                    QStringLiteral(" and b.expand10<>0 and not exists (select 1 from client_into c"
-                                                   " where c.fwcode=b.code and c.") +
-                                    kCurrent + u')');
-        figures.residentsOnUnmarkedBed =
-            countOf(connection, QStringLiteral("select count(*) from client_into c where c.") + kCurrent +
-                                    QStringLiteral(" and not exists (select 1 from baseinfo b where b.") + kBeds +
-                                    QStringLiteral(" and b.code=c.fwcode and b.expand10<>0)"));
+        countMarksAgainstResidents(connection, figures);
     } else {
         figures.totalBeds = countOf(connection, QStringLiteral("select count(*) from baseinfo where ") + kBeds);
         figures.occupiedBeds = countOf(connection, QStringLiteral("select count(*) from baseinfo where ") + kBeds +
@@ -182,19 +252,30 @@ void countBeds(Connection& connection, const QDate& asOf, OverviewFigures& figur
     figures.vacantBeds = figures.totalBeds - figures.occupiedBeds;
 }
 
+// Residents by unit and department, with their rent and deposits: one pass over the current
+// residents (their partial index holds every column read here).
 void countResidents(Connection& connection, const QDate& asOf, OverviewFigures& figures)
 {
     const DepartmentTree departments(connection);
     QHash<QString, qint64> units;
     QHash<QString, qint64> tops;
     eachRow(connection,
-            QStringLiteral("select dw, bm_id, count(*) from client_into where ") + currentOn(asOf) +
-                QStringLiteral(" group by dw, bm_id"),
+            QStringLiteral("select dw, bm_id, count(*), coalesce(sum(zj), 0), coalesce(sum(zdy1), 0),"
+                           " coalesce(sum(zdy2), 0), coalesce(sum(zdy3), 0), coalesce(sum(zdy4), 0),"
+                           " count(case when yjqk=%1 then 1 end), coalesce(sum(case when yjqk=%1 then yj end), 0)"
+                           " from client_into where ")
+                    .arg(quoted(QStringLiteral("交"))) +
+                currentOn(asOf) + QStringLiteral(" group by dw, bm_id"),
             [&](sqlite3_stmt* row) {
                 const qint64 count = sqlite3_column_int64(row, 2);
                 figures.residents += count;
                 units[unitName(textOf(row, 0))] += count;
                 tops[departments.topName(sqlite3_column_int64(row, 1))] += count;
+                figures.monthlyRent += sqlite3_column_double(row, 3);
+                for (int i = 0; i < 4; ++i)
+                    figures.charges[i] += sqlite3_column_double(row, 4 + i);
+                figures.depositsHeld += sqlite3_column_int64(row, 8);
+                figures.depositAmount += sqlite3_column_double(row, 9);
             });
     if (!figures.fromMarks) {
         eachRow(connection,
@@ -211,30 +292,32 @@ void countResidents(Connection& connection, const QDate& asOf, OverviewFigures& 
     figures.byDepartment = sorted(tops);
 }
 
+// One figure per month, from the first month on up to the end of the day: one range of the
+// date column's index per month, which costs less than grouping by a cut of the date.
+QList<double> perMonth(Connection& connection, const QString& figure, const QString& table, const QString& column,
+                       const QDate& first, const QDate& asOf)
+{
+    QStringList parts;
+    for (QDate month = first; month <= asOf; month = month.addMonths(1)) {
+        const QString end = month.addMonths(1) > asOf ? endOf(asOf) : startOf(month.addMonths(1));
+        parts << QStringLiteral("select %1, %2 from %3 where %4>=%5 and %4<%6")
+                     .arg(QString::number(parts.size()), figure, table, column, startOf(month), end);
+    }
+    QList<double> result(parts.size(), 0.0);
+    eachRow(connection, parts.join(QStringLiteral(" union all ")),
+            [&](sqlite3_stmt* row) { result[sqlite3_column_int(row, 0)] = sqlite3_column_double(row, 1); });
+    return result;
+}
+
 void countMovement(Connection& connection, const QDate& asOf, OverviewFigures& figures)
 {
     const QDate first = firstOfMonth(asOf).addMonths(-23);
-    QMap<QString, MonthMovement> months;
-    for (QDate month = first; month <= asOf; month = month.addMonths(1))
-        months.insert(monthKey(month), {month, 0, 0});
-    const auto inMonths = [&](const QString& column) {
-        return QStringLiteral("%1>=%2 and %1<%3").arg(column, startOf(first), endOf(asOf));
-    };
-    eachRow(connection,
-            QStringLiteral("select substr(rzrq, 1, 7), count(*) from client_into where ") +
-                inMonths(QStringLiteral("rzrq")) + QStringLiteral(" group by 1"),
-            [&](sqlite3_stmt* row) {
-                if (auto month = months.find(textOf(row, 0)); month != months.end())
-                    month->checkIns = sqlite3_column_int64(row, 1);
-            });
-    eachRow(connection,
-            QStringLiteral("select substr(tfrq, 1, 7), count(*) from tf1 where ") + inMonths(QStringLiteral("tfrq")) +
-                QStringLiteral(" group by 1"),
-            [&](sqlite3_stmt* row) {
-                if (auto month = months.find(textOf(row, 0)); month != months.end())
-                    month->checkOuts = sqlite3_column_int64(row, 1);
-            });
-    figures.movement = months.values();
+    const QList<double> in = perMonth(connection, QStringLiteral("count(*)"), QStringLiteral("client_into"),
+                                      QStringLiteral("rzrq"), first, asOf);
+    const QList<double> out =
+        perMonth(connection, QStringLiteral("count(*)"), QStringLiteral("tf1"), QStringLiteral("tfrq"), first, asOf);
+    for (int i = 0; i < in.size(); ++i)
+        figures.movement.append({first.addMonths(i), qint64(in[i]), qint64(out[i])});
 
     // Stays that ended in the twelve months up to the day; a stay without a sound check-in date
     // is counted as a departure but has no length.
@@ -249,35 +332,13 @@ void countMovement(Connection& connection, const QDate& asOf, OverviewFigures& f
             });
 }
 
-void countMoney(Connection& connection, const QDate& asOf, OverviewFigures& figures)
+void countSettlements(Connection& connection, const QDate& asOf, OverviewFigures& figures)
 {
-    eachRow(connection,
-            QStringLiteral("select coalesce(sum(zj), 0), coalesce(sum(zdy1), 0), coalesce(sum(zdy2), 0),"
-                           " coalesce(sum(zdy3), 0), coalesce(sum(zdy4), 0), count(case when yjqk=%1 then 1 end),"
-                           " coalesce(sum(case when yjqk=%1 then yj end), 0) from client_into where ")
-                    .arg(quoted(QStringLiteral("交"))) +
-                currentOn(asOf),
-            [&](sqlite3_stmt* row) {
-                figures.monthlyRent = sqlite3_column_double(row, 0);
-                for (int i = 0; i < 4; ++i)
-                    figures.charges[i] = sqlite3_column_double(row, 1 + i);
-                figures.depositsHeld = sqlite3_column_int64(row, 5);
-                figures.depositAmount = sqlite3_column_double(row, 6);
-            });
-
     const QDate first = firstOfMonth(asOf).addMonths(-11);
-    QMap<QString, MonthAmount> months;
-    for (QDate month = first; month <= asOf; month = month.addMonths(1))
-        months.insert(monthKey(month), {month, 0});
-    eachRow(connection,
-            QStringLiteral("select substr(tfrq, 1, 7), coalesce(sum(hj), 0) from tf1 where tfrq>=%1 and tfrq<%2"
-                           " group by 1")
-                .arg(startOf(first), endOf(asOf)),
-            [&](sqlite3_stmt* row) {
-                if (auto month = months.find(textOf(row, 0)); month != months.end())
-                    month->amount = sqlite3_column_double(row, 1);
-            });
-    figures.settlements = months.values();
+    const QList<double> sums = perMonth(connection, QStringLiteral("coalesce(sum(hj), 0)"), QStringLiteral("tf1"),
+                                        QStringLiteral("tfrq"), first, asOf);
+    for (int i = 0; i < sums.size(); ++i)
+        figures.settlements.append({first.addMonths(i), sums[i]});
 }
 
 } // namespace
@@ -290,7 +351,7 @@ OverviewFigures computeOverview(Connection& connection, const QDate& asOf, const
     countBeds(connection, asOf, figures);
     countResidents(connection, asOf, figures);
     countMovement(connection, asOf, figures);
-    countMoney(connection, asOf, figures);
+    countSettlements(connection, asOf, figures);
     return figures;
 }
 
@@ -310,8 +371,8 @@ namespace OverviewLists {
 
 OverviewList vacantBeds(const QDate& asOf, bool fromMarks)
 {
-    const QString which =
-        fromMarks ? QStringLiteral(" and expand10=0") : QStringLiteral(" and code not in (") + bedsLivedIn(asOf) + u')';
+    const QString which = fromMarks ? QStringLiteral(" and expand10=0")
+                                    : QStringLiteral(" and code not in (") + bedsLivedIn(asOf, true) + u')';
     return {fromMarks ? QStringLiteral("空闲铺位")
                       : QStringLiteral("空闲铺位（%1）").arg(asOf.toString(QStringLiteral("yyyy-MM-dd"))),
             {QStringLiteral("铺位编号"), QStringLiteral("押金"), QStringLiteral("标准月租"), QStringLiteral("说明")},

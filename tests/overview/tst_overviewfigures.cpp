@@ -179,6 +179,19 @@ private slots:
         QCOMPARE(f.residents, 8);
     }
 
+    // Bed numbers compare without regard to letter case, as everywhere: a resident on "a06"
+    // lives in bed A06, which is then no longer empty; a number is not a prefix of a longer one.
+    void bedNumbersIgnoreLetterCase()
+    {
+        m_module->folder.execSqlite("INSERT INTO client_into(id, istrue, fwcode, xm, rzrq) VALUES"
+                                    " (60, 1, 'a06', 'x', '2026-01-01 00:00:00'),"
+                                    " (61, 1, 'A0', 'y', '2026-01-01 00:00:00'), (62, 1, NULL, 'z', NULL)");
+        const OverviewFigures f = computeOverview(m_module->dm->ADO, OverviewFixture::today, OverviewFixture::today);
+        QCOMPARE(f.markedWithoutResident, 1);
+        QCOMPARE(f.residentsOnUnmarkedBed, 4);
+        QCOMPARE(f.residents, 10); // a stay without a date counts
+    }
+
     void topWithOthers_data()
     {
         QTest::addColumn<QString>("counts");
