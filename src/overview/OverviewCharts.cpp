@@ -32,12 +32,16 @@ QChartView* viewOf(QChart* chart, const QString& name, QWidget* parent)
 {
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setMargins(QMargins(6, 4, 6, 4));
     chart->setTitleFont(chartFont(11, true));
     chart->setTitleBrush(kInk);
     chart->legend()->setFont(chartFont(9));
+    chart->setBackgroundBrush(Qt::white);
+    chart->setBackgroundPen(QPen(QColor(0xb8, 0xc4, 0xd0)));
     auto* view = new QChartView(chart, parent);
     view->setObjectName(name);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(Qt::white);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(200);
     return view;
@@ -74,6 +78,7 @@ QBarCategoryAxis* categoryAxis(const QStringList& names)
     axis->setLabelsFont(chartFont(8));
     axis->setLabelsBrush(kInk);
     axis->setGridLineVisible(false);
+    axis->setTruncateLabels(false);
     return axis;
 }
 
@@ -95,6 +100,12 @@ QBarSet* hatchedSet(const QString& name)
     set->setLabelColor(kInk);
     set->setLabelFont(chartFont(8));
     return set;
+}
+
+// A month's name on the axis; names of a category axis must differ, so the year is in each.
+QString monthName(const QDate& month)
+{
+    return month.toString(QStringLiteral("yy-MM"));
 }
 
 } // namespace
@@ -141,9 +152,7 @@ QChartView* movementChart(const QList<MonthMovement>& months, QWidget* parent)
     QStringList names;
     double largest = 0;
     for (const MonthMovement& month : months) {
-        // The year is written at its first month and at the start of the chart.
-        names << (month.month.month() == 1 || names.isEmpty() ? month.month.toString(QStringLiteral("yy年M月"))
-                                                              : month.month.toString(QStringLiteral("M月")));
+        names << monthName(month.month);
         *in << double(month.checkIns);
         *out << double(month.checkOuts);
         largest = std::max({largest, double(month.checkIns), double(month.checkOuts)});
@@ -154,7 +163,7 @@ QChartView* movementChart(const QList<MonthMovement>& months, QWidget* parent)
     series->setBarWidth(0.8);
     chart->addSeries(series);
     QBarCategoryAxis* axis = categoryAxis(names);
-    axis->setLabelsAngle(-60);
+    axis->setLabelsAngle(-90);
     chart->addAxis(axis, Qt::AlignBottom);
     QValueAxis* values = valueAxis(largest, true);
     values->setTitleText(QStringLiteral("人数"));
@@ -175,8 +184,7 @@ QChartView* settlementChart(const QList<MonthAmount>& months, QWidget* parent)
     QStringList names;
     double largest = 0;
     for (const MonthAmount& month : months) {
-        names << (month.month.month() == 1 || names.isEmpty() ? month.month.toString(QStringLiteral("yy年M月"))
-                                                              : month.month.toString(QStringLiteral("M月")));
+        names << monthName(month.month);
         *set << month.amount;
         largest = std::max(largest, month.amount);
     }
@@ -185,7 +193,7 @@ QChartView* settlementChart(const QList<MonthAmount>& months, QWidget* parent)
     series->setBarWidth(0.7);
     chart->addSeries(series);
     QBarCategoryAxis* axis = categoryAxis(names);
-    axis->setLabelsAngle(-60);
+    axis->setLabelsAngle(-90);
     chart->addAxis(axis, Qt::AlignBottom);
     QValueAxis* values = valueAxis(largest, false);
     chart->addAxis(values, Qt::AlignLeft);

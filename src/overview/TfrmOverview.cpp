@@ -79,6 +79,7 @@ TfrmOverview::TfrmOverview(QWidget* parent) : QDialog(parent)
     layout->addWidget(buildToolbar());
     layout->addWidget(buildPage(), 1);
 
+    btnClose->setFocus(); // not the day: its text would show selected
     runOnFirstShow(this, [this] { FormShow(); });
 }
 

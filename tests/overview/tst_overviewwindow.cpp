@@ -16,6 +16,7 @@
 #include "support/SharedValues.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChartView>
 #include <QDateEdit>
@@ -236,7 +237,85 @@ private slots:
         QVERIFY(m_module->messages.shown().isEmpty());
     }
 
+    // A dormitory of 320 beds with a year of movement, as a manager sees it: the picture of the
+    // overview in the documentation comes from here. Many units: the chart shows the largest
+    // and one bar "其他".
+    void busyDormitoryPicture()
+    {
+        fillBusyDormitory(m_module->folder);
+        m_window = std::make_unique<TfrmOverview>();
+        m_window->resize(1220, 760);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const OverviewFigures& f = m_window->figures();
+        QCOMPARE(f.totalBeds, 330);
+        QVERIFY(f.byUnit.size() > TfrmOverview::kTopNames + 1);
+        auto* units = childOf<QChartView>(m_window.get(), "chartUnits");
+        auto* axis = qobject_cast<QBarCategoryAxis*>(units->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->count(), TfrmOverview::kTopNames + 1);
+        QCOMPARE(axis->at(0), QStringLiteral("其他")); // at the bottom
+        QVERIFY(!saveScreenshot(m_window.get(), "overview").isEmpty());
+    }
+
 private:
+    static void fillBusyDormitory(TestFolder& folder)
+    {
+        folder.execSqlite("DELETE FROM baseinfo WHERE flag IN (3, 4); DELETE FROM client_into; DELETE FROM tf1");
+        folder.execSqlite("INSERT INTO baseinfo(id, flag, code, name, expand1, main_tree, bm_id) VALUES"
+                          " (10, 3, '10', '生产中心', '1', 0, 0), (11, 3, '11', '一车间', '2', 10, 0), (12, 3, '12', "
+                          "'二车间', '2', 10, 0),"
+                          " (13, 3, '13', '三车间', '2', 10, 0), (20, 3, '20', '技术中心', '1', 0, 0), (21, 3, '21', "
+                          "'研发部', '2', 20, 0),"
+                          " (22, 3, '22', '质量部', '2', 20, 0), (30, 3, '30', '营销中心', '1', 0, 0), (31, 3, '31', "
+                          "'销售部', '2', 30, 0),"
+                          " (40, 3, '40', '行政中心', '1', 0, 0), (41, 3, '41', '人事部', '2', 40, 0), (42, 3, '42', "
+                          "'财务部', '2', 40, 0),"
+                          " (50, 3, '50', '后勤保障部', '1', 0, 0), (60, 3, '60', '安全环保部', '1', 0, 0),"
+                          " (70, 3, '70', '采购部', '1', 0, 0), (80, 3, '80', '设备动力部', '1', 0, 0),"
+                          " (90, 3, '90', '仓储部', '1', 0, 0), (95, 3, '95', '工会', '1', 0, 0)");
+        // 330 beds in four buildings; the first 290 marked occupied.
+        folder.execSqlite(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 330)"
+            " INSERT INTO baseinfo(id, flag, code, expand10, expand12, expand13, field1, field2, field4)"
+            " SELECT 1000 + i, 4, substr('ABCD', 1 + (i - 1) / 90, 1) || printf('%03d', (i - 1) % 90 + 101), i <= 290,"
+            " 300, CASE WHEN i % 3 = 0 THEN 280 ELSE 220 END, 15, 30, 8 FROM n");
+        const char* units = "CASE WHEN i % 20 < 6 THEN '华东精密制造' WHEN i % 20 < 9 THEN '宏达电子'"
+                            " WHEN i % 20 < 11 THEN '远航物流' WHEN i % 20 < 13 THEN '新材料科技'"
+                            " WHEN i % 20 = 13 THEN '恒泰建设' WHEN i % 20 = 14 THEN '明珠食品'"
+                            " WHEN i % 20 = 15 THEN '城市物业' WHEN i % 20 = 16 THEN '绿源环保'"
+                            " ELSE '协作单位' || (i % 7 + 1) END";
+        const char* departments = "CASE i % 23 WHEN 0 THEN 50 WHEN 1 THEN 60 WHEN 2 THEN 70 WHEN 3 THEN 80"
+                                  " WHEN 4 THEN 90 WHEN 5 THEN 95 WHEN 6 THEN 41 WHEN 7 THEN 42 WHEN 8 THEN 31"
+                                  " WHEN 9 THEN 31 WHEN 10 THEN 21 WHEN 11 THEN 22 WHEN 12 THEN 21 ELSE 11 + i % 3 END";
+        // 286 current residents on the first 286 beds (4 marked beds empty) and 3 on beds not marked.
+        folder.execSqlite(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 289)"
+                " INSERT INTO client_into(id, istrue, fwcode, xm, dw, bm_id, rzrq, yjqk, yj, zj, zdy1, zdy2, zdy4)"
+                " SELECT i, 1, substr('ABCD', 1 + (b - 1) / 90, 1) || printf('%03d', (b - 1) % 90 + 101),"
+                " '住户' || i, %1, %2, datetime('now', '-' || ((i * 37) % 700) || ' days'),"
+                " CASE WHEN i % 9 = 0 THEN '免' WHEN i % 13 = 0 THEN '无' ELSE '交' END, 300,"
+                " CASE WHEN i % 3 = 0 THEN 280 ELSE 220 END, 15, 30, 8"
+                " FROM (SELECT i, CASE WHEN i > 286 THEN 300 + i - 286 ELSE i END AS b FROM n)")
+                .arg(units, departments));
+        // A year of movement: former residents left on a day of the past year, after a stay of
+        // three weeks to ten months.
+        folder.execSqlite(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 330),"
+                " stay(i, gone, days) AS (SELECT i, 1 + (i * i * 7 + i * 31) % 350, 20 + (i * 13) % 300 FROM n)"
+                " INSERT INTO client_into(id, istrue, fwcode, xm, dw, bm_id, rzrq, mzrq)"
+                " SELECT 1000 + i, 0, 'A' || (101 + i % 90), '旧住户' || i, %1, %2,"
+                " datetime('now', '-' || (gone + days) || ' days'), datetime('now', '-' || gone || ' days')"
+                " FROM stay")
+                .arg(units, departments));
+        folder.execSqlite(
+            "INSERT INTO tf1(xm, fwcode, dw, bm, rzrq, tfrq, zj, yj, hj)"
+            " SELECT xm, fwcode, dw, (SELECT name FROM baseinfo WHERE flag = 3 AND id = bm_id), rzrq, mzrq,"
+            " 110, -300, 95 + (id % 5) * 40 FROM client_into WHERE istrue = 0");
+    }
+
     void openWindow()
     {
         m_window = std::make_unique<TfrmOverview>();
