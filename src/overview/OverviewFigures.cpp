@@ -234,6 +234,33 @@ void countMarksAgainstResidents(Connection& connection, OverviewFigures& figures
     }
 }
 
+// Moves the cursor past the texts ordered before the key (and past nulls); true when it then
+// stands on the key.
+bool reaches(TextCursor& cursor, const QByteArray& key)
+{
+    while (!cursor.atEnd() && (cursor.isNull() || compareNoCase(cursor.text(), key) < 0))
+        cursor.next();
+    return !cursor.atEnd() && compareNoCase(cursor.text(), key) == 0;
+}
+
+// Beds in which a resident lived on the day: the beds' numbers walked along the sorted numbers
+// of the current residents and of the stays that ended later ("code in (...)" over the same
+// sets builds and probes a list of every stay instead).
+qint64 countBedsLivedIn(Connection& connection, const QDate& day)
+{
+    TextCursor beds(connection,
+                    QStringLiteral("select code from baseinfo where ") + kBeds + QStringLiteral(" order by code"));
+    TextCursor current(connection, QStringLiteral("select fwcode from client_into where ") + currentOn(day) +
+                                       QStringLiteral(" order by fwcode"));
+    TextCursor left(connection, QStringLiteral("select fwcode from tf1 where ") + leftAfter(day) +
+                                    QStringLiteral(" order by fwcode"));
+    qint64 occupied = 0;
+    for (; !beds.atEnd(); beds.next())
+        if (!beds.isNull() && (reaches(current, beds.text()) || reaches(left, beds.text())))
+            ++occupied;
+    return occupied;
+}
+
 void countBeds(Connection& connection, const QDate& asOf, OverviewFigures& figures)
 {
     if (figures.fromMarks) {
@@ -246,8 +273,7 @@ void countBeds(Connection& connection, const QDate& asOf, OverviewFigures& figur
         countMarksAgainstResidents(connection, figures);
     } else {
         figures.totalBeds = countOf(connection, QStringLiteral("select count(*) from baseinfo where ") + kBeds);
-        figures.occupiedBeds = countOf(connection, QStringLiteral("select count(*) from baseinfo where ") + kBeds +
-                                                       QStringLiteral(" and code in (") + bedsLivedIn(asOf) + u')');
+        figures.occupiedBeds = countBedsLivedIn(connection, asOf);
     }
     figures.vacantBeds = figures.totalBeds - figures.occupiedBeds;
 }

@@ -190,6 +190,29 @@ private slots:
         QCOMPARE(f.markedWithoutResident, 1);
         QCOMPARE(f.residentsOnUnmarkedBed, 4);
         QCOMPARE(f.residents, 10); // a stay without a date counts
+        // As of an earlier day as well: "a06" lived in A06 (A0 and the stay without a bed in none).
+        const OverviewFigures march = computeOverview(m_module->dm->ADO, QDate(2026, 3, 10), OverviewFixture::today);
+        QCOMPARE(march.occupiedBeds, 5);
+        QCOMPARE(march.residents, 7);
+    }
+
+    // A department tree that loops (damaged rows) or names a missing parent still rolls up:
+    // the climb ends where it cannot go on.
+    void brokenDepartmentTrees()
+    {
+        m_module->folder.execSqlite(
+            "INSERT INTO baseinfo(id, flag, code, name, expand1, main_tree) VALUES"
+            " (200, 3, '200', '甲环', '2', 201), (201, 3, '201', '乙环', '2', 200), (202, 3, '202', '孤儿', '2', 999);"
+            " INSERT INTO client_into(id, istrue, fwcode, xm, bm_id, rzrq) VALUES"
+            " (70, 1, 'A10', 'x', 200, NULL), (71, 1, 'A10', 'y', 202, NULL)");
+        const OverviewFigures f = computeOverview(m_module->dm->ADO, OverviewFixture::today, OverviewFixture::today);
+        QCOMPARE(f.residents, 9);
+        qint64 loop = 0;
+        for (const NamedCount& entry : f.byDepartment)
+            if (entry.name == QStringLiteral("甲环") || entry.name == QStringLiteral("乙环"))
+                loop += entry.count;
+        QCOMPARE(loop, 1);
+        QVERIFY(f.byDepartment.contains(NamedCount{QStringLiteral("孤儿"), 1}));
     }
 
     void topWithOthers_data()
