@@ -6,7 +6,6 @@
 #include "support/FunctionCodes.h"
 
 #include <QHash>
-#include <QMap>
 #include <algorithm>
 #include <functional>
 #include <sqlite3.h>
@@ -43,13 +42,12 @@ QString leftAfter(const QDate& day)
     return QStringLiteral("tfrq>=%1 and ifnull(rzrq, '')<%1").arg(endOf(day));
 }
 
-// The bed numbers lived in on the day; for "not in", without nulls (a null there would make
+// The bed numbers lived in on the day, for "not in" (so without nulls: a null there would make
 // every bed unknown).
-QString bedsLivedIn(const QDate& day, bool forNotIn = false)
+QString bedsLivedIn(const QDate& day)
 {
-    const QString known = forNotIn ? QStringLiteral("fwcode is not null and ") : QString();
-    return QStringLiteral("select fwcode from client_into where ") + known + currentOn(day) +
-           QStringLiteral(" union all select fwcode from tf1 where ") + known + leftAfter(day);
+    return QStringLiteral("select fwcode from client_into where fwcode is not null and ") + currentOn(day) +
+           QStringLiteral(" union all select fwcode from tf1 where fwcode is not null and ") + leftAfter(day);
 }
 
 // Runs a select and hands every row to the reader.
@@ -397,8 +395,8 @@ namespace OverviewLists {
 
 OverviewList vacantBeds(const QDate& asOf, bool fromMarks)
 {
-    const QString which = fromMarks ? QStringLiteral(" and expand10=0")
-                                    : QStringLiteral(" and code not in (") + bedsLivedIn(asOf, true) + u')';
+    const QString which =
+        fromMarks ? QStringLiteral(" and expand10=0") : QStringLiteral(" and code not in (") + bedsLivedIn(asOf) + u')';
     return {fromMarks ? QStringLiteral("空闲铺位")
                       : QStringLiteral("空闲铺位（%1）").arg(asOf.toString(QStringLiteral("yyyy-MM-dd"))),
             {QStringLiteral("铺位编号"), QStringLiteral("押金"), QStringLiteral("标准月租"), QStringLiteral("说明")},
