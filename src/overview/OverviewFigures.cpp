@@ -232,6 +232,49 @@ void countMarksAgainstResidents(Connection& connection, OverviewFigures& figures
     }
 }
 
+// The stays that spanned the day and ended later, read once without sorting or grouping in
+// SQL (which would cost several times the reading): their beds in NOCASE order, and the
+// residents per unit and department name, names told apart as SQLite's NOCASE does.
+struct StaysEndedLater {
+    struct Group {
+        QString unit;
+        QString department;
+        qint64 count = 0;
+    };
+    QList<QByteArray> beds;
+    QHash<QByteArray, Group> groups;
+};
+
+QByteArray folded(const QByteArray& text)
+{
+    QByteArray result = text;
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return result;
+}
+
+StaysEndedLater readStaysEndedLater(Connection& connection, const QDate& day)
+{
+    StaysEndedLater stays;
+    eachRow(
+        connection, QStringLiteral("select fwcode, dw, bm from tf1 where ") + leftAfter(day), [&](sqlite3_stmt* row) {
+            if (sqlite3_column_type(row, 0) != SQLITE_NULL)
+                stays.beds.append(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
+                                             sqlite3_column_bytes(row, 0)));
+            const QString unit = textOf(row, 1);
+            const QString department = textOf(row, 2);
+            StaysEndedLater::Group& group = stays.groups[folded(unit.toUtf8()) + '\0' + folded(department.toUtf8())];
+            if (group.count++ == 0) {
+                group.unit = unit;
+                group.department = department;
+            }
+        });
+    std::sort(stays.beds.begin(), stays.beds.end(),
+              [](const QByteArray& a, const QByteArray& b) { return compareNoCase(a, b) < 0; });
+    return stays;
+}
+
 // Moves the cursor past the texts ordered before the key (and past nulls); true when it then
 // stands on the key.
 bool reaches(TextCursor& cursor, const QByteArray& key)
@@ -244,22 +287,26 @@ bool reaches(TextCursor& cursor, const QByteArray& key)
 // Beds in which a resident lived on the day: the beds' numbers walked along the sorted numbers
 // of the current residents and of the stays that ended later ("code in (...)" over the same
 // sets builds and probes a list of every stay instead).
-qint64 countBedsLivedIn(Connection& connection, const QDate& day)
+qint64 countBedsLivedIn(Connection& connection, const QDate& day, const StaysEndedLater& later)
 {
     TextCursor beds(connection,
                     QStringLiteral("select code from baseinfo where ") + kBeds + QStringLiteral(" order by code"));
     TextCursor current(connection, QStringLiteral("select fwcode from client_into where ") + currentOn(day) +
                                        QStringLiteral(" order by fwcode"));
-    TextCursor left(connection, QStringLiteral("select fwcode from tf1 where ") + leftAfter(day) +
-                                    QStringLiteral(" order by fwcode"));
+    auto left = later.beds.cbegin();
+    const auto leftReaches = [&](const QByteArray& key) {
+        while (left != later.beds.cend() && compareNoCase(*left, key) < 0)
+            ++left;
+        return left != later.beds.cend() && compareNoCase(*left, key) == 0;
+    };
     qint64 occupied = 0;
     for (; !beds.atEnd(); beds.next())
-        if (!beds.isNull() && (reaches(current, beds.text()) || reaches(left, beds.text())))
+        if (!beds.isNull() && (reaches(current, beds.text()) || leftReaches(beds.text())))
             ++occupied;
     return occupied;
 }
 
-void countBeds(Connection& connection, const QDate& asOf, OverviewFigures& figures)
+void countBeds(Connection& connection, const QDate& asOf, const StaysEndedLater& later, OverviewFigures& figures)
 {
     if (figures.fromMarks) {
         eachRow(connection,
@@ -271,14 +318,14 @@ void countBeds(Connection& connection, const QDate& asOf, OverviewFigures& figur
         countMarksAgainstResidents(connection, figures);
     } else {
         figures.totalBeds = countOf(connection, QStringLiteral("select count(*) from baseinfo where ") + kBeds);
-        figures.occupiedBeds = countBedsLivedIn(connection, asOf);
+        figures.occupiedBeds = countBedsLivedIn(connection, asOf, later);
     }
     figures.vacantBeds = figures.totalBeds - figures.occupiedBeds;
 }
 
 // Residents by unit and department, with their rent and deposits: one pass over the current
 // residents (their partial index holds every column read here).
-void countResidents(Connection& connection, const QDate& asOf, OverviewFigures& figures)
+void countResidents(Connection& connection, const QDate& asOf, const StaysEndedLater& later, OverviewFigures& figures)
 {
     const DepartmentTree departments(connection);
     QHash<QString, qint64> units;
@@ -301,16 +348,10 @@ void countResidents(Connection& connection, const QDate& asOf, OverviewFigures& 
                 figures.depositsHeld += sqlite3_column_int64(row, 8);
                 figures.depositAmount += sqlite3_column_double(row, 9);
             });
-    if (!figures.fromMarks) {
-        eachRow(connection,
-                QStringLiteral("select dw, bm, count(*) from tf1 where ") + leftAfter(asOf) +
-                    QStringLiteral(" group by dw, bm"),
-                [&](sqlite3_stmt* row) {
-                    const qint64 count = sqlite3_column_int64(row, 2);
-                    figures.residents += count;
-                    units[unitName(textOf(row, 0))] += count;
-                    tops[departments.topNameOf(textOf(row, 1))] += count;
-                });
+    for (const StaysEndedLater::Group& group : later.groups) {
+        figures.residents += group.count;
+        units[unitName(group.unit)] += group.count;
+        tops[departments.topNameOf(group.department)] += group.count;
     }
     figures.byUnit = sorted(units);
     figures.byDepartment = sorted(tops);
@@ -372,8 +413,11 @@ OverviewFigures computeOverview(Connection& connection, const QDate& asOf, const
     OverviewFigures figures;
     figures.asOf = asOf;
     figures.fromMarks = asOf >= today;
-    countBeds(connection, asOf, figures);
-    countResidents(connection, asOf, figures);
+    // As of today the register's current rows and the beds' marks tell who lives where; as of an
+    // earlier day, the stays that ended after it count as well.
+    const StaysEndedLater later = figures.fromMarks ? StaysEndedLater{} : readStaysEndedLater(connection, asOf);
+    countBeds(connection, asOf, later, figures);
+    countResidents(connection, asOf, later, figures);
     countMovement(connection, asOf, figures);
     countSettlements(connection, asOf, figures);
     return figures;
