@@ -8,6 +8,7 @@
 #include "bench_data.h"
 #include "bench_export.h"
 #include "bench_maintenance.h"
+#include "bench_overview.h"
 #include "bench_papers.h"
 #include "bench_residents.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char* argv[])
         runCheckoutBench();
     if (wanted("browse"))
         runBrowseBench();
+    if (wanted("overview"))
+        runOverviewBench();
     if (wanted("papers"))
         runPapersBench();
     return 0;

@@ -13,6 +13,7 @@ const QList<FunctionEntry>& TclassNameChange::entries()
         {"act_wy_fwgs", "联系表", "", "", FunctionCode::Contacts, "联系表", ":/icons/contacts.svg"},
         {"act_qry_rz", "入住查看", "qry", "", FunctionCode::CheckInBrowse, "人员入住浏览", ":/icons/checkins.svg"},
         {"act_qry_tf1", "退房浏览", "qry", "", FunctionCode::CheckOutBrowse, "退房明细表", ":/icons/checkouts.svg"},
+        {"act_qry_overview", "入住概况", "qry", "", FunctionCode::Overview, "入住概况", ":/icons/overview.svg"},
         {"act_databack", "数据备份", "system", "Ctrl+B", FunctionCode::Backup, "数据备份", ":/icons/backup.svg"},
         {"act_datarestore", "数据恢复", "system", "", FunctionCode::Restore, "数据恢复", ":/icons/restore.svg"},
         {"act_help_about", "供应商信息", "help", "", FunctionCode::About, "关于...", ":/icons/about.svg"},

@@ -3,6 +3,7 @@
 #include "app/Tclass_ctr_form.h"
 #include "app/TfrmWelcome.h"
 #include "maintenance/TfrmSmallForm.h"
+#include "overview/TfrmOverview.h"
 #include "premises/TfrmBaseinfo.h"
 #include "premises/TfrmDeptSet.h"
 #include "premises/TfrmFw.h"
@@ -24,5 +25,6 @@ void registerProgramWindows(Tclass_ctr_form& dispatcher)
     dispatcher.registerWindow(FunctionCode::Password, [] { return std::make_unique<TfrmSmallForm>(); });
     dispatcher.registerWindow(FunctionCode::Backup, [] { return std::make_unique<TfrmSmallForm>(); });
     dispatcher.registerWindow(FunctionCode::Restore, [] { return std::make_unique<TfrmSmallForm>(); });
+    dispatcher.registerWindow(FunctionCode::Overview, [] { return std::make_unique<TfrmOverview>(); });
     dispatcher.registerWindow(FunctionCode::About, [] { return std::make_unique<TfrmWelcome>(); });
 }

@@ -62,8 +62,22 @@ QStringList createStatements()
 
 QStringList upgradeStatements()
 {
-    return {QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)"),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)")};
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)"),
+        // The check-out browse finds the stay of each of its rows by name, bed and day.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)"),
+        // The occupancy overview: beds by their mark; check-ins per month; the current residents
+        // (partial indexes under the overview's very condition istrue<>0, small beside the whole
+        // history) by bed, and by unit and department with every amount they carry; and the
+        // check-outs' dates, amounts, units and beds without reading their rows.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS baseinfo_bed_mark ON baseinfo(flag, code, expand10)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_rzrq ON client_into(rzrq)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current_bed ON client_into(fwcode, istrue, rzrq)"
+                       " WHERE istrue<>0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk,"
+                       " yj, zj, zdy1, zdy2, zdy3, zdy4) WHERE istrue<>0"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)"),
+    };
 }
 
 bool isDateColumn(const QString& table, const QString& column)

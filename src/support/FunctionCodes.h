@@ -15,6 +15,7 @@ enum class FunctionCode : int {
     Contacts = 100,
     CheckInBrowse = 51,
     CheckOutBrowse = 103,
+    Overview = 120,
     Backup = 42,
     Restore = 43,
     About = 22,

@@ -157,8 +157,8 @@ private slots:
                 seen << action->text();
         }
         QCOMPARE(seen.join(' '),
-                 QStringLiteral("更改密码 部门设置 | 铺位信息 人员管理 | 事件记录 联系表 | 入住查看 退房浏览 | "
-                                "数据备份 数据恢复 | 供应商信息 退出"));
+                 QStringLiteral("更改密码 部门设置 | 铺位信息 人员管理 | 事件记录 联系表 | 入住查看 退房浏览 "
+                                "入住概况 | 数据备份 数据恢复 | 供应商信息 退出"));
         QCOMPARE(frame()->action("act_client_fw")->shortcut(), QKeySequence("Ctrl+F"));
         QCOMPARE(frame()->action("act_client_into")->shortcut(), QKeySequence("Ctrl+R"));
         QCOMPARE(frame()->action("act_databack")->shortcut(), QKeySequence("Ctrl+B"));
