@@ -59,6 +59,7 @@ TfrmQry_tf1::TfrmQry_tf1(QWidget* parent) : TfrmBase_Qry(parent)
     // The settlement slip of the selected check-out, printed again for the resident or the files.
     btnPrintSlip = addToolButton(QStringLiteral("btnPrintSlip"), QStringLiteral("打印结算单"),
                                  style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnPrintSlip->setFixedWidth(btnPrintSlip->fontMetrics().horizontalAdvance(btnPrintSlip->text()) + 12);
     connect(btnPrintSlip, &QToolButton::clicked, this, guarded([this] { btnPrintSlipClick(); }));
 
     auto label = [this](const QString& name, const QString& caption, QWidget* buddy = nullptr) {
