@@ -50,11 +50,13 @@ TurnMedians medianInTurns(int rounds, const std::function<double()>& work, const
 {
     std::vector<double> workMs;
     std::vector<double> baselineMs;
+    std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
         workMs.push_back(work());
         baselineMs.push_back(baseline());
+        ratios.push_back(workMs.back() / baselineMs.back());
     }
-    return {medianOf(workMs), medianOf(baselineMs)};
+    return {medianOf(workMs), medianOf(baselineMs), medianOf(ratios)};
 }
 
 double residentMegabytes()

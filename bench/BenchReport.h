@@ -12,13 +12,14 @@ void printFigure(const QString& name, double value, const QString& unit, const Q
 // Milliseconds of the fastest of `runs` runs of the work.
 double bestOfMs(int runs, const std::function<void()>& work);
 
-// Medians of two kinds of work taken in turns, one of each a round, so that both meet the same
-// state of the disk, whose sync time drifts within a run. Each function does one turn and
-// returns the milliseconds it timed (set-up it leaves out of its timer does not count).
+// Two kinds of work taken in turns, one of each a round, so that both meet the same state of
+// the disk, whose sync time drifts within a run: the median milliseconds of each, and the median
+// of the rounds' ratios (work over baseline). Each function does one turn and returns the
+// milliseconds it timed (set-up it leaves out of its timer does not count).
 struct TurnMedians {
     double work = 0;
     double baseline = 0;
-    double ratio() const { return work / baseline; }
+    double ratio = 0;
 };
 TurnMedians medianInTurns(int rounds, const std::function<double()>& work, const std::function<double()>& baseline);
 // Milliseconds the work takes once.

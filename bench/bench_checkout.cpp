@@ -150,12 +150,12 @@ void runCheckoutBench()
     sqlite3_step(count);
     const int recorded = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
-    const double ratio = confirmed.ratio();
+    const double ratio = confirmed.ratio;
     printFigure(QStringLiteral("确认退房 (stay ended, bed freed, row recorded; %1 checked out) vs bare one-row insert "
-                               "and commit (median)")
+                               "and commit (median ratio of rounds in turns)")
                     .arg(recorded),
                 ratio, "x",
-                QString("<= 1.5; %1 ms vs %2 ms; log pages a commit %3 vs %4")
+                QString("<= 1.5; medians %1 ms vs %2 ms; log pages a commit %3 vs %4")
                     .arg(confirmed.work, 0, 'f', 3)
                     .arg(confirmed.baseline, 0, 'f', 3)
                     .arg(medianOf(confirmPages))

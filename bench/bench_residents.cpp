@@ -221,14 +221,15 @@ void runResidentsBench()
             return ms;
         },
         [&] { return bare.insertMs(); });
-    printFigure("check-in saved with its bed mark vs a bare one-row insert and commit (medians in turns)", save.ratio(),
-                "x",
-                QString("<= 1.5; %1 ms vs %2 ms; log pages a commit %3 vs %4%5")
-                    .arg(save.work, 0, 'f', 3)
-                    .arg(save.baseline, 0, 'f', 3)
-                    .arg(medianOf(savePages))
-                    .arg(medianOf(bareLog.take()))
-                    .arg(saved ? "" : "; not saved in one commit each time"),
-                save.ratio() <= 1.5 && saved);
+    printFigure(
+        "check-in saved with its bed mark vs a bare one-row insert and commit (median ratio of rounds in turns)",
+        save.ratio, "x",
+        QString("<= 1.5; medians %1 ms vs %2 ms; log pages a commit %3 vs %4%5")
+            .arg(save.work, 0, 'f', 3)
+            .arg(save.baseline, 0, 'f', 3)
+            .arg(medianOf(savePages))
+            .arg(medianOf(bareLog.take()))
+            .arg(saved ? "" : "; not saved in one commit each time"),
+        save.ratio <= 1.5 && saved);
     setMessageService(nullptr);
 }

@@ -11,6 +11,7 @@ FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 void FieldLink::bind(DataSource* source, const QString& fieldName)
 {
     m_fieldName = fieldName;
+    m_indexedDataset = nullptr;
     setDataSource(source);
 }
 
@@ -25,6 +26,7 @@ void FieldLink::setDataSource(DataSource* source)
 void FieldLink::setFieldName(const QString& fieldName)
 {
     m_fieldName = fieldName;
+    m_indexedDataset = nullptr;
     checkEditable();
     emit refreshNeeded();
 }
@@ -39,7 +41,14 @@ void FieldLink::reconnect()
         };
         connect(m_source, &DataSource::datasetChanged, this, refreshAndCheck);
         connect(m_source, &DataSource::reset, this, refreshAndCheck);
-        connect(m_source, &DataSource::stateChanged, this, refreshAndCheck);
+        // Every change of state that changes values comes with its own signal (reset, the record
+        // moved, a row changed); entering edit shows the same values. A value typed and not
+        // written is still dropped, as the stored one is shown again.
+        connect(m_source, &DataSource::stateChanged, this, [this] {
+            checkEditable();
+            if (m_pending)
+                emit refreshNeeded();
+        });
         connect(m_source, &DataSource::currentChanged, this, refresh);
         connect(m_source, &DataSource::fieldChanged, this, [this](int changed) {
             if (changed == column())
@@ -67,8 +76,15 @@ Dataset* FieldLink::dataset() const
 
 int FieldLink::column() const
 {
-    Dataset* data = dataset();
-    return data && data->active() && !m_fieldName.isEmpty() ? data->fieldIndex(m_fieldName) : -1;
+    const Dataset* data = dataset();
+    if (!data || !data->active() || m_fieldName.isEmpty())
+        return -1;
+    if (data != m_indexedDataset || data->columnsVersion() != m_indexedVersion) {
+        m_index = data->fieldIndex(m_fieldName);
+        m_indexedDataset = data;
+        m_indexedVersion = data->columnsVersion();
+    }
+    return m_index;
 }
 
 FieldType FieldLink::fieldType() const

@@ -72,6 +72,11 @@ private:
     bool m_editable = false;
     bool m_pending = false;
     bool m_showing = false;
+    // The field's index, found once for each opening of the dataset: controls ask for it at
+    // every value they show.
+    mutable const Dataset* m_indexedDataset = nullptr;
+    mutable quint64 m_indexedVersion = 0;
+    mutable int m_index = -1;
 };
 
 // What every data-aware control has: its link to a field of a data source and its tag. A

@@ -10,6 +10,12 @@
 
 namespace {
 
+quint64 nextColumnsVersion()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
 QString quotedIdentifier(const QString& name)
 {
     return '"' + QString(name).replace('"', QStringLiteral("\"\"")) + '"';
@@ -18,7 +24,7 @@ QString quotedIdentifier(const QString& name)
 } // namespace
 
 Dataset::Dataset(Connection& connection, const QString& name, int tag, QObject* parent)
-    : QObject(parent), m_connection(connection), m_name(name), m_tag(tag)
+    : QObject(parent), m_connection(connection), m_name(name), m_tag(tag), m_columnsVersion(nextColumnsVersion())
 {
     setObjectName(name);
 }
@@ -50,6 +56,7 @@ void Dataset::open()
 {
     close();
     m_rows = RowStore::open(m_connection, m_sql); // throws, leaving the dataset closed
+    m_columnsVersion = nextColumnsVersion();
     m_state = DatasetState::Browse;
     m_current = m_rows->count() > 0 ? 0 : -1;
     m_bof = true;
@@ -64,6 +71,7 @@ void Dataset::close()
     if (!active())
         return;
     m_rows.reset();
+    m_columnsVersion = nextColumnsVersion();
     m_buffer.clear();
     m_assigned.clear();
     m_current = -1;
@@ -391,16 +399,20 @@ void Dataset::post()
     }
 
     if (!sql.isEmpty()) {
+        // The same columns are written again and again (each check-in, each entry of a window):
+        // the statement is kept with the connection.
         sqlite3* db = m_connection.handle();
-        SqliteStatement statement(db, sql);
-        if (!statement.prepared())
-            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))), sql);
+        sqlite3_stmt* statement = m_connection.keptStatement(sql, QStringLiteral("保存记录失败："));
         for (int i = 0; i < values.size(); ++i)
-            bindValue(statement.get(), i + 1, values[i]);
+            bindValue(statement, i + 1, values[i]);
         if (m_state == DatasetState::Edit)
-            sqlite3_bind_int64(statement.get(), values.size() + 1, m_rows->rowid(m_current));
-        if (sqlite3_step(statement.get()) != SQLITE_DONE)
-            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))), sql);
+            sqlite3_bind_int64(statement, values.size() + 1, m_rows->rowid(m_current));
+        const bool written = sqlite3_step(statement) == SQLITE_DONE;
+        const QString reason = written ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (!written)
+            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(reason), sql);
         if (m_state == DatasetState::Insert)
             m_rows->append(sqlite3_last_insert_rowid(db));
         else
