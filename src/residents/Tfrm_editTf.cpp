@@ -125,7 +125,9 @@ void Tfrm_editTf::FormShow()
     else
         problems << QStringLiteral("入住日期%1不是日期，没有填入；请在人员管理中改正该住户的入住日期。")
                         .arg(shownValue(m_handOver.rzrq));
-    field("tfrq").setAsDateTime(ValueConversion::naive(QDateTime::currentDateTime()));
+    const QDateTime now = ValueConversion::naive(QDateTime::currentDateTime());
+    field("tfrq").setAsDateTime(now);
+    m_checkOutTime = now.time();
     const bool rentDone = computeRent(problems);
 
     const QString charges[] = {m_handOver.zdy1, m_handOver.zdy2, m_handOver.zdy3, m_handOver.zdy4};
@@ -256,6 +258,9 @@ void Tfrm_editTf::btnSaveClick()
     }
     if (!m_panel.DBDateTimeEditEh1->writeValue() || !checkOutDateAcceptable(true))
         return;
+    const QDateTime checkOut = field("tfrq").asDateTime();
+    if (checkOut.isValid() && checkOut.time() != m_checkOutTime)
+        field("tfrq").setAsDateTime(ValueConversion::naive(checkOut.date(), m_checkOutTime));
 
     // The end of the stay, the freeing of the bed and the check-out record stand together or
     // not at all.
