@@ -113,6 +113,8 @@ private:
     void startEditBuffer();
     void readDefaults();
     void dropVanishedRows();
+    // The INSERT or UPDATE of the record being posted, writing the columns marked.
+    QString writeStatement(const QList<bool>& written) const;
 
     Connection& m_connection;
     QString m_name;
@@ -130,4 +132,11 @@ private:
     QString m_pendingError;
     bool m_dropScheduled = false;
     quint64 m_columnsVersion;
+    // The statement of the last post, with what it was composed for.
+    struct LastWrite {
+        DatasetState state = DatasetState::Inactive;
+        quint64 version = 0;
+        QList<bool> columns;
+        QString sql;
+    } m_lastWrite;
 };
