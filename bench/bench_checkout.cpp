@@ -113,6 +113,18 @@ void runCheckoutBench()
     execOrDie(bare, "PRAGMA synchronous=FULL");
     int commits = 0;
     sqlite3_commit_hook(module.ADO.handle(), commitHook, &commits);
+    // One bare insert of a check-out row and its commit; the pages it wrote join `pages`.
+    const auto bareInsertMs = [bare](WalPages& log, std::vector<double>& pages) {
+        const double ms = timedMs([&] {
+            execOrDie(bare, "BEGIN");
+            execOrDie(bare, "INSERT INTO tf1(xm, fwcode, zj, yj, hj, tfrq) VALUES ('住户', 'A1', 175.25, -200, 75.25, "
+                            "'2026-01-05 10:00:00')");
+            execOrDie(bare, "COMMIT");
+        });
+        const std::vector<double> written = log.take();
+        pages.insert(pages.end(), written.begin(), written.end());
+        return ms;
+    };
     std::vector<double> confirmPages;
     std::vector<double> insertPages;
     {
@@ -131,25 +143,40 @@ void runCheckoutBench()
                 confirmPages.insert(confirmPages.end(), pages.begin(), pages.end());
                 return ms;
             },
-            [&] {
-                const double ms = timedMs([&] {
-                    execOrDie(bare, "BEGIN");
-                    execOrDie(bare, "INSERT INTO tf1(xm, fwcode, zj, yj, hj, tfrq) VALUES ('住户', 'A1', 175.25, "
-                                    "-200, 75.25, '2026-01-05 10:00:00')");
-                    execOrDie(bare, "COMMIT");
-                });
-                const std::vector<double> pages = log.take();
-                insertPages.insert(insertPages.end(), pages.begin(), pages.end());
-                return ms;
-            });
+            [&] { return bareInsertMs(log, insertPages); });
     }
-    sqlite3_close(bare);
-    sqlite3_commit_hook(module.ADO.handle(), nullptr, nullptr);
     sqlite3_stmt* count = nullptr;
     sqlite3_prepare_v2(module.ADO.handle(), "SELECT count(*) FROM client_into WHERE istrue=0", -1, &count, nullptr);
     sqlite3_step(count);
     const int recorded = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
+    // What a check-out's writes alone cost on this disk: its three statements run bare in one
+    // commit (stay ended, bed's mark cleared, row recorded), against the same one-row insert.
+    std::vector<double> writesPages;
+    std::vector<double> againstPages;
+    TurnMedians writes;
+    {
+        WalPages log({bare});
+        int id = 2000;
+        writes = medianInTurns(
+            kSaveRounds,
+            [&] {
+                const QByteArray sql =
+                    QStringLiteral("BEGIN; UPDATE client_into SET istrue=0 WHERE id=%1 AND istrue=1; UPDATE baseinfo "
+                                   "SET expand10=0 WHERE flag=4 AND code='A%1'; INSERT INTO tf1(xm, fwcode, zj, yj, "
+                                   "hj, tfrq) VALUES ('住户', 'A%1', 175.25, -200, 75.25, '2026-01-05 10:00:00'); "
+                                   "COMMIT;")
+                        .arg(id++)
+                        .toUtf8();
+                const double ms = timedMs([&] { execOrDie(bare, sql.constData()); });
+                const std::vector<double> pages = log.take();
+                writesPages.insert(writesPages.end(), pages.begin(), pages.end());
+                return ms;
+            },
+            [&] { return bareInsertMs(log, againstPages); });
+    }
+    sqlite3_close(bare);
+    sqlite3_commit_hook(module.ADO.handle(), nullptr, nullptr);
     const double ratio = confirmed.ratio;
     printFigure(QStringLiteral("确认退房 (stay ended, bed freed, row recorded; %1 checked out) vs bare one-row insert "
                                "and commit (median ratio of rounds in turns)")
@@ -161,6 +188,15 @@ void runCheckoutBench()
                     .arg(medianOf(confirmPages))
                     .arg(medianOf(insertPages)),
                 ratio <= 1.5 && recorded == kSaveRounds);
+    printFigure(QStringLiteral("for comparison: 确认退房's three statements bare in one commit vs the bare one-row "
+                               "insert (median ratio of rounds in turns)"),
+                writes.ratio, "x",
+                QString("no target; medians %1 ms vs %2 ms; log pages a commit %3 vs %4")
+                    .arg(writes.work, 0, 'f', 3)
+                    .arg(writes.baseline, 0, 'f', 3)
+                    .arg(medianOf(writesPages))
+                    .arg(medianOf(againstPages)),
+                true);
     printFigure(QStringLiteral("commits per 确认退房"), double(commits) / kSaveRounds, "", "== 1",
                 commits == kSaveRounds);
     setMessageService(nullptr);
