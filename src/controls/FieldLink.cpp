@@ -12,6 +12,7 @@ void FieldLink::bind(DataSource* source, const QString& fieldName)
 {
     m_fieldName = fieldName;
     m_indexedDataset = nullptr;
+    m_shownColumn = -1;
     setDataSource(source);
 }
 
@@ -20,6 +21,7 @@ void FieldLink::setDataSource(DataSource* source)
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
+    m_shownColumn = -1;
     reconnect();
 }
 
@@ -27,6 +29,7 @@ void FieldLink::setFieldName(const QString& fieldName)
 {
     m_fieldName = fieldName;
     m_indexedDataset = nullptr;
+    m_shownColumn = -1;
     checkEditable();
     emit refreshNeeded();
 }
@@ -55,7 +58,7 @@ void FieldLink::reconnect()
                 emit refreshNeeded();
         });
         connect(m_source, &DataSource::rowChanged, this, [this](int row) {
-            if (dataset() && row == dataset()->recNo())
+            if (dataset() && row == dataset()->recNo() && !showsCurrentValue())
                 emit refreshNeeded();
         });
         connect(m_source, &DataSource::beforePost, this, &FieldLink::flushNeeded);
@@ -137,6 +140,16 @@ void FieldLink::show(const std::function<void()>& fill)
     fill();
     m_showing = false;
     m_pending = false;
+    m_shownColumn = column();
+    m_shownValue = value();
+}
+
+bool FieldLink::showsCurrentValue() const
+{
+    if (m_pending || m_shownColumn < 0 || m_shownColumn != column())
+        return false;
+    const QVariant now = value();
+    return now.typeId() == m_shownValue.typeId() && now.isNull() == m_shownValue.isNull() && now == m_shownValue;
 }
 
 bool FieldLink::writePending(const std::function<void(Field&)>& assign, bool duringPost)
