@@ -55,7 +55,8 @@ public:
     int run(const QString& sqliteSql, const QVariantList& values = {});
     bool hasRow(const QString& sqliteSql, const QVariantList& values = {});
     // The kept statement of the text, reset and ready for binding; throws DatabaseError (with
-    // failurePrefix before SQLite's reason) when it cannot be prepared. Reset it after use.
+    // failurePrefix before SQLite's reason) when it cannot be prepared. Reset it after use, before
+    // asking for another: asking may drop the kept set.
     sqlite3_stmt* keptStatement(const QString& sqliteSql, const QString& failurePrefix = {});
 
     // The columns of a table with their kinds (cached per connection); empty when the table
