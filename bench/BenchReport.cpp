@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <utility>
 
 void printFigure(const QString& name, double value, const QString& unit, const QString& target, bool ok)
 {
@@ -26,6 +28,35 @@ double bestOfMs(int runs, const std::function<void()>& work)
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+double timedMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+TurnMedians medianInTurns(int rounds, const std::function<double()>& work, const std::function<double()>& baseline)
+{
+    std::vector<double> workMs;
+    std::vector<double> baselineMs;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        workMs.push_back(work());
+        baselineMs.push_back(baseline());
+        ratios.push_back(workMs.back() / baselineMs.back());
+    }
+    return {medianOf(workMs), medianOf(baselineMs), medianOf(ratios)};
 }
 
 double residentMegabytes()
@@ -91,4 +122,32 @@ sqlite3* newBenchDatabase(const QString& folder)
     sqlite3_open(path.toUtf8().constData(), &db);
     execOrDie(db, "BEGIN");
     return db;
+}
+
+WalPages::WalPages(std::initializer_list<sqlite3*> connections) : m_connections(connections)
+{
+    for (sqlite3* db : m_connections)
+        sqlite3_wal_hook(db, &WalPages::hook, this);
+}
+
+WalPages::~WalPages()
+{
+    for (sqlite3* db : m_connections)
+        sqlite3_wal_autocheckpoint(db, 1000); // back to SQLite's own hook
+}
+
+std::vector<double> WalPages::take()
+{
+    return std::exchange(m_pages, {});
+}
+
+int WalPages::hook(void* self, sqlite3* db, const char* name, int pages)
+{
+    auto* counter = static_cast<WalPages*>(self);
+    // A log begun again after a checkpoint counts from nothing.
+    counter->m_pages.push_back(pages >= counter->m_inLog ? pages - counter->m_inLog : pages);
+    counter->m_inLog = pages;
+    if (pages >= 1000)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }

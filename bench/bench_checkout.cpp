@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -17,6 +16,7 @@ namespace {
 constexpr int kResidents = 100000;
 constexpr int kCheckOuts = 1000000;
 constexpr int kRuns = 41;
+constexpr int kSaveRounds = 101;
 
 // Messages would stop the run; none is expected, and one would show in the figures.
 class QuietMessages : public MessageService {
@@ -70,12 +70,6 @@ int commitHook(void* counter)
     return 0; // let the commit go on
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 void runCheckoutBench()
@@ -88,7 +82,7 @@ void runCheckoutBench()
     Shared().SettlementDay = QStringLiteral("10");
 
     // Opening the window: creation, the settlement on show, the first paint.
-    QList<double> opening;
+    std::vector<double> opening;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -96,9 +90,9 @@ void runCheckoutBench()
         window.setHandOver(handOverFor(run + 1));
         window.show();
         QApplication::processEvents();
-        opening << timer.nsecsElapsed() / 1e6;
+        opening.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const double open = median(opening);
+    const double open = medianOf(opening);
     // For comparison: what opening would cost if it reopened the query over every check-out.
     module.cdsTf.setSql(QStringLiteral("select * from tf1"));
     const double everyRow = bestOfMs(3, [&module] {
@@ -111,47 +105,99 @@ void runCheckoutBench()
                 open <= 20);
 
     // 确认退房 of a different resident each time, against a bare insert of one check-out row and
-    // its commit through a second connection with the same settings, taken in turns.
+    // its commit through a second connection with the same settings, taken in turns (medians).
+    TurnMedians confirmed;
     sqlite3* bare = nullptr;
     sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &bare);
     execOrDie(bare, "PRAGMA journal_mode=WAL");
     execOrDie(bare, "PRAGMA synchronous=FULL");
-    QList<double> confirming;
-    QList<double> inserting;
     int commits = 0;
     sqlite3_commit_hook(module.ADO.handle(), commitHook, &commits);
-    for (int run = 0; run < kRuns; ++run) {
-        Tfrm_editTf window;
-        window.setHandOver(handOverFor(1000 + run));
-        window.show();
-        QApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
-        window.btnSaveClick();
-        confirming << timer.nsecsElapsed() / 1e6;
-
-        timer.restart();
-        execOrDie(bare, "BEGIN");
-        execOrDie(bare, "INSERT INTO tf1(xm, fwcode, zj, yj, hj, tfrq) VALUES ('住户', 'A1', 175.25, -200, 75.25, "
-                        "'2026-01-05 10:00:00')");
-        execOrDie(bare, "COMMIT");
-        inserting << timer.nsecsElapsed() / 1e6;
+    // One bare insert of a check-out row and its commit; the pages it wrote join `pages`.
+    const auto bareInsertMs = [bare](WalPages& log, std::vector<double>& pages) {
+        const double ms = timedMs([&] {
+            execOrDie(bare, "BEGIN");
+            execOrDie(bare, "INSERT INTO tf1(xm, fwcode, zj, yj, hj, tfrq) VALUES ('住户', 'A1', 175.25, -200, 75.25, "
+                            "'2026-01-05 10:00:00')");
+            execOrDie(bare, "COMMIT");
+        });
+        const std::vector<double> written = log.take();
+        pages.insert(pages.end(), written.begin(), written.end());
+        return ms;
+    };
+    std::vector<double> confirmPages;
+    std::vector<double> insertPages;
+    {
+        WalPages log({module.ADO.handle(), bare});
+        int run = 0;
+        confirmed = medianInTurns(
+            kSaveRounds,
+            [&] {
+                Tfrm_editTf window;
+                window.setHandOver(handOverFor(1000 + run++));
+                window.show();
+                QApplication::processEvents();
+                log.take();
+                const double ms = timedMs([&] { window.btnSaveClick(); });
+                const std::vector<double> pages = log.take();
+                confirmPages.insert(confirmPages.end(), pages.begin(), pages.end());
+                return ms;
+            },
+            [&] { return bareInsertMs(log, insertPages); });
     }
-    sqlite3_close(bare);
-    sqlite3_commit_hook(module.ADO.handle(), nullptr, nullptr);
     sqlite3_stmt* count = nullptr;
     sqlite3_prepare_v2(module.ADO.handle(), "SELECT count(*) FROM client_into WHERE istrue=0", -1, &count, nullptr);
     sqlite3_step(count);
     const int recorded = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
-    const double confirm = median(confirming);
-    const double insert = median(inserting);
-    const double ratio = confirm / insert;
+    // What a check-out's writes alone cost on this disk: its three statements run bare in one
+    // commit (stay ended, bed's mark cleared, row recorded), against the same one-row insert.
+    std::vector<double> writesPages;
+    std::vector<double> againstPages;
+    TurnMedians writes;
+    {
+        WalPages log({bare});
+        int id = 2000;
+        writes = medianInTurns(
+            kSaveRounds,
+            [&] {
+                const QByteArray sql =
+                    QStringLiteral("BEGIN; UPDATE client_into SET istrue=0 WHERE id=%1 AND istrue=1; UPDATE baseinfo "
+                                   "SET expand10=0 WHERE flag=4 AND code='A%1'; INSERT INTO tf1(xm, fwcode, zj, yj, "
+                                   "hj, tfrq) VALUES ('住户', 'A%1', 175.25, -200, 75.25, '2026-01-05 10:00:00'); "
+                                   "COMMIT;")
+                        .arg(id++)
+                        .toUtf8();
+                const double ms = timedMs([&] { execOrDie(bare, sql.constData()); });
+                const std::vector<double> pages = log.take();
+                writesPages.insert(writesPages.end(), pages.begin(), pages.end());
+                return ms;
+            },
+            [&] { return bareInsertMs(log, againstPages); });
+    }
+    sqlite3_close(bare);
+    sqlite3_commit_hook(module.ADO.handle(), nullptr, nullptr);
+    const double ratio = confirmed.ratio;
     printFigure(QStringLiteral("确认退房 (stay ended, bed freed, row recorded; %1 checked out) vs bare one-row insert "
-                               "and commit (median)")
+                               "and commit (median ratio of rounds in turns)")
                     .arg(recorded),
-                ratio, "x", QString("<= 1.5; %1 ms vs %2 ms").arg(confirm, 0, 'f', 2).arg(insert, 0, 'f', 2),
-                ratio <= 1.5 && recorded == kRuns);
-    printFigure(QStringLiteral("commits per 确认退房"), double(commits) / kRuns, "", "== 1", commits == kRuns);
+                ratio, "x",
+                QString("<= 1.5; medians %1 ms vs %2 ms; log pages a commit %3 vs %4")
+                    .arg(confirmed.work, 0, 'f', 3)
+                    .arg(confirmed.baseline, 0, 'f', 3)
+                    .arg(medianOf(confirmPages))
+                    .arg(medianOf(insertPages)),
+                ratio <= 1.5 && recorded == kSaveRounds);
+    printFigure(QStringLiteral("for comparison: 确认退房's three statements bare in one commit vs the bare one-row "
+                               "insert (median ratio of rounds in turns)"),
+                writes.ratio, "x",
+                QString("no target; medians %1 ms vs %2 ms; log pages a commit %3 vs %4")
+                    .arg(writes.work, 0, 'f', 3)
+                    .arg(writes.baseline, 0, 'f', 3)
+                    .arg(medianOf(writesPages))
+                    .arg(medianOf(againstPages)),
+                true);
+    printFigure(QStringLiteral("commits per 确认退房"), double(commits) / kSaveRounds, "", "== 1",
+                commits == kSaveRounds);
     setMessageService(nullptr);
 }

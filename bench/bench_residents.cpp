@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kRuns = 11;
+constexpr int kSaveRounds = 201;
 
 // A database folder with `rows` current residents and as many beds (every fifth resident a 张).
 QString makeDatabase(const QString& name, int rows)
@@ -117,26 +118,37 @@ double plainLikeMs(const QString& path, const QString& name)
 
 // One bare one-row insert and commit of the row a check-in writes, into a copy of the same
 // database, with the program's journal and sync settings.
-double bareInsertMs(const QString& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    execOrDie(db, "PRAGMA journal_mode=WAL");
-    execOrDie(db, "PRAGMA synchronous=FULL");
-    int id = 1000000;
-    const double ms = bestOfMs(kRuns, [&] {
-        const QByteArray sql =
-            QStringLiteral("BEGIN; INSERT INTO client_into(id, rzrq, mzrq, fyqk, fwcode, gzxz, dw, hj, xl, yj, yjqk, "
-                           "xb, bm_id, flxz, wyls_gtf, wx, fk, xm) VALUES (%1, '2026-12-12 08:00:00', "
-                           "'2026-12-12 08:00:00', '应交', 'NEW1', '', '第一车间', '北京市东城区', '大专', 200, '交', "
-                           "'男', 2, '', 0, 0, 0, '新住户'); COMMIT;")
-                .arg(++id)
-                .toUtf8();
-        execOrDie(db, sql.constData());
-    });
-    sqlite3_close(db);
-    return ms;
-}
+class BareCheckIn {
+public:
+    explicit BareCheckIn(const QString& path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        execOrDie(m_db, "PRAGMA journal_mode=WAL");
+        execOrDie(m_db, "PRAGMA synchronous=FULL");
+    }
+    ~BareCheckIn() { sqlite3_close(m_db); }
+    BareCheckIn(const BareCheckIn&) = delete;
+    BareCheckIn& operator=(const BareCheckIn&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    double insertMs()
+    {
+        return timedMs([this] {
+            const QByteArray sql =
+                QStringLiteral("BEGIN; INSERT INTO client_into(id, rzrq, mzrq, fyqk, fwcode, gzxz, dw, hj, xl, yj, "
+                               "yjqk, xb, bm_id, flxz, wyls_gtf, wx, fk, xm) VALUES (%1, '2026-12-12 08:00:00', "
+                               "'2026-12-12 08:00:00', '应交', 'NEW1', '', '第一车间', '北京市东城区', '大专', 200, "
+                               "'交', '男', 2, '', 0, 0, 0, '新住户'); COMMIT;")
+                    .arg(++m_id)
+                    .toUtf8();
+            execOrDie(m_db, sql.constData());
+        });
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_id = 1000000;
+};
 
 } // namespace
 
@@ -187,25 +199,37 @@ void runResidentsBench()
         findRatio, "x", QString("<= 3; %1 ms vs %2 ms").arg(find, 0, 'f', 1).arg(plainFind, 0, 'f', 1),
         findRatio <= 3 && found == kRows / 5);
 
-    // Saving a check-in with its bed's mark (one commit), against a bare one-row insert and commit.
+    // Saving a check-in with its bed's mark (one commit), against a bare one-row insert and commit,
+    // taken in turns. Entering the check-in (入住 and typing) is not timed.
     window.BitBtn3Click();
-    double save = 1e300;
+    BareCheckIn bare(makeDatabase("residents-bare", kRows) + "ss.mdb");
+    WalPages saveLog({module.ADO.handle()});
+    WalPages bareLog({bare.handle()});
+    std::vector<double> savePages;
     bool saved = true;
-    for (int run = 0; run < kRuns; ++run) {
-        window.BitBtn1Click();
-        window.findChild<DBEdit*>("RzDBEdit18")->setText(QStringLiteral("NEW1"));
-        window.findChild<DBEdit*>("RzDBEdit3")->setText(QStringLiteral("新住户"));
-        QElapsedTimer timer;
-        timer.start();
-        window.BitBtn2Click();
-        save = std::min(save, timer.nsecsElapsed() / 1e6);
-        saved = saved && !module.cdsClient_into.isEditing();
-    }
-    const double bare = bareInsertMs(makeDatabase("residents-bare", kRows) + "ss.mdb");
-    const double saveRatio = save / bare;
+    const TurnMedians save = medianInTurns(
+        kSaveRounds,
+        [&] {
+            window.BitBtn1Click();
+            window.findChild<DBEdit*>("RzDBEdit18")->setText(QStringLiteral("NEW1"));
+            window.findChild<DBEdit*>("RzDBEdit3")->setText(QStringLiteral("新住户"));
+            saveLog.take(); // the identifier's own commit belongs to 入住
+            const double ms = timedMs([&] { window.BitBtn2Click(); });
+            const std::vector<double> pages = saveLog.take();
+            savePages.insert(savePages.end(), pages.begin(), pages.end());
+            saved = saved && pages.size() == 1 && !module.cdsClient_into.isEditing();
+            return ms;
+        },
+        [&] { return bare.insertMs(); });
     printFigure(
-        "check-in saved with its bed mark vs a bare one-row insert and commit", saveRatio, "x",
-        QString("<= 1.5; %1 ms vs %2 ms%3").arg(save, 0, 'f', 2).arg(bare, 0, 'f', 2).arg(saved ? "" : "; not saved"),
-        saveRatio <= 1.5 && saved);
+        "check-in saved with its bed mark vs a bare one-row insert and commit (median ratio of rounds in turns)",
+        save.ratio, "x",
+        QString("<= 1.5; medians %1 ms vs %2 ms; log pages a commit %3 vs %4%5")
+            .arg(save.work, 0, 'f', 3)
+            .arg(save.baseline, 0, 'f', 3)
+            .arg(medianOf(savePages))
+            .arg(medianOf(bareLog.take()))
+            .arg(saved ? "" : "; not saved in one commit each time"),
+        save.ratio <= 1.5 && saved);
     setMessageService(nullptr);
 }

@@ -10,22 +10,42 @@
 
 #include <QMenu>
 
+namespace {
+
+// A button, a grid or a tagged group box: one walk up the class chain instead of one cast for
+// each kind, as every widget of a window is asked at each switch.
+bool isSwitchedKind(const QObject* object)
+{
+    for (const QMetaObject* kind = object->metaObject(); kind; kind = kind->superClass())
+        if (kind == &BitButton::staticMetaObject || kind == &DataGrid::staticMetaObject ||
+            kind == &TaggedGroupBox::staticMetaObject)
+            return true;
+    return false;
+}
+
+void toggleUnder(const QObject* parent, bool byFunctionCode, int code)
+{
+    const QObjectList children = parent->children(); // shared, not copied
+    for (QObject* child : children) {
+        if (!child->isWidgetType())
+            continue;
+        auto* widget = static_cast<QWidget*>(child);
+        if (isSwitchedKind(widget) && (!byFunctionCode || tagOf(widget) == code)) {
+            // The widget's own flag, not isEnabled(): a control inside a disabled box is still
+            // switched, and comes back right when the box is enabled again.
+            widget->setEnabled(widget->testAttribute(Qt::WA_ForceDisabled));
+        }
+        toggleUnder(widget, byFunctionCode, code);
+    }
+}
+
+} // namespace
+
 void ToggleControls(QWidget* window, bool byFunctionCode)
 {
     if (!window)
         return;
-    const int code = toInt(Shared().CurrentFunctionCode);
-    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
-    for (QWidget* widget : widgets) {
-        if (!qobject_cast<BitButton*>(widget) && !qobject_cast<DataGrid*>(widget) &&
-            !qobject_cast<TaggedGroupBox*>(widget))
-            continue;
-        if (byFunctionCode && tagOf(widget) != code)
-            continue;
-        // The widget's own flag, not isEnabled(): a control inside a disabled box is still
-        // switched, and comes back right when the box is enabled again.
-        widget->setEnabled(widget->testAttribute(Qt::WA_ForceDisabled));
-    }
+    toggleUnder(window, byFunctionCode, toInt(Shared().CurrentFunctionCode));
 }
 
 void SetPopupMenuEnabled(QMenu* menu, bool enabled)

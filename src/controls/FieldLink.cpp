@@ -11,6 +11,8 @@ FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 void FieldLink::bind(DataSource* source, const QString& fieldName)
 {
     m_fieldName = fieldName;
+    m_indexedDataset = nullptr;
+    m_shownColumn = -1;
     setDataSource(source);
 }
 
@@ -19,12 +21,15 @@ void FieldLink::setDataSource(DataSource* source)
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
+    m_shownColumn = -1;
     reconnect();
 }
 
 void FieldLink::setFieldName(const QString& fieldName)
 {
     m_fieldName = fieldName;
+    m_indexedDataset = nullptr;
+    m_shownColumn = -1;
     checkEditable();
     emit refreshNeeded();
 }
@@ -39,14 +44,21 @@ void FieldLink::reconnect()
         };
         connect(m_source, &DataSource::datasetChanged, this, refreshAndCheck);
         connect(m_source, &DataSource::reset, this, refreshAndCheck);
-        connect(m_source, &DataSource::stateChanged, this, refreshAndCheck);
+        // Every change of state that changes values comes with its own signal (reset, the record
+        // moved, a row changed); entering edit shows the same values. A value typed and not
+        // written is still dropped, as the stored one is shown again.
+        connect(m_source, &DataSource::stateChanged, this, [this] {
+            checkEditable();
+            if (m_pending)
+                emit refreshNeeded();
+        });
         connect(m_source, &DataSource::currentChanged, this, refresh);
         connect(m_source, &DataSource::fieldChanged, this, [this](int changed) {
             if (changed == column())
                 emit refreshNeeded();
         });
         connect(m_source, &DataSource::rowChanged, this, [this](int row) {
-            if (dataset() && row == dataset()->recNo())
+            if (dataset() && row == dataset()->recNo() && !showsCurrentValue())
                 emit refreshNeeded();
         });
         connect(m_source, &DataSource::beforePost, this, &FieldLink::flushNeeded);
@@ -67,8 +79,15 @@ Dataset* FieldLink::dataset() const
 
 int FieldLink::column() const
 {
-    Dataset* data = dataset();
-    return data && data->active() && !m_fieldName.isEmpty() ? data->fieldIndex(m_fieldName) : -1;
+    const Dataset* data = dataset();
+    if (!data || !data->active() || m_fieldName.isEmpty())
+        return -1;
+    if (data != m_indexedDataset || data->columnsVersion() != m_indexedVersion) {
+        m_index = data->fieldIndex(m_fieldName);
+        m_indexedDataset = data;
+        m_indexedVersion = data->columnsVersion();
+    }
+    return m_index;
 }
 
 FieldType FieldLink::fieldType() const
@@ -121,6 +140,16 @@ void FieldLink::show(const std::function<void()>& fill)
     fill();
     m_showing = false;
     m_pending = false;
+    m_shownColumn = column();
+    m_shownValue = value();
+}
+
+bool FieldLink::showsCurrentValue() const
+{
+    if (m_pending || m_shownColumn < 0 || m_shownColumn != column())
+        return false;
+    const QVariant now = value();
+    return now.typeId() == m_shownValue.typeId() && now.isNull() == m_shownValue.isNull() && now == m_shownValue;
 }
 
 bool FieldLink::writePending(const std::function<void(Field&)>& assign, bool duringPost)

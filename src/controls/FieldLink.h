@@ -66,12 +66,23 @@ signals:
 private:
     void reconnect();
     void checkEditable();
+    // The control shows the field's current value as show() left it, with nothing typed since:
+    // a row written back (a post) usually holds just that, and is not shown again.
+    bool showsCurrentValue() const;
 
     QPointer<DataSource> m_source;
     QString m_fieldName;
     bool m_editable = false;
     bool m_pending = false;
     bool m_showing = false;
+    // The field's index, found once for each opening of the dataset: controls ask for it at
+    // every value they show.
+    mutable const Dataset* m_indexedDataset = nullptr;
+    mutable quint64 m_indexedVersion = 0;
+    mutable int m_index = -1;
+    // What show() last showed: the field's index (-1: nothing) and its value.
+    int m_shownColumn = -1;
+    QVariant m_shownValue;
 };
 
 // What every data-aware control has: its link to a field of a data source and its tag. A

@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 
+#include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
 #include "data/JetFunctions.h"
 #include "data/Schema.h"
@@ -165,6 +166,7 @@ void Connection::connect()
 
 void Connection::disconnect()
 {
+    finalizeKeptStatements();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -191,20 +193,76 @@ int Connection::execute(const QString& sqliteSql, const QString& shownStatement)
     return sqlite3_changes(m_db);
 }
 
+void Connection::finalizeKeptStatements()
+{
+    for (sqlite3_stmt* statement : std::as_const(m_kept))
+        sqlite3_finalize(statement);
+    m_kept.clear();
+}
+
+sqlite3_stmt* Connection::keptStatement(const QString& sqliteSql, const QString& failurePrefix)
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("没有连接数据库"), sqliteSql);
+    if (sqlite3_stmt* kept = m_kept.value(sqliteSql))
+        return kept;
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sqliteSql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
+        throw DatabaseError(failurePrefix.isEmpty() ? QStringLiteral("%1\r\n%2").arg(sqliteSql, reason)
+                                                    : failurePrefix + reason,
+                            sqliteSql);
+    }
+    // The texts are fixed, so the set stays small; should a caller compose many, the oldest
+    // are not worth keeping apart.
+    if (m_kept.size() >= 64)
+        finalizeKeptStatements();
+    m_kept.insert(sqliteSql, statement);
+    return statement;
+}
+
+int Connection::stepOnce(const QString& sqliteSql, const QVariantList& values)
+{
+    sqlite3_stmt* statement = keptStatement(sqliteSql);
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(statement, i + 1, values[i]);
+    const int rc = sqlite3_step(statement);
+    const QString reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (!reason.isNull())
+        throw DatabaseError(QStringLiteral("%1\r\n%2").arg(sqliteSql, reason), sqliteSql);
+    return rc;
+}
+
+int Connection::run(const QString& sqliteSql, const QVariantList& values)
+{
+    stepOnce(sqliteSql, values);
+    return sqlite3_changes(m_db);
+}
+
+bool Connection::hasRow(const QString& sqliteSql, const QVariantList& values)
+{
+    return stepOnce(sqliteSql, values) == SQLITE_ROW;
+}
+
 void Connection::begin()
 {
-    execute(QStringLiteral("BEGIN"));
+    run(QStringLiteral("BEGIN"));
 }
 
 void Connection::commit()
 {
-    execute(QStringLiteral("COMMIT"));
+    run(QStringLiteral("COMMIT"));
 }
 
 void Connection::rollback()
 {
     if (m_db && !sqlite3_get_autocommit(m_db))
-        execute(QStringLiteral("ROLLBACK"));
+        run(QStringLiteral("ROLLBACK"));
 }
 
 FieldType Connection::fieldTypeOfDeclared(const QString& declaredType)

@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 enum class FieldType { Text, Memo, Integer, Float, Boolean, DateTime };
 
@@ -46,6 +48,17 @@ public:
     void commit();
     void rollback();
 
+    // SQLite SQL with its values bound to ?1, ?2, ...: prepared at its first use and kept with
+    // the connection, so that a statement the program runs again and again is parsed once. The
+    // text is fixed (the values are never part of it). run() returns the number of changed rows,
+    // hasRow() whether a select returns a row; a failure is a DatabaseError showing the statement.
+    int run(const QString& sqliteSql, const QVariantList& values = {});
+    bool hasRow(const QString& sqliteSql, const QVariantList& values = {});
+    // The kept statement of the text, reset and ready for binding; throws DatabaseError (with
+    // failurePrefix before SQLite's reason) when it cannot be prepared. Reset it after use, before
+    // asking for another: asking may drop the kept set.
+    sqlite3_stmt* keptStatement(const QString& sqliteSql, const QString& failurePrefix = {});
+
     // The columns of a table with their kinds (cached per connection); empty when the table
     // does not exist.
     const QList<ColumnInfo>& columnsOf(const QString& table);
@@ -54,9 +67,14 @@ public:
     QString lastError() const;
 
 private:
+    void finalizeKeptStatements();
+    // Binds the values, steps once and resets; returns SQLITE_ROW or SQLITE_DONE, else throws.
+    int stepOnce(const QString& sqliteSql, const QVariantList& values);
+
     QString m_connectionString;
     sqlite3* m_db = nullptr;
     QHash<QString, QList<ColumnInfo>> m_columns;
+    QHash<QString, sqlite3_stmt*> m_kept;
 };
 
 // Creates a new database file with every table and the initial operator. Refuses to

@@ -10,6 +10,12 @@
 
 namespace {
 
+quint64 nextColumnsVersion()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
 QString quotedIdentifier(const QString& name)
 {
     return '"' + QString(name).replace('"', QStringLiteral("\"\"")) + '"';
@@ -18,7 +24,7 @@ QString quotedIdentifier(const QString& name)
 } // namespace
 
 Dataset::Dataset(Connection& connection, const QString& name, int tag, QObject* parent)
-    : QObject(parent), m_connection(connection), m_name(name), m_tag(tag)
+    : QObject(parent), m_connection(connection), m_name(name), m_tag(tag), m_columnsVersion(nextColumnsVersion())
 {
     setObjectName(name);
 }
@@ -50,6 +56,7 @@ void Dataset::open()
 {
     close();
     m_rows = RowStore::open(m_connection, m_sql); // throws, leaving the dataset closed
+    m_columnsVersion = nextColumnsVersion();
     m_state = DatasetState::Browse;
     m_current = m_rows->count() > 0 ? 0 : -1;
     m_bof = true;
@@ -64,6 +71,7 @@ void Dataset::close()
     if (!active())
         return;
     m_rows.reset();
+    m_columnsVersion = nextColumnsVersion();
     m_buffer.clear();
     m_assigned.clear();
     m_current = -1;
@@ -367,40 +375,33 @@ void Dataset::post()
         throw DatabaseError(message);
     }
     const QList<DatasetColumn>& columns = m_rows->columns();
-    QStringList names;
+    QList<bool> written(columns.size(), false);
     QVariantList values;
     for (int i = 0; i < columns.size(); ++i) {
-        if (m_assigned[i] && !columns[i].tableColumn.isEmpty()) {
-            names << quotedIdentifier(columns[i].tableColumn);
+        written[i] = m_assigned[i] && !columns[i].tableColumn.isEmpty();
+        if (written[i])
             values << m_buffer[i];
-        }
     }
-    const QString table = quotedIdentifier(m_rows->table());
-    QString sql;
-    if (m_state == DatasetState::Insert) {
-        if (names.isEmpty())
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-        else
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, names.join(','), QStringList(names.size(), QStringLiteral("?")).join(','));
-    } else if (!names.isEmpty()) {
-        QStringList sets;
-        for (const QString& name : names)
-            sets << name + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(','));
-    }
+    // Composed once for the same kind of write of the same columns of the same opening.
+    if (m_lastWrite.state != m_state || m_lastWrite.version != m_columnsVersion || m_lastWrite.columns != written)
+        m_lastWrite = {m_state, m_columnsVersion, written, writeStatement(written)};
+    const QString& sql = m_lastWrite.sql;
 
     if (!sql.isEmpty()) {
+        // The same columns are written again and again (each check-in, each entry of a window):
+        // the statement is kept with the connection.
         sqlite3* db = m_connection.handle();
-        SqliteStatement statement(db, sql);
-        if (!statement.prepared())
-            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))), sql);
+        sqlite3_stmt* statement = m_connection.keptStatement(sql, QStringLiteral("保存记录失败："));
         for (int i = 0; i < values.size(); ++i)
-            bindValue(statement.get(), i + 1, values[i]);
+            bindValue(statement, i + 1, values[i]);
         if (m_state == DatasetState::Edit)
-            sqlite3_bind_int64(statement.get(), values.size() + 1, m_rows->rowid(m_current));
-        if (sqlite3_step(statement.get()) != SQLITE_DONE)
-            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))), sql);
+            sqlite3_bind_int64(statement, values.size() + 1, m_rows->rowid(m_current));
+        const bool done = sqlite3_step(statement) == SQLITE_DONE;
+        const QString reason = done ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (!done)
+            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(reason), sql);
         if (m_state == DatasetState::Insert)
             m_rows->append(sqlite3_last_insert_rowid(db));
         else
@@ -411,6 +412,28 @@ void Dataset::post()
     m_state = DatasetState::Browse;
     emit stateChanged();
     emit rowChanged(m_current);
+}
+
+QString Dataset::writeStatement(const QList<bool>& written) const
+{
+    const QList<DatasetColumn>& columns = m_rows->columns();
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i)
+        if (written[i])
+            names << quotedIdentifier(columns[i].tableColumn);
+    const QString table = quotedIdentifier(m_rows->table());
+    if (m_state == DatasetState::Insert) {
+        if (names.isEmpty())
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, names.join(','), QStringList(names.size(), QStringLiteral("?")).join(','));
+    }
+    if (names.isEmpty())
+        return {};
+    QStringList sets;
+    for (const QString& name : names)
+        sets << name + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(','));
 }
 
 void Dataset::cancel()

@@ -57,6 +57,9 @@ public:
     QString fieldName(int index) const;
     FieldType fieldType(int index) const;
     int fieldIndex(const QString& name) const; // -1 when missing
+    // Changes whenever the dataset is opened or closed, and differs between datasets: a field
+    // index found under one value holds while the value stays.
+    quint64 columnsVersion() const { return m_columnsVersion; }
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     // Throws DatabaseError when the dataset has no such field.
     Field fieldByName(const QString& name);
@@ -110,6 +113,8 @@ private:
     void startEditBuffer();
     void readDefaults();
     void dropVanishedRows();
+    // The INSERT or UPDATE of the record being posted, writing the columns marked.
+    QString writeStatement(const QList<bool>& written) const;
 
     Connection& m_connection;
     QString m_name;
@@ -126,4 +131,12 @@ private:
     int m_rowBeforeInsert = -1;
     QString m_pendingError;
     bool m_dropScheduled = false;
+    quint64 m_columnsVersion;
+    // The statement of the last post, with what it was composed for.
+    struct LastWrite {
+        DatasetState state = DatasetState::Inactive;
+        quint64 version = 0;
+        QList<bool> columns;
+        QString sql;
+    } m_lastWrite;
 };

@@ -86,9 +86,16 @@ public:
     void append(qint64 rowid) override
     {
         m_rowids.push_back(rowid);
-        const int last = static_cast<int>((m_rowids.size() - 1) / kPageSize);
-        if (m_pages.erase(last))
-            m_order.erase(std::find(m_order.begin(), m_order.end(), last));
+        const size_t position = m_rowids.size() - 1;
+        // The last page, when it is held, takes the new row alone: the rows before it are as
+        // they were read.
+        auto last = m_pages.find(static_cast<int>(position / kPageSize));
+        if (last != m_pages.end()) {
+            if (last->second.size() == position % kPageSize)
+                last->second.push_back(readOne(rowid));
+            else
+                dropPage(last);
+        }
         m_lastPage = nullptr;
     }
 
@@ -126,6 +133,12 @@ private:
     static constexpr int kPageSize = 32;
     static constexpr int kReadAhead = 8; // pages read at once while walking through the rows
     static constexpr size_t kMaxPages = 256;
+
+    void dropPage(std::unordered_map<int, std::vector<QVariantList>>::iterator page)
+    {
+        m_order.erase(std::find(m_order.begin(), m_order.end(), page->first));
+        m_pages.erase(page);
+    }
 
     void clearCache()
     {

@@ -22,7 +22,7 @@ Transaction::Transaction(Connection& connection) : m_connection(connection)
         m_savepoint = QStringLiteral("scope_%1").arg(++counter);
         connection.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
-        connection.execute(QStringLiteral("BEGIN"));
+        connection.begin();
     }
 }
 
@@ -42,7 +42,10 @@ void Transaction::commit()
 {
     if (!m_open)
         throw DatabaseError(QStringLiteral("事务已经结束"));
-    m_connection.execute(nested() ? QStringLiteral("RELEASE ") + m_savepoint : QStringLiteral("COMMIT"));
+    if (nested())
+        m_connection.execute(QStringLiteral("RELEASE ") + m_savepoint);
+    else
+        m_connection.commit();
     m_open = false;
 }
 
@@ -58,6 +61,6 @@ void Transaction::rollback()
         m_connection.execute(QStringLiteral("ROLLBACK TO ") + m_savepoint);
         m_connection.execute(QStringLiteral("RELEASE ") + m_savepoint);
     } else {
-        m_connection.execute(QStringLiteral("ROLLBACK"));
+        m_connection.rollback();
     }
 }

@@ -1,5 +1,6 @@
 #include "residents/ResidentStatements.h"
 
+#include "data/Connection.h"
 #include "data/SqlQuote.h"
 #include "support/FunctionCodes.h"
 
@@ -46,6 +47,32 @@ QString otherResidentsOnBed(const QString& bedNumber, qint64 exceptId)
 {
     return allCurrent() + QStringLiteral(" and fwcode=") + quoted(bedNumber) + QStringLiteral(" and id<>") +
            QString::number(exceptId);
+}
+
+bool bedExists(Connection& connection, const QString& bedNumber)
+{
+    return connection.hasRow(QStringLiteral("SELECT 1 FROM baseinfo WHERE flag = ?1 AND code = ?2"),
+                             {toInt(FlagKind::Bed), bedNumber});
+}
+
+void setBedMark(Connection& connection, const QString& bedNumber, bool occupied)
+{
+    connection.run(QStringLiteral("UPDATE baseinfo SET expand10 = ?1 WHERE flag = ?2 AND code = ?3"),
+                   {occupied ? 1 : 0, toInt(FlagKind::Bed), bedNumber});
+}
+
+bool endStay(Connection& connection, qint64 residentId)
+{
+    return connection.run(QStringLiteral("UPDATE client_into SET istrue = 0 WHERE id = ?1 AND istrue = 1"),
+                          {residentId}) > 0;
+}
+
+bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exceptId)
+{
+    // The bed number's index finds them: "istrue <> 0" keeps the planner off the index of
+    // istrue, under which nearly every row lies.
+    return connection.hasRow(QStringLiteral("SELECT 1 FROM client_into WHERE fwcode = ?1 AND id <> ?2 AND istrue <> 0"),
+                             {bedNumber, exceptId});
 }
 
 } // namespace ResidentStatements

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Connection;
+
 // The statements of the resident register, composed from what the operator typed. Typed texts
 // are quoted, so none can change a statement's meaning.
 namespace ResidentStatements {
@@ -22,5 +24,17 @@ QString markBed(const QString& bedNumber, bool occupied);
 
 // Current residents on that bed number other than the check-in with the identifier.
 QString otherResidentsOnBed(const QString& bedNumber, qint64 exceptId);
+
+// The checks and writes of saving a check-in and confirming a check-out, on statements the
+// connection keeps: the values are bound, never part of the text. Failures are DatabaseErrors.
+
+// A bed of that number exists.
+bool bedExists(Connection& connection, const QString& bedNumber);
+// Sets or clears the occupied mark of the bed of that number.
+void setBedMark(Connection& connection, const QString& bedNumber, bool occupied);
+// Ends the stay of the resident with the identifier; false when it was no longer current.
+bool endStay(Connection& connection, qint64 residentId);
+// A current resident other than the one with the identifier holds the bed number.
+bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exceptId);
 
 } // namespace ResidentStatements

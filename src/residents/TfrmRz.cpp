@@ -529,7 +529,7 @@ void TfrmRz::BitBtn2Click()
     // Pressing 保存 straight from the bed number skips the check on leaving it; a new
     // check-in still needs a bed that exists.
     if (list.state() == DatasetState::Insert &&
-        !helper().QueryHasRows(ResidentStatements::bedByNumber(RzDBEdit18->text().trimmed()), module().cdsPublic)) {
+        !ResidentStatements::bedExists(module().ADO, RzDBEdit18->text().trimmed())) {
         showInfo(QStringLiteral("没有该铺位编号！"));
         RzDBEdit18->setFocus(Qt::OtherFocusReason);
         return;
@@ -550,10 +550,7 @@ void TfrmRz::BitBtn2Click()
     // The check-in and its bed's mark stand together or not at all; the bed is marked first so
     // that a refused mark leaves the check-in unposted and still being entered.
     Transaction writes(module().ADO);
-    Dataset& statement = module().cdsPublic;
-    statement.close();
-    statement.setSql(ResidentStatements::markBed(bed, true));
-    statement.execute();
+    ResidentStatements::setBedMark(module().ADO, bed, true);
     list.post();
     commitOrReopen(writes);
     ToggleControls(this, true);

@@ -10,7 +10,6 @@
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
-#include "data/SqlQuote.h"
 #include "data/TclassDataType.h"
 #include "data/Transaction.h"
 #include "data/ValueConversion.h"
@@ -60,21 +59,6 @@ QString notANumber(const QString& label, const QString& value, const QString& sk
 {
     return QStringLiteral("%1%2不是数值，%3没有计算；请在人员管理中改正该住户的%1。")
         .arg(label, shownValue(value), skipped);
-}
-
-// Ends the stay of the resident with the identifier, provided it is still current.
-QString endStay(qint64 residentId)
-{
-    return QStringLiteral("update client_into set istrue=false where id=") + QString::number(residentId) +
-           QStringLiteral(" and istrue=true");
-}
-
-// Another current resident holds the bed. The bed number's index finds them: "istrue<>false"
-// keeps the planner off the index of istrue, under which nearly every row lies.
-QString otherResidentOnBed(const QString& bedNumber, qint64 exceptId)
-{
-    return QStringLiteral("select id from client_into where fwcode=") + quoted(bedNumber) +
-           QStringLiteral(" and id<>") + QString::number(exceptId) + QStringLiteral(" and istrue<>false");
 }
 
 constexpr int kWidth = 645;
@@ -155,7 +139,9 @@ void Tfrm_editTf::FormShow()
     else
         problems << QStringLiteral("入住日期%1不是日期，没有填入；请在人员管理中改正该住户的入住日期。")
                         .arg(shownValue(m_handOver.rzrq));
-    field("tfrq").setAsDateTime(ValueConversion::naive(QDateTime::currentDateTime()));
+    const QDateTime now = ValueConversion::naive(QDateTime::currentDateTime());
+    field("tfrq").setAsDateTime(now);
+    m_checkOutTime = now.time();
     const bool rentDone = computeRent(problems);
 
     const QString charges[] = {m_handOver.zdy1, m_handOver.zdy2, m_handOver.zdy3, m_handOver.zdy4};
@@ -286,25 +272,22 @@ void Tfrm_editTf::btnSaveClick()
     }
     if (!m_panel.DBDateTimeEditEh1->writeValue() || !checkOutDateAcceptable(true))
         return;
+    const QDateTime checkOut = field("tfrq").asDateTime();
+    if (checkOut.isValid() && checkOut.time() != m_checkOutTime)
+        field("tfrq").setAsDateTime(ValueConversion::naive(checkOut.date(), m_checkOutTime));
 
     // The end of the stay, the freeing of the bed and the check-out record stand together or
     // not at all.
-    TDM& data = module();
-    Transaction writes(data.ADO);
-    Dataset& statement = data.cdsPublic;
-    statement.close();
-    statement.setSql(endStay(residentId));
-    if (statement.execute() == 0) {
+    Connection& connection = module().ADO;
+    Transaction writes(connection);
+    if (!ResidentStatements::endStay(connection, residentId)) {
         writes.rollback();
         showInfo(QStringLiteral("该住户已不在住（可能已经办理了退房），这次退房没有保存！"));
         return;
     }
     const QString bed = m_handOver.fwcode.trimmed();
-    if (!TclassAllClass::get<TclassDataType>().QueryHasRows(otherResidentOnBed(bed, residentId), statement)) {
-        statement.close();
-        statement.setSql(ResidentStatements::markBed(bed, false));
-        statement.execute();
-    }
+    if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
+        ResidentStatements::setBedMark(connection, bed, false);
     row.post();
     writes.commit();
     m_rowPending = false;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QTime>
 
 // What the resident register hands to the check-out window: the focused resident's values, as
 // texts, in this order.
@@ -61,6 +62,9 @@ private:
     CheckOutPanel m_panel;
     // This window's check-out row waits in the shared query for 确认退房.
     bool m_rowPending = false;
+    // The time of day the check-out was opened at: the date edit takes a day only, and a day
+    // typed or picked there keeps this time.
+    QTime m_checkOutTime;
     // The function that was current when the window opened: current again when it goes.
     FunctionCode m_codeAtOpen;
 };

@@ -70,7 +70,6 @@ private:
     {
         return childOf<T>(window, name);
     }
-    void typeAndLeave(QWidget* window, const QString& edit, const QString& text);
     std::unique_ptr<Tfrm_editTf> openCheckOut(const CheckOutHandOver& values);
     QString tf1(const QString& columns) const;
 
@@ -114,21 +113,6 @@ void CheckOutTest::init()
 void CheckOutTest::cleanup()
 {
     m_module.reset();
-}
-
-void CheckOutTest::typeAndLeave(QWidget* window, const QString& edit, const QString& text)
-{
-    auto* named = childOf<QWidget>(window, edit);
-    auto* date = qobject_cast<DBDateEdit*>(named);
-    auto* line = date ? date->lineEdit() : static_cast<QLineEdit*>(named);
-    line->setFocus();
-    line->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(line, Qt::Key_Delete);
-    else
-        typeText(line, text);
-    QTest::keyClick(line, Qt::Key_Tab);
-    QCoreApplication::processEvents(); // a focus put back arrives after the move
 }
 
 std::unique_ptr<Tfrm_editTf> CheckOutTest::openCheckOut(const CheckOutHandOver& values)
@@ -305,6 +289,7 @@ void CheckOutTest::enterMovesOnAndRecomputes()
 void CheckOutTest::changingTheCheckOutDateRecomputes()
 {
     auto window = openCheckOut(zhangSan());
+    const QTime opened = m_dm->cdsTf.fieldByName("tfrq").asDateTime().time();
     typeAndLeave(window.get(), "RzDBEdit3", "999"); // replaced by the date's rent
     typeAndLeave(window.get(), "RzDBEdit6", "1.005");
     // The 5th against settlement day 10: 25 days of 300; the same day of another month, the same.
@@ -320,7 +305,9 @@ void CheckOutTest::changingTheCheckOutDateRecomputes()
     QCOMPARE(m_dm->cdsTf.fieldByName("zj").asString(), QStringLiteral("300"));
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(tf1("zj, hj"), QStringLiteral("300|-183.5"));
-    QCOMPARE(m_folder->scalar("select tfrq from tf1").toDate(), QDate(2026, 2, 10));
+    // The day typed, at the time of day the check-out was opened.
+    QCOMPARE(m_folder->scalar("select tfrq from tf1").toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+             QStringLiteral("2026-02-10 ") + opened.toString(QStringLiteral("hh:mm:ss")));
 }
 
 void CheckOutTest::checkOutDateBeforeCheckInIsRefused()

@@ -75,7 +75,6 @@ private:
     bool editing() const { return child("BitBtn2")->isEnabled(); }
     QString pending(const QString& field) const { return m_dm->cdsClient_into.fieldByName(field).asString(); }
     // Types into the edit and leaves it with Tab, as a user does.
-    void typeAndLeave(const QString& edit, const QString& text);
     void openWindow();
 
     std::unique_ptr<ConnectedModule> m_module;
@@ -148,19 +147,6 @@ QStringList ResidentRegisterTest::listedNames() const
     for (int row = 0; row < grid->totalRows(); ++row)
         names << grid->cellText(row, name);
     return names;
-}
-
-void ResidentRegisterTest::typeAndLeave(const QString& edit, const QString& text)
-{
-    auto* line = child<QLineEdit>(edit);
-    line->setFocus();
-    line->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(line, Qt::Key_Delete);
-    else
-        typeText(line, text);
-    QTest::keyClick(line, Qt::Key_Tab);
-    QCoreApplication::processEvents(); // a focus put back arrives after the move
 }
 
 void ResidentRegisterTest::quickFindStatement_data()
@@ -308,7 +294,7 @@ void ResidentRegisterTest::leavingTheBedNumber()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     click("BitBtn1");
-    typeAndLeave("RzDBEdit18", typed);
+    typeAndLeave(m_window.get(), "RzDBEdit18", typed);
     if (message.isEmpty()) {
         QVERIFY(m_messages->shown().isEmpty());
         QCOMPARE(QApplication::focusWidget(), child("RzDBEdit1"));
@@ -369,7 +355,7 @@ void ResidentRegisterTest::leavingTheIdentityNumber()
     QFETCH(QString, csrq);
     QFETCH(QString, xb);
     click("BitBtn1");
-    typeAndLeave("RzDBEdit14", typed);
+    typeAndLeave(m_window.get(), "RzDBEdit14", typed);
     QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(child<DBEdit>("RzDBEdit14")->text(), number);
     QCOMPARE(pending("hj"), hj);
@@ -406,12 +392,12 @@ void ResidentRegisterTest::savedCheckInIsStoredTrimmedAndMarksItsBed()
 {
     QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("resident-register")).isEmpty());
     click("BitBtn1");
-    typeAndLeave("RzDBEdit18", " A101 ");
-    typeAndLeave("RzDBEdit1", "三车间");
-    typeAndLeave("RzDBEdit3", "孙八");
-    typeAndLeave("RzDBEdit4", "G008");
+    typeAndLeave(m_window.get(), "RzDBEdit18", " A101 ");
+    typeAndLeave(m_window.get(), "RzDBEdit1", "三车间");
+    typeAndLeave(m_window.get(), "RzDBEdit3", "孙八");
+    typeAndLeave(m_window.get(), "RzDBEdit4", "G008");
     QCOMPARE(QApplication::focusWidget(), child("RzDBEdit14")); // the next row of the tab order
-    typeAndLeave("RzDBEdit14", "110101199003071233");
+    typeAndLeave(m_window.get(), "RzDBEdit14", "110101199003071233");
     QCOMPARE(QApplication::focusWidget(), child("RzDBEdit5"));
     QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("resident-checkin")).isEmpty());
     click("BitBtn2");
@@ -434,7 +420,7 @@ void ResidentRegisterTest::editKeepsTheBedNumberAndMarksAgain()
     QVERIFY(editing());
     QVERIFY(!child("RzDBEdit18")->isEnabled());
     QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Edit);
-    typeAndLeave("RzDBEdit8", "组长");
+    typeAndLeave(m_window.get(), "RzDBEdit8", "组长");
     click("BitBtn2");
     QVERIFY(!editing());
     QCOMPARE(m_folder->rows("select fwcode, zw from client_into where id=5"), QStringList{"A102|组长"});
@@ -578,13 +564,13 @@ void ResidentRegisterTest::refusedCommitListsWhatTheDatabaseHolds()
 void ResidentRegisterTest::amountThatIsNotANumberOnlyWarns()
 {
     click("BitBtn1");
-    typeAndLeave("RzDBEdit9", "三百");
+    typeAndLeave(m_window.get(), "RzDBEdit9", "三百");
     QCOMPARE(m_messages->texts(), QStringList{"输入不正确，请输入数值型！"});
     QCOMPARE(QApplication::focusWidget(), child("RzDBComboBox3"));
     QCOMPARE(child<DBEdit>("RzDBEdit9")->text(), QStringLiteral("三百"));
     m_messages->clear();
-    typeAndLeave("RzDBEdit2", "");
-    typeAndLeave("RzDBEdit13", "x"); // the fourth charge is not checked
+    typeAndLeave(m_window.get(), "RzDBEdit2", "");
+    typeAndLeave(m_window.get(), "RzDBEdit13", "x"); // the fourth charge is not checked
     QVERIFY(m_messages->shown().isEmpty());
 }
 
