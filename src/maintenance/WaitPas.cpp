@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
@@ -27,6 +28,7 @@
 #endif
 
 std::function<bool(const QString& step)> WaitPas::failStep;
+int WaitPas::busyDeadlineMs = 10000;
 
 namespace {
 
@@ -37,7 +39,6 @@ constexpr int kPagesPerStep = 2048;
 constexpr qint64 kCopyPiece = 8 << 20;
 // How long the backup waits for the database when a writer or a reader holds it.
 constexpr int kBusyWaitMs = 1000;
-constexpr qint64 kBusyDeadlineMs = 10000;
 // An unfinished file not written to for this long belongs to no running backup.
 constexpr qint64 kAbandonedAfterSecs = 60;
 
@@ -260,17 +261,13 @@ int tick(void* data)
 // in range, no page used twice or lost, the free list whole, every record well formed and
 // NOT NULL kept. What it leaves out against integrity_check is the comparison of each index
 // with its table's rows (index damage that `REINDEX` mends and that loses no record); that
-// comparison costs three times the rest on a large file.
+// comparison costs three times the rest on a large file. A file shorter than its header says
+// (a copy cut off) is refused by SQLite itself as the first read begins.
 QString contentProblem(sqlite3* db, qint64 fileSize, const std::function<void(int)>& progress)
 {
     int rc = SQLITE_OK;
-    const qint64 pageSize = number(db, "PRAGMA page_size", rc);
-    const qint64 pages = number(db, "PRAGMA page_count", rc);
-    if (rc != SQLITE_OK)
-        return sqliteReason(db, rc);
-    if (pages * pageSize > fileSize)
-        return QStringLiteral("数据库文件不完整（应有 %1 字节，只有 %2 字节）").arg(pages * pageSize).arg(fileSize);
-
+    // Read through a mapping of the file: no copy of every page into SQLite's cache.
+    sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     CheckTicker ticker;
     if (progress) {
         ticker.progress = progress;
@@ -419,36 +416,51 @@ QString databaseFileProblem(const QString& path, const std::function<void(int)>&
 
 namespace {
 
+enum class Snapshot { Ready, LogInUse, Locked, Failed };
+
 // Begins a read transaction in which the database file alone holds every committed change and
 // stays as it is until the transaction ends. In write-ahead-log mode the log is checkpointed
 // into the file and emptied first, and must still be empty once the transaction has begun: a
 // reader that begins on an empty log reads the file itself, and no checkpoint may write into
 // the file while such a reader lasts (writers meanwhile only add to the log). In
 // rollback-journal mode the transaction's shared lock keeps writers out of the file.
-// SQLITE_BUSY when the log could not be emptied: a reader kept it in use, or writers kept
-// adding to it.
-int beginSnapshot(sqlite3* db, const QString& file)
+// LogInUse when the log could not be emptied (a reader kept it in use, or writers kept adding
+// to it); Locked when the database could not be read until the deadline; Failed with `rc`.
+Snapshot beginSnapshot(sqlite3* db, const QString& file, int deadlineMs, int& rc)
 {
-    int rc = SQLITE_OK;
+    QElapsedTimer waiting;
+    waiting.start();
     QStringList mode;
-    if (!column(db, "PRAGMA journal_mode", mode, rc))
-        return rc;
+    do {
+        mode.clear();
+        if (column(db, "PRAGMA journal_mode", mode, rc))
+            break;
+        if (rc != SQLITE_BUSY)
+            return Snapshot::Failed;
+    } while (!waiting.hasExpired(deadlineMs));
+    if (rc == SQLITE_BUSY)
+        return Snapshot::Locked;
     const bool writeAheadLog = mode.value(0).compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0;
     const QString log = file + QStringLiteral("-wal");
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    int logInUse = 0;
+    while (logInUse < 3) {
         if (writeAheadLog) {
             rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-                return rc;
+                return Snapshot::Failed;
         }
         rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            return rc;
-        if (!writeAheadLog || QFileInfo(log).size() == 0)
-            return SQLITE_OK;
+        if (rc == SQLITE_OK && (!writeAheadLog || QFileInfo(log).size() == 0))
+            return Snapshot::Ready;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            ++logInUse;
+        else if (rc != SQLITE_BUSY)
+            return Snapshot::Failed;
+        if (waiting.hasExpired(deadlineMs))
+            return rc == SQLITE_BUSY ? Snapshot::Locked : Snapshot::LogInUse;
     }
-    return SQLITE_BUSY;
+    return Snapshot::LogInUse;
 }
 
 // Marks a copy of a write-ahead-log database as a rollback-journal one (bytes 18 and 19 of the
@@ -528,20 +540,22 @@ bool WaitPas::Backup(WorkControl& control)
             sqlite3_open_v2(QFile::encodeName(m_database).constData(), &source.handle, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK)
             return failRemoving(QStringLiteral("不能打开数据库：%1").arg(sqliteReason(source.handle, rc)));
-        sqlite3_busy_timeout(source.handle, kBusyWaitMs);
-        rc = beginSnapshot(source.handle, m_database);
-        if (rc == SQLITE_OK) {
-            const QString reason = copyDatabase(source.handle, partial, control);
-            if (!reason.isEmpty())
-                return failRemoving(reason);
-            m_copiedFile = true;
-        } else if (rc == SQLITE_BUSY) {
-            const QString reason = copyPages(source.handle, partial, control);
-            if (!reason.isEmpty())
-                return failRemoving(reason);
-        } else {
-            return failRemoving(QStringLiteral("不能读取数据库：%1").arg(sqliteReason(source.handle, rc)));
+        sqlite3_busy_timeout(source.handle, qMin(kBusyWaitMs, busyDeadlineMs));
+        const Snapshot snapshot = beginSnapshot(source.handle, m_database, busyDeadlineMs, rc);
+        QString reason;
+        switch (snapshot) {
+        case Snapshot::Ready:
+            reason = copyDatabase(source.handle, partial, control);
+            m_copiedFile = reason.isEmpty();
+            break;
+        case Snapshot::LogInUse: reason = copyPages(source.handle, partial, control); break;
+        case Snapshot::Locked:
+        case Snapshot::Failed:
+            reason = QStringLiteral("不能读取数据库：%1").arg(sqliteReason(source.handle, rc));
+            break;
         }
+        if (!reason.isEmpty())
+            return failRemoving(reason);
     }
     if (!syncFileInPieces(partial, [&control](int percent) { control.report(90 + percent * 9 / 100); }))
         return failRemoving(QStringLiteral("备份文件不能写入磁盘"));
@@ -562,8 +576,6 @@ QString WaitPas::copyDatabase(sqlite3* source, const QString& partial, WorkContr
     QFile in(m_database);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QStringLiteral("不能读取数据库：%1").arg(in.errorString());
-    if (in.size() < length)
-        return QStringLiteral("数据库文件不完整（应有 %1 字节，只有 %2 字节）").arg(length).arg(in.size());
     QFile out(partial);
     if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return QStringLiteral("不能写入备份文件：%1").arg(out.errorString());
@@ -596,17 +608,24 @@ QString WaitPas::copyPages(sqlite3* source, const QString& partial, WorkControl&
     sqlite3_backup* backup = sqlite3_backup_init(copy.handle, "main", source, "main");
     if (!backup)
         return sqliteReason(copy.handle, sqlite3_errcode(copy.handle));
-    // A step that finds the database locked is tried again, but not for ever.
+    // A step that finds the database locked is tried again, but not for ever. A change by
+    // another connection starts the copy over; after a few such starts the rest is copied in
+    // one step, under one read transaction, which nothing can restart.
     QElapsedTimer busy;
+    int remaining = INT_MAX;
+    int restarts = 0;
     do {
-        rc = sqlite3_backup_step(backup, kPagesPerStep);
+        rc = sqlite3_backup_step(backup, restarts > 3 ? -1 : kPagesPerStep);
         const int total = sqlite3_backup_pagecount(backup);
+        if (sqlite3_backup_remaining(backup) > remaining)
+            ++restarts;
+        remaining = sqlite3_backup_remaining(backup);
         if (total > 0)
-            control.report(int(80LL * (total - sqlite3_backup_remaining(backup)) / total));
+            control.report(int(80LL * (total - remaining) / total));
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             if (!busy.isValid())
                 busy.start();
-            else if (busy.hasExpired(kBusyDeadlineMs))
+            else if (busy.hasExpired(busyDeadlineMs))
                 break;
             sqlite3_sleep(20);
         } else {

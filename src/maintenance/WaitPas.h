@@ -59,6 +59,9 @@ public:
     // Tests make a step of Install fail with this: it is asked before each rename, by name
     // ("safety copy", "move into place"), and a true answer fails the step.
     static std::function<bool(const QString& step)> failStep;
+    // How long a backup waits for a database that another connection keeps locked before it
+    // gives up with a message (tests shorten it).
+    static int busyDeadlineMs;
 
 private:
     bool Backup(WorkControl& control);
