@@ -113,14 +113,16 @@ void runMaintenanceBench()
             longestGap = qMax(longestGap, gap.elapsed());
             copiedFile = worker.copiedFile() && copiedFile;
         });
+        QString safetyCopy;
         restoreMs << elapsedMs([&] {
             WaitPas worker(connection, backup, WaitPas::RestoreMode, 0);
             WorkControl control([](int) {});
             restored = worker.Execute(control) && restored;
             connection.disconnect();
             restored = worker.Install() && restored;
-            QFile::remove(worker.safetyCopy());
+            safetyCopy = worker.safetyCopy();
         });
+        QFile::remove(safetyCopy);
         // The program ends after a restore; the next start's connection is no part of it.
         connection.connect();
         quickMs << pragmaMs(backup, "PRAGMA quick_check");
