@@ -597,7 +597,8 @@ private slots:
 
     void aBackupInProgressShowsTheAnimationAndHowFarItIs()
     {
-        addBeds(40000);
+        // About 100 MB: the backup lasts several frames of the picture.
+        addBeds(30000, 1000);
         Shared().CurrentFunctionCode = FunctionCode::Backup;
         ScriptedFileDialogs files;
         files.answerNext(m_backups->filePath("big.jbk"));
@@ -629,7 +630,7 @@ private slots:
         QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
         QVERIFY(QSet<int>(frames.begin(), frames.end()).size() > 1);
-        QCOMPARE(countRows(m_backups->filePath("big.jbk"), "baseinfo"), 40001);
+        QCOMPARE(countRows(m_backups->filePath("big.jbk"), "baseinfo"), 30001);
     }
 
     void screenshotsOfThePages()
@@ -651,14 +652,15 @@ private:
     TestFolder& folder() { return m_module->folder; }
     ScriptedMessages& messages() { return m_module->messages; }
 
-    void addBeds(int count)
+    // Beds with a long note each: `noteLength` characters make a bed about three times as many bytes.
+    void addBeds(int count, int noteLength = 200)
     {
         m_module->dm->ADO.begin();
         for (int i = 0; i < count; ++i)
             m_module->dm->ADO.execute(
                 QStringLiteral("INSERT INTO baseinfo(id, flag, code, expand30) VALUES (%1, 4, 'B%1', '%2')")
                     .arg(100 + i)
-                    .arg(QString(200, QChar(u'床'))));
+                    .arg(QString(noteLength, QChar(u'床'))));
         m_module->dm->ADO.commit();
     }
 
