@@ -143,8 +143,9 @@ void runMaintenanceBench()
     // What the figures are made of. The plain copy does not sync; a backup and a restore must,
     // before the file takes its name. Both check the database alongside the copy, with
     // quick_check (integrity_check shown for comparison); the backup also checkpoints.
-    std::printf("  the same copy synced to disk: %.0f ms; backup %.0f ms; restore %.0f ms (with the safety copy and "
-                "rename); quick_check of the file %.0f ms; integrity_check %.0f ms\n",
+    std::printf("  a backup is a byte copy of the file like the plain copy (no archive is written), but synced before "
+                "its rename, as a restore is; the plain copy synced: %.0f ms; backup %.0f ms; restore %.0f ms (with "
+                "the safety copy and rename); quick_check of the file %.0f ms (mapped); integrity_check %.0f ms\n",
                 median(syncedCopyMs), median(backupMs), median(restoreMs), median(quickMs), median(integrityMs));
     std::fflush(stdout);
 

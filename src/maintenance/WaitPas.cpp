@@ -263,11 +263,16 @@ int tick(void* data)
 // with its table's rows (index damage that `REINDEX` mends and that loses no record); that
 // comparison costs three times the rest on a large file. A file shorter than its header says
 // (a copy cut off) is refused by SQLite itself as the first read begins.
-QString contentProblem(sqlite3* db, qint64 fileSize, const std::function<void(int)>& progress)
+enum class Reading { Mapped, Plain };
+
+// `Mapped` reads through a mapping of the file (no copy of every page into SQLite's cache), for
+// the program's own files on its own disk only: a read error in a mapping (a removed stick, a
+// lost share) ends the process instead of failing the check.
+QString contentProblem(sqlite3* db, qint64 fileSize, Reading reading, const std::function<void(int)>& progress)
 {
     int rc = SQLITE_OK;
-    // Read through a mapping of the file: no copy of every page into SQLite's cache.
-    sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    if (reading == Reading::Mapped)
+        sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     CheckTicker ticker;
     if (progress) {
         ticker.progress = progress;
@@ -319,9 +324,9 @@ QString headerProblem(const QByteArray& head)
 // copied. The connection is the check's until finish() or the destructor.
 class CheckAlongside {
 public:
-    CheckAlongside(sqlite3* db, qint64 fileSize)
-        : m_db(db), m_thread([this, fileSize] {
-              m_problem = contentProblem(m_db, fileSize, [this](int percent) { m_percent.store(percent); });
+    CheckAlongside(sqlite3* db, qint64 fileSize, Reading reading)
+        : m_db(db), m_thread([this, fileSize, reading] {
+              m_problem = contentProblem(m_db, fileSize, reading, [this](int percent) { m_percent.store(percent); });
               m_done.store(true);
           })
     {
@@ -411,7 +416,8 @@ QString databaseFileProblem(const QString& path, const std::function<void(int)>&
     // file stands alone.
     if (!column(db.handle, "PRAGMA journal_mode=DELETE", values, rc))
         return sqliteReason(db.handle, rc);
-    return contentProblem(db.handle, QFileInfo(path).size(), progress);
+    // Only files the program has just written beside the database or its backup come here.
+    return contentProblem(db.handle, QFileInfo(path).size(), Reading::Mapped, progress);
 }
 
 namespace {
@@ -582,7 +588,7 @@ QString WaitPas::copyDatabase(sqlite3* source, const QString& partial, WorkContr
 
     // The check reads the same snapshot through the same connection while the bytes are
     // copied: the backup is a database that was sound, copied whole.
-    CheckAlongside check(source, length);
+    CheckAlongside check(source, length, Reading::Mapped);
     const QString copyError = copyBytes(in, out, length, [&](qint64 copied) {
         control.report(int(45 * copied / length) + check.percent() * 45 / 100);
     });
@@ -799,7 +805,7 @@ bool WaitPas::Restore(WorkControl& control)
 #ifdef Q_OS_UNIX
         const FileStamp before = stampOf(in.handle());
 #endif
-        CheckAlongside check(source.handle, length);
+        CheckAlongside check(source.handle, length, Reading::Plain);
         const QString copyError = copyBytes(in, out, length, [&](qint64 copied) {
             control.report(int(45 * copied / qMax<qint64>(1, length)) + check.percent() * 45 / 100);
         });
