@@ -90,6 +90,7 @@ void runMaintenanceBench()
     constexpr int kRounds = 7;
     QList<double> copyMs, syncedCopyMs, backupMs, restoreMs, quickMs, integrityMs;
     qint64 longestGap = 0;
+    qint64 longestRestoreGap = 0;
     bool backedUp = true;
     bool restored = true;
     bool copiedFile = true;
@@ -116,8 +117,11 @@ void runMaintenanceBench()
         QString safetyCopy;
         restoreMs << elapsedMs([&] {
             WaitPas worker(connection, backup, WaitPas::RestoreMode, 0);
-            WorkControl control([](int) {});
+            QElapsedTimer gap;
+            gap.start();
+            WorkControl control([&](int) { longestRestoreGap = qMax(longestRestoreGap, gap.restart()); });
             restored = worker.Execute(control) && restored;
+            longestRestoreGap = qMax(longestRestoreGap, gap.elapsed());
             connection.disconnect();
             restored = worker.Install() && restored;
             safetyCopy = worker.safetyCopy();
@@ -140,6 +144,8 @@ void runMaintenanceBench()
                 longestGap <= 100);
     printFigure("restore of that backup vs plain file copy", median(restoreMs) / copy, "x", "<= 2x",
                 restored && median(restoreMs) <= 2 * copy);
+    printFigure("longest time between two progress reports of the restore", double(longestRestoreGap), "ms",
+                "<= 100 ms", longestRestoreGap <= 100);
     // What the figures are made of. The plain copy does not sync; a backup and a restore must,
     // before the file takes its name. Both check the database alongside the copy, with
     // quick_check (integrity_check shown for comparison); the backup also checkpoints.
