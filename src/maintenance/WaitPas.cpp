@@ -266,8 +266,8 @@ int tick(void* data)
 enum class Reading { Mapped, Plain };
 
 // `Mapped` reads through a mapping of the file (no copy of every page into SQLite's cache), for
-// the program's own files on its own disk only: a read error in a mapping (a removed stick, a
-// lost share) ends the process instead of failing the check.
+// files on the database's own disk only: a read error in a mapping (a removed stick, a lost
+// share) ends the process instead of failing the check.
 QString contentProblem(sqlite3* db, qint64 fileSize, Reading reading, const std::function<void(int)>& progress)
 {
     int rc = SQLITE_OK;
@@ -376,6 +376,15 @@ struct FileStamp {
                changed.tv_nsec == o.changed.tv_nsec;
     }
 };
+
+// The open file lies on the same disk as the database's folder (not on a stick or a share).
+bool onDatabaseDisk(int fd, const QString& folder)
+{
+    struct stat file {};
+    struct stat databaseFolder {};
+    return ::fstat(fd, &file) == 0 && ::stat(QFile::encodeName(folder).constData(), &databaseFolder) == 0 &&
+           file.st_dev == databaseFolder.st_dev;
+}
 
 FileStamp stampOf(int fd)
 {
@@ -804,8 +813,11 @@ bool WaitPas::Restore(WorkControl& control)
             return fail(sqliteReason(source.handle, rc));
 #ifdef Q_OS_UNIX
         const FileStamp before = stampOf(in.handle());
+        const Reading reading = onDatabaseDisk(in.handle(), folder) ? Reading::Mapped : Reading::Plain;
+#else
+        const Reading reading = Reading::Plain;
 #endif
-        CheckAlongside check(source.handle, length, Reading::Plain);
+        CheckAlongside check(source.handle, length, reading);
         const QString copyError = copyBytes(in, out, length, [&](qint64 copied) {
             control.report(int(45 * copied / qMax<qint64>(1, length)) + check.percent() * 45 / 100);
         });
@@ -817,7 +829,7 @@ bool WaitPas::Restore(WorkControl& control)
 #ifdef Q_OS_UNIX
         struct stat now {};
         const FileStamp after = stampOf(in.handle());
-        if (!(after == before) || ::stat(QFile::encodeName(FileName).constData(), &now) != 0 ||
+        if (!(after == before) || after.size != length || ::stat(QFile::encodeName(FileName).constData(), &now) != 0 ||
             now.st_ino != after.inode || now.st_dev != after.device)
             return fail(QStringLiteral("所选的文件在恢复时被改动了，请再试一次"));
 #endif
