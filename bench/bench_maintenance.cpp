@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,7 +31,8 @@ QString makeDatabase(const QString& folder)
     return folder + "ss.mdb";
 }
 
-// What cp does: read and write in large blocks, no sync.
+// What the figures are measured against: cp's work, reading and writing in large blocks,
+// without a sync.
 void plainCopy(const QString& from, const QString& to)
 {
     QFile::remove(to);
@@ -42,6 +46,33 @@ void plainCopy(const QString& from, const QString& to)
         out.write(buffer.constData(), read);
 }
 
+// Every timed run starts with nothing left to write from the one before.
+double elapsedMs(const std::function<void()>& work)
+{
+    ::sync();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// Milliseconds of one pragma over a database file, on a connection of its own.
+double pragmaMs(const QString& file, const char* pragma)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    execOrDie(db, "PRAGMA mmap_size=1073741824");
+    const double ms = elapsedMs([&] { execOrDie(db, pragma); });
+    sqlite3_close(db);
+    return ms;
+}
+
 } // namespace
 
 void runMaintenanceBench()
@@ -52,42 +83,77 @@ void runMaintenanceBench()
     Connection connection;
     connection.setConnectionString("Data Source=" + database);
     connection.connect();
-    // A change still in the write-ahead log, as after a day's work.
-    connection.execute("UPDATE baseinfo SET name = '改过' WHERE id < 2000");
 
-    const double copyMs = bestOfMs(3, [&] { plainCopy(database, folder + "plain.copy"); });
-
+    // The runs take turns, so that the disk's and the page cache's moods hit every figure alike;
+    // each backup starts with changes still in the write-ahead log, as after a day's work, so
+    // its checkpoint is part of the figure.
+    constexpr int kRounds = 7;
+    QList<double> copyMs, syncedCopyMs, backupMs, restoreMs, quickMs, integrityMs;
     qint64 longestGap = 0;
+    qint64 longestRestoreGap = 0;
     bool backedUp = true;
-    const double backupMs = bestOfMs(3, [&] {
-        QFile::remove(folder + "backup.jbk");
-        WaitPas worker(connection, folder + "backup.jbk", WaitPas::BackupMode, 1);
-        QElapsedTimer gap;
-        gap.start();
-        WorkControl control([&](int) { longestGap = qMax(longestGap, gap.restart()); });
-        backedUp = worker.Execute(control) && backedUp;
-        longestGap = qMax(longestGap, gap.elapsed());
-    });
-    printFigure(QStringLiteral("backup of a %1 MB database vs plain file copy (%2 ms)")
+    bool restored = true;
+    bool copiedFile = true;
+    const QString backup = folder + "backup.jbk";
+    for (int round = 0; round < kRounds; ++round) {
+        connection.execute(QStringLiteral("UPDATE baseinfo SET name = '改过%1' WHERE id < 2000").arg(round));
+        copyMs << elapsedMs([&] { plainCopy(database, folder + "plain.copy"); });
+        syncedCopyMs << elapsedMs([&] {
+            plainCopy(database, folder + "plain.copy");
+            QFile synced(folder + "plain.copy");
+            synced.open(QIODevice::ReadWrite);
+            ::fsync(synced.handle());
+        });
+        QFile::remove(backup);
+        backupMs << elapsedMs([&] {
+            WaitPas worker(connection, backup, WaitPas::BackupMode, 1);
+            QElapsedTimer gap;
+            gap.start();
+            WorkControl control([&](int) { longestGap = qMax(longestGap, gap.restart()); });
+            backedUp = worker.Execute(control) && backedUp;
+            longestGap = qMax(longestGap, gap.elapsed());
+            copiedFile = worker.copiedFile() && copiedFile;
+        });
+        QString safetyCopy;
+        restoreMs << elapsedMs([&] {
+            WaitPas worker(connection, backup, WaitPas::RestoreMode, 0);
+            QElapsedTimer gap;
+            gap.start();
+            WorkControl control([&](int) { longestRestoreGap = qMax(longestRestoreGap, gap.restart()); });
+            restored = worker.Execute(control) && restored;
+            longestRestoreGap = qMax(longestRestoreGap, gap.elapsed());
+            connection.disconnect();
+            restored = worker.Install() && restored;
+            safetyCopy = worker.safetyCopy();
+        });
+        QFile::remove(safetyCopy);
+        // The program ends after a restore; the next start's connection is no part of it.
+        connection.connect();
+        quickMs << pragmaMs(backup, "PRAGMA quick_check");
+        if (round < 3)
+            integrityMs << pragmaMs(backup, "PRAGMA integrity_check");
+    }
+    connection.disconnect();
+    const double copy = median(copyMs);
+    printFigure(QStringLiteral("backup of a %1 MB database vs plain file copy (%2 ms; medians of %3 interleaved runs)")
                     .arg(megabytes, 0, 'f', 0)
-                    .arg(copyMs, 0, 'f', 0),
-                backupMs / copyMs, "x", "<= 1.5x", backedUp && backupMs <= 1.5 * copyMs);
+                    .arg(copy, 0, 'f', 0)
+                    .arg(kRounds),
+                median(backupMs) / copy, "x", "<= 1.5x", backedUp && copiedFile && median(backupMs) <= 1.5 * copy);
     printFigure("longest time between two progress reports of the backup", double(longestGap), "ms", "<= 100 ms",
                 longestGap <= 100);
-
-    bool restored = true;
-    const double restoreMs = bestOfMs(3, [&] {
-        WaitPas worker(connection, folder + "backup.jbk", WaitPas::RestoreMode, 0);
-        WorkControl control([](int) {});
-        restored = worker.Execute(control) && restored;
-        connection.disconnect();
-        restored = worker.Install() && restored;
-        QFile::remove(worker.safetyCopy());
-        connection.connect();
-    });
-    printFigure("restore of that backup vs plain file copy", restoreMs / copyMs, "x", "<= 2x",
-                restored && restoreMs <= 2 * copyMs);
-    connection.disconnect();
+    printFigure("restore of that backup vs plain file copy", median(restoreMs) / copy, "x", "<= 2x",
+                restored && median(restoreMs) <= 2 * copy);
+    printFigure("longest time between two progress reports of the restore", double(longestRestoreGap), "ms",
+                "<= 100 ms", longestRestoreGap <= 100);
+    // What the figures are made of. The plain copy does not sync; a backup and a restore must,
+    // before the file takes its name. Both check the database alongside the copy, with
+    // quick_check (integrity_check shown for comparison); the backup also checkpoints.
+    std::printf("  a backup is a byte copy of the file like the plain copy (no archive is written), but synced before "
+                "its rename, as a restore is; the plain copy synced: %.0f ms; backup %.0f ms; restore %.0f ms (with "
+                "the safety copy and rename); quick_check of the file %.0f ms (mapped); integrity_check %.0f ms\n",
+                median(syncedCopyMs), median(backupMs), median(restoreMs), median(quickMs), median(integrityMs));
+    std::fflush(stdout);
 
     // The login: one operator with a hashed password among the rows.
     const QString loginFolder = folder + "login/";

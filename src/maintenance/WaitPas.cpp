@@ -12,22 +12,35 @@
 #include <QTemporaryFile>
 #include <archive.h>
 #include <archive_entry.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
+#include <thread>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 std::function<bool(const QString& step)> WaitPas::failStep;
+int WaitPas::busyDeadlineMs = 10000;
 
 namespace {
 
-// Pages copied per step of the backup: small enough that progress comes several times a
-// second on a slow disk, large enough that the steps cost nothing.
+// Pages copied per step of the backup API (used when the file cannot be copied as it is):
+// small enough that progress comes several times a second on a slow disk.
 constexpr int kPagesPerStep = 2048;
-constexpr qint64 kCopyChunk = 1 << 20;
+// Bytes copied between two progress reports.
+constexpr qint64 kCopyPiece = 8 << 20;
+// How long the backup waits for the database when a writer or a reader holds it.
+constexpr int kBusyWaitMs = 1000;
+// An unfinished file not written to for this long belongs to no running backup.
+constexpr qint64 kAbandonedAfterSecs = 60;
 
 const QStringList kTables = {QStringLiteral("baseinfo"), QStringLiteral("client_into"), QStringLiteral("tf1"),
                              QStringLiteral("maxvalue"), QStringLiteral("log")};
@@ -48,6 +61,8 @@ QString sqliteReason(sqlite3* db, int rc)
         return QStringLiteral("文件或文件夹不能写入（%1）").arg(QString::fromUtf8(sqlite3_errstr(rc)));
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
         return QStringLiteral("不是完好的数据库文件（%1）").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return QStringLiteral("数据库正被其他程序占用，请关闭其他使用它的程序后再试");
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
@@ -70,6 +85,14 @@ bool column(sqlite3* db, const char* sql, QStringList& values, int& rc)
         return false;
     rc = SQLITE_OK;
     return true;
+}
+
+qint64 number(sqlite3* db, const char* sql, int& rc)
+{
+    QStringList values;
+    if (!column(db, sql, values, rc) || values.isEmpty())
+        return -1;
+    return values.first().toLongLong();
 }
 
 // Makes what was written to the file durable before it gets its real name.
@@ -97,12 +120,11 @@ bool syncFileInPieces(const QString& path, const std::function<void(int)>& progr
     if (fd < 0)
         return false;
     const qint64 size = QFileInfo(path).size();
-    constexpr qint64 kPiece = 8 << 20;
     bool ok = true;
-    for (qint64 at = 0; ok && at < size; at += kPiece) {
-        ok = ::sync_file_range(fd, at, qMin(kPiece, size - at),
+    for (qint64 at = 0; ok && at < size; at += kCopyPiece) {
+        ok = ::sync_file_range(fd, at, qMin(kCopyPiece, size - at),
                                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
-        progress(int(100 * qMin(size, at + kPiece) / size));
+        progress(int(100 * qMin(size, at + kCopyPiece) / size));
     }
     // The file's size and place on the disk as well.
     ok = ::fsync(fd) == 0 && ok;
@@ -133,6 +155,247 @@ QString folderOf(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
+// Copies the first `length` bytes of `in` to `out` (both open unbuffered). Each piece is
+// handed to the disk as soon as it is written, so the closing sync finds little left to do;
+// `progress` hears the bytes copied after every piece. Empty when done, else why not.
+QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void(qint64)>& progress)
+{
+    qint64 done = 0;
+#ifdef Q_OS_LINUX
+    const int from = in.handle();
+    const int to = out.handle();
+    bool inKernel = true; // no round trip through this process where the file system allows
+    QByteArray buffer;
+    while (done < length) {
+        const qint64 want = qMin(kCopyPiece, length - done);
+        ssize_t copied = -1;
+        if (inKernel) {
+            loff_t fromAt = done;
+            loff_t toAt = done;
+            copied = ::copy_file_range(from, &fromAt, to, &toAt, size_t(want), 0);
+            if (copied < 0 && done == 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer.resize(kCopyPiece);
+            copied = ::pread(from, buffer.data(), size_t(want), done);
+            for (ssize_t written = 0; copied > 0 && written < copied;) {
+                const ssize_t n = ::pwrite(to, buffer.constData() + written, size_t(copied - written), done + written);
+                if (n <= 0)
+                    copied = -1;
+                else
+                    written += n;
+            }
+        }
+        if (copied < 0)
+            return errno == ENOSPC ? QStringLiteral("磁盘已满") : QString::fromLocal8Bit(std::strerror(errno));
+        if (copied == 0)
+            return QStringLiteral("文件比预期的短");
+        ::sync_file_range(to, done, copied, SYNC_FILE_RANGE_WRITE);
+        done += copied;
+        progress(done);
+    }
+#else
+    QByteArray buffer(kCopyPiece, Qt::Uninitialized);
+    while (done < length) {
+        const qint64 read = in.read(buffer.data(), qMin(kCopyPiece, length - done));
+        if (read < 0)
+            return in.errorString();
+        if (read == 0)
+            return QStringLiteral("文件比预期的短");
+        if (out.write(buffer.constData(), read) != read)
+            return out.errorString();
+        done += read;
+        progress(done);
+    }
+#endif
+    return {};
+}
+
+// Removes what an interrupted backup or restore left in the folder: files (or folders of an
+// extraction) named by the pattern and not written to for a while.
+void sweepLeftovers(const QString& folder, const QString& pattern)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kAbandonedAfterSecs);
+    const QFileInfoList found =
+        QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : found) {
+        if (entry.lastModified().toUTC() > before)
+            continue;
+        if (entry.isDir()) {
+            QDir dir(entry.absoluteFilePath());
+            for (const QString& member : dir.entryList(QDir::Files | QDir::Hidden))
+                dir.remove(member);
+            QDir(folder).rmdir(entry.fileName());
+        } else {
+            QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+// The time-based estimate of a check that has no progress of its own: from the time it has
+// taken against what reading the file takes at about 1 GB a second.
+struct CheckTicker {
+    std::function<void(int)> progress;
+    QElapsedTimer checking;
+    QElapsedTimer sinceReport;
+    double expectedMs = 1;
+};
+
+int tick(void* data)
+{
+    auto* t = static_cast<CheckTicker*>(data);
+    if (t->sinceReport.elapsed() >= 20) {
+        t->sinceReport.restart();
+        t->progress(qMin(99, int(100 * t->checking.elapsed() / t->expectedMs)));
+    }
+    return 0;
+}
+
+// Why the open database is not a sound database of this program; empty when it is.
+//
+// `PRAGMA quick_check` reads every page and proves the structure: every b-tree page and cell
+// in range, no page used twice or lost, the free list whole, every record well formed and
+// NOT NULL kept. What it leaves out against integrity_check is the comparison of each index
+// with its table's rows (index damage that `REINDEX` mends and that loses no record); that
+// comparison costs three times the rest on a large file. A file shorter than its header says
+// (a copy cut off) is refused by SQLite itself as the first read begins.
+enum class Reading { Mapped, Plain };
+
+// `Mapped` reads through a mapping of the file (no copy of every page into SQLite's cache), for
+// files on the database's own disk only: a read error in a mapping (a removed stick, a lost
+// share) ends the process instead of failing the check.
+QString contentProblem(sqlite3* db, qint64 fileSize, Reading reading, const std::function<void(int)>& progress)
+{
+    int rc = SQLITE_OK;
+    if (reading == Reading::Mapped)
+        sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    CheckTicker ticker;
+    if (progress) {
+        ticker.progress = progress;
+        ticker.checking.start();
+        ticker.sinceReport.start();
+        ticker.expectedMs = 1 + fileSize / (1000.0 * 1024);
+        progress(0);
+        sqlite3_progress_handler(db, 4000, tick, &ticker);
+    }
+    QStringList values;
+    const bool checked = column(db, "PRAGMA quick_check", values, rc);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (!checked)
+        return sqliteReason(db, rc);
+    if (values != QStringList{QStringLiteral("ok")})
+        return QStringLiteral("数据库文件已损坏：%1").arg(values.mid(0, 3).join(QStringLiteral("；")));
+    for (const QString& table : kTables) {
+        QStringList columns;
+        const QByteArray sql = "SELECT name FROM pragma_table_info('" + table.toLatin1() + "')";
+        if (!column(db, sql.constData(), columns, rc))
+            return sqliteReason(db, rc);
+        if (columns.isEmpty())
+            return QStringLiteral("不是本程序的数据库文件（没有表 %1）").arg(table);
+        for (const QString& name : kColumns.value(table)) {
+            if (!columns.contains(name, Qt::CaseInsensitive))
+                return QStringLiteral("不是本程序的数据库文件（表 %1 没有列 %2）").arg(table, name);
+        }
+    }
+    if (progress)
+        progress(100);
+    return {};
+}
+
+// Why the first bytes of a file show it is not a database of this program; empty when they
+// may be one.
+QString headerProblem(const QByteArray& head)
+{
+    if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
+        return QStringLiteral(
+            "这是旧版程序的数据库文件（Access 格式），本程序不能恢复它；请用旧版程序打开，或选择本程序做的备份");
+    if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return QStringLiteral("不是本程序的数据库文件");
+    if (head.size() < 100)
+        return QStringLiteral("数据库文件不完整");
+    return {};
+}
+
+// The check of an open database on a thread of its own, so that it runs while the file is
+// copied. The connection is the check's until finish() or the destructor.
+class CheckAlongside {
+public:
+    CheckAlongside(sqlite3* db, qint64 fileSize, Reading reading)
+        : m_db(db), m_thread([this, fileSize, reading] {
+              m_problem = contentProblem(m_db, fileSize, reading, [this](int percent) { m_percent.store(percent); });
+              m_done.store(true);
+          })
+    {
+    }
+    ~CheckAlongside()
+    {
+        if (m_thread.joinable()) {
+            sqlite3_interrupt(m_db);
+            m_thread.join();
+        }
+    }
+    CheckAlongside(const CheckAlongside&) = delete;
+    CheckAlongside& operator=(const CheckAlongside&) = delete;
+
+    int percent() const { return m_done.load() ? 100 : m_percent.load(); }
+    // Waits for the check, calling `waiting` every 20 ms meanwhile; its verdict.
+    QString finish(const std::function<void()>& waiting)
+    {
+        while (!m_done.load()) {
+            waiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_thread.join();
+        return m_problem;
+    }
+
+private:
+    sqlite3* m_db;
+    QString m_problem;
+    std::atomic<int> m_percent{0};
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+#ifdef Q_OS_UNIX
+// What tells whether a file was changed: where it lies, its size and its change times.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The open file lies on the same disk as the database's folder (not on a stick or a share).
+bool onDatabaseDisk(int fd, const QString& folder)
+{
+    struct stat file {};
+    struct stat databaseFolder {};
+    return ::fstat(fd, &file) == 0 && ::stat(QFile::encodeName(folder).constData(), &databaseFolder) == 0 &&
+           file.st_dev == databaseFolder.st_dev;
+}
+
+FileStamp stampOf(int fd)
+{
+    struct stat s {};
+    FileStamp stamp;
+    if (::fstat(fd, &s) == 0)
+        stamp = {s.st_dev, s.st_ino, s.st_size, s.st_mtim, s.st_ctim};
+    return stamp;
+}
+#endif
+
 } // namespace
 
 QString backupFileName(const QString& chosen)
@@ -148,15 +411,10 @@ QString databaseFileProblem(const QString& path, const std::function<void(int)>&
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("无法读取文件：%1").arg(file.errorString());
-    const QByteArray head = file.read(100);
+    const QString header = headerProblem(file.read(100));
     file.close();
-    if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
-        return QStringLiteral(
-            "这是旧版程序的数据库文件（Access 格式），本程序不能恢复它；请用旧版程序打开，或选择本程序做的备份");
-    if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return QStringLiteral("不是本程序的数据库文件");
-    if (head.size() < 100)
-        return QStringLiteral("数据库文件不完整");
+    if (!header.isEmpty())
+        return header;
 
     Db db;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db.handle, SQLITE_OPEN_READWRITE, nullptr);
@@ -167,55 +425,72 @@ QString databaseFileProblem(const QString& path, const std::function<void(int)>&
     // file stands alone.
     if (!column(db.handle, "PRAGMA journal_mode=DELETE", values, rc))
         return sqliteReason(db.handle, rc);
-    if (progress)
-        progress(0);
-    values.clear();
-    // The check reads the whole file and has no progress of its own: it is estimated from the
-    // time it has taken against what reading the file takes at about 400 MB a second.
-    QElapsedTimer checking;
-    checking.start();
-    const double expectedMs = 0.3 + QFileInfo(path).size() / (400.0 * 1024);
-    QElapsedTimer sinceReport;
-    sinceReport.start();
-    struct Ticker {
-        const std::function<void(int)>* progress;
-        QElapsedTimer* checking;
-        QElapsedTimer* sinceReport;
-        double expectedMs;
-    } ticker{&progress, &checking, &sinceReport, expectedMs};
-    if (progress) {
-        sqlite3_progress_handler(
-            db.handle, 4000,
-            [](void* data) {
-                auto* t = static_cast<Ticker*>(data);
-                if (t->sinceReport->elapsed() >= 40) {
-                    t->sinceReport->restart();
-                    (*t->progress)(qMin(99, int(100 * t->checking->elapsed() / t->expectedMs)));
-                }
-                return 0;
-            },
-            &ticker);
-    }
-    const bool checked = column(db.handle, "PRAGMA integrity_check", values, rc);
-    sqlite3_progress_handler(db.handle, 0, nullptr, nullptr);
-    if (!checked)
-        return sqliteReason(db.handle, rc);
-    if (values != QStringList{QStringLiteral("ok")})
-        return QStringLiteral("数据库文件已损坏：%1").arg(values.mid(0, 3).join(QStringLiteral("；")));
-    for (const QString& table : kTables) {
-        QStringList columns;
-        const QByteArray sql = "SELECT name FROM pragma_table_info('" + table.toLatin1() + "')";
-        if (!column(db.handle, sql.constData(), columns, rc))
-            return sqliteReason(db.handle, rc);
-        if (columns.isEmpty())
-            return QStringLiteral("不是本程序的数据库文件（没有表 %1）").arg(table);
-        for (const QString& name : kColumns.value(table)) {
-            if (!columns.contains(name, Qt::CaseInsensitive))
-                return QStringLiteral("不是本程序的数据库文件（表 %1 没有列 %2）").arg(table, name);
-        }
-    }
-    return {};
+    // Only files the program has just written beside the database or its backup come here.
+    return contentProblem(db.handle, QFileInfo(path).size(), Reading::Mapped, progress);
 }
+
+namespace {
+
+enum class Snapshot { Ready, LogInUse, Locked, Failed };
+
+// Begins a read transaction in which the database file alone holds every committed change and
+// stays as it is until the transaction ends. In write-ahead-log mode the log is checkpointed
+// into the file and emptied first, and must still be empty once the transaction has begun: a
+// reader that begins on an empty log reads the file itself, and no checkpoint may write into
+// the file while such a reader lasts (writers meanwhile only add to the log). In
+// rollback-journal mode the transaction's shared lock keeps writers out of the file.
+// LogInUse when the log could not be emptied (a reader kept it in use, or writers kept adding
+// to it); Locked when the database could not be read until the deadline; Failed with `rc`.
+Snapshot beginSnapshot(sqlite3* db, const QString& file, int deadlineMs, int& rc)
+{
+    QElapsedTimer waiting;
+    waiting.start();
+    QStringList mode;
+    do {
+        mode.clear();
+        if (column(db, "PRAGMA journal_mode", mode, rc))
+            break;
+        if (rc != SQLITE_BUSY)
+            return Snapshot::Failed;
+    } while (!waiting.hasExpired(deadlineMs));
+    if (rc == SQLITE_BUSY)
+        return Snapshot::Locked;
+    const bool writeAheadLog = mode.value(0).compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0;
+    const QString log = file + QStringLiteral("-wal");
+    int logInUse = 0;
+    while (logInUse < 3) {
+        if (writeAheadLog) {
+            rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+                return Snapshot::Failed;
+        }
+        rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && (!writeAheadLog || QFileInfo(log).size() == 0))
+            return Snapshot::Ready;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            ++logInUse;
+        else if (rc != SQLITE_BUSY)
+            return Snapshot::Failed;
+        if (waiting.hasExpired(deadlineMs))
+            return rc == SQLITE_BUSY ? Snapshot::Locked : Snapshot::LogInUse;
+    }
+    return Snapshot::LogInUse;
+}
+
+// Marks a copy of a write-ahead-log database as a rollback-journal one (bytes 18 and 19 of the
+// header, 2 for the log, 1 for the journal), so that it stands alone without a log beside it.
+bool markStandAlone(QFile& copy)
+{
+    if (!copy.seek(18))
+        return false;
+    const QByteArray versions = copy.read(2);
+    if (versions != QByteArray("\x02\x02", 2))
+        return true;
+    return copy.seek(18) && copy.write("\x01\x01", 2) == 2;
+}
+
+} // namespace
 
 WaitPas::WaitPas(const ::Connection& connection, const QString& fileName, int mode, int useArchiver)
     : FileName(fileName), Mode(mode), Connection(&connection), UseArchiver(useArchiver),
@@ -248,95 +523,141 @@ bool WaitPas::Execute(WorkControl& control)
 bool WaitPas::Backup(WorkControl& control)
 {
     m_backup = backupFileName(FileName);
+    m_copiedFile = false;
     if (QFileInfo::exists(m_backup))
         return fail(QStringLiteral("文件 %1 已经存在").arg(QDir::toNativeSeparators(m_backup)));
     const QFileInfo target(m_backup);
     if (!target.absoluteDir().exists())
         return fail(QStringLiteral("文件夹 %1 不存在").arg(QDir::toNativeSeparators(target.absolutePath())));
+    sweepLeftovers(target.absolutePath(), QStringLiteral("*.jbk-??????.part"));
 
     // The name is reserved in the chosen folder, so that the finished file is renamed there.
     QString partial;
     {
-        QTemporaryFile reserve(target.absolutePath() + u'/' + target.completeBaseName() +
-                               QStringLiteral("-XXXXXX.part"));
+        QTemporaryFile reserve(m_backup + QStringLiteral("-XXXXXX.part"));
         reserve.setAutoRemove(false);
         if (!reserve.open())
             return fail(QStringLiteral("不能在文件夹 %1 中写入：%2")
                             .arg(QDir::toNativeSeparators(target.absolutePath()), reserve.errorString()));
         partial = reserve.fileName();
     }
-    const auto removePartial = [&partial] {
+    const auto failRemoving = [this, &partial](const QString& reason) {
         QFile::remove(partial);
         QFile::remove(partial + QStringLiteral("-journal"));
         QFile::remove(partial + QStringLiteral("-wal"));
         QFile::remove(partial + QStringLiteral("-shm"));
+        return fail(reason);
     };
 
     {
         Db source;
         int rc =
             sqlite3_open_v2(QFile::encodeName(m_database).constData(), &source.handle, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc != SQLITE_OK) {
-            removePartial();
-            return fail(QStringLiteral("不能打开数据库：%1").arg(sqliteReason(source.handle, rc)));
+        if (rc != SQLITE_OK)
+            return failRemoving(QStringLiteral("不能打开数据库：%1").arg(sqliteReason(source.handle, rc)));
+        sqlite3_busy_timeout(source.handle, qMin(kBusyWaitMs, busyDeadlineMs));
+        const Snapshot snapshot = beginSnapshot(source.handle, m_database, busyDeadlineMs, rc);
+        QString reason;
+        switch (snapshot) {
+        case Snapshot::Ready:
+            reason = copyDatabase(source.handle, partial, control);
+            m_copiedFile = reason.isEmpty();
+            break;
+        case Snapshot::LogInUse: reason = copyPages(source.handle, partial, control); break;
+        case Snapshot::Locked:
+        case Snapshot::Failed:
+            reason = QStringLiteral("不能读取数据库：%1").arg(sqliteReason(source.handle, rc));
+            break;
         }
-        sqlite3_busy_timeout(source.handle, 5000);
-        Db copy;
-        rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy.handle,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc == SQLITE_OK)
-            rc =
-                sqlite3_exec(copy.handle, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString reason = sqliteReason(copy.handle, rc);
-            removePartial();
-            return fail(reason);
-        }
-        sqlite3_backup* backup = sqlite3_backup_init(copy.handle, "main", source.handle, "main");
-        if (!backup) {
-            const QString reason = sqliteReason(copy.handle, sqlite3_errcode(copy.handle));
-            removePartial();
-            return fail(reason);
-        }
-        do {
-            rc = sqlite3_backup_step(backup, kPagesPerStep);
-            const int total = sqlite3_backup_pagecount(backup);
-            if (total > 0)
-                control.report(int(80LL * (total - sqlite3_backup_remaining(backup)) / total));
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                sqlite3_sleep(20);
-        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-        sqlite3_backup_finish(backup);
-        if (rc != SQLITE_DONE) {
-            const QString reason = sqliteReason(copy.handle, rc);
-            removePartial();
-            return fail(reason);
-        }
+        if (!reason.isEmpty())
+            return failRemoving(reason);
     }
-    if (!syncFileInPieces(partial, [&control](int percent) { control.report(80 + percent / 10); })) {
-        removePartial();
-        return fail(QStringLiteral("备份文件不能写入磁盘"));
-    }
-    // The copy is checked as the restore will check it: sound, and this program's database.
-    const QString problem =
-        databaseFileProblem(partial, [&control](int percent) { control.report(90 + percent * 8 / 100); });
-    control.report(98);
-    if (!problem.isEmpty()) {
-        removePartial();
-        return fail(QStringLiteral("备份文件检查未通过：%1").arg(problem));
-    }
-    if (!syncFile(partial)) {
-        removePartial();
-        return fail(QStringLiteral("备份文件不能写入磁盘"));
-    }
+    if (!syncFileInPieces(partial, [&control](int percent) { control.report(90 + percent * 9 / 100); }))
+        return failRemoving(QStringLiteral("备份文件不能写入磁盘"));
     // The rename never replaces a file that appeared meanwhile.
-    if (QFileInfo::exists(m_backup) || !QFile::rename(partial, m_backup)) {
-        removePartial();
-        return fail(QStringLiteral("不能把备份文件命名为 %1").arg(QDir::toNativeSeparators(m_backup)));
-    }
+    if (QFileInfo::exists(m_backup) || !QFile::rename(partial, m_backup))
+        return failRemoving(QStringLiteral("不能把备份文件命名为 %1").arg(QDir::toNativeSeparators(m_backup)));
     syncFolder(target.absolutePath());
     control.report(100);
     return true;
+}
+
+QString WaitPas::copyDatabase(sqlite3* source, const QString& partial, WorkControl& control)
+{
+    int rc = SQLITE_OK;
+    const qint64 length = number(source, "PRAGMA page_size", rc) * number(source, "PRAGMA page_count", rc);
+    if (rc != SQLITE_OK)
+        return QStringLiteral("不能读取数据库：%1").arg(sqliteReason(source, rc));
+    QFile in(m_database);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QStringLiteral("不能读取数据库：%1").arg(in.errorString());
+    QFile out(partial);
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return QStringLiteral("不能写入备份文件：%1").arg(out.errorString());
+
+    // The check reads the same snapshot through the same connection while the bytes are
+    // copied: the backup is a database that was sound, copied whole.
+    CheckAlongside check(source, length, Reading::Mapped);
+    const QString copyError = copyBytes(in, out, length, [&](qint64 copied) {
+        control.report(int(45 * copied / length) + check.percent() * 45 / 100);
+    });
+    if (!copyError.isEmpty())
+        return QStringLiteral("不能写入备份文件：%1").arg(copyError);
+    const QString problem = check.finish([&] { control.report(45 + check.percent() * 45 / 100); });
+    if (!problem.isEmpty())
+        return QStringLiteral("数据库检查未通过，没有做备份：%1").arg(problem);
+    if (!markStandAlone(out))
+        return QStringLiteral("不能写入备份文件：%1").arg(out.errorString());
+    return {};
+}
+
+QString WaitPas::copyPages(sqlite3* source, const QString& partial, WorkControl& control)
+{
+    Db copy;
+    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy.handle,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(copy.handle, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return sqliteReason(copy.handle, rc);
+    sqlite3_backup* backup = sqlite3_backup_init(copy.handle, "main", source, "main");
+    if (!backup)
+        return sqliteReason(copy.handle, sqlite3_errcode(copy.handle));
+    // A step that finds the database locked is tried again, but not for ever. A change by
+    // another connection starts the copy over; after a few such starts the rest is copied in
+    // one step, under one read transaction, which nothing can restart.
+    QElapsedTimer busy;
+    int remaining = INT_MAX;
+    int restarts = 0;
+    do {
+        rc = sqlite3_backup_step(backup, restarts > 3 ? -1 : kPagesPerStep);
+        const int total = sqlite3_backup_pagecount(backup);
+        if (sqlite3_backup_remaining(backup) > remaining)
+            ++restarts;
+        remaining = sqlite3_backup_remaining(backup);
+        if (total > 0)
+            control.report(int(80LL * (total - remaining) / total));
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (!busy.isValid())
+                busy.start();
+            else if (busy.hasExpired(busyDeadlineMs))
+                break;
+            sqlite3_sleep(20);
+        } else {
+            busy.invalidate();
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return sqliteReason(copy.handle, rc);
+    sqlite3_close_v2(copy.handle);
+    copy.handle = nullptr;
+    // The copy is checked as the restore will check it: sound, and this program's database.
+    const QString problem =
+        databaseFileProblem(partial, [&control](int percent) { control.report(80 + percent / 10); });
+    if (!problem.isEmpty())
+        return QStringLiteral("备份文件检查未通过：%1").arg(problem);
+    return {};
 }
 
 namespace {
@@ -431,90 +752,143 @@ bool WaitPas::Restore(WorkControl& control)
     // The database in use copied byte for byte lacks what its write-ahead log still holds.
     if (chosen.canonicalFilePath() == QFileInfo(m_database).canonicalFilePath())
         return fail(QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复"));
+    const QString stagedPattern = QFileInfo(m_database).completeBaseName() + QStringLiteral("-restore-XXXXXX.part");
+    sweepLeftovers(folder, QString(stagedPattern).replace(QStringLiteral("XXXXXX"), QStringLiteral("??????")));
 
     if (UseArchiver == 1) {
         // Extracted into a folder of its own beside the database: never into the working
         // folder, and the member moves into place by a rename.
-        m_extractFolder = std::make_unique<QTemporaryDir>(folder + QStringLiteral("/restore-XXXXXX"));
+        m_extractFolder = std::make_unique<QTemporaryDir>(folder + u'/' + stagedPattern);
         if (!m_extractFolder->isValid())
             return fail(QStringLiteral("不能在文件夹 %1 中写入").arg(QDir::toNativeSeparators(folder)));
-        int member = -1;
-        QString reason;
-        if (!chooseMember(FileName, member, reason))
-            return fail(QStringLiteral("不能解开压缩文件：%1").arg(reason));
-        ArchiveReader reader;
-        if (!reader.open(FileName))
-            return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
-        archive_entry* entry = nullptr;
-        for (int at = 0; at <= member; ++at) {
-            if (archive_read_next_header(reader.handle, &entry) != ARCHIVE_OK)
-                return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
-        }
-        const QString target = m_extractFolder->filePath(QStringLiteral("member.mdb"));
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("不能写入 %1：%2").arg(QDir::toNativeSeparators(target), out.errorString()));
-        m_staged = target;
-        const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-        qint64 written = 0;
-        const void* block = nullptr;
-        size_t length = 0;
-        la_int64_t offset = 0;
-        int rc = ARCHIVE_OK;
-        while ((rc = archive_read_data_block(reader.handle, &block, &length, &offset)) == ARCHIVE_OK) {
-            if (offset != written && !out.seek(offset))
-                return fail(out.errorString());
-            if (out.write(static_cast<const char*>(block), qint64(length)) != qint64(length))
-                return fail(QStringLiteral("不能写入解开的文件：%1").arg(out.errorString()));
-            written = offset + qint64(length);
-            if (size > 0)
-                control.report(int(50 * qMin(written, size) / size));
-        }
-        if (rc != ARCHIVE_EOF)
-            return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
-        out.close();
-    } else {
-        QTemporaryFile staged(folder + QStringLiteral("/ss-restore-XXXXXX.part"));
+        if (!extractMember(control))
+            return false;
+        if (!syncFileInPieces(m_staged, [&control](int percent) { control.report(50 + percent / 10); }))
+            return fail(QStringLiteral("不能把文件写入磁盘"));
+        // The copy is what gets checked, so nothing can change between the check and the move.
+        const QString problem =
+            databaseFileProblem(m_staged, [&control](int percent) { control.report(60 + percent * 39 / 100); });
+        if (!problem.isEmpty())
+            return fail(problem);
+        if (!syncFile(m_staged))
+            return fail(QStringLiteral("不能把文件写入磁盘"));
+        control.report(100);
+        return true;
+    }
+
+    QFile in(FileName);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(QStringLiteral("不能读取 %1：%2").arg(QDir::toNativeSeparators(FileName), in.errorString()));
+    const QByteArray head = in.read(100);
+    const QString header = headerProblem(head);
+    if (!header.isEmpty())
+        return fail(header);
+    {
+        QTemporaryFile staged(folder + u'/' + stagedPattern);
         staged.setAutoRemove(false);
         if (!staged.open())
             return fail(QStringLiteral("不能在文件夹 %1 中写入：%2")
                             .arg(QDir::toNativeSeparators(folder), staged.errorString()));
         m_staged = staged.fileName();
-        QFile in(FileName);
-        if (!in.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("不能读取 %1：%2").arg(QDir::toNativeSeparators(FileName), in.errorString()));
-        const qint64 size = in.size();
-        QByteArray buffer(kCopyChunk, Qt::Uninitialized);
-        qint64 copied = 0;
-        for (;;) {
-            const qint64 read = in.read(buffer.data(), buffer.size());
-            if (read < 0)
-                return fail(
-                    QStringLiteral("不能读取 %1：%2").arg(QDir::toNativeSeparators(FileName), in.errorString()));
-            if (read == 0)
-                break;
-            if (staged.write(buffer.constData(), read) != read)
-                return fail(QStringLiteral("不能写入：%1").arg(staged.errorString()));
-            copied += read;
-            if (size > 0)
-                control.report(int(50 * copied / size));
-        }
-        if (!staged.flush())
-            return fail(QStringLiteral("不能写入：%1").arg(staged.errorString()));
-        staged.close();
     }
-    if (!syncFileInPieces(m_staged, [&control](int percent) { control.report(50 + percent / 10); }))
-        return fail(QStringLiteral("不能把文件写入磁盘"));
+    QFile out(m_staged);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(QStringLiteral("不能写入：%1").arg(out.errorString()));
+    const qint64 length = in.size();
+    in.seek(0);
 
-    // The copy is what gets checked, so nothing can change between the check and the move.
-    const QString problem =
-        databaseFileProblem(m_staged, [&control](int percent) { control.report(60 + percent * 35 / 100); });
-    if (!problem.isEmpty())
-        return fail(problem);
-    control.report(95);
-    if (!syncFile(m_staged))
+    // A file in rollback-journal mode (every backup this program makes) is checked where it is,
+    // under a read transaction, while it is copied: the transaction's shared lock keeps any
+    // database writer out of it, and its size and change times, the same before and after,
+    // show that nothing else wrote to it either, so the copy holds the bytes that were checked.
+    // A file in write-ahead-log mode is copied first and checked as a copy.
+    const bool standAlone = head[18] == 1 && head[19] == 1;
+    if (standAlone) {
+        Db source;
+        int rc =
+            sqlite3_open_v2(QFile::encodeName(FileName).constData(), &source.handle, SQLITE_OPEN_READONLY, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(source.handle, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(sqliteReason(source.handle, rc));
+#ifdef Q_OS_UNIX
+        const FileStamp before = stampOf(in.handle());
+        const Reading reading = onDatabaseDisk(in.handle(), folder) ? Reading::Mapped : Reading::Plain;
+#else
+        const Reading reading = Reading::Plain;
+#endif
+        CheckAlongside check(source.handle, length, reading);
+        const QString copyError = copyBytes(in, out, length, [&](qint64 copied) {
+            control.report(int(45 * copied / qMax<qint64>(1, length)) + check.percent() * 45 / 100);
+        });
+        if (!copyError.isEmpty())
+            return fail(QStringLiteral("不能复制所选的文件：%1").arg(copyError));
+        const QString problem = check.finish([&] { control.report(45 + check.percent() * 45 / 100); });
+        if (!problem.isEmpty())
+            return fail(problem);
+#ifdef Q_OS_UNIX
+        struct stat now {};
+        const FileStamp after = stampOf(in.handle());
+        if (!(after == before) || after.size != length || ::stat(QFile::encodeName(FileName).constData(), &now) != 0 ||
+            now.st_ino != after.inode || now.st_dev != after.device)
+            return fail(QStringLiteral("所选的文件在恢复时被改动了，请再试一次"));
+#endif
+    } else {
+        const QString copyError = copyBytes(
+            in, out, length, [&](qint64 copied) { control.report(int(50 * copied / qMax<qint64>(1, length))); });
+        if (!copyError.isEmpty())
+            return fail(QStringLiteral("不能复制所选的文件：%1").arg(copyError));
+        out.close();
+        const QString problem =
+            databaseFileProblem(m_staged, [&control](int percent) { control.report(50 + percent * 40 / 100); });
+        if (!problem.isEmpty())
+            return fail(problem);
+    }
+    out.close();
+    if (!syncFileInPieces(m_staged, [&control](int percent) { control.report(90 + percent * 9 / 100); }))
         return fail(QStringLiteral("不能把文件写入磁盘"));
     control.report(100);
+    return true;
+}
+
+bool WaitPas::extractMember(WorkControl& control)
+{
+    int member = -1;
+    QString reason;
+    if (!chooseMember(FileName, member, reason))
+        return fail(QStringLiteral("不能解开压缩文件：%1").arg(reason));
+    ArchiveReader reader;
+    if (!reader.open(FileName))
+        return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
+    archive_entry* entry = nullptr;
+    for (int at = 0; at <= member; ++at) {
+        if (archive_read_next_header(reader.handle, &entry) != ARCHIVE_OK)
+            return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
+    }
+    const QString target = m_extractFolder->filePath(QStringLiteral("member.mdb"));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("不能写入 %1：%2").arg(QDir::toNativeSeparators(target), out.errorString()));
+    m_staged = target;
+    const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+    qint64 written = 0;
+    const void* block = nullptr;
+    size_t length = 0;
+    la_int64_t offset = 0;
+    int rc = ARCHIVE_OK;
+    while ((rc = archive_read_data_block(reader.handle, &block, &length, &offset)) == ARCHIVE_OK) {
+        if (offset != written && !out.seek(offset))
+            return fail(out.errorString());
+        if (out.write(static_cast<const char*>(block), qint64(length)) != qint64(length))
+            return fail(QStringLiteral("不能写入解开的文件：%1").arg(out.errorString()));
+        written = offset + qint64(length);
+        if (size > 0)
+            control.report(int(50 * qMin(written, size) / size));
+    }
+    if (rc != ARCHIVE_EOF)
+        return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
+    if (!out.flush())
+        return fail(QStringLiteral("不能写入：%1").arg(out.errorString()));
     return true;
 }
 

@@ -7,17 +7,23 @@
 class Connection;
 class QTemporaryDir;
 class WorkControl;
+struct sqlite3;
 
 // The backup and restore work of the maintenance dialog. Execute is the part that runs on a
 // worker thread (through LongWork): it touches files only, never the program's connection,
 // whose database file it learns when it is made.
 //
-// A backup (mode 1) is written with SQLite's online backup API from a connection of its own,
-// so every committed change is in it, also one still in the write-ahead log; it goes into a
-// temporary file beside the chosen name, is checked, and only then takes the ".jbk" name.
+// A backup (mode 1) copies the database file as it is, from a connection of its own that
+// holds a read transaction begun on an emptied write-ahead log: every committed change is in
+// the file, and the file cannot change while it is copied. The database is checked on the
+// same snapshot meanwhile. Where the log cannot be emptied (another reader keeps it in use)
+// SQLite's online backup API copies the pages instead, and the copy is checked after. Either
+// goes into a temporary file beside the chosen name, is synced, and only then takes the ".jbk"
+// name.
 //
 // A restore (mode 2) copies the chosen file (or extracts an archive's database member) into a
-// temporary place in the database's folder and checks it there; nothing of the database is
+// temporary place in the database's folder; the file is checked while it is copied (an
+// extracted member or a write-ahead-log file as the copy, after); nothing of the database is
 // touched. Once the program's connection is closed, Install keeps the database as a dated
 // safety copy and moves the checked file into its place, each by a rename; any failure puts the
 // old file back.
@@ -47,21 +53,31 @@ public:
     // The backup file written (mode 1), the dated copy of the replaced database (mode 2).
     const QString& backupFile() const { return m_backup; }
     const QString& safetyCopy() const { return m_safetyCopy; }
+    // The last backup copied the database file (true) or its pages through the backup API.
+    bool copiedFile() const { return m_copiedFile; }
 
     // Tests make a step of Install fail with this: it is asked before each rename, by name
     // ("safety copy", "move into place"), and a true answer fails the step.
     static std::function<bool(const QString& step)> failStep;
+    // How long a backup waits for a database that another connection keeps locked before it
+    // gives up with a message (tests shorten it).
+    static int busyDeadlineMs;
 
 private:
     bool Backup(WorkControl& control);
     bool Restore(WorkControl& control);
     bool fail(const QString& reason);
+    // The two ways of writing a backup into `partial`; empty when done, else why not.
+    QString copyDatabase(sqlite3* source, const QString& partial, WorkControl& control);
+    QString copyPages(sqlite3* source, const QString& partial, WorkControl& control);
+    bool extractMember(WorkControl& control);
 
     QString m_database;
     QString m_backup;
     QString m_staged;
     QString m_safetyCopy;
     QString m_failure;
+    bool m_copiedFile = false;
     std::unique_ptr<QTemporaryDir> m_extractFolder;
 };
 
@@ -70,6 +86,7 @@ private:
 QString backupFileName(const QString& chosen);
 
 // Why the file cannot be restored as this program's database; empty when it can. The file is
-// opened for writing (it must be a copy of the program's own) and left in rollback-journal mode.
-// `progress` hears an estimate in percent of the integrity check at least every 100 ms.
+// opened for writing and read through a mapping (it must be a copy the program has just made
+// on its own disk) and left in rollback-journal mode.
+// `progress` hears an estimate in percent of the check at least every 100 ms.
 QString databaseFileProblem(const QString& path, const std::function<void(int)>& progress = {});

@@ -10,6 +10,7 @@
 #include "maintenance/BackupAnimation.h"
 #include "maintenance/TfrmSmallForm.h"
 #include "maintenance/WaitPas.h"
+#include "support/LongWork.h"
 #include "support/SharedValues.h"
 
 #include <QDir>
@@ -20,7 +21,11 @@
 #include <QtTest>
 #include <archive.h>
 #include <archive_entry.h>
+#include <atomic>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -68,6 +73,48 @@ void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& memb
     archive_write_free(zip);
 }
 
+// A connection of its own to a database file, for a second program touching it meanwhile.
+struct OtherConnection {
+    sqlite3* db = nullptr;
+    explicit OtherConnection(const QString& file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+    }
+    ~OtherConnection() { sqlite3_close_v2(db); }
+    bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+// The first column of the first row of a statement over a database file, as text.
+QString valueIn(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QString value;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// The bytes with one byte of a table page's first cell pointer inverted: a page in the middle
+// of the file, so that the damage is neither in the header nor in the schema.
+QByteArray withFlippedPointer(QByteArray bytes)
+{
+    const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    const int pages = int(bytes.size() / pageSize);
+    for (int page = pages / 2; page < pages; ++page) {
+        if (bytes[page * pageSize] == 0x0D) { // a table leaf
+            bytes[page * pageSize + 8] = char(bytes[page * pageSize + 8] ^ 0xFF);
+            return bytes;
+        }
+    }
+    return {};
+}
+
 QStringList leftovers(const QString& folder)
 {
     return QDir(folder).entryList({"*.part", "restore-*", "*-journal", "*.jbk-wal"}, QDir::AllEntries | QDir::Hidden);
@@ -90,6 +137,7 @@ private slots:
     void cleanup()
     {
         WaitPas::failStep = {};
+        WaitPas::busyDeadlineMs = 10000;
         restoreSpy.reset();
         m_form.reset();
         m_module.reset();
@@ -267,6 +315,8 @@ private slots:
         QTest::newRow("text file") << "text" << QStringLiteral("不是本程序的数据库文件");
         QTest::newRow("empty file") << "empty" << QStringLiteral("不是本程序的数据库文件");
         QTest::newRow("truncated database") << "truncated" << QStringLiteral("不是完好的数据库文件");
+        QTest::newRow("last page missing") << "last page" << QStringLiteral("不是完好的数据库文件");
+        QTest::newRow("a flipped byte in a page") << "flipped" << QStringLiteral("数据库文件已损坏");
         QTest::newRow("another program's database") << "foreign" << QStringLiteral("没有表 baseinfo");
         QTest::newRow("table without its columns") << "columns" << QStringLiteral("表 client_into 没有列");
         QTest::newRow("old Jet database") << "jet" << QStringLiteral("旧版程序的数据库文件");
@@ -298,6 +348,12 @@ private slots:
             write(chosen, {});
         } else if (kind == "truncated") {
             write(chosen, goodBytes.left(goodBytes.size() / 2));
+        } else if (kind == "last page") {
+            write(chosen, goodBytes.left(goodBytes.size() - 4096));
+        } else if (kind == "flipped") {
+            const QByteArray flipped = withFlippedPointer(goodBytes);
+            QVERIFY(!flipped.isEmpty());
+            write(chosen, flipped);
         } else if (kind == "foreign" || kind == "columns") {
             sqlite3* db = nullptr;
             QCOMPARE(sqlite3_open(QFile::encodeName(chosen).constData(), &db), SQLITE_OK);
@@ -390,6 +446,130 @@ private slots:
         QVERIFY(leftovers(folder().path()).isEmpty());
     }
 
+    void aBackupWhileAnotherConnectionWritesIsConsistent()
+    {
+        // Every transaction of the writer stamps all beds and adds a log row; it checkpoints
+        // after each commit, so a copy of a file that changed under it would mix two stamps.
+        addBeds(3000);
+        const QString database = folder().file("ss.mdb");
+        std::atomic<bool> stop{false};
+        std::atomic<int> commits{0};
+        std::thread writer([&] {
+            OtherConnection other(database);
+            other.exec("PRAGMA wal_autocheckpoint=1");
+            for (int n = 1; !stop.load(); ++n) {
+                const QByteArray sql = "BEGIN IMMEDIATE; UPDATE baseinfo SET expand1 = '" + QByteArray::number(n) +
+                                       "' WHERE flag = 4; INSERT INTO log(code, gn) VALUES ('writer', '" +
+                                       QByteArray::number(n) + "'); COMMIT";
+                if (other.exec(sql.constData()))
+                    commits.fetch_add(1);
+                else
+                    other.exec("ROLLBACK");
+            }
+        });
+        const auto stopWriter = qScopeGuard([&] {
+            stop.store(true);
+            writer.join();
+        });
+        int commitsMeanwhile = 0;
+        for (int round = 0; round < 6; ++round) {
+            const QString file = m_backups->filePath(QStringLiteral("during-%1.jbk").arg(round));
+            const int before = commits.load();
+            WaitPas worker(m_module->dm->ADO, file, WaitPas::BackupMode, 1);
+            WorkControl control([](int) {});
+            QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
+            commitsMeanwhile += commits.load() - before;
+            QCOMPARE(valueIn(file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+            QCOMPARE(valueIn(file, "SELECT count(DISTINCT ifnull(expand1, '')) FROM baseinfo WHERE flag = 4"), "1");
+            QCOMPARE(valueIn(file, "SELECT ifnull(max(CAST(gn AS INTEGER)), '') FROM log WHERE code = 'writer'"),
+                     valueIn(file, "SELECT ifnull(max(expand1), '') FROM baseinfo WHERE flag = 4"));
+        }
+        QVERIFY(commitsMeanwhile > 0); // the writer went on while backups ran
+    }
+
+    void theDatabaseFileIsCopiedWhileTheProgramIsConnected()
+    {
+        // The program's own connection, with its shared objects open and changes in the log,
+        // leaves the log to be emptied: the file is copied, and holds those changes.
+        addBeds(30);
+        QVERIFY(m_module->dm->cdsOpr.active());
+        QVERIFY(QFileInfo(folder().file("ss.mdb-wal")).size() > 0);
+        WaitPas worker(m_module->dm->ADO, m_backups->filePath("a.jbk"), WaitPas::BackupMode, 1);
+        WorkControl control([](int) {});
+        QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
+        QVERIFY(worker.copiedFile());
+        QCOMPARE(countRows(m_backups->filePath("a.jbk"), "baseinfo"), 31);
+    }
+
+    void aReaderThatKeepsTheLogInUseLeavesThePageCopy()
+    {
+        WaitPas::busyDeadlineMs = 300;
+        OtherConnection reader(folder().file("ss.mdb"));
+        addBeds(10);
+        QVERIFY(reader.exec("BEGIN; SELECT count(*) FROM baseinfo"));
+        addBeds(20); // after the reader began: the log cannot be emptied while it reads, and the
+                     // backup holds these too
+        WaitPas worker(m_module->dm->ADO, m_backups->filePath("a.jbk"), WaitPas::BackupMode, 1);
+        WorkControl control([](int) {});
+        QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
+        QVERIFY(!worker.copiedFile());
+        QCOMPARE(countRows(m_backups->filePath("a.jbk"), "baseinfo"), 31);
+        QCOMPARE(valueIn(m_backups->filePath("a.jbk"), "PRAGMA journal_mode"), QStringLiteral("delete"));
+        reader.exec("COMMIT");
+    }
+
+    void aLockedDatabaseEndsInAMessage()
+    {
+        WaitPas::busyDeadlineMs = 300;
+        for (Dataset* dataset : m_module->dm->sharedDatasets())
+            dataset->close();
+        m_module->dm->ADO.disconnect();
+        OtherConnection locker(folder().file("ss.mdb"));
+        QVERIFY2(locker.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                             "INSERT INTO log(code, gn) VALUES ('locker', 'x')"),
+                 sqlite3_errmsg(locker.db));
+        WaitPas worker(m_module->dm->ADO, m_backups->filePath("a.jbk"), WaitPas::BackupMode, 1);
+        WorkControl control([](int) {});
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!worker.Execute(control));
+        QVERIFY(waited.elapsed() < 5000);
+        QVERIFY2(worker.failure().contains(QStringLiteral("数据库正被其他程序占用")), qPrintable(worker.failure()));
+        QVERIFY(QDir(m_backups->path()).isEmpty());
+        locker.exec("ROLLBACK");
+    }
+
+    void leftoversOfAnInterruptedRunAreSweptAtTheNext()
+    {
+        addBeds(5);
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        auto leave = [&old](const QString& path, bool stale) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("half a copy");
+            file.flush();
+            if (stale)
+                QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        };
+        leave(m_backups->filePath("old.jbk-Ab12Cd.part"), true);
+        leave(m_backups->filePath("running.jbk-Ef34Gh.part"), false); // another backup writing now
+        leave(m_backups->filePath("notes.part"), true);               // not ours
+        leave(folder().file("ss-restore-Ij56Kl.part"), true);
+        QVERIFY(QDir(folder().path()).mkdir("ss-restore-Mn78Op.part")); // an archive's extraction
+        leave(folder().file("ss-restore-Mn78Op.part/member.mdb"), true);
+        const timespec times[2] = {{old.toSecsSinceEpoch(), 0}, {old.toSecsSinceEpoch(), 0}};
+        QCOMPARE(
+            ::utimensat(AT_FDCWD, QFile::encodeName(folder().file("ss-restore-Mn78Op.part")).constData(), times, 0), 0);
+        backup(m_backups->filePath("a.jbk"));
+        QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
+        QCOMPARE(QDir(m_backups->path()).entryList(QDir::Files),
+                 (QStringList{"a.jbk", "notes.part", "running.jbk-Ef34Gh.part"}));
+        messages().clear();
+        QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(QDir(folder().path()).entryList({"ss-restore-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
     void backupThroughTheToolbar()
     {
         ScriptedFileDialogs files;
@@ -417,7 +597,8 @@ private slots:
 
     void aBackupInProgressShowsTheAnimationAndHowFarItIs()
     {
-        addBeds(40000);
+        // About 100 MB: the backup lasts several frames of the picture.
+        addBeds(30000, 1000);
         Shared().CurrentFunctionCode = FunctionCode::Backup;
         ScriptedFileDialogs files;
         files.answerNext(m_backups->filePath("big.jbk"));
@@ -449,7 +630,7 @@ private slots:
         QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
         QVERIFY(QSet<int>(frames.begin(), frames.end()).size() > 1);
-        QCOMPARE(countRows(m_backups->filePath("big.jbk"), "baseinfo"), 40001);
+        QCOMPARE(countRows(m_backups->filePath("big.jbk"), "baseinfo"), 30001);
     }
 
     void screenshotsOfThePages()
@@ -471,14 +652,15 @@ private:
     TestFolder& folder() { return m_module->folder; }
     ScriptedMessages& messages() { return m_module->messages; }
 
-    void addBeds(int count)
+    // Beds with a long note each: `noteLength` characters make a bed about three times as many bytes.
+    void addBeds(int count, int noteLength = 200)
     {
         m_module->dm->ADO.begin();
         for (int i = 0; i < count; ++i)
             m_module->dm->ADO.execute(
                 QStringLiteral("INSERT INTO baseinfo(id, flag, code, expand30) VALUES (%1, 4, 'B%1', '%2')")
                     .arg(100 + i)
-                    .arg(QString(200, QChar(u'床'))));
+                    .arg(QString(noteLength, QChar(u'床'))));
         m_module->dm->ADO.commit();
     }
 
