@@ -107,7 +107,8 @@ QByteArray withFlippedPointer(QByteArray bytes)
     const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
     const int pages = int(bytes.size() / pageSize);
     for (int page = pages / 2; page < pages; ++page) {
-        if (bytes[page * pageSize] == 0x0D) { // a table leaf
+        const int cells = (uchar(bytes[page * pageSize + 3]) << 8) | uchar(bytes[page * pageSize + 4]);
+        if (bytes[page * pageSize] == 0x0D && cells > 0) { // a table leaf holding rows
             bytes[page * pageSize + 8] = char(bytes[page * pageSize + 8] ^ 0xFF);
             return bytes;
         }
