@@ -6,6 +6,7 @@
 #include "controls/EnterMovesFocus.h"
 #include "data/DatabaseError.h"
 
+#include "data/TclassDataType.h"
 #include "data/ValueConversion.h"
 
 #include <QAbstractItemView>
@@ -25,6 +26,7 @@ private slots:
 
     void editsFollowTheCurrentRecord();
     void browsingNeverChangesTheRecord();
+    void editsFindTheirFieldsAfterAReopenWithOtherColumns();
     void typedValueIsWrittenWhenLeftAndPosted_data();
     void typedValueIsWrittenWhenLeftAndPosted();
     void valueSetByTheWindowIsWrittenBeforePost();
@@ -128,6 +130,26 @@ void TestDataEdits::editsFollowTheCurrentRecord()
     m_fixture->dm->cdsDept.post();
     beds.moveTo(0);
     QCOMPARE(m_window->dept->text(), QStringLiteral("总务部"));
+}
+
+// The edits remember where their fields are; a new statement with the columns in another order
+// (or some missing) must not leave them showing a neighbour's value.
+void TestDataEdits::editsFindTheirFieldsAfterAReopenWithOtherColumns()
+{
+    Dataset& beds = m_fixture->dm->cdsFw;
+    beds.moveTo(0);
+    QCOMPARE(m_window->code->text(), QStringLiteral("A101"));
+    TclassDataType().OpenQuery(QStringLiteral("select expand30, expand12, id, expand1, code from baseinfo where flag=4 "
+                                              "order by id desc"),
+                               beds);
+    beds.moveTo(0);
+    QCOMPARE(m_window->code->text(), QStringLiteral("B202"));
+    QCOMPARE(m_window->deposit->text(), QStringLiteral("0"));
+    QCOMPARE(m_window->berth->currentText(), QStringLiteral("上铺"));
+    beds.moveTo(3);
+    QCOMPARE(m_window->code->text(), QStringLiteral("A101"));
+    QCOMPARE(m_window->deposit->text(), QStringLiteral("200"));
+    QCOMPARE(m_window->memo->text(), QStringLiteral("朝南"));
 }
 
 void TestDataEdits::browsingNeverChangesTheRecord()

@@ -201,6 +201,31 @@ private slots:
         QCOMPARE(folder.scalar("select expand10 from baseinfo where id = 2").toBool(), false);
         QCOMPARE(folder.scalar("select count(*) from baseinfo where code = 'SYSTEM'").toInt(), 1);
     }
+    // Kept statements take their values bound, never as text, and are prepared anew on the
+    // handle of a new connection; a statement that cannot be prepared leaves the rest usable.
+    void keptStatementsBindValuesAndOutliveReconnecting()
+    {
+        TestFolder folder;
+        Connection connection;
+        connection.setConnectionString("Data Source=" + folder.file("ss.mdb"));
+        connection.connect();
+        const QString insert = QStringLiteral("insert into client_into(id, xm) values (?1, ?2)");
+        const QString named = QStringLiteral("select 1 from client_into where xm = ?1");
+        const QString awkward = QStringLiteral("O'Brien'); delete from client_into; --");
+        QCOMPARE(connection.run(insert, {1, awkward}), 1);
+        QVERIFY(connection.hasRow(named, {awkward}));
+        QVERIFY(!connection.hasRow(named, {QStringLiteral("O'Brien")}));
+
+        connection.disconnect();
+        connection.connect();
+        QCOMPARE(connection.run(insert, {2, QStringLiteral("李四")}), 1);
+        QVERIFY(connection.hasRow(named, {QStringLiteral("李四")}));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.run(QStringLiteral("insert into nosuch values (?1)"), {1}));
+        QVERIFY(connection.hasRow(named, {awkward}));
+        connection.disconnect();
+        QCOMPARE(folder.rows("select id, xm from client_into order by id"),
+                 (QStringList{QStringLiteral("1|") + awkward, QStringLiteral("2|李四")}));
+    }
 };
 
 QTEST_MAIN(ConnectionTest)
