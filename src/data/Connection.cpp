@@ -120,6 +120,19 @@ QString schemaProblem(sqlite3* db)
     return {};
 }
 
+bool hasIndex(sqlite3* db, const QString& name)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray text = name.toUtf8();
+    sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return found;
+}
+
 } // namespace
 
 void Connection::connect()
@@ -161,6 +174,10 @@ void Connection::connect()
     // made (the table missing, another connection writing) the database works without it.
     for (const QString& statement : Schema::upgradeStatements())
         sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+    for (const Schema::SupersededIndex& index : Schema::supersededIndexes())
+        if (hasIndex(db, index.replacedBy))
+            sqlite3_exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
     m_db = db;
 }
 

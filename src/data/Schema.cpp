@@ -21,7 +21,8 @@ QStringList createStatements()
         " expand20 LONGTEXT COLLATE NOCASE, expand30 LONGTEXT COLLATE NOCASE,"
         " field1 DOUBLE, field2 DOUBLE, field3 DOUBLE, field4 DOUBLE, field5 DOUBLE, field6 DOUBLE,"
         " main_tree INTEGER, bm_id INTEGER)",
-        "CREATE INDEX baseinfo_flag_code ON baseinfo(flag, code)",
+        // Rows of a kind by code; for beds also their mark, so the overview counts them from it.
+        "CREATE INDEX baseinfo_bed_mark ON baseinfo(flag, code, expand10)",
         "CREATE INDEX baseinfo_flag_tree ON baseinfo(flag, main_tree)",
         "CREATE INDEX baseinfo_id ON baseinfo(id)",
 
@@ -36,12 +37,18 @@ QStringList createStatements()
         " yj DOUBLE, zj DOUBLE, zdy1 DOUBLE, zdy2 DOUBLE, zdy3 DOUBLE, zdy4 DOUBLE,"
         " flxz TEXT(20) COLLATE NOCASE, memo1 LONGTEXT COLLATE NOCASE, grqkbz LONGTEXT COLLATE NOCASE,"
         " gzxz TEXT(50) COLLATE NOCASE, wx DOUBLE, fk DOUBLE, wyls_gtf DOUBLE)",
-        "CREATE INDEX client_into_istrue ON client_into(istrue)",
         "CREATE INDEX client_into_id ON client_into(id)",
         "CREATE INDEX client_into_fwcode ON client_into(fwcode)",
         "CREATE INDEX client_into_istrue_rzrq ON client_into(istrue, rzrq)",
         // The stay of a check-out row: its name, bed and check-in date.
         "CREATE INDEX client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)",
+        // The occupancy overview: check-ins per month; the current residents (partial indexes
+        // under the overview's very condition istrue<>0, small beside the whole history) by bed,
+        // and by unit and department with every amount they carry.
+        "CREATE INDEX client_into_rzrq ON client_into(rzrq)",
+        "CREATE INDEX client_into_current_bed ON client_into(fwcode, istrue, rzrq) WHERE istrue<>0",
+        "CREATE INDEX client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk, yj, zj, zdy1, zdy2, zdy3,"
+        " zdy4) WHERE istrue<>0",
 
         "CREATE TABLE tf1 ("
         " xm TEXT(50) COLLATE NOCASE, fwcode TEXT(50) COLLATE NOCASE, cph TEXT(50) COLLATE NOCASE,"
@@ -49,7 +56,8 @@ QStringList createStatements()
         " bm TEXT(100) COLLATE NOCASE, rzrq DATETIME, tfrq DATETIME, zj DOUBLE,"
         " fields1 DOUBLE, fields2 DOUBLE, fields3 DOUBLE, fields4 DOUBLE,"
         " yj DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE)",
-        "CREATE INDEX tf1_tfrq ON tf1(tfrq)",
+        // The check-outs of a range of dates, with what the overview sums without reading the rows.
+        "CREATE INDEX tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)",
 
         "CREATE TABLE maxvalue (tablename TEXT(50) COLLATE NOCASE, id INTEGER)",
         "CREATE INDEX maxvalue_table_id ON maxvalue(tablename, id)",
@@ -64,12 +72,7 @@ QStringList upgradeStatements()
 {
     return {
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)"),
-        // The check-out browse finds the stay of each of its rows by name, bed and day.
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)"),
-        // The occupancy overview: beds by their mark; check-ins per month; the current residents
-        // (partial indexes under the overview's very condition istrue<>0, small beside the whole
-        // history) by bed, and by unit and department with every amount they carry; and the
-        // check-outs' dates, amounts, units and beds without reading their rows.
         QStringLiteral("CREATE INDEX IF NOT EXISTS baseinfo_bed_mark ON baseinfo(flag, code, expand10)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_rzrq ON client_into(rzrq)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current_bed ON client_into(fwcode, istrue, rzrq)"
@@ -77,6 +80,15 @@ QStringList upgradeStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk,"
                        " yj, zj, zdy1, zdy2, zdy3, zdy4) WHERE istrue<>0"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)"),
+    };
+}
+
+QList<SupersededIndex> supersededIndexes()
+{
+    return {
+        {QStringLiteral("baseinfo_flag_code"), QStringLiteral("baseinfo_bed_mark")},
+        {QStringLiteral("client_into_istrue"), QStringLiteral("client_into_istrue_rzrq")},
+        {QStringLiteral("tf1_tfrq"), QStringLiteral("tf1_tfrq_stay")},
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,15 @@ QStringList createStatements();
 // Statements that bring a database made by an earlier version up to the current indexes;
 // each does nothing when its index is already there.
 QStringList upgradeStatements();
+
+// An index of earlier versions that a wider one begins with: every lookup it served the wider
+// one serves, and each write it cost is saved once it is gone.
+struct SupersededIndex {
+    QString name;
+    QString replacedBy;
+};
+// Dropped at connecting, each only once the index that replaces it is there.
+QList<SupersededIndex> supersededIndexes();
 
 // Whether the table has that column and it holds date-times (letter case ignored).
 bool isDateColumn(const QString& table, const QString& column);

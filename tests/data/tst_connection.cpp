@@ -226,6 +226,28 @@ private slots:
         QCOMPARE(folder.rows("select id, xm from client_into order by id"),
                  (QStringList{QStringLiteral("1|") + awkward, QStringLiteral("2|李四")}));
     }
+    // A database of an earlier version gets the current indexes; those a wider one now serves
+    // are dropped, and the rows stay as they were.
+    void earlierIndexesGiveWayToTheirWiderOnes()
+    {
+        TestFolder folder;
+        folder.exec("insert into client_into(id, xm) values(1, '张三')");
+        folder.execSqlite("DROP INDEX client_into_istrue_rzrq; DROP INDEX tf1_tfrq_stay; DROP INDEX baseinfo_bed_mark;"
+                          "CREATE INDEX client_into_istrue ON client_into(istrue);"
+                          "CREATE INDEX tf1_tfrq ON tf1(tfrq);"
+                          "CREATE INDEX baseinfo_flag_code ON baseinfo(flag, code)");
+        {
+            Connection connection;
+            connection.setConnectionString("Data Source=" + folder.file("ss.mdb"));
+            connection.connect();
+        }
+        const QString indexes = QStringLiteral("select name from sqlite_master where type = 'index' and name in "
+                                               "('client_into_istrue', 'tf1_tfrq', 'baseinfo_flag_code', "
+                                               "'client_into_istrue_rzrq', 'tf1_tfrq_stay', 'baseinfo_bed_mark') "
+                                               "order by name");
+        QCOMPARE(folder.rows(indexes), (QStringList{"baseinfo_bed_mark", "client_into_istrue_rzrq", "tf1_tfrq_stay"}));
+        QCOMPARE(folder.rows("select id, xm from client_into"), QStringList{QStringLiteral("1|张三")});
+    }
 };
 
 QTEST_MAIN(ConnectionTest)

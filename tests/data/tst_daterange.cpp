@@ -241,7 +241,7 @@ private slots:
         QTest::newRow("check-out month") << QStringLiteral("select * from tf1 where %1 >= '202403' and "
                                                            "iif(isnull(fwcode),'',fwcode) like '%' and %1 <= '202403'")
                                                 .arg(month)
-                                         << "USING INDEX tf1_tfrq (tfrq>? AND tfrq<?)";
+                                         << "USING INDEX tf1_tfrq_stay (tfrq>? AND tfrq<?)";
         QTest::newRow("check-in days")
             << QStringLiteral("select * from client_into where istrue=true and iif(isnull(fwcode),'',fwcode) like "
                               "'%%' and iif(isnull(xm),'',xm) like '%' and %1 >='20240301' and %1 <='20240315'")

@@ -458,7 +458,7 @@ private slots:
         while (sqlite3_step(stmt) == SQLITE_ROW)
             detail += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
         sqlite3_finalize(stmt);
-        QVERIFY2(detail.contains(QLatin1String("baseinfo_flag_code (flag=? AND code=?)")), qPrintable(detail));
+        QVERIFY2(detail.contains(QLatin1String("baseinfo_bed_mark (flag=? AND code=?)")), qPrintable(detail));
     }
 
     void rejected_data()
