@@ -1,11 +1,13 @@
 #include "residents/TfrmEditTf.h"
 
 #include "controls/BitButton.h"
+#include "controls/DBDateEdit.h"
 #include "controls/EnterMovesFocus.h"
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
+#include "data/ValueConversion.h"
 
 namespace {
 
@@ -51,11 +53,21 @@ void TfrmEditTf::FormShow()
     if (rows.active() && !rows.isEmpty()) {
         rows.edit();
         m_editing = true;
+        const QDateTime stored = rows.fieldByName(QStringLiteral("tfrq")).asDateTime();
+        if (stored.isValid())
+            m_storedTime = stored.time();
     }
 }
 
 void TfrmEditTf::btnSaveClick()
 {
+    // The date edit takes a day only: a day typed or picked there keeps the recorded time of day.
+    if (m_editing && m_panel.DBDateTimeEditEh1 && m_panel.DBDateTimeEditEh1->writeValue()) {
+        Field checkOut = checkOuts().fieldByName(QStringLiteral("tfrq"));
+        const QDateTime day = checkOut.asDateTime();
+        if (day.isValid() && day.time() != m_storedTime)
+            checkOut.setAsDateTime(ValueConversion::naive(day.date(), m_storedTime));
+    }
     checkOuts().post();
     m_editing = false;
     accept();

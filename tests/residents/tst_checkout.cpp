@@ -468,7 +468,7 @@ void CheckOutTest::unusableValuesAreNamedOnce()
 void CheckOutTest::correctionSavesTheChangedAmount()
 {
     m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj, fields1, tfrq) values ('张三', 'A102', 150, -500, -350, "
-                   "0, #2026-01-25#)");
+                   "0, #2026-01-25 17:45:10#)");
     m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj, tfrq) values ('李四', 'B201', 100, -100, 0, #2026-02-01#)");
     m_dm->cdsTf.setSql("select * from tf1");
     m_dm->cdsTf.open();
@@ -485,9 +485,13 @@ void CheckOutTest::correctionSavesTheChangedAmount()
     // No computation here: the total stays as it is unless typed.
     typeAndLeave(&window, "RzDBEdit4", "25");
     typeAndLeave(&window, "RzDBEdit1", "-325");
+    // The date edit takes a day: the recorded time of day stays.
+    typeAndLeave(&window, "DBDateTimeEditEh1", "2026-01-26");
     QVERIFY(clickButton(&window, "btnSave"));
     QVERIFY(!window.isVisible());
     QCOMPARE(m_folder->rows("select xm, zj, fields1, hj from tf1"), (QStringList{"张三|150|25|-325", "李四|100||0"}));
+    QCOMPARE(m_folder->scalar("select tfrq from tf1 where xm='张三'").toDateTime().toString("yyyy-MM-dd hh:mm:ss"),
+             QStringLiteral("2026-01-26 17:45:10"));
 }
 
 void CheckOutTest::correctionClosedWithoutConfirmingChangesNothing()
