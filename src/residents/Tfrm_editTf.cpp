@@ -289,7 +289,27 @@ void Tfrm_editTf::btnSaveClick()
     if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
         ResidentStatements::setBedMark(connection, bed, false);
     row.post();
-    writes.commit();
+    try {
+        writes.commit();
+    } catch (const DatabaseError&) {
+        // Nothing was recorded: the same check-out waits again to be confirmed, instead of the
+        // shared query showing a row that is not in the database.
+        writes.rollback();
+        insertAgain(row);
+        throw;
+    }
     m_rowPending = false;
     accept();
+}
+
+void Tfrm_editTf::insertAgain(Dataset& row)
+{
+    QVariantList values;
+    for (int column = 0; column < row.fieldCount(); ++column)
+        values << row.currentValue(column);
+    TclassAllClass::get<TclassDataType>().OpenQuery(QStringLiteral("select * from tf1 where 1=0"), row);
+    row.insert();
+    for (int column = 0; column < row.fieldCount() && column < values.size(); ++column)
+        row.setCurrentValue(column, values[column]);
+    m_rowPending = true;
 }

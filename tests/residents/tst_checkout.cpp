@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -56,6 +57,7 @@ private slots:
     void enterMovesOnAndRecomputes();
     void changingTheCheckOutDateRecomputes();
     void checkOutDateBeforeCheckInIsRefused();
+    void failedCommitRecordsNothingAndCanBeConfirmedAgain();
     void closingWithoutConfirmingWritesNothing();
     void residentNoLongerCurrentWritesNothing();
     void failingStatementLeavesBothTablesAsTheyWere();
@@ -331,6 +333,36 @@ void CheckOutTest::checkOutDateBeforeCheckInIsRefused()
     QVERIFY(m_messages->shown().isEmpty());
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 1);
+}
+
+// The database refuses the commit once (as a full disk or a lost lock would): nothing of the
+// check-out is recorded, the clerk is told, and the same check-out can be confirmed again.
+void CheckOutTest::failedCommitRecordsNothingAndCanBeConfirmedAgain()
+{
+    auto window = openCheckOut(zhangSan());
+    typeAndLeave(window.get(), "RzDBEdit4", "7");
+    static int refusals = 0;
+    refusals = 1;
+    sqlite3_commit_hook(
+        m_dm->ADO.handle(), [](void*) { return refusals-- > 0 ? 1 : 0; }, nullptr);
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 1);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
+    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Insert);
+    QCOMPARE(m_dm->cdsTf.recordCount(), 1);
+    QCOMPARE(m_dm->cdsTf.fieldByName("xm").asString(), QStringLiteral("张三"));
+
+    m_messages->clear();
+    QVERIFY(clickButton(window.get(), "btnSave"));
+    sqlite3_commit_hook(m_dm->ADO.handle(), nullptr, nullptr);
+    QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(m_folder->rows("select xm, fields1 from tf1"), QStringList{"张三|7"});
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 0);
 }
 
 void CheckOutTest::closingWithoutConfirmingWritesNothing()
