@@ -1,5 +1,6 @@
 #include "bench_browse.h"
 
+#include "BenchFixtures.h"
 #include "BenchReport.h"
 #include "controls/DataGrid.h"
 #include "data/Connection.h"
@@ -142,24 +143,6 @@ void rowByRow(Connection& connection, const QString& name, const QString& jet)
                 QString("reported; %1 rows").arg(rows), true);
 }
 
-// The export opens nothing here: the figures are about writing the file.
-class NoProgramOpener : public DocumentOpener {
-public:
-    bool open(const QString&) override { return true; }
-};
-
-// Counts the paints of a grid's cells, so that a figure is known to include one.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Lets the event loop lay the window out and paint what is due, as it does on screen.
 void settle()
 {
@@ -247,14 +230,11 @@ std::vector<CheckOutRow> readCheckOuts(sqlite3* db)
 
 void writeCheckOutsDirectly(const std::vector<CheckOutRow>& rows, const QString& path)
 {
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(path.toUtf8().constData(), &options);
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-    lxw_format* date = workbook_add_format(workbook);
-    format_set_num_format(date, "yyyy-mm-dd");
+    const DirectWorkbook book = newDirectWorkbook(path);
+    lxw_workbook* workbook = book.workbook;
+    lxw_worksheet* sheet = book.sheet;
+    lxw_format* bold = book.bold;
+    lxw_format* date = book.date;
     const char* captions[] = {"铺位编号", "姓名", "单位",   "合计金额", "押金",        "房租",   "水费",
                               "电费",     "网费", "卫生费", "账号",     "分类性质",    "厂牌号", "部门",
                               "学历",     "性别", "户籍",   "退房日期", "住宿期间情况"};

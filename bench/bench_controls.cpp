@@ -1,5 +1,6 @@
 #include "bench_controls.h"
 
+#include "BenchFixtures.h"
 #include "BenchReport.h"
 #include "controls/AppFont.h"
 #include "controls/DataGrid.h"
@@ -44,18 +45,6 @@ QString makeDatabase()
     sqlite3_close(db);
     return folder;
 }
-
-// Counts the paints of the grid's cells, so that a figure is known to include one.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // The check-in browse grid: 23 columns, a look-up, a date column, a check box, footer counts
 // and the row highlight, at the size of a browse window's grid. Not yet bound to its rows.

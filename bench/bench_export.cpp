@@ -1,5 +1,6 @@
 #include "bench_export.h"
 
+#include "BenchFixtures.h"
 #include "BenchReport.h"
 #include "controls/DataGrid.h"
 #include "data/Connection.h"
@@ -20,12 +21,6 @@
 namespace {
 
 constexpr int kBeds = 100000;
-
-// The export opens nothing here: the figures are about writing the file.
-class NoProgramOpener : public DocumentOpener {
-public:
-    bool open(const QString&) override { return true; }
-};
 
 // 100000 beds (flag 4) with fees, dates, occupancy and a department to look up.
 QString makeDatabase()
@@ -113,14 +108,11 @@ std::vector<Row> readRows(const QString& database)
 
 void writeDirectly(const std::vector<Row>& rows, const QString& path)
 {
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(path.toUtf8().constData(), &options);
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-    lxw_format* date = workbook_add_format(workbook);
-    format_set_num_format(date, "yyyy-mm-dd");
+    const DirectWorkbook book = newDirectWorkbook(path);
+    lxw_workbook* workbook = book.workbook;
+    lxw_worksheet* sheet = book.sheet;
+    lxw_format* bold = book.bold;
+    lxw_format* date = book.date;
     lxw_format* money = workbook_add_format(workbook);
     format_set_num_format(money, "\"¥\"#,##0.00");
     const char* captions[] = {"铺位编号", "名称", "床位费", "押金",   "启用日期", "已住",
