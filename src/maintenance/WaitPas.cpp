@@ -1,6 +1,9 @@
 #include "maintenance/WaitPas.h"
 
 #include "data/Connection.h"
+#include "maintenance/ArchiveMember.h"
+#include "maintenance/DatabaseFileCheck.h"
+#include "maintenance/FileCopy.h"
 #include "support/LongWork.h"
 
 #include <QDateTime>
@@ -10,22 +13,26 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <archive.h>
-#include <archive_entry.h>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
-#include <thread>
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
+
+using DatabaseFileCheck::CheckAlongside;
+using DatabaseFileCheck::column;
+using DatabaseFileCheck::Db;
+using DatabaseFileCheck::headerProblem;
+using DatabaseFileCheck::Reading;
+using DatabaseFileCheck::sqliteReason;
+using FileCopy::copyBytes;
+using FileCopy::folderOf;
+using FileCopy::sweepLeftovers;
+using FileCopy::syncFile;
+using FileCopy::syncFileInPieces;
+using FileCopy::syncFolder;
 
 std::function<bool(const QString& step)> WaitPas::failStep;
 int WaitPas::busyDeadlineMs = 10000;
@@ -35,57 +42,8 @@ namespace {
 // Pages copied per step of the backup API (used when the file cannot be copied as it is):
 // small enough that progress comes several times a second on a slow disk.
 constexpr int kPagesPerStep = 2048;
-// Bytes copied between two progress reports.
-constexpr qint64 kCopyPiece = 8 << 20;
 // How long the backup waits for the database when a writer or a reader holds it.
 constexpr int kBusyWaitMs = 1000;
-// An unfinished file not written to for this long belongs to no running backup.
-constexpr qint64 kAbandonedAfterSecs = 60;
-
-const QStringList kTables = {QStringLiteral("baseinfo"), QStringLiteral("client_into"), QStringLiteral("tf1"),
-                             QStringLiteral("maxvalue"), QStringLiteral("log")};
-// The columns every window relies on, per table.
-const QHash<QString, QStringList> kColumns = {
-    {QStringLiteral("baseinfo"), {"id", "flag", "code", "name", "expand1"}},
-    {QStringLiteral("client_into"), {"id", "istrue", "fwcode", "xm"}},
-    {QStringLiteral("tf1"), {"xm", "fwcode", "tfrq"}},
-    {QStringLiteral("maxvalue"), {"tablename", "id"}},
-    {QStringLiteral("log"), {"code", "gn", "oprdate"}},
-};
-
-QString sqliteReason(sqlite3* db, int rc)
-{
-    if (rc == SQLITE_FULL)
-        return QStringLiteral("磁盘已满");
-    if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM)
-        return QStringLiteral("文件或文件夹不能写入（%1）").arg(QString::fromUtf8(sqlite3_errstr(rc)));
-    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
-        return QStringLiteral("不是完好的数据库文件（%1）").arg(QString::fromUtf8(sqlite3_errstr(rc)));
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        return QStringLiteral("数据库正被其他程序占用，请关闭其他使用它的程序后再试");
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-}
-
-struct Db {
-    sqlite3* handle = nullptr;
-    ~Db() { sqlite3_close_v2(handle); }
-};
-
-// The first column of every row of a statement; false when it fails.
-bool column(sqlite3* db, const char* sql, QStringList& values, int& rc)
-{
-    sqlite3_stmt* statement = nullptr;
-    rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc != SQLITE_OK)
-        return false;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE)
-        return false;
-    rc = SQLITE_OK;
-    return true;
-}
 
 qint64 number(sqlite3* db, const char* sql, int& rc)
 {
@@ -94,272 +52,6 @@ qint64 number(sqlite3* db, const char* sql, int& rc)
         return -1;
     return values.first().toLongLong();
 }
-
-// Makes what was written to the file durable before it gets its real name.
-bool syncFile(const QString& path)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-#else
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.flush();
-#endif
-}
-
-// The same, a piece at a time, telling how far it is: a large file's sync takes long enough
-// that progress should not stall meanwhile.
-bool syncFileInPieces(const QString& path, const std::function<void(int)>& progress)
-{
-#if defined(Q_OS_LINUX)
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const qint64 size = QFileInfo(path).size();
-    bool ok = true;
-    for (qint64 at = 0; ok && at < size; at += kCopyPiece) {
-        ok = ::sync_file_range(fd, at, qMin(kCopyPiece, size - at),
-                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
-        progress(int(100 * qMin(size, at + kCopyPiece) / size));
-    }
-    // The file's size and place on the disk as well.
-    ok = ::fsync(fd) == 0 && ok;
-    ::close(fd);
-    return ok;
-#else
-    progress(100);
-    return syncFile(path);
-#endif
-}
-
-// Makes a rename in the folder durable.
-void syncFolder(const QString& folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
-QString folderOf(const QString& path)
-{
-    return QFileInfo(path).absolutePath();
-}
-
-// Copies the first `length` bytes of `in` to `out` (both open unbuffered). Each piece is
-// handed to the disk as soon as it is written, so the closing sync finds little left to do;
-// `progress` hears the bytes copied after every piece. Empty when done, else why not.
-QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void(qint64)>& progress)
-{
-    qint64 done = 0;
-#ifdef Q_OS_LINUX
-    const int from = in.handle();
-    const int to = out.handle();
-    bool inKernel = true; // no round trip through this process where the file system allows
-    QByteArray buffer;
-    while (done < length) {
-        const qint64 want = qMin(kCopyPiece, length - done);
-        ssize_t copied = -1;
-        if (inKernel) {
-            loff_t fromAt = done;
-            loff_t toAt = done;
-            copied = ::copy_file_range(from, &fromAt, to, &toAt, size_t(want), 0);
-            if (copied < 0 && done == 0 &&
-                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                inKernel = false;
-                continue;
-            }
-        } else {
-            if (buffer.isEmpty())
-                buffer.resize(kCopyPiece);
-            copied = ::pread(from, buffer.data(), size_t(want), done);
-            for (ssize_t written = 0; copied > 0 && written < copied;) {
-                const ssize_t n = ::pwrite(to, buffer.constData() + written, size_t(copied - written), done + written);
-                if (n <= 0)
-                    copied = -1;
-                else
-                    written += n;
-            }
-        }
-        if (copied < 0)
-            return errno == ENOSPC ? QStringLiteral("磁盘已满") : QString::fromLocal8Bit(std::strerror(errno));
-        if (copied == 0)
-            return QStringLiteral("文件比预期的短");
-        ::sync_file_range(to, done, copied, SYNC_FILE_RANGE_WRITE);
-        done += copied;
-        progress(done);
-    }
-#else
-    QByteArray buffer(kCopyPiece, Qt::Uninitialized);
-    while (done < length) {
-        const qint64 read = in.read(buffer.data(), qMin(kCopyPiece, length - done));
-        if (read < 0)
-            return in.errorString();
-        if (read == 0)
-            return QStringLiteral("文件比预期的短");
-        if (out.write(buffer.constData(), read) != read)
-            return out.errorString();
-        done += read;
-        progress(done);
-    }
-#endif
-    return {};
-}
-
-// Removes what an interrupted backup or restore left in the folder: files (or folders of an
-// extraction) named by the pattern and not written to for a while.
-void sweepLeftovers(const QString& folder, const QString& pattern)
-{
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kAbandonedAfterSecs);
-    const QFileInfoList found =
-        QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : found) {
-        if (entry.lastModified().toUTC() > before)
-            continue;
-        if (entry.isDir()) {
-            QDir dir(entry.absoluteFilePath());
-            for (const QString& member : dir.entryList(QDir::Files | QDir::Hidden))
-                dir.remove(member);
-            QDir(folder).rmdir(entry.fileName());
-        } else {
-            QFile::remove(entry.absoluteFilePath());
-        }
-    }
-}
-
-// The time-based estimate of a check that has no progress of its own: from the time it has
-// taken against what reading the file takes at about 1 GB a second.
-struct CheckTicker {
-    std::function<void(int)> progress;
-    QElapsedTimer checking;
-    QElapsedTimer sinceReport;
-    double expectedMs = 1;
-};
-
-int tick(void* data)
-{
-    auto* t = static_cast<CheckTicker*>(data);
-    if (t->sinceReport.elapsed() >= 20) {
-        t->sinceReport.restart();
-        t->progress(qMin(99, int(100 * t->checking.elapsed() / t->expectedMs)));
-    }
-    return 0;
-}
-
-// Why the open database is not a sound database of this program; empty when it is.
-//
-// `PRAGMA quick_check` reads every page and proves the structure: every b-tree page and cell
-// in range, no page used twice or lost, the free list whole, every record well formed and
-// NOT NULL kept. What it leaves out against integrity_check is the comparison of each index
-// with its table's rows (index damage that `REINDEX` mends and that loses no record); that
-// comparison costs three times the rest on a large file. A file shorter than its header says
-// (a copy cut off) is refused by SQLite itself as the first read begins.
-enum class Reading { Mapped, Plain };
-
-// `Mapped` reads through a mapping of the file (no copy of every page into SQLite's cache), for
-// files on the database's own disk only: a read error in a mapping (a removed stick, a lost
-// share) ends the process instead of failing the check.
-QString contentProblem(sqlite3* db, qint64 fileSize, Reading reading, const std::function<void(int)>& progress)
-{
-    int rc = SQLITE_OK;
-    if (reading == Reading::Mapped)
-        sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    CheckTicker ticker;
-    if (progress) {
-        ticker.progress = progress;
-        ticker.checking.start();
-        ticker.sinceReport.start();
-        ticker.expectedMs = 1 + fileSize / (1000.0 * 1024);
-        progress(0);
-        sqlite3_progress_handler(db, 4000, tick, &ticker);
-    }
-    QStringList values;
-    const bool checked = column(db, "PRAGMA quick_check", values, rc);
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    if (!checked)
-        return sqliteReason(db, rc);
-    if (values != QStringList{QStringLiteral("ok")})
-        return QStringLiteral("数据库文件已损坏：%1").arg(values.mid(0, 3).join(QStringLiteral("；")));
-    for (const QString& table : kTables) {
-        QStringList columns;
-        const QByteArray sql = "SELECT name FROM pragma_table_info('" + table.toLatin1() + "')";
-        if (!column(db, sql.constData(), columns, rc))
-            return sqliteReason(db, rc);
-        if (columns.isEmpty())
-            return QStringLiteral("不是本程序的数据库文件（没有表 %1）").arg(table);
-        for (const QString& name : kColumns.value(table)) {
-            if (!columns.contains(name, Qt::CaseInsensitive))
-                return QStringLiteral("不是本程序的数据库文件（表 %1 没有列 %2）").arg(table, name);
-        }
-    }
-    if (progress)
-        progress(100);
-    return {};
-}
-
-// Why the first bytes of a file show it is not a database of this program; empty when they
-// may be one.
-QString headerProblem(const QByteArray& head)
-{
-    if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
-        return QStringLiteral(
-            "这是旧版程序的数据库文件（Access 格式），本程序不能恢复它；请用旧版程序打开，或选择本程序做的备份");
-    if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return QStringLiteral("不是本程序的数据库文件");
-    if (head.size() < 100)
-        return QStringLiteral("数据库文件不完整");
-    return {};
-}
-
-// The check of an open database on a thread of its own, so that it runs while the file is
-// copied. The connection is the check's until finish() or the destructor.
-class CheckAlongside {
-public:
-    CheckAlongside(sqlite3* db, qint64 fileSize, Reading reading)
-        : m_db(db), m_thread([this, fileSize, reading] {
-              m_problem = contentProblem(m_db, fileSize, reading, [this](int percent) { m_percent.store(percent); });
-              m_done.store(true);
-          })
-    {
-    }
-    ~CheckAlongside()
-    {
-        if (m_thread.joinable()) {
-            sqlite3_interrupt(m_db);
-            m_thread.join();
-        }
-    }
-    CheckAlongside(const CheckAlongside&) = delete;
-    CheckAlongside& operator=(const CheckAlongside&) = delete;
-
-    int percent() const { return m_done.load() ? 100 : m_percent.load(); }
-    // Waits for the check, calling `waiting` every 20 ms meanwhile; its verdict.
-    QString finish(const std::function<void()>& waiting)
-    {
-        while (!m_done.load()) {
-            waiting();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        m_thread.join();
-        return m_problem;
-    }
-
-private:
-    sqlite3* m_db;
-    QString m_problem;
-    std::atomic<int> m_percent{0};
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
-};
 
 #ifdef Q_OS_UNIX
 // What tells whether a file was changed: where it lies, its size and its change times.
@@ -404,29 +96,6 @@ QString backupFileName(const QString& chosen)
     if (info.suffix().isEmpty())
         return chosen + QStringLiteral(".jbk");
     return chosen.left(chosen.size() - info.suffix().size()) + QStringLiteral("jbk");
-}
-
-QString databaseFileProblem(const QString& path, const std::function<void(int)>& progress)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取文件：%1").arg(file.errorString());
-    const QString header = headerProblem(file.read(100));
-    file.close();
-    if (!header.isEmpty())
-        return header;
-
-    Db db;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db.handle, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK)
-        return sqliteReason(db.handle, rc);
-    QStringList values;
-    // A copy left in write-ahead-log mode would bring a log file along with it; the checked
-    // file stands alone.
-    if (!column(db.handle, "PRAGMA journal_mode=DELETE", values, rc))
-        return sqliteReason(db.handle, rc);
-    // Only files the program has just written beside the database or its backup come here.
-    return contentProblem(db.handle, QFileInfo(path).size(), Reading::Mapped, progress);
 }
 
 namespace {
@@ -662,65 +331,6 @@ QString WaitPas::copyPages(sqlite3* source, const QString& partial, WorkControl&
 
 namespace {
 
-struct ArchiveReader {
-    archive* handle = archive_read_new();
-    ~ArchiveReader() { archive_read_free(handle); }
-    bool open(const QString& path)
-    {
-        archive_read_support_filter_all(handle);
-        archive_read_support_format_all(handle);
-        return archive_read_open_filename(handle, QFile::encodeName(path).constData(), 1 << 16) == ARCHIVE_OK;
-    }
-    QString error() const
-    {
-        const char* text = archive_error_string(handle);
-        return text ? QString::fromLocal8Bit(text) : QStringLiteral("无法读取压缩文件");
-    }
-};
-
-// The member of an archive that holds the database: the one regular file, or the one whose
-// name ends in ".mdb" when there are several. Empty with a reason when there is none.
-bool chooseMember(const QString& archivePath, int& index, QString& reason)
-{
-    ArchiveReader reader;
-    if (!reader.open(archivePath)) {
-        reason = reader.error();
-        return false;
-    }
-    archive_entry* entry = nullptr;
-    QList<QPair<int, QString>> files;
-    int at = 0;
-    int rc = ARCHIVE_OK;
-    while ((rc = archive_read_next_header(reader.handle, &entry)) == ARCHIVE_OK) {
-        if (archive_entry_filetype(entry) == AE_IFREG) {
-            const char* name = archive_entry_pathname_utf8(entry);
-            files.append({at, name ? QString::fromUtf8(name) : QString::fromLocal8Bit(archive_entry_pathname(entry))});
-        }
-        ++at;
-        archive_read_data_skip(reader.handle);
-    }
-    if (rc != ARCHIVE_EOF) {
-        reason = reader.error();
-        return false;
-    }
-    if (files.size() == 1) {
-        index = files.first().first;
-        return true;
-    }
-    QList<int> databases;
-    for (const auto& [position, name] : files) {
-        if (name.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
-            databases << position;
-    }
-    if (databases.size() == 1) {
-        index = databases.first();
-        return true;
-    }
-    reason = files.isEmpty() ? QStringLiteral("压缩文件里没有文件")
-                             : QStringLiteral("压缩文件里有 %1 个文件，分不出哪个是数据库").arg(files.size());
-    return false;
-}
-
 std::filesystem::path nativePath(const QString& path)
 {
     return std::filesystem::path(path.toStdU16String());
@@ -853,40 +463,20 @@ bool WaitPas::Restore(WorkControl& control)
 
 bool WaitPas::extractMember(WorkControl& control)
 {
-    int member = -1;
+    ArchiveMember member;
     QString reason;
-    if (!chooseMember(FileName, member, reason))
-        return fail(QStringLiteral("不能解开压缩文件：%1").arg(reason));
-    ArchiveReader reader;
-    if (!reader.open(FileName))
-        return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
-    archive_entry* entry = nullptr;
-    for (int at = 0; at <= member; ++at) {
-        if (archive_read_next_header(reader.handle, &entry) != ARCHIVE_OK)
-            return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
-    }
+    if (!member.open(FileName, reason))
+        return fail(reason);
     const QString target = m_extractFolder->filePath(QStringLiteral("member.mdb"));
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("不能写入 %1：%2").arg(QDir::toNativeSeparators(target), out.errorString()));
     m_staged = target;
-    const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-    qint64 written = 0;
-    const void* block = nullptr;
-    size_t length = 0;
-    la_int64_t offset = 0;
-    int rc = ARCHIVE_OK;
-    while ((rc = archive_read_data_block(reader.handle, &block, &length, &offset)) == ARCHIVE_OK) {
-        if (offset != written && !out.seek(offset))
-            return fail(out.errorString());
-        if (out.write(static_cast<const char*>(block), qint64(length)) != qint64(length))
-            return fail(QStringLiteral("不能写入解开的文件：%1").arg(out.errorString()));
-        written = offset + qint64(length);
-        if (size > 0)
-            control.report(int(50 * qMin(written, size) / size));
-    }
-    if (rc != ARCHIVE_EOF)
-        return fail(QStringLiteral("不能解开压缩文件：%1").arg(reader.error()));
+    const auto progress = [&control](qint64 written, qint64 size) {
+        control.report(int(50 * qMin(written, size) / size));
+    };
+    if (!member.writeTo(out, progress, reason))
+        return fail(reason);
     if (!out.flush())
         return fail(QStringLiteral("不能写入：%1").arg(out.errorString()));
     return true;

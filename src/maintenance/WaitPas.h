@@ -84,9 +84,3 @@ private:
 // The backup file for a chosen name: its extension becomes ".jbk", or ".jbk" is appended
 // when it has none.
 QString backupFileName(const QString& chosen);
-
-// Why the file cannot be restored as this program's database; empty when it can. The file is
-// opened for writing and read through a mapping (it must be a copy the program has just made
-// on its own disk) and left in rollback-journal mode.
-// `progress` hears an estimate in percent of the check at least every 100 ms.
-QString databaseFileProblem(const QString& path, const std::function<void(int)>& progress = {});

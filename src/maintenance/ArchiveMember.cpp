@@ -1,0 +1,126 @@
+// Reading the database out of an archive chosen for a restore.
+#include "maintenance/ArchiveMember.h"
+
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <archive.h>
+#include <archive_entry.h>
+
+// A reader of an archive of any format and compression, freed when it goes.
+struct ArchiveReader {
+    archive* handle = archive_read_new();
+    ~ArchiveReader() { archive_read_free(handle); }
+    bool open(const QString& path)
+    {
+        archive_read_support_filter_all(handle);
+        archive_read_support_format_all(handle);
+        return archive_read_open_filename(handle, QFile::encodeName(path).constData(), 1 << 16) == ARCHIVE_OK;
+    }
+    QString error() const
+    {
+        const char* text = archive_error_string(handle);
+        return text ? QString::fromLocal8Bit(text) : QStringLiteral("无法读取压缩文件");
+    }
+};
+
+namespace {
+
+// The member of an archive that holds the database: the one regular file, or the one whose
+// name ends in ".mdb" when there are several. Empty with a reason when there is none.
+bool chooseMember(const QString& archivePath, int& index, QString& reason)
+{
+    ArchiveReader reader;
+    if (!reader.open(archivePath)) {
+        reason = reader.error();
+        return false;
+    }
+    archive_entry* entry = nullptr;
+    QList<QPair<int, QString>> files;
+    int at = 0;
+    int rc = ARCHIVE_OK;
+    while ((rc = archive_read_next_header(reader.handle, &entry)) == ARCHIVE_OK) {
+        if (archive_entry_filetype(entry) == AE_IFREG) {
+            const char* name = archive_entry_pathname_utf8(entry);
+            files.append({at, name ? QString::fromUtf8(name) : QString::fromLocal8Bit(archive_entry_pathname(entry))});
+        }
+        ++at;
+        archive_read_data_skip(reader.handle);
+    }
+    if (rc != ARCHIVE_EOF) {
+        reason = reader.error();
+        return false;
+    }
+    if (files.size() == 1) {
+        index = files.first().first;
+        return true;
+    }
+    QList<int> databases;
+    for (const auto& [position, name] : files) {
+        if (name.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
+            databases << position;
+    }
+    if (databases.size() == 1) {
+        index = databases.first();
+        return true;
+    }
+    reason = files.isEmpty() ? QStringLiteral("压缩文件里没有文件")
+                             : QStringLiteral("压缩文件里有 %1 个文件，分不出哪个是数据库").arg(files.size());
+    return false;
+}
+
+} // namespace
+
+ArchiveMember::ArchiveMember() = default;
+
+ArchiveMember::~ArchiveMember() = default;
+
+bool ArchiveMember::open(const QString& archivePath, QString& reason)
+{
+    int member = -1;
+    if (!chooseMember(archivePath, member, reason)) {
+        reason = QStringLiteral("不能解开压缩文件：%1").arg(reason);
+        return false;
+    }
+    m_reader = std::make_unique<ArchiveReader>();
+    if (!m_reader->open(archivePath)) {
+        reason = QStringLiteral("不能解开压缩文件：%1").arg(m_reader->error());
+        return false;
+    }
+    for (int at = 0; at <= member; ++at) {
+        if (archive_read_next_header(m_reader->handle, &m_entry) != ARCHIVE_OK) {
+            reason = QStringLiteral("不能解开压缩文件：%1").arg(m_reader->error());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ArchiveMember::writeTo(QFile& out, const std::function<void(qint64 written, qint64 size)>& progress,
+                            QString& reason)
+{
+    const qint64 size = archive_entry_size_is_set(m_entry) ? archive_entry_size(m_entry) : 0;
+    qint64 written = 0;
+    const void* block = nullptr;
+    size_t length = 0;
+    la_int64_t offset = 0;
+    int rc = ARCHIVE_OK;
+    while ((rc = archive_read_data_block(m_reader->handle, &block, &length, &offset)) == ARCHIVE_OK) {
+        if (offset != written && !out.seek(offset)) {
+            reason = out.errorString();
+            return false;
+        }
+        if (out.write(static_cast<const char*>(block), qint64(length)) != qint64(length)) {
+            reason = QStringLiteral("不能写入解开的文件：%1").arg(out.errorString());
+            return false;
+        }
+        written = offset + qint64(length);
+        if (size > 0)
+            progress(written, size);
+    }
+    if (rc != ARCHIVE_EOF) {
+        reason = QStringLiteral("不能解开压缩文件：%1").arg(m_reader->error());
+        return false;
+    }
+    return true;
+}
