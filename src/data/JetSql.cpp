@@ -536,6 +536,27 @@ private:
         return made(u'(' + sql + u')', {}, cost::operation, 2);
     }
 
+    // A column compared with true, "x = true" or "x <> true" (the statements do so with yes/no
+    // columns only): a yes is any number but 0 (Jet wrote -1, this program writes 1), as every
+    // reader of the column takes it. The test says "<> 0" so that the partial indexes of the
+    // current residents, declared under that very condition, serve it.
+    std::optional<Expr> truthTest(const Expr& left, const QString& op)
+    {
+        if (!left.bareColumn || (op != u"=" && op != u"<>") || !peek().isKeyword(u"true") || continuesOperand(peek(1)))
+            return std::nullopt;
+        accept(u"true");
+        const QString test = op == u"=" ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)");
+        return made(u'(' + left.sql + test, {left}, cost::operation, 2);
+    }
+
+    // Whether the token after an operand goes on with it (an operator that binds tighter than a
+    // comparison), so that the operand is more than its first token.
+    static bool continuesOperand(const JetToken& next)
+    {
+        return next.isOperator(u"&") || next.isOperator(u"+") || next.isOperator(u"-") || next.isOperator(u"*") ||
+               next.isOperator(u"/") || next.isOperator(u".");
+    }
+
     Expr comparison()
     {
         std::optional<Expr> range = dateRange();
@@ -546,6 +567,11 @@ private:
             bool compared = false;
             for (const QString& op : ops) {
                 if (acceptOperator(op)) {
+                    if (const std::optional<Expr> truth = truthTest(e, op)) {
+                        e = *truth;
+                        compared = true;
+                        break;
+                    }
                     const Expr right = concatenation();
                     const QString rightSql = !e.bareColumn && !right.bareColumn ? caseless(right) : right.sql;
                     e = made(u'(' + e.sql + u' ' + op + u' ' + rightSql + u')', {e, right}, cost::operation, 2);

@@ -39,12 +39,11 @@ QStringList createStatements()
         " gzxz TEXT(50) COLLATE NOCASE, wx DOUBLE, fk DOUBLE, wyls_gtf DOUBLE)",
         "CREATE INDEX client_into_id ON client_into(id)",
         "CREATE INDEX client_into_fwcode ON client_into(fwcode)",
-        "CREATE INDEX client_into_istrue_rzrq ON client_into(istrue, rzrq)",
         // The stay of a check-out row: its name, bed and check-in date.
         "CREATE INDEX client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)",
-        // The occupancy overview: check-ins per month; the current residents (partial indexes
-        // under the overview's very condition istrue<>0, small beside the whole history) by bed,
-        // and by unit and department with every amount they carry.
+        // Check-ins per month and by day; the current residents (partial indexes under the
+        // condition istrue<>0 that "istrue=true" reads as, small beside the whole history) by
+        // bed, and by unit and department with every amount the overview sums.
         "CREATE INDEX client_into_rzrq ON client_into(rzrq)",
         "CREATE INDEX client_into_current_bed ON client_into(fwcode, istrue, rzrq) WHERE istrue<>0",
         "CREATE INDEX client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk, yj, zj, zdy1, zdy2, zdy3,"
@@ -71,7 +70,6 @@ QStringList createStatements()
 QStringList upgradeStatements()
 {
     return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_istrue_rzrq ON client_into(istrue, rzrq)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS baseinfo_bed_mark ON baseinfo(flag, code, expand10)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_rzrq ON client_into(rzrq)"),
@@ -87,7 +85,9 @@ QList<SupersededIndex> supersededIndexes()
 {
     return {
         {QStringLiteral("baseinfo_flag_code"), QStringLiteral("baseinfo_bed_mark")},
-        {QStringLiteral("client_into_istrue"), QStringLiteral("client_into_istrue_rzrq")},
+        // "istrue=true" reads "istrue<>0", which the partial indexes of the current residents serve.
+        {QStringLiteral("client_into_istrue"), QStringLiteral("client_into_current_bed")},
+        {QStringLiteral("client_into_istrue_rzrq"), QStringLiteral("client_into_current_bed")},
         {QStringLiteral("tf1_tfrq"), QStringLiteral("tf1_tfrq_stay")},
     };
 }

@@ -16,8 +16,9 @@ QStringList createStatements();
 // each does nothing when its index is already there.
 QStringList upgradeStatements();
 
-// An index of earlier versions that a wider one begins with: every lookup it served the wider
-// one serves, and each write it cost is saved once it is gone.
+// An index of earlier versions whose lookups another now serves: a wider one it begins with,
+// or a partial one under the condition the statements now say. Each write it cost is saved
+// once it is gone.
 struct SupersededIndex {
     QString name;
     QString replacedBy;

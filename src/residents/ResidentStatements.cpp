@@ -63,14 +63,14 @@ void setBedMark(Connection& connection, const QString& bedNumber, bool occupied)
 
 bool endStay(Connection& connection, qint64 residentId)
 {
-    return connection.run(QStringLiteral("UPDATE client_into SET istrue = 0 WHERE id = ?1 AND istrue = 1"),
+    return connection.run(QStringLiteral("UPDATE client_into SET istrue = 0 WHERE id = ?1 AND istrue <> 0"),
                           {residentId}) > 0;
 }
 
 bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exceptId)
 {
-    // The bed number's index finds them: "istrue <> 0" keeps the planner off the index of
-    // istrue, under which nearly every row lies.
+    // "istrue <> 0" is the condition of the partial index of the current residents by bed,
+    // which finds them.
     return connection.hasRow(QStringLiteral("SELECT 1 FROM client_into WHERE fwcode = ?1 AND id <> ?2 AND istrue <> 0"),
                              {bedNumber, exceptId});
 }

@@ -226,14 +226,15 @@ private slots:
         QCOMPARE(folder.rows("select id, xm from client_into order by id"),
                  (QStringList{QStringLiteral("1|") + awkward, QStringLiteral("2|李四")}));
     }
-    // A database of an earlier version gets the current indexes; those a wider one now serves
-    // are dropped, and the rows stay as they were.
+    // A database of an earlier version gets the current indexes; those another now serves are
+    // dropped, and the rows stay as they were.
     void earlierIndexesGiveWayToTheirWiderOnes()
     {
         TestFolder folder;
         folder.exec("insert into client_into(id, xm) values(1, '张三')");
-        folder.execSqlite("DROP INDEX client_into_istrue_rzrq; DROP INDEX tf1_tfrq_stay; DROP INDEX baseinfo_bed_mark;"
+        folder.execSqlite("DROP INDEX client_into_current_bed; DROP INDEX tf1_tfrq_stay; DROP INDEX baseinfo_bed_mark;"
                           "CREATE INDEX client_into_istrue ON client_into(istrue);"
+                          "CREATE INDEX client_into_istrue_rzrq ON client_into(istrue, rzrq);"
                           "CREATE INDEX tf1_tfrq ON tf1(tfrq);"
                           "CREATE INDEX baseinfo_flag_code ON baseinfo(flag, code)");
         {
@@ -243,9 +244,9 @@ private slots:
         }
         const QString indexes = QStringLiteral("select name from sqlite_master where type = 'index' and name in "
                                                "('client_into_istrue', 'tf1_tfrq', 'baseinfo_flag_code', "
-                                               "'client_into_istrue_rzrq', 'tf1_tfrq_stay', 'baseinfo_bed_mark') "
-                                               "order by name");
-        QCOMPARE(folder.rows(indexes), (QStringList{"baseinfo_bed_mark", "client_into_istrue_rzrq", "tf1_tfrq_stay"}));
+                                               "'client_into_istrue_rzrq', 'client_into_current_bed', "
+                                               "'tf1_tfrq_stay', 'baseinfo_bed_mark') order by name");
+        QCOMPARE(folder.rows(indexes), (QStringList{"baseinfo_bed_mark", "client_into_current_bed", "tf1_tfrq_stay"}));
         QCOMPARE(folder.rows("select id, xm from client_into"), QStringList{QStringLiteral("1|张三")});
     }
 };

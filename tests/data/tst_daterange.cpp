@@ -246,7 +246,11 @@ private slots:
             << QStringLiteral("select * from client_into where istrue=true and iif(isnull(fwcode),'',fwcode) like "
                               "'%%' and iif(isnull(xm),'',xm) like '%' and %1 >='20240301' and %1 <='20240315'")
                    .arg(day)
-            << "USING INDEX client_into_istrue_rzrq (istrue=? AND rzrq>? AND rzrq<?)";
+            << "USING INDEX client_into_rzrq (rzrq>? AND rzrq<?)";
+        // The register's list of current residents, from a partial index of them.
+        QTest::newRow("current residents")
+            << QStringLiteral("select * from client_into where istrue=true and iif(isnull(xm),'',xm) like '%张%'")
+            << "USING INDEX client_into_current";
     }
 
     void rangesUseTheIndex()
@@ -268,8 +272,8 @@ private slots:
             sqlite3* db = nullptr;
             sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
             const QString names = rowids(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' "
-                                                            "and name = 'client_into_istrue_rzrq'"));
-            sqlite3_exec(db, "DROP INDEX IF EXISTS client_into_istrue_rzrq", nullptr, nullptr, nullptr);
+                                                            "and name = 'client_into_rzrq'"));
+            sqlite3_exec(db, "DROP INDEX IF EXISTS client_into_rzrq", nullptr, nullptr, nullptr);
             sqlite3_close(db);
             return names == u"1";
         };

@@ -234,6 +234,37 @@ private slots:
         QCOMPARE(r.values, expected);
     }
 
+    // A yes stored as -1, as Jet wrote it, is a yes to "= true" as to every reader of the
+    // column; "= true" on anything but a lone column keeps its plain meaning.
+    void truthTests_data()
+    {
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("= true") << "select id from client_into where istrue=true"
+                                << QStringList{"1", "2", "4", "5", "6"};
+        QTest::newRow("<> true") << "select id from client_into where istrue <> true" << QStringList{"3"};
+        QTest::newRow("true in brackets")
+            << "select id from client_into where (istrue = (true))" << QStringList{"1", "2", "4", "6"};
+        QTest::newRow("= 1 as written") << "select id from client_into where istrue=1"
+                                        << QStringList{"1", "2", "4", "6"};
+        QTest::newRow("true in a sum") << "select id from client_into where istrue = true + 0"
+                                       << QStringList{"1", "2", "4", "6"};
+        QTest::newRow("= false") << "select id from client_into where istrue=false" << QStringList{"3"};
+        QTest::newRow("with other tests")
+            << "select id from client_into where fwcode='b201' and istrue=true" << QStringList{"5"};
+    }
+
+    void truthTests()
+    {
+        QFETCH(QString, jet);
+        QFETCH(QStringList, expected);
+        QVERIFY(run(m_db, "UPDATE client_into SET istrue = -1 WHERE id = 5").error.isEmpty());
+        Result r = runJet(jet);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        r.values.sort();
+        QCOMPARE(r.values, expected);
+    }
+
     // Each statement runs on a fresh fixture; the check reads what it changed.
     void changes_data()
     {
