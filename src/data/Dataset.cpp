@@ -382,9 +382,15 @@ void Dataset::post()
         if (written[i])
             values << m_buffer[i];
     }
-    // Composed once for the same kind of write of the same columns of the same opening.
-    if (m_lastWrite.state != m_state || m_lastWrite.version != m_columnsVersion || m_lastWrite.columns != written)
-        m_lastWrite = {m_state, m_columnsVersion, written, writeStatement(written)};
+    // Composed once for the same kind of write of the same columns, also across openings: a
+    // window opened again (each check-out) writes with the statement of the last one.
+    if (!lastWriteServes(written)) {
+        QStringList names;
+        for (int i = 0; i < columns.size(); ++i)
+            if (written[i])
+                names << columns[i].tableColumn;
+        m_lastWrite = {m_state, m_rows->table(), names, writeStatement(written)};
+    }
     const QString& sql = m_lastWrite.sql;
 
     if (!sql.isEmpty()) {
@@ -412,6 +418,22 @@ void Dataset::post()
     m_state = DatasetState::Browse;
     emit stateChanged();
     emit rowChanged(m_current);
+}
+
+bool Dataset::lastWriteServes(const QList<bool>& written) const
+{
+    if (m_lastWrite.state != m_state || m_lastWrite.table != m_rows->table())
+        return false;
+    const QList<DatasetColumn>& columns = m_rows->columns();
+    qsizetype next = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!written[i])
+            continue;
+        if (next == m_lastWrite.columns.size() || m_lastWrite.columns[next] != columns[i].tableColumn)
+            return false;
+        ++next;
+    }
+    return next == m_lastWrite.columns.size();
 }
 
 QString Dataset::writeStatement(const QList<bool>& written) const

@@ -133,10 +133,13 @@ private:
     bool m_dropScheduled = false;
     quint64 m_columnsVersion;
     // The statement of the last post, with what it was composed for.
+    // The last write's statement and what it was composed from: the kind of write, the table
+    // and its columns written, in order.
     struct LastWrite {
         DatasetState state = DatasetState::Inactive;
-        quint64 version = 0;
-        QList<bool> columns;
+        QString table;
+        QStringList columns;
         QString sql;
     } m_lastWrite;
+    bool lastWriteServes(const QList<bool>& written) const;
 };

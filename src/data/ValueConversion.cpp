@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstdio>
 
 namespace ValueConversion {
 
@@ -20,7 +21,16 @@ QDateTime naive(const QDateTime& value)
 
 QString dateTimeToStorage(const QDateTime& value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDate day = value.date();
+    if (!value.isValid() || day.year() < 1 || day.year() > 9999)
+        return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // Written out directly: a format string is parsed again at every call, and every row saved
+    // carries dates.
+    const QTime time = value.time();
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(),
+                                     day.day(), time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text, length);
 }
 
 QDateTime parseDateTime(const QString& text)

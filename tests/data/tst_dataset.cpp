@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <sqlite3.h>
 
 class DatasetTest : public QObject {
     Q_OBJECT
@@ -149,6 +150,65 @@ private slots:
         QCOMPARE(residents.recordCount(), 1);
         QCOMPARE(m_folder->rows("select id, istrue, xm, yj, rzrq, zj from client_into"),
                  QStringList{QStringLiteral("7|True|张三|150.5|2026-12-01|")});
+    }
+
+    // The insert statement is kept across openings: a query opened again with its columns in
+    // another order, or over another table, still writes each value into its own column.
+    void insertAfterReopeningWritesEachValueIntoItsColumn()
+    {
+        Dataset rows(*m_connection, "rows");
+        const auto insertResident = [&](const QString& sql, int id, const QString& name) {
+            rows.setSql(sql);
+            rows.open();
+            rows.insert();
+            rows.fieldByName("id").setAsInteger(id);
+            rows.fieldByName("xm").setAsString(name);
+            rows.post();
+        };
+        insertResident("select id, xm from client_into where 1=0", 1, QStringLiteral("张三"));
+        insertResident("select xm, id from client_into where 1=0", 2, QStringLiteral("李四"));
+        insertResident("select id, xm from client_into where 1=0", 3, QStringLiteral("王五"));
+        rows.setSql("select xm, fwcode from tf1 where 1=0");
+        rows.open();
+        rows.insert();
+        rows.fieldByName("xm").setAsString(QStringLiteral("赵六"));
+        rows.post();
+        QCOMPARE(m_folder->rows("select id, xm from client_into order by id"),
+                 (QStringList{QStringLiteral("1|张三"), QStringLiteral("2|李四"), QStringLiteral("3|王五")}));
+        QCOMPARE(m_folder->rows("select xm from tf1"), QStringList{QStringLiteral("赵六")});
+    }
+
+    // Date-times are stored as "yyyy-MM-dd hh:mm:ss", which sorts and compares as dates.
+    void dateTimesAreStoredInTheirSortableForm_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("afternoon") << QDateTime(QDate(2026, 12, 12), QTime(15, 4, 5)) << "2026-12-12 15:04:05";
+        QTest::newRow("midnight") << QDateTime(QDate(2024, 2, 29), QTime(0, 0)) << "2024-02-29 00:00:00";
+        QTest::newRow("milliseconds dropped")
+            << QDateTime(QDate(2025, 1, 5), QTime(8, 30, 59, 999)) << "2025-01-05 08:30:59";
+        QTest::newRow("first year") << QDateTime(QDate(1, 1, 1), QTime(0, 0)) << "0001-01-01 00:00:00";
+        QTest::newRow("last year") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)) << "9999-12-31 23:59:59";
+    }
+
+    void dateTimesAreStoredInTheirSortableForm()
+    {
+        QFETCH(QDateTime, value);
+        QFETCH(QString, stored);
+        Dataset residents(*m_connection, "residents");
+        residents.setSql("select * from client_into where 1=0");
+        residents.open();
+        residents.insert();
+        residents.fieldByName("rzrq").setAsDateTime(value);
+        residents.post();
+        sqlite3_stmt* read = nullptr;
+        sqlite3_prepare_v2(m_connection->handle(), "select typeof(rzrq), rzrq from client_into", -1, &read, nullptr);
+        QCOMPARE(sqlite3_step(read), SQLITE_ROW);
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)));
+        sqlite3_finalize(read);
+        QCOMPARE(type, QStringLiteral("text"));
+        QCOMPARE(text, stored);
     }
 
     void editWritesChangedColumnsOfThatRowOnly()
