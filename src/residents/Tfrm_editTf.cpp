@@ -261,17 +261,23 @@ void Tfrm_editTf::DBDateTimeEditEh1Exit()
 
 void Tfrm_editTf::btnSaveClick()
 {
+    if (recordCheckOut())
+        accept();
+}
+
+bool Tfrm_editTf::recordCheckOut()
+{
     Dataset& row = checkOuts();
     if (row.state() != DatasetState::Insert)
-        return;
+        return false;
     bool isNumber = false;
     const qint64 residentId = m_handOver.id.trimmed().toLongLong(&isNumber);
     if (!isNumber) {
         showInfo(QStringLiteral("没有要退房的住户，退房没有保存！"));
-        return;
+        return false;
     }
     if (!m_panel.DBDateTimeEditEh1->writeValue() || !checkOutDateAcceptable(true))
-        return;
+        return false;
     const QDateTime checkOut = field("tfrq").asDateTime();
     if (checkOut.isValid() && checkOut.time() != m_checkOutTime)
         field("tfrq").setAsDateTime(ValueConversion::naive(checkOut.date(), m_checkOutTime));
@@ -283,7 +289,7 @@ void Tfrm_editTf::btnSaveClick()
     if (!ResidentStatements::endStay(connection, residentId)) {
         writes.rollback();
         showInfo(QStringLiteral("该住户已不在住（可能已经办理了退房），这次退房没有保存！"));
-        return;
+        return false;
     }
     const QString bed = m_handOver.fwcode.trimmed();
     if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
@@ -299,7 +305,7 @@ void Tfrm_editTf::btnSaveClick()
         throw;
     }
     m_rowPending = false;
-    accept();
+    return true;
 }
 
 void Tfrm_editTf::insertAgain(Dataset& row)

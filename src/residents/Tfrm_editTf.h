@@ -44,7 +44,11 @@ public:
     void setHandOver(const CheckOutHandOver& values) { m_handOver = values; }
 
     void FormShow();
+    // 确认退房: records the check-out, then closes the window.
     void btnSaveClick();
+    // Records the check-out in one transaction, or nothing with a message saying why; true when
+    // it was recorded.
+    bool recordCheckOut();
     void RzDBEdit3Exit(DBEdit* edit);
     void RzDBEdit1Exit();
     void DBDateTimeEditEh1Exit();
