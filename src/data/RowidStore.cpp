@@ -85,16 +85,19 @@ public:
 
     void append(qint64 rowid) override
     {
-        m_rowids.push_back(rowid);
-        const size_t position = m_rowids.size() - 1;
+        const size_t position = m_rowids.size();
         // The last page, when it is held, takes the new row alone: the rows before it are as
-        // they were read.
+        // they were read. The row is read before anything changes, so that a failed read
+        // leaves the store as it was.
         auto last = m_pages.find(static_cast<int>(position / kPageSize));
-        if (last != m_pages.end()) {
-            if (last->second.size() == position % kPageSize)
-                last->second.push_back(readOne(rowid));
-            else
+        if (last != m_pages.end() && last->second.size() == position % kPageSize) {
+            auto row = readOne(rowid);
+            m_rowids.push_back(rowid);
+            last->second.push_back(std::move(row));
+        } else {
+            if (last != m_pages.end())
                 dropPage(last);
+            m_rowids.push_back(rowid);
         }
         m_lastPage = nullptr;
     }

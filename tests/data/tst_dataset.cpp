@@ -178,6 +178,41 @@ private slots:
         QCOMPARE(m_folder->rows("select xm from tf1"), QStringList{QStringLiteral("赵六")});
     }
 
+    // A saved row that cannot be read back (here refused by an authorizer, as a read error would
+    // fail) leaves the rows held as they were: the post fails and cancelling shows them again.
+    void failedReadAfterInsertLeavesTheRowsAsTheyWere()
+    {
+        exec("INSERT INTO client_into(id, xm) VALUES (1, '甲'), (2, '乙')");
+        Dataset residents(*m_connection, "residents");
+        residents.setSql("select id, xm from client_into");
+        residents.open();
+        QCOMPARE(residents.recordCount(), 2);
+        QCOMPARE(residents.fieldByName("xm").asString(), QStringLiteral("甲")); // their page is read
+        residents.insert();
+        residents.fieldByName("id").setAsInteger(3);
+        struct Refusal {
+            bool inserted = false;
+        } refusal;
+        sqlite3_set_authorizer(
+            m_connection->handle(),
+            [](void* data, int action, const char*, const char*, const char*, const char*) {
+                auto* state = static_cast<Refusal*>(data);
+                if (action == SQLITE_INSERT)
+                    state->inserted = true;
+                return state->inserted && action == SQLITE_READ ? SQLITE_DENY : SQLITE_OK;
+            },
+            &refusal);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, residents.post());
+        sqlite3_set_authorizer(m_connection->handle(), nullptr, nullptr);
+        QVERIFY(refusal.inserted);
+        residents.cancel();
+        QCOMPARE(residents.recordCount(), 2);
+        QStringList names;
+        for (residents.first(); !residents.eof(); residents.next())
+            names << residents.fieldByName("xm").asString();
+        QCOMPARE(names, (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    }
+
     // Date-times are stored as "yyyy-MM-dd hh:mm:ss", which sorts and compares as dates.
     void dateTimesAreStoredInTheirSortableForm_data()
     {
