@@ -4,6 +4,7 @@
 #include "data/DatabaseError.h"
 #include "data/JetFunctions.h"
 #include "data/Schema.h"
+#include "data/SqliteReason.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -103,14 +104,14 @@ QString schemaProblem(sqlite3* db)
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT lower(name) FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr) !=
         SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(db));
+        return sqliteReason(db);
     QStringList present;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        return QString::fromUtf8(sqlite3_errmsg(db));
+        return sqliteReason(db);
     QStringList missing;
     for (const QString& name : {QStringLiteral("baseinfo"), QStringLiteral("maxvalue")})
         if (!present.contains(name))
@@ -150,7 +151,7 @@ void Connection::connect()
     const int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("无法打开");
+        const QString reason = db ? sqliteReason(db) : QStringLiteral("无法打开");
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("无法打开数据库 %1：%2").arg(path, reason));
     }
@@ -163,9 +164,9 @@ void Connection::connect()
     // cost of one sync instead of the several a rollback journal needs.
     if (problem.isEmpty() && (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
                               sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK))
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
+        problem = sqliteReason(db);
     if (problem.isEmpty() && !registerJetFunctions(db))
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
+        problem = sqliteReason(db);
     if (!problem.isEmpty()) {
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("%1 不是可用的数据库文件：%2").arg(path, problem));
@@ -193,7 +194,7 @@ void Connection::disconnect()
 
 QString Connection::lastError() const
 {
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("没有连接数据库");
+    return m_db ? sqliteReason(m_db) : QStringLiteral("没有连接数据库");
 }
 
 int Connection::execute(const QString& sqliteSql, const QString& shownStatement)
@@ -201,10 +202,8 @@ int Connection::execute(const QString& sqliteSql, const QString& shownStatement)
     const QString shown = shownStatement.isEmpty() ? sqliteSql : shownStatement;
     if (!m_db)
         throw DatabaseError(QStringLiteral("没有连接数据库"), shown);
-    char* message = nullptr;
-    if (sqlite3_exec(m_db, sqliteSql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString reason = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
-        sqlite3_free(message);
+    if (sqlite3_exec(m_db, sqliteSql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString reason = sqliteReason(m_db);
         throw DatabaseError(QStringLiteral("%1\r\n%2").arg(shown, reason), shown);
     }
     return sqlite3_changes(m_db);
@@ -228,7 +227,7 @@ sqlite3_stmt* Connection::keptStatement(const QString& sqliteSql, const QString&
     if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
         SQLITE_OK) {
         sqlite3_finalize(statement);
-        const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const QString reason = sqliteReason(m_db);
         throw DatabaseError(failurePrefix.isEmpty() ? QStringLiteral("%1\r\n%2").arg(sqliteSql, reason)
                                                     : failurePrefix + reason,
                             sqliteSql);
@@ -247,7 +246,7 @@ int Connection::stepOnce(const QString& sqliteSql, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         bindValue(statement, i + 1, values[i]);
     const int rc = sqlite3_step(statement);
-    const QString reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : sqliteReason(m_db);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     if (!reason.isNull())
@@ -335,7 +334,7 @@ void createDatabaseFile(const QString& path)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(temporary.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        const QString reason = db ? sqliteReason(db) : QString();
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("无法创建数据库 %1：%2").arg(path, reason));
     }
@@ -343,10 +342,8 @@ void createDatabaseFile(const QString& path)
     statements.prepend(QStringLiteral("BEGIN"));
     statements << Schema::initialRowStatements() << QStringLiteral("COMMIT");
     for (const QString& statement : statements) {
-        char* message = nullptr;
-        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const QString reason = QString::fromUtf8(message);
-            sqlite3_free(message);
+        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString reason = sqliteReason(db);
             sqlite3_close(db);
             QFile::remove(temporary);
             throw DatabaseError(QStringLiteral("无法创建数据库 %1：%2").arg(path, reason), statement);

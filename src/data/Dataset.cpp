@@ -3,6 +3,7 @@
 #include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
 #include "data/JetSql.h"
+#include "data/SqliteReason.h"
 #include "data/SqliteStatement.h"
 
 #include <QSet>
@@ -403,7 +404,7 @@ void Dataset::post()
         if (m_state == DatasetState::Edit)
             sqlite3_bind_int64(statement, values.size() + 1, m_rows->rowid(m_current));
         const bool done = sqlite3_step(statement) == SQLITE_DONE;
-        const QString reason = done ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        const QString reason = done ? QString() : sqliteReason(db);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         if (!done)
@@ -496,10 +497,10 @@ void Dataset::deleteRecord()
     SqliteStatement statement(db,
                               QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(m_rows->table())));
     if (!statement.prepared())
-        throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(sqliteReason(db)));
     sqlite3_bind_int64(statement.get(), 1, m_rows->rowid(m_current));
     if (sqlite3_step(statement.get()) != SQLITE_DONE)
-        throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(sqliteReason(db)));
     const int row = m_current;
     emit rowAboutToBeRemoved(row);
     m_rows->remove(row);

@@ -1,6 +1,7 @@
 #include "data/SqliteStatement.h"
 
 #include "data/DatabaseError.h"
+#include "data/SqliteReason.h"
 
 #include <sqlite3.h>
 
@@ -20,10 +21,10 @@ SqliteStatement::~SqliteStatement()
 
 QString SqliteStatement::reason() const
 {
-    return QString::fromUtf8(sqlite3_errmsg(m_db));
+    return sqliteReason(m_db);
 }
 
 void throwQueryError(sqlite3* db, const QString& shown)
 {
-    throw DatabaseError(QStringLiteral("%1\r\n%2").arg(shown, QString::fromUtf8(sqlite3_errmsg(db))), shown);
+    throw DatabaseError(QStringLiteral("%1\r\n%2").arg(shown, sqliteReason(db)), shown);
 }

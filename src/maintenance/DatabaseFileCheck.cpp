@@ -1,6 +1,8 @@
 // Whether a file is a sound database of this program, and the SQLite helpers the backup and restore share.
 #include "maintenance/DatabaseFileCheck.h"
 
+#include "data/SqliteReason.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -89,19 +91,6 @@ QString contentProblem(sqlite3* db, qint64 fileSize, Reading reading, const std:
 }
 
 } // namespace
-
-QString sqliteReason(sqlite3* db, int rc)
-{
-    if (rc == SQLITE_FULL)
-        return QStringLiteral("磁盘已满");
-    if (rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM)
-        return QStringLiteral("文件或文件夹不能写入（%1）").arg(QString::fromUtf8(sqlite3_errstr(rc)));
-    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
-        return QStringLiteral("不是完好的数据库文件（%1）").arg(QString::fromUtf8(sqlite3_errstr(rc)));
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        return QStringLiteral("数据库正被其他程序占用，请关闭其他使用它的程序后再试");
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-}
 
 Db::~Db()
 {

@@ -11,9 +11,6 @@ struct sqlite3;
 
 namespace DatabaseFileCheck {
 
-// What a failed SQLite call means, in the words the user reads.
-QString sqliteReason(sqlite3* db, int rc);
-
 // A connection of its own, closed when it goes.
 struct Db {
     sqlite3* handle = nullptr;

@@ -1,6 +1,7 @@
 #include "maintenance/WaitPas.h"
 
 #include "data/Connection.h"
+#include "data/SqliteReason.h"
 #include "maintenance/ArchiveMember.h"
 #include "maintenance/DatabaseFileCheck.h"
 #include "maintenance/FileCopy.h"
@@ -26,7 +27,6 @@ using DatabaseFileCheck::column;
 using DatabaseFileCheck::Db;
 using DatabaseFileCheck::headerProblem;
 using DatabaseFileCheck::Reading;
-using DatabaseFileCheck::sqliteReason;
 using FileCopy::copyBytes;
 using FileCopy::folderOf;
 using FileCopy::sweepLeftovers;

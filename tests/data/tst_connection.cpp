@@ -2,6 +2,7 @@
 #include "common/TestFolder.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/SqliteReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,6 +227,54 @@ private slots:
         QCOMPARE(folder.rows("select id, xm from client_into order by id"),
                  (QStringList{QStringLiteral("1|") + awkward, QStringLiteral("2|李四")}));
     }
+    // A failure is told in the user's words first, SQLite's after them in brackets; extended
+    // codes are told as their kind.
+    void failuresAreToldInTheUsersWords_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("disk full") << SQLITE_FULL << QStringLiteral("磁盘已满");
+        QTest::newRow("busy snapshot") << int(SQLITE_BUSY_SNAPSHOT)
+                                       << QStringLiteral("数据库正被其他程序占用，请关闭其他使用它的程序后再试");
+        QTest::newRow("write error") << int(SQLITE_IOERR_WRITE) << QStringLiteral("读写磁盘出错（disk I/O error）");
+        QTest::newRow("damaged") << SQLITE_CORRUPT
+                                 << QStringLiteral("不是完好的数据库文件（database disk image is malformed）");
+        QTest::newRow("moved read-only") << int(SQLITE_READONLY_DBMOVED)
+                                         << QStringLiteral(
+                                                "文件或文件夹不能写入（attempt to write a readonly database）");
+    }
+
+    void failuresAreToldInTheUsersWords()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, told);
+        QCOMPARE(sqliteReason(nullptr, code), told);
+    }
+
+    // A statement refused by the database shows what refused it, after what kind of failure it is.
+    void refusedStatementTellsWhy()
+    {
+        TestFolder folder;
+        Connection connection;
+        connection.setConnectionString("Data Source=" + folder.file("ss.mdb"));
+        connection.connect();
+        connection.execute("CREATE TRIGGER refuse BEFORE INSERT ON log BEGIN SELECT RAISE(ABORT, '日志已封存'); END");
+        try {
+            connection.execute("INSERT INTO log(code) VALUES ('x')");
+            QFAIL("the insert was not refused");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("数据不符合数据库的要求（日志已封存）")),
+                     qPrintable(error.message()));
+        }
+        try {
+            connection.run(QStringLiteral("SELECT missing FROM log"));
+            QFAIL("the select was not refused");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("语句执行出错（no such column: missing）")),
+                     qPrintable(error.message()));
+        }
+    }
+
     // A database of an earlier version gets the current indexes; those another now serves are
     // dropped, and the rows stay as they were.
     void earlierIndexesGiveWayToTheirWiderOnes()

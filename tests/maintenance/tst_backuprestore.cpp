@@ -323,7 +323,8 @@ private slots:
         QTest::newRow("old Jet database") << "jet" << QStringLiteral("旧版程序的数据库文件");
         QTest::newRow("archive without a database") << "zip-text" << QStringLiteral("不是本程序的数据库文件");
         QTest::newRow("archive with two files") << "zip-two" << QStringLiteral("分不出哪个是数据库");
-        QTest::newRow("archive that is not one") << "not-zip" << QStringLiteral("不能解开压缩文件");
+        QTest::newRow("archive that is not one")
+            << "not-zip" << QStringLiteral("不能解开压缩文件：不是能识别的压缩文件，或压缩文件已损坏（");
     }
     void filesThatAreNotThisProgramsDatabaseAreRefused()
     {

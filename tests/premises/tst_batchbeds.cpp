@@ -209,7 +209,7 @@ void BatchBedsTest::aFailingBed()
     QCOMPARE(failedNumbers, failed);
     QCOMPARE(beds(), QStringList{"101"} + created);
     QCOMPARE(maxvalueIds(), ids);
-    QVERIFY(BatchSummary(outcome).contains(QStringLiteral("未能增加 202：磁盘已满")));
+    QVERIFY(BatchSummary(outcome).contains(QStringLiteral("未能增加 202：数据不符合数据库的要求（磁盘已满）")));
     // Nothing is left open on the connection.
     m_dm->ADO.begin();
     m_dm->ADO.rollback();
