@@ -49,7 +49,7 @@ qint64 TDM::AllocateIds(Connection& connection, const QString& tableName, int co
     SqliteStatement last(db, QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"));
     SqliteStatement record(db, QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"));
     if (!last.prepared() || !record.prepared())
-        throw DatabaseError(last.reason());
+        throw DatabaseError(last.prepared() ? record.reason() : last.reason());
     sqlite3_bind_text(last.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(last.get()) != SQLITE_ROW)
         throw DatabaseError(last.reason());

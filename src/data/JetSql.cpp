@@ -504,9 +504,8 @@ private:
             return std::nullopt;
         ++at;
         // The literal must be the whole right operand.
-        for (const QStringView tighter : {u"&", u"+", u"-", u"*", u"/"})
-            if (token().isOperator(tighter))
-                return std::nullopt;
+        if (continuesOperand(token()))
+            return std::nullopt;
         if (!Schema::isDateColumn(m_table, column))
             return std::nullopt;
         const int key = literal.text.toInt();
@@ -536,13 +535,14 @@ private:
         return made(u'(' + sql + u')', {}, cost::operation, 2);
     }
 
-    // A column compared with true, "x = true" or "x <> true" (the statements do so with yes/no
-    // columns only): a yes is any number but 0 (Jet wrote -1, this program writes 1), as every
-    // reader of the column takes it. The test says "<> 0" so that the partial indexes of the
-    // current residents, declared under that very condition, serve it.
-    std::optional<Expr> truthTest(const Expr& left, const QString& op)
+    // A yes/no column compared with true, "x = true" or "x <> true": a yes is any number but 0
+    // (Jet wrote -1, this program writes 1), as every reader of the column takes it. The test
+    // says "<> 0" so that the partial indexes of the current residents, declared under that
+    // very condition, serve it. Other forms ("true = x", "x in (true)") keep the plain meaning.
+    std::optional<Expr> truthTest(const Expr& left, const QString& leftColumn, const QString& op)
     {
-        if (!left.bareColumn || (op != u"=" && op != u"<>") || !peek().isKeyword(u"true") || continuesOperand(peek(1)))
+        if (!left.bareColumn || (op != u"=" && op != u"<>") || !peek().isKeyword(u"true") ||
+            continuesOperand(peek(1)) || !Schema::isYesNoColumn(m_table, leftColumn))
             return std::nullopt;
         accept(u"true");
         const QString test = op == u"=" ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)");
@@ -553,21 +553,25 @@ private:
     // comparison), so that the operand is more than its first token.
     static bool continuesOperand(const JetToken& next)
     {
-        return next.isOperator(u"&") || next.isOperator(u"+") || next.isOperator(u"-") || next.isOperator(u"*") ||
-               next.isOperator(u"/") || next.isOperator(u".");
+        for (const QStringView tighter : {u"&", u"+", u"-", u"*", u"/", u"."})
+            if (next.isOperator(tighter))
+                return true;
+        return false;
     }
 
     Expr comparison()
     {
         std::optional<Expr> range = dateRange();
         Expr e = range ? *range : concatenation();
+        // The name of a lone column on the left (its last token), for the test against true.
+        const QString leftColumn = e.bareColumn ? m_tokens[m_pos - 1].text : QString();
         while (true) {
             static const QString ops[] = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
                                           QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
             bool compared = false;
             for (const QString& op : ops) {
                 if (acceptOperator(op)) {
-                    if (const std::optional<Expr> truth = truthTest(e, op)) {
+                    if (const std::optional<Expr> truth = truthTest(e, leftColumn, op)) {
                         e = *truth;
                         compared = true;
                         break;

@@ -1,6 +1,7 @@
 #include "data/RowidStore.h"
 
 #include "data/ColumnValues.h"
+#include "data/DatabaseError.h"
 #include "data/JetSql.h"
 #include "data/SqliteStatement.h"
 
@@ -86,20 +87,23 @@ public:
     void append(qint64 rowid) override
     {
         const size_t position = m_rowids.size();
-        // The last page, when it is held, takes the new row alone: the rows before it are as
-        // they were read. The row is read before anything changes, so that a failed read
-        // leaves the store as it was.
-        auto last = m_pages.find(static_cast<int>(position / kPageSize));
-        if (last != m_pages.end() && last->second.size() == position % kPageSize) {
-            auto row = readOne(rowid);
-            m_rowids.push_back(rowid);
-            last->second.push_back(std::move(row));
-        } else {
-            if (last != m_pages.end())
-                dropPage(last);
-            m_rowids.push_back(rowid);
-        }
+        m_rowids.push_back(rowid);
         m_lastPage = nullptr;
+        // The last page, when it is held, takes the new row alone: the rows before it are as
+        // they were read.
+        auto last = m_pages.find(static_cast<int>(position / kPageSize));
+        if (last == m_pages.end())
+            return;
+        if (last->second.size() == position % kPageSize) {
+            try {
+                last->second.push_back(readOne(rowid));
+                return;
+            } catch (const DatabaseError&) {
+                // The row is written all the same (failing here would have it written again);
+                // its page is read anew when it is shown.
+            }
+        }
+        dropPage(last);
     }
 
     void remove(int row) override

@@ -92,23 +92,42 @@ QList<SupersededIndex> supersededIndexes()
     };
 }
 
+namespace {
+
+// "table.column", lower case, of every column declared with the type, read from the statements
+// above.
+QSet<QString> columnsDeclaredAs(const QString& type)
+{
+    QSet<QString> columns;
+    static const QRegularExpression tableForm(QStringLiteral(R"(^CREATE TABLE (\w+) \((.*)\)$)"));
+    const QRegularExpression columnForm(QStringLiteral(R"((\w+) %1\b)").arg(type));
+    for (const QString& statement : createStatements()) {
+        const QRegularExpressionMatch t = tableForm.match(statement);
+        if (!t.hasMatch())
+            continue;
+        for (const QRegularExpressionMatch& c : columnForm.globalMatch(t.captured(2)))
+            columns.insert((t.captured(1) + u'.' + c.captured(1)).toLower());
+    }
+    return columns;
+}
+
+bool isDeclaredAs(const QSet<QString>& columns, const QString& table, const QString& column)
+{
+    return columns.contains((table + u'.' + column).toLower());
+}
+
+} // namespace
+
 bool isDateColumn(const QString& table, const QString& column)
 {
-    // "table.column" of every DATETIME column, lower case, read once from the statements above.
-    static const QSet<QString> dateColumns = [] {
-        QSet<QString> result;
-        static const QRegularExpression tableForm(QStringLiteral(R"(^CREATE TABLE (\w+) \((.*)\)$)"));
-        static const QRegularExpression columnForm(QStringLiteral(R"((\w+) DATETIME)"));
-        for (const QString& statement : createStatements()) {
-            const QRegularExpressionMatch t = tableForm.match(statement);
-            if (!t.hasMatch())
-                continue;
-            for (const QRegularExpressionMatch& c : columnForm.globalMatch(t.captured(2)))
-                result.insert((t.captured(1) + u'.' + c.captured(1)).toLower());
-        }
-        return result;
-    }();
-    return dateColumns.contains((table + u'.' + column).toLower());
+    static const QSet<QString> dateColumns = columnsDeclaredAs(QStringLiteral("DATETIME"));
+    return isDeclaredAs(dateColumns, table, column);
+}
+
+bool isYesNoColumn(const QString& table, const QString& column)
+{
+    static const QSet<QString> yesNoColumns = columnsDeclaredAs(QStringLiteral("BOOLEAN"));
+    return isDeclaredAs(yesNoColumns, table, column);
 }
 
 QStringList initialRowStatements()

@@ -28,6 +28,8 @@ QList<SupersededIndex> supersededIndexes();
 
 // Whether the table has that column and it holds date-times (letter case ignored).
 bool isDateColumn(const QString& table, const QString& column);
+// Whether the table has that column and it holds yes/no values (letter case ignored).
+bool isYesNoColumn(const QString& table, const QString& column);
 
 // The rows a new database starts with: the operator "system" with an empty password,
 // its identifier handed out through maxvalue like every other baseinfo row.

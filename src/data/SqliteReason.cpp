@@ -23,8 +23,8 @@ QString sqliteReason(sqlite3* db, int rc)
     };
     switch (rc & 0xff) {
     case SQLITE_FULL: return QStringLiteral("磁盘已满");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("数据库正被其他程序占用，请关闭其他使用它的程序后再试");
+    case SQLITE_BUSY: return QStringLiteral("数据库正被其他程序占用，请关闭其他使用它的程序后再试");
+    case SQLITE_LOCKED: return told("数据表正被本程序的另一项操作使用");
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM: return told("文件或文件夹不能写入");

@@ -9,6 +9,8 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : m_db(db)
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        // Told now: a statement prepared after this one clears the connection's error.
+        m_failure = sqliteReason(db);
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
     }
@@ -21,7 +23,7 @@ SqliteStatement::~SqliteStatement()
 
 QString SqliteStatement::reason() const
 {
-    return sqliteReason(m_db);
+    return m_stmt ? sqliteReason(m_db) : m_failure;
 }
 
 void throwQueryError(sqlite3* db, const QString& shown)

@@ -15,12 +15,13 @@ public:
 
     bool prepared() const { return m_stmt != nullptr; }
     sqlite3_stmt* get() const { return m_stmt; }
-    // SQLite's words for the last failure on the connection.
+    // Why it could not be prepared; once prepared, the last failure on the connection.
     QString reason() const;
 
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    QString m_failure;
 };
 
 // The error of a select that could not be prepared or read: the statement as its caller wrote

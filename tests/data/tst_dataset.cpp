@@ -178,18 +178,19 @@ private slots:
         QCOMPARE(m_folder->rows("select xm from tf1"), QStringList{QStringLiteral("赵六")});
     }
 
-    // A saved row that cannot be read back (here refused by an authorizer, as a read error would
-    // fail) leaves the rows held as they were: the post fails and cancelling shows them again.
-    void failedReadAfterInsertLeavesTheRowsAsTheyWere()
+    // A saved row that cannot be read back at once (here refused by an authorizer, as a read
+    // error would fail) is saved all the same and read when it is shown: the post does not fail
+    // after writing, which would have the row written again by the next post.
+    void rowSavedButNotReadBackIsReadWhenShown()
     {
         exec("INSERT INTO client_into(id, xm) VALUES (1, '甲'), (2, '乙')");
         Dataset residents(*m_connection, "residents");
         residents.setSql("select id, xm from client_into");
         residents.open();
-        QCOMPARE(residents.recordCount(), 2);
         QCOMPARE(residents.fieldByName("xm").asString(), QStringLiteral("甲")); // their page is read
         residents.insert();
         residents.fieldByName("id").setAsInteger(3);
+        residents.fieldByName("xm").setAsString(QStringLiteral("丙"));
         struct Refusal {
             bool inserted = false;
         } refusal;
@@ -202,15 +203,16 @@ private slots:
                 return state->inserted && action == SQLITE_READ ? SQLITE_DENY : SQLITE_OK;
             },
             &refusal);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, residents.post());
+        residents.post();
         sqlite3_set_authorizer(m_connection->handle(), nullptr, nullptr);
         QVERIFY(refusal.inserted);
-        residents.cancel();
-        QCOMPARE(residents.recordCount(), 2);
-        QStringList names;
+        QCOMPARE(residents.state(), DatasetState::Browse);
+        residents.post(); // nothing is pending: nothing more is written
+        QStringList shown;
         for (residents.first(); !residents.eof(); residents.next())
-            names << residents.fieldByName("xm").asString();
-        QCOMPARE(names, (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+            shown << residents.fieldByName("id").asString() + residents.fieldByName("xm").asString();
+        QCOMPARE(shown, (QStringList{QStringLiteral("1甲"), QStringLiteral("2乙"), QStringLiteral("3丙")}));
+        QCOMPARE(m_folder->rows("select id from client_into order by id"), (QStringList{"1", "2", "3"}));
     }
 
     // Date-times are stored as "yyyy-MM-dd hh:mm:ss", which sorts and compares as dates.

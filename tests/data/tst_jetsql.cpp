@@ -235,7 +235,7 @@ private slots:
     }
 
     // A yes stored as -1, as Jet wrote it, is a yes to "= true" as to every reader of the
-    // column; "= true" on anything but a lone column keeps its plain meaning.
+    // column; other forms, and columns that are not yes/no, keep the plain meaning.
     void truthTests_data()
     {
         QTest::addColumn<QString>("jet");
@@ -252,6 +252,13 @@ private slots:
         QTest::newRow("= false") << "select id from client_into where istrue=false" << QStringList{"3"};
         QTest::newRow("with other tests")
             << "select id from client_into where fwcode='b201' and istrue=true" << QStringList{"5"};
+        QTest::newRow("negated") << "select id from client_into where not istrue = true" << QStringList{"3"};
+        QTest::newRow("either") << "select id from client_into where istrue = true or id = 3"
+                                << QStringList{"1", "2", "3", "4", "5", "6"};
+        QTest::newRow("compared again") << "select id from client_into where istrue = true = 0" << QStringList{"3"};
+        QTest::newRow("true first") << "select id from client_into where true = istrue"
+                                    << QStringList{"1", "2", "4", "6"};
+        QTest::newRow("a text column") << "select id from client_into where xm = true" << QStringList{};
     }
 
     void truthTests()
