@@ -3,7 +3,6 @@
 #include "controls/ControlRoutines.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
 #include "data/Dataset.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
@@ -11,13 +10,6 @@
 #include <QWidget>
 
 namespace {
-
-TDM& module()
-{
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return *DM;
-}
 
 void focus(QWidget* edit)
 {
@@ -29,7 +21,7 @@ void focus(QWidget* edit)
 
 QString Tclass_ctr_Baseinfo::BeginAdd(Dataset& query, QWidget* editToFocus, FlagKind flag, QWidget* window, bool toggle)
 {
-    const int id = module().AllocateId(QStringLiteral("baseinfo"));
+    const int id = dataModule().AllocateId(QStringLiteral("baseinfo"));
     query.insert();
     query.fieldByName(QStringLiteral("id")).setAsInteger(id);
     query.fieldByName(QStringLiteral("flag")).setAsInteger(toInt(flag));
@@ -83,5 +75,5 @@ void Tclass_ctr_Baseinfo::DeleteRecord(Dataset& query, const QString& noun)
 
 bool Tclass_ctr_Baseinfo::CheckCode(FlagKind flag, const QString& code, bool isNew, const QString& oldCode)
 {
-    return isNew ? module().IsCodeFree(flag, code) : module().IsCodeFreeExcept(flag, code, oldCode);
+    return isNew ? dataModule().IsCodeFree(flag, code) : dataModule().IsCodeFreeExcept(flag, code, oldCode);
 }

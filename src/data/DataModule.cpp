@@ -8,6 +8,13 @@
 
 TDM* DM = nullptr;
 
+TDM& dataModule()
+{
+    if (!DM)
+        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
+    return *DM;
+}
+
 const QString TDM::DatabasePassword = QStringLiteral("栖棠居务数据密钥");
 
 TDM::TDM(const QString& applicationFolder, const QString& rootFolder, QObject* parent)

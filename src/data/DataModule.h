@@ -96,3 +96,5 @@ private:
 
 // The process-wide data module; null before it is created.
 extern TDM* DM;
+// The data module, or a DatabaseError when it is not created yet.
+TDM& dataModule();

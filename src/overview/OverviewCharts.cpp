@@ -108,6 +108,18 @@ QString monthName(const QDate& month)
     return month.toString(QStringLiteral("yy-MM"));
 }
 
+// A series of months: the months' names along the bottom, turned upright, the values on the left.
+void addMonthSeries(QChart* chart, QBarSeries* series, const QStringList& months, QValueAxis* values)
+{
+    chart->addSeries(series);
+    QBarCategoryAxis* axis = categoryAxis(months);
+    axis->setLabelsAngle(-90);
+    chart->addAxis(axis, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(axis);
+    series->attachAxis(values);
+}
+
 } // namespace
 
 QChartView* residentsChart(const QString& name, const QString& title, const QList<NamedCount>& counts, QWidget* parent)
@@ -161,16 +173,10 @@ QChartView* movementChart(const QList<MonthMovement>& months, QWidget* parent)
     series->append(in);
     series->append(out);
     series->setBarWidth(0.8);
-    chart->addSeries(series);
-    QBarCategoryAxis* axis = categoryAxis(names);
-    axis->setLabelsAngle(-90);
-    chart->addAxis(axis, Qt::AlignBottom);
     QValueAxis* values = valueAxis(largest, true);
     values->setTitleText(QStringLiteral("人数"));
     values->setTitleFont(chartFont(8));
-    chart->addAxis(values, Qt::AlignLeft);
-    series->attachAxis(axis);
-    series->attachAxis(values);
+    addMonthSeries(chart, series, names, values);
     chart->legend()->setAlignment(Qt::AlignTop);
     return viewOf(chart, QStringLiteral("chartMovement"), parent);
 }
@@ -191,14 +197,7 @@ QChartView* settlementChart(const QList<MonthAmount>& months, QWidget* parent)
     auto* series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.7);
-    chart->addSeries(series);
-    QBarCategoryAxis* axis = categoryAxis(names);
-    axis->setLabelsAngle(-90);
-    chart->addAxis(axis, Qt::AlignBottom);
-    QValueAxis* values = valueAxis(largest, false);
-    chart->addAxis(values, Qt::AlignLeft);
-    series->attachAxis(axis);
-    series->attachAxis(values);
+    addMonthSeries(chart, series, names, valueAxis(largest, false));
     return viewOf(chart, QStringLiteral("chartSettlements"), parent);
 }
 

@@ -5,7 +5,6 @@
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
 #include "overview/OverviewCharts.h"
 #include "overview/OverviewExport.h"
 #include "overview/OverviewPrinting.h"
@@ -26,13 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TDM& module()
-{
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return *DM;
-}
 
 QString money(double amount)
 {
@@ -236,7 +228,7 @@ void TfrmOverview::FormShow()
 
 void TfrmOverview::dtpDateChange()
 {
-    m_figures = computeOverview(module().ADO, dtpDate->date(), QDate::currentDate());
+    m_figures = computeOverview(dataModule().ADO, dtpDate->date(), QDate::currentDate());
     showFigures();
 }
 
@@ -306,7 +298,7 @@ void TfrmOverview::placeChart(int row, int column, QChartView* chart)
 
 void TfrmOverview::openList(const OverviewList& list)
 {
-    TfrmOverviewList dialog(module().ADO, list, this);
+    TfrmOverviewList dialog(dataModule().ADO, list, this);
     centreOver(&dialog, this);
     dialog.exec();
 }
@@ -331,7 +323,7 @@ void TfrmOverview::btnExportClick()
     std::array<QString, 4> captions;
     for (int i = 0; i < 4; ++i)
         captions[i] = chargeCaption(i);
-    exportOverview(module().ADO, overviewRows(m_figures, captions), this);
+    exportOverview(dataModule().ADO, overviewRows(m_figures, captions), this);
 }
 
 void TfrmOverview::btnPrintClick()

@@ -5,7 +5,6 @@
 #include "controls/TclassFormBase.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
 #include "data/SqlQuote.h"
 #include "data/TclassDataType.h"
 #include "support/FunctionCodes.h"
@@ -22,13 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TDM& module()
-{
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return *DM;
-}
 
 } // namespace
 
@@ -125,7 +117,7 @@ void TfrmDeptEdit::FormShow()
 
 void TfrmDeptEdit::btnSaveClick()
 {
-    TDM& dm = module();
+    TDM& dm = dataModule();
     edtDeptCode->setText(QString::number(m_values.id));
     const QString code = edtDeptCode->text().trimmed();
     const QString name = edtDeptName->text().trimmed();
@@ -155,5 +147,5 @@ bool TfrmDeptEdit::isStored(const QString& name) const
                   quoted(name);
     if (m_values.mode == Mode::Add)
         sql += QStringLiteral(" and main_tree = ") + QString::number(m_values.parentId);
-    return TclassAllClass::get<TclassDataType>().QueryHasRows(sql, module().cdsPublic);
+    return TclassAllClass::get<TclassDataType>().QueryHasRows(sql, dataModule().cdsPublic);
 }

@@ -7,7 +7,6 @@
 #include "controls/Guarded.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
 #include "premises/TfrmDeptEdit.h"
 #include "support/MessageService.h"
 
@@ -20,13 +19,6 @@
 namespace {
 
 const QString kBaseinfo = QStringLiteral("baseinfo");
-
-TDM& module()
-{
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return *DM;
-}
 
 // The department pictures: a closed folder for every node, an open one for the selected node.
 class DepartmentImages : public QStyledItemDelegate {
@@ -110,13 +102,13 @@ bool TfrmDeptSet::hasSelection() const
 
 int TfrmDeptSet::currentInteger(const char* field) const
 {
-    return static_cast<int>(module().cdsDept.fieldByName(QString::fromLatin1(field)).asInteger());
+    return static_cast<int>(dataModule().cdsDept.fieldByName(QString::fromLatin1(field)).asInteger());
 }
 
 void TfrmDeptSet::openDialog(int parentId, const QString& parentName, int level)
 {
     TfrmDeptEdit::Values values;
-    values.id = module().AllocateId(kBaseinfo);
+    values.id = dataModule().AllocateId(kBaseinfo);
     values.parentId = parentId;
     values.parentName = parentName;
     values.level = level;
@@ -148,7 +140,7 @@ void TfrmDeptSet::btnEditDeptClick()
 {
     if (!hasSelection())
         return;
-    Dataset& departments = module().cdsDept;
+    Dataset& departments = dataModule().cdsDept;
     TfrmDeptEdit::Values values;
     values.id = currentInteger("id");
     values.code = departments.fieldByName(QStringLiteral("code")).asString();
@@ -163,10 +155,10 @@ void TfrmDeptSet::btnDelDeptClick()
 {
     if (!hasSelection())
         return;
-    Dataset& departments = module().cdsDept;
+    Dataset& departments = dataModule().cdsDept;
     const QString id = departments.fieldByName(QStringLiteral("id")).asString();
     const QString name = departments.fieldByName(QStringLiteral("name")).asString();
-    if (!module().HasNoChildNodes(id, FlagKind::Department)) {
+    if (!dataModule().HasNoChildNodes(id, FlagKind::Department)) {
         showInfo(QStringLiteral("此节点有下级节点，请先删除下级节点信息！"));
         return;
     }
@@ -175,7 +167,7 @@ void TfrmDeptSet::btnDelDeptClick()
 
 void TfrmDeptSet::btnRefreshClick()
 {
-    Dataset& departments = module().cdsDept;
+    Dataset& departments = dataModule().cdsDept;
     const QString id = departments.active() && !departments.isEmpty() && departments.recNo() >= 0
                            ? departments.fieldByName(QStringLiteral("id")).asString()
                            : QString();

@@ -33,13 +33,6 @@ namespace {
 const QString kNoun = QStringLiteral("铺位信息");
 const QString kAllBeds = QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Bed);
 
-TDM& module()
-{
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return *DM;
-}
-
 Tclass_ctr_Baseinfo& controller()
 {
     return TclassAllClass::get<Tclass_ctr_Baseinfo>();
@@ -297,7 +290,7 @@ void TfrmFw::FormShow()
 
 void TfrmFw::showBeds(const QString& sql)
 {
-    TclassAllClass::get<TclassDataType>().OpenQuery(sql, module().cdsFw);
+    TclassAllClass::get<TclassDataType>().OpenQuery(sql, dataModule().cdsFw);
 }
 
 void TfrmFw::BitBtn1Click()
@@ -318,7 +311,7 @@ void TfrmFw::BitBtn2Click()
 
 void TfrmFw::menuAddClick()
 {
-    Dataset& beds = module().cdsFw;
+    Dataset& beds = dataModule().cdsFw;
     controller().BeginAdd(beds, code4, FlagKind::Bed, this, true);
     for (const char* field : {"expand12", "expand13", "field1", "field2", "field3", "field4"})
         beds.fieldByName(QString::fromLatin1(field)).setAsFloat(0);
@@ -327,7 +320,7 @@ void TfrmFw::menuAddClick()
 
 void TfrmFw::menuEditClick()
 {
-    Dataset& beds = module().cdsFw;
+    Dataset& beds = dataModule().cdsFw;
     const bool empty = !beds.active() || beds.isEmpty();
     Shared().EditOldCode = empty ? QString() : beds.fieldByName(QStringLiteral("code")).asString();
     if (empty) {
@@ -339,7 +332,7 @@ void TfrmFw::menuEditClick()
 
 void TfrmFw::menuDelClick()
 {
-    Dataset& beds = module().cdsFw;
+    Dataset& beds = dataModule().cdsFw;
     if (!beds.active())
         return;
     controller().DeleteRecord(beds, kNoun);
@@ -366,12 +359,12 @@ void TfrmFw::btnSaveClick()
         code4->setText(number);
     if (!code4->writeValue())
         return;
-    controller().SaveRecord(FlagKind::Bed, module().cdsFw, number, Shared().EditOldCode, kNoun, this, true);
+    controller().SaveRecord(FlagKind::Bed, dataModule().cdsFw, number, Shared().EditOldCode, kNoun, this, true);
 }
 
 void TfrmFw::btnCancelClick()
 {
-    controller().CancelRecord(module().cdsFw, this, true);
+    controller().CancelRecord(dataModule().cdsFw, this, true);
 }
 
 void TfrmFw::RzDBEdit11Exit(DBEdit* edit)

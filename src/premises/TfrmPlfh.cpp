@@ -6,7 +6,6 @@
 #include "controls/WindowHelpers.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
 #include "premises/BatchBeds.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
@@ -153,8 +152,7 @@ void TfrmPlfh::BitBtn4Click()
             return;
         }
     }
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
+    Connection& connection = dataModule().ADO;
 
     BedCharges charges;
     charges.deposit = NumericValue(Edit1->text());
@@ -165,7 +163,7 @@ void TfrmPlfh::BitBtn4Click()
     charges.custom[3] = NumericValue(Edit4->text());
     charges.description = Edit5->text();
 
-    const BatchOutcome outcome = CreateBeds(DM->ADO, ParseBedNumbers(list), charges);
+    const BatchOutcome outcome = CreateBeds(connection, ParseBedNumbers(list), charges);
     showInfo(BatchSummary(outcome));
     accept();
 }

@@ -4,7 +4,6 @@
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
 #include "data/TclassDataType.h"
 #include "export/TclassForm.h"
 #include "queries/BrowseStatements.h"
@@ -19,9 +18,7 @@ namespace {
 
 Dataset& checkIns()
 {
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return DM->cdsClient_into;
+    return dataModule().cdsClient_into;
 }
 
 } // namespace

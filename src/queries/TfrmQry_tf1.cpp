@@ -4,7 +4,6 @@
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
 #include "data/TclassDataType.h"
 #include "export/TclassForm.h"
 #include "papers/Papers.h"
@@ -38,9 +37,7 @@ protected:
 
 Dataset& checkOutRows()
 {
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return DM->cdsTf;
+    return dataModule().cdsTf;
 }
 
 } // namespace

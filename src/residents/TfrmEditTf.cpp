@@ -16,9 +16,7 @@ constexpr int kHeight = 428;
 
 Dataset& checkOuts()
 {
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return DM->cdsTf;
+    return dataModule().cdsTf;
 }
 
 } // namespace

@@ -39,13 +39,6 @@
 
 namespace {
 
-TDM& module()
-{
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return *DM;
-}
-
 TclassDataType& helper()
 {
     return TclassAllClass::get<TclassDataType>();
@@ -53,7 +46,7 @@ TclassDataType& helper()
 
 Dataset& residents()
 {
-    return module().cdsClient_into;
+    return dataModule().cdsClient_into;
 }
 
 int residentsTag()
@@ -490,7 +483,7 @@ void TfrmRz::BitBtn1Click()
         for (const QString& field : kCarriedFields)
             carried.insert(field, list.fieldByName(field).asString());
 
-    const int id = module().AllocateId(QStringLiteral("client_into"));
+    const int id = dataModule().AllocateId(QStringLiteral("client_into"));
     list.insert();
     list.fieldByName(QStringLiteral("id")).setAsInteger(id);
     const QDateTime now = QDateTime::currentDateTime();
@@ -529,7 +522,7 @@ void TfrmRz::BitBtn2Click()
     // Pressing 保存 straight from the bed number skips the check on leaving it; a new
     // check-in still needs a bed that exists.
     if (list.state() == DatasetState::Insert &&
-        !ResidentStatements::bedExists(module().ADO, RzDBEdit18->text().trimmed())) {
+        !ResidentStatements::bedExists(dataModule().ADO, RzDBEdit18->text().trimmed())) {
         showInfo(QStringLiteral("没有该铺位编号！"));
         RzDBEdit18->setFocus(Qt::OtherFocusReason);
         return;
@@ -549,8 +542,8 @@ void TfrmRz::BitBtn2Click()
 
     // The check-in and its bed's mark stand together or not at all; the bed is marked first so
     // that a refused mark leaves the check-in unposted and still being entered.
-    Transaction writes(module().ADO);
-    ResidentStatements::setBedMark(module().ADO, bed, true);
+    Transaction writes(dataModule().ADO);
+    ResidentStatements::setBedMark(dataModule().ADO, bed, true);
     list.post();
     commitOrReopen(writes);
     ToggleControls(this, true);
@@ -591,8 +584,8 @@ void TfrmRz::BitBtn26Click()
 
     // The deletion and the freeing of its bed stand together or not at all. The bed stays
     // occupied while another current resident holds its number.
-    Transaction writes(module().ADO);
-    Dataset& statement = module().cdsPublic;
+    Transaction writes(dataModule().ADO);
+    Dataset& statement = dataModule().cdsPublic;
     if (!helper().QueryHasRows(ResidentStatements::otherResidentsOnBed(bed, id), statement)) {
         statement.close();
         statement.setSql(ResidentStatements::markBed(bed, false));
@@ -641,7 +634,7 @@ void TfrmRz::RzDBEdit18Exit()
         focusBack(RzDBEdit18);
         return;
     }
-    if (!helper().QueryHasRows(ResidentStatements::bedByNumber(number), module().cdsPublic)) {
+    if (!helper().QueryHasRows(ResidentStatements::bedByNumber(number), dataModule().cdsPublic)) {
         showInfo(QStringLiteral("没有该铺位编号！"));
         focusBack(RzDBEdit18);
     }

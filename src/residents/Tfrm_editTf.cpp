@@ -26,16 +26,9 @@
 
 namespace {
 
-TDM& module()
-{
-    if (!DM)
-        throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return *DM;
-}
-
 Dataset& checkOuts()
 {
-    return module().cdsTf;
+    return dataModule().cdsTf;
 }
 
 Field field(const char* name)
@@ -284,7 +277,7 @@ bool Tfrm_editTf::recordCheckOut()
 
     // The end of the stay, the freeing of the bed and the check-out record stand together or
     // not at all.
-    Connection& connection = module().ADO;
+    Connection& connection = dataModule().ADO;
     Transaction writes(connection);
     if (!ResidentStatements::endStay(connection, residentId)) {
         writes.rollback();
