@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine and this checkout: installs the Debian packages that are
-# missing, configures and builds, and lays out the application folder build/app/ with a new
-# ss.mdb when there is none (an existing database is never touched).
+# missing, configures and builds the program into build/app/. The build tree never holds an
+# office's records: the program keeps them in its data folder (see scripts/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +24,3 @@ launcher=()
 command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" > /dev/null
 cmake --build build --parallel
-
-if [ ! -e build/app/ss.mdb ]; then
-    build/app/qitang-admin newdb build/app
-fi

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/ProgramFolders.h"
 #include "app/TLoadForm.h"
 #include "app/WindowRegistry.h"
 #include "controls/AppFont.h"
@@ -12,6 +13,8 @@
 #include "data/DataModule.h"
 #include "residents/ascidnum.h"
 #include "support/AppPaths.h"
+#include "support/DataFolder.h"
+#include "support/MessageService.h"
 #include "support/ProcessSetup.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
@@ -63,10 +66,35 @@ void ProgramShell::login()
         return;
     if (form.loginResult())
         m_main.showLogin(*form.loginResult());
-    LoadRegionCodes(Shared().applicationFolder + QStringLiteral("regioncode.dat"));
+    LoadRegionCodes(DataFolder::dataOrInstalledFile(Shared().applicationFolder, Shared().installedFolder,
+                                                    QStringLiteral("regioncode.dat")));
     // The home page runs through the dispatcher like every other function.
     m_main.startHomePage();
 }
+
+namespace {
+
+// The message, document and file-dialog services of the running program, installed for as
+// long as it lives.
+struct InstalledServices {
+    InstalledServices()
+    {
+        setMessageService(&messages);
+        setDocumentOpener(&opener);
+        setFileDialogService(&fileDialogs);
+    }
+    ~InstalledServices()
+    {
+        setFileDialogService(nullptr);
+        setDocumentOpener(nullptr);
+        setMessageService(nullptr);
+    }
+    WidgetMessageService messages;
+    DesktopDocumentOpener opener;
+    WidgetFileDialogService fileDialogs;
+};
+
+} // namespace
 
 int runProgram(int argc, char* argv[])
 {
@@ -76,29 +104,24 @@ int runProgram(int argc, char* argv[])
     loadQtTranslations();
     initProgramResources();
     applyProgramFont(app);
-    WidgetMessageService messages;
-    setMessageService(&messages);
-    DesktopDocumentOpener opener;
-    setDocumentOpener(&opener);
-    WidgetFileDialogService fileDialogService;
-    setFileDialogService(&fileDialogService);
+    InstalledServices services;
 
-    // The data module first (it reads the settings), then the shell; the login runs when the
-    // main window is first shown.
-    const QString folder = AppPaths::applicationFolder();
-    TDM dataModule(folder, AppPaths::rootFolder(folder));
-    int code = 0;
-    {
-        ProgramShell shell;
-        TfrmMain& frame = shell.mainWindow();
-        // Without a window manager "maximised" means nothing: cover the screen ourselves.
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            frame.setGeometry(screen->availableGeometry());
-        frame.showMaximized();
-        code = app.exec();
+    // The records' folder, prepared on first use; then the data module (it reads the settings
+    // there), then the shell. The login runs when the main window is first shown.
+    QStringList arguments = QCoreApplication::arguments();
+    ProgramFolders folders;
+    QString problem;
+    if (!setUpProgramFolders(arguments, AppPaths::applicationFolder(), folders, problem)) {
+        showInfo(problem);
+        return 1;
     }
-    setFileDialogService(nullptr);
-    setDocumentOpener(nullptr);
-    setMessageService(nullptr);
-    return code;
+    TDM dataModule(folders.data, folders.data);
+    Shared().installedFolder = folders.installed;
+    ProgramShell shell;
+    TfrmMain& frame = shell.mainWindow();
+    // Without a window manager "maximised" means nothing: cover the screen ourselves.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        frame.setGeometry(screen->availableGeometry());
+    frame.showMaximized();
+    return app.exec();
 }

@@ -7,6 +7,12 @@ namespace Schema {
 
 // Declared types map to field kinds in Dataset: INTEGER, DOUBLE, TEXT(n), LONGTEXT (memo),
 // BOOLEAN, DATETIME.
+QStringList tableNames()
+{
+    return {QStringLiteral("baseinfo"), QStringLiteral("client_into"), QStringLiteral("tf1"),
+            QStringLiteral("maxvalue"), QStringLiteral("log")};
+}
+
 QStringList createStatements()
 {
     return {

@@ -9,6 +9,9 @@
 // stored as text "yyyy-MM-dd hh:mm:ss".
 namespace Schema {
 
+// The program's tables, in the order they are created.
+QStringList tableNames();
+
 // The statements that create every table and index of a new database.
 QStringList createStatements();
 

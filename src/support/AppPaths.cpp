@@ -18,14 +18,4 @@ QString applicationFolder()
     return withTrailingSeparator(QCoreApplication::applicationDirPath());
 }
 
-QString rootFolder(const QString& applicationFolder)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(applicationFolder);
-    return QStringLiteral("C:/");
-#else
-    return withTrailingSeparator(applicationFolder);
-#endif
-}
-
 } // namespace AppPaths

@@ -7,8 +7,9 @@
 // Process-wide values that every window shares. Created empty at start, living until exit;
 // each is written only by the routine that owns it (data module creation, login, dispatcher).
 struct SharedValues {
-    QString applicationFolder; // folder of the executable, ending with "/"
+    QString applicationFolder; // the data folder: database and settings files, ending with "/"
     QString rootFolder;        // where the daily error log, the last operator code and exports go
+    QString installedFolder;   // the installed read-only files (regioncode.dat, templates), ending with "/"
     QString ServerName;
     QString SettlementDay;
     QString FieldCaption1;

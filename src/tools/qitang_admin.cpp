@@ -1,14 +1,16 @@
-// qitang-admin: maintenance from the command line.
-//   qitang-admin newdb FOLDER            creates FOLDER/ss.mdb (never overwrites)
-//   qitang-admin sql FOLDER "STATEMENT"  runs one statement of the program's SQL dialect
+// qitang-admin: maintenance from the command line (see usageText() for the commands).
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/DatabaseFileCopy.h"
 #include "data/Dataset.h"
 #include "data/JetSql.h"
 #include "data/ValueConversion.h"
 #include "support/AppPaths.h"
+#include "support/DataFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -20,9 +22,26 @@ void print(FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, bytes.size(), stream);
 }
 
+QString usageText()
+{
+    return QStringLiteral(
+        "栖棠居务的维护工具\n"
+        "\n"
+        "用法：\n"
+        "  qitang-admin [--data 文件夹] newdb [文件夹]          在文件夹里建立新的数据库 ss.mdb（已有的不会覆盖）\n"
+        "  qitang-admin [--data 文件夹] sql [文件夹] \"语句\"     执行一条程序所用方言的 SQL 语句\n"
+        "  qitang-admin copy 来源文件夹 目标文件夹              把来源的 ss.mdb 完整复制到目标文件夹（目标不能已有 "
+        "ss.mdb）\n"
+        "  qitang-admin --help                                  显示这段说明\n"
+        "\n"
+        "没有给出文件夹时，使用程序的数据文件夹：--data 给出的文件夹；程序所在文件夹里有 ss.mdb 时就是它；\n"
+        "否则是 $XDG_DATA_HOME/qitang（未设置时为 ~/.local/share/qitang）。\n"
+        "sql 查询时按列用制表符分隔输出各行，第一行是列名；其他语句输出改动的行数。\n");
+}
+
 int usage()
 {
-    print(stderr, QStringLiteral("用法：\n  qitang-admin newdb 文件夹\n  qitang-admin sql 文件夹 \"语句\"\n"));
+    print(stderr, usageText());
     return 2;
 }
 
@@ -33,12 +52,16 @@ QString cellText(const QVariant& value)
     return text;
 }
 
+QString databaseIn(const QString& folder)
+{
+    return AppPaths::withTrailingSeparator(folder) + QStringLiteral("ss.mdb");
+}
+
 int runStatement(const QString& folder, const QString& statement)
 {
     Connection connection;
-    connection.setConnectionString(
-        QStringLiteral("Data Source=") +
-        Connection::quotedConnectionValue(AppPaths::withTrailingSeparator(folder) + QStringLiteral("ss.mdb")));
+    connection.setConnectionString(QStringLiteral("Data Source=") +
+                                   Connection::quotedConnectionValue(databaseIn(folder)));
     connection.connect();
     Dataset query(connection, QStringLiteral("query"));
     query.setSql(statement);
@@ -60,24 +83,65 @@ int runStatement(const QString& folder, const QString& statement)
     return 0;
 }
 
+int copyFolder(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        throw DatabaseError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(to)));
+    const QList<TableRows> counts = copyDatabaseFile(databaseIn(from), databaseIn(to));
+    for (const TableRows& count : counts)
+        print(stdout, QStringLiteral("%1\t%2\n").arg(count.table).arg(count.rows));
+    print(stdout, QStringLiteral("已复制到 %1\n").arg(QDir::toNativeSeparators(databaseIn(to))));
+    return 0;
+}
+
+int run(QStringList args)
+{
+    QString problem;
+    const QString dataOption = DataFolder::takeDataOption(args, &problem);
+    if (!problem.isEmpty()) {
+        print(stderr, problem + '\n');
+        return 2;
+    }
+    args.removeFirst(); // the program's name
+    if (args.size() == 1 &&
+        (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h") || args[0] == QLatin1String("help"))) {
+        print(stdout, usageText());
+        return 0;
+    }
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    // A command's folder: given after the command, else --data, else the program's own choice.
+    const auto folderOr = [&dataOption](const QString& given) {
+        if (!given.isEmpty())
+            return given;
+        return DataFolder::choose(dataOption, QCoreApplication::applicationDirPath(),
+                                  DataFolder::UserHome::fromEnvironment())
+            .folder;
+    };
+    if (command == QLatin1String("newdb") && args.size() <= 1) {
+        const QString path = databaseIn(folderOr(args.value(0)));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        createDatabaseFile(path);
+        print(stdout, QStringLiteral("已创建 %1\n").arg(QDir::toNativeSeparators(path)));
+        return 0;
+    }
+    if (command == QLatin1String("sql") && (args.size() == 1 || args.size() == 2))
+        return runStatement(folderOr(args.size() == 2 ? args[0] : QString()), args.last());
+    if (command == QLatin1String("copy") && args.size() == 2)
+        return copyFolder(args[0], args[1]);
+    return usage();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
     try {
-        if (args.size() == 2 && args[0] == QLatin1String("newdb")) {
-            const QString path = AppPaths::withTrailingSeparator(args[1]) + QStringLiteral("ss.mdb");
-            createDatabaseFile(path);
-            print(stdout, QStringLiteral("已创建 %1\n").arg(path));
-            return 0;
-        }
-        if (args.size() == 3 && args[0] == QLatin1String("sql"))
-            return runStatement(args[1], args[2]);
+        return run(app.arguments());
     } catch (const DatabaseError& error) {
         print(stderr, error.message() + '\n');
         return 1;
     }
-    return usage();
 }

@@ -1,0 +1,33 @@
+#include "app/ProgramFolders.h"
+
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+#include "support/DataFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool setUpProgramFolders(QStringList& arguments, const QString& programFolder, ProgramFolders& folders,
+                         QString& problem)
+{
+    const QString option = DataFolder::takeDataOption(arguments, &problem);
+    if (!problem.isEmpty())
+        return false;
+    const DataFolder::Choice choice =
+        DataFolder::choose(option, programFolder, DataFolder::UserHome::fromEnvironment());
+    folders.data = choice.folder;
+    folders.installed = DataFolder::installedFolder(programFolder);
+    if (!DataFolder::prepare(folders.data, folders.installed, &problem))
+        return false;
+    const QString database = folders.data + QStringLiteral("ss.mdb");
+    if (QFileInfo::exists(database))
+        return true;
+    try {
+        createDatabaseFile(database);
+    } catch (const DatabaseError& error) {
+        problem =
+            QStringLiteral("无法在 %1 建立新的数据库：%2").arg(QDir::toNativeSeparators(folders.data), error.message());
+        return false;
+    }
+    return true;
+}
