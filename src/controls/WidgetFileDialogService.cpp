@@ -26,11 +26,13 @@ QString WidgetFileDialogService::defaultSuffix(const QString& filter)
     return suffix.hasMatch() ? suffix.captured(1) : QString();
 }
 
-QString WidgetFileDialogService::saveFileName(const QString& title, const QString& suggested, const QString& filter)
+QString WidgetFileDialogService::saveFileName(const QString& title, const QString& suggested, const QString& filter,
+                                              ReplaceQuestion replace)
 {
     QFileDialog dialog(QApplication::activeWindow(), title, suggested, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, replace == ReplaceQuestion::DontAsk);
     dialog.setDefaultSuffix(defaultSuffix(filter));
     if (!suggested.isEmpty())
         dialog.selectFile(suggested);

@@ -6,7 +6,8 @@
 // opens a QFileDialog.
 class WidgetFileDialogService : public FileDialogService {
 public:
-    QString saveFileName(const QString& title, const QString& suggested, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& suggested, const QString& filter,
+                         ReplaceQuestion replace = ReplaceQuestion::Ask) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
 
     // The suffix of the filter's first pattern without its dot ("xlsx" for "工作簿 (*.xlsx *.xls)");

@@ -2,6 +2,7 @@
 #include "maintenance/ArchiveMember.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <archive.h>
@@ -42,8 +43,10 @@ struct ArchiveReader {
 
 namespace {
 
-// The member of an archive that holds the database: the one regular file, or the one whose
-// name ends in ".mdb" when there are several. Empty with a reason when there is none.
+// The member of an archive that holds the database: the one named after the archive (its file
+// name with ".mdb" for its extension, in any folder of the archive and any letter case), else
+// the one regular file, or the one whose name ends in ".mdb" when there are several. Empty
+// with a reason when there is none.
 bool chooseMember(const QString& archivePath, int& index, QString& reason)
 {
     ArchiveReader reader;
@@ -66,6 +69,17 @@ bool chooseMember(const QString& archivePath, int& index, QString& reason)
     if (rc != ARCHIVE_EOF) {
         reason = reader.error();
         return false;
+    }
+    const QFileInfo archive(archivePath);
+    const QString ownName = archive.completeBaseName() + QStringLiteral(".mdb");
+    QList<int> named;
+    for (const auto& [position, name] : files) {
+        if (QString(name).replace(u'\\', u'/').section(u'/', -1).compare(ownName, Qt::CaseInsensitive) == 0)
+            named << position;
+    }
+    if (named.size() == 1) {
+        index = named.first();
+        return true;
     }
     if (files.size() == 1) {
         index = files.first().first;

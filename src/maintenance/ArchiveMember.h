@@ -9,8 +9,9 @@ class QFile;
 struct ArchiveReader;
 struct archive_entry;
 
-// The member of an archive that holds the database: the one regular file, or the one whose
-// name ends in ".mdb" when there are several.
+// The member of an archive that holds the database: the one named after the archive
+// ("a.Jbk" holds "a.mdb"), else the one regular file, or the one whose name ends in ".mdb"
+// when there are several.
 class ArchiveMember {
 public:
     ArchiveMember();

@@ -169,7 +169,7 @@ QString databaseFileProblem(const QString& path, const std::function<void(int)>&
         return sqliteReason(db.handle, rc);
     QStringList values;
     // A copy left in write-ahead-log mode would bring a log file along with it; the checked
-    // file stands alone.
+    // file stands alone. Leaving that mode writes what a log beside the copy holds into it.
     if (!column(db.handle, "PRAGMA journal_mode=DELETE", values, rc))
         return sqliteReason(db.handle, rc);
     // Only files the program has just written beside the database or its backup come here.

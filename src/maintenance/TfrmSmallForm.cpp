@@ -168,12 +168,12 @@ void TfrmSmallForm::btnOkClick()
 {
     switch (m_code) {
     case FunctionCode::Backup:
-        DoBackup();
-        close();
+        if (DoBackup())
+            close();
         break;
     case FunctionCode::Restore:
-        DoRestore();
-        close();
+        if (DoRestore())
+            close();
         break;
     default: ChangePassword(); break;
     }
@@ -226,16 +226,18 @@ void TfrmSmallForm::reject()
         QDialog::reject();
 }
 
-void TfrmSmallForm::DoBackup()
+bool TfrmSmallForm::DoBackup()
 {
+    // An existing file is never replaced, and the message below says so: the file dialog
+    // must not ask about it first.
     const QString chosen = fileDialogs().saveFileName(
         QStringLiteral("数据备份"), QStringLiteral("ss-%1.jbk").arg(QDate::currentDate().toString("yyyyMMdd")),
-        kBackupFilter);
+        kBackupFilter, FileDialogService::ReplaceQuestion::DontAsk);
     if (chosen.isEmpty())
-        return;
+        return true;
     if (QFileInfo::exists(backupFileName(chosen))) {
         showWarning(QStringLiteral("该文件已经存在，请手工删除该文件，再进行备份？"));
-        return;
+        return true;
     }
     ToggleAnimation();
     setWorking(true);
@@ -245,7 +247,7 @@ void TfrmSmallForm::DoBackup()
         this, [&](WorkControl& control) { done = worker.Execute(control); },
         [this](int percent) { ProgressBar1->setValue(percent); });
     if (!windowStays)
-        return;
+        return false;
     setWorking(false);
     ToggleAnimation();
     if (done)
@@ -253,15 +255,16 @@ void TfrmSmallForm::DoBackup()
     else
         showInfo(QStringLiteral("备份数据失败,请查看数据库是否打开或被占用,本备份只支持本地备份！\n原因：") +
                  worker.failure());
+    return true;
 }
 
-void TfrmSmallForm::DoRestore()
+bool TfrmSmallForm::DoRestore()
 {
     const QString chosen = fileDialogs().openFileName(QStringLiteral("数据恢复"), QString(), kRestoreFilter);
     if (chosen.isEmpty())
-        return;
+        return true;
     if (!askOkCancel(QStringLiteral("确定要恢复吗？")))
-        return;
+        return true;
     // An archive is told apart by its extension as typed: ".Jbk", where a backup ends in ".jbk".
     const int useArchiver = QFileInfo(chosen).suffix() == QStringLiteral("Jbk") ? 1 : 0;
     setWorking(true);
@@ -271,11 +274,11 @@ void TfrmSmallForm::DoRestore()
         this, [&](WorkControl& control) { ready = worker.Execute(control); },
         [this](int percent) { ProgressBar1->setValue(percent); });
     if (!windowStays)
-        return;
+        return false;
     setWorking(false);
     if (!ready) {
         showInfo(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。\n原因：") + worker.failure());
-        return;
+        return true;
     }
     // The connection goes before its file does.
     for (Dataset* dataset : DM->sharedDatasets())
@@ -286,9 +289,14 @@ void TfrmSmallForm::DoRestore()
         showInfo(QStringLiteral("数据恢复失败，原数据库%1。\n原因：")
                      .arg(connected ? QStringLiteral("已经放回并重新连接") : QStringLiteral("没能重新连接")) +
                  worker.failure());
-        return;
+        return true;
     }
-    showInfo(QStringLiteral("数据恢复完毕！"));
+    // The replaced database stays beside the new one; the clerk learns where.
+    QString done = QStringLiteral("数据恢复完毕！");
+    if (!worker.safetyCopy().isEmpty())
+        done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(worker.safetyCopy()));
+    showInfo(done);
     emit programEndRequested();
     QCoreApplication::quit(); // does nothing when no event loop runs (tests)
+    return true;
 }

@@ -23,8 +23,10 @@ public:
 
     void FormShow();
     void btnOkClick();
-    void DoBackup();
-    void DoRestore();
+    // Each returns false when the dialog was destroyed while the work ran: the caller must not
+    // touch it then.
+    bool DoBackup();
+    bool DoRestore();
     void ToggleAnimation();
 
     // Esc or the close button do nothing while a backup or restore runs.

@@ -12,12 +12,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
+#include <tuple>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -45,11 +48,16 @@ constexpr int kPagesPerStep = 2048;
 // How long the backup waits for the database when a writer or a reader holds it.
 constexpr int kBusyWaitMs = 1000;
 
+// The number a statement answers; -1 with `rc` set when it fails or answers nothing.
 qint64 number(sqlite3* db, const char* sql, int& rc)
 {
     QStringList values;
-    if (!column(db, sql, values, rc) || values.isEmpty())
+    if (!column(db, sql, values, rc))
         return -1;
+    if (values.isEmpty()) {
+        rc = SQLITE_ERROR;
+        return -1;
+    }
     return values.first().toLongLong();
 }
 
@@ -86,7 +94,19 @@ FileStamp stampOf(int fd)
         stamp = {s.st_dev, s.st_ino, s.st_size, s.st_mtim, s.st_ctim};
     return stamp;
 }
+
+// The open file is unchanged since `before` and is still the one its path names (not replaced
+// by another under the same name).
+bool unchangedSince(const FileStamp& before, int fd, const QString& path)
+{
+    struct stat now {};
+    const FileStamp after = stampOf(fd);
+    return after == before && ::stat(QFile::encodeName(path).constData(), &now) == 0 && now.st_ino == after.inode &&
+           now.st_dev == after.device;
+}
 #endif
+
+const QString kChangedWhileCopied = QStringLiteral("所选的文件在恢复时被改动了，请再试一次");
 
 } // namespace
 
@@ -253,10 +273,17 @@ bool WaitPas::Backup(WorkControl& control)
 
 QString WaitPas::copyDatabase(sqlite3* source, const QString& partial, WorkControl& control)
 {
+    // Each figure is checked: a size worked out from a failed one would copy nothing and
+    // still look done.
     int rc = SQLITE_OK;
-    const qint64 length = number(source, "PRAGMA page_size", rc) * number(source, "PRAGMA page_count", rc);
-    if (rc != SQLITE_OK)
-        return QStringLiteral("不能读取数据库：%1").arg(sqliteReason(source, rc));
+    const auto unreadable = [&] { return QStringLiteral("不能读取数据库的大小：%1").arg(sqliteReason(source, rc)); };
+    const qint64 pageSize = number(source, "PRAGMA page_size", rc);
+    if (pageSize <= 0)
+        return unreadable();
+    const qint64 pages = number(source, "PRAGMA page_count", rc);
+    if (pages <= 0)
+        return unreadable();
+    const qint64 length = pageSize * pages;
     QFile in(m_database);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QStringLiteral("不能读取数据库：%1").arg(in.errorString());
@@ -351,6 +378,43 @@ bool keepSafetyCopy(const QString& database, const QString& safety, std::error_c
     return true;
 }
 
+// Safety copies are the database's name, "-before-restore-", the time of the restore and, for
+// a second one within the same second, a number: "ss-before-restore-20240507-093000-2.mdb".
+QString safetyCopyName(const QFileInfo& database, const QString& stamp, int n)
+{
+    const QString number = n > 1 ? u'-' + QString::number(n) : QString();
+    return database.completeBaseName() + QStringLiteral("-before-restore-") + stamp + number + u'.' + database.suffix();
+}
+
+// How many safety copies a restore leaves: each is as large as the database.
+constexpr int kSafetyCopiesKept = 3;
+
+// Removes the safety copies older than the newest few, never `kept` (the one just made) and
+// nothing not named as the program names them. Newest by the time in the name: a safety copy
+// is a second name of the old file and keeps its change time.
+void removeOlderSafetyCopies(const QFileInfo& database, const QString& kept)
+{
+    const QRegularExpression named(QStringLiteral("^%1-before-restore-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2$")
+                                       .arg(QRegularExpression::escape(database.completeBaseName()),
+                                            QRegularExpression::escape(database.suffix())));
+    struct Copy {
+        QString name;
+        QString stamp;
+        int n;
+    };
+    QList<Copy> copies;
+    QDir folder = database.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = named.match(name);
+        if (match.hasMatch() && name != QFileInfo(kept).fileName())
+            copies.append({name, match.captured(1), match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()});
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const Copy& a, const Copy& b) { return std::tie(a.stamp, a.n) > std::tie(b.stamp, b.n); });
+    for (qsizetype i = kSafetyCopiesKept - 1; i < copies.size(); ++i)
+        folder.remove(copies[i].name);
+}
+
 } // namespace
 
 bool WaitPas::Restore(WorkControl& control)
@@ -393,6 +457,8 @@ bool WaitPas::Restore(WorkControl& control)
     const QString header = headerProblem(head);
     if (!header.isEmpty())
         return fail(header);
+    if (head[18] != 1 || head[19] != 1)
+        return restoreWithLog(in, folder + u'/' + stagedPattern, control);
     {
         QTemporaryFile staged(folder + u'/' + stagedPattern);
         staged.setAutoRemove(false);
@@ -411,9 +477,7 @@ bool WaitPas::Restore(WorkControl& control)
     // under a read transaction, while it is copied: the transaction's shared lock keeps any
     // database writer out of it, and its size and change times, the same before and after,
     // show that nothing else wrote to it either, so the copy holds the bytes that were checked.
-    // A file in write-ahead-log mode is copied first and checked as a copy.
-    const bool standAlone = head[18] == 1 && head[19] == 1;
-    if (standAlone) {
+    {
         Db source;
         int rc =
             sqlite3_open_v2(QFile::encodeName(FileName).constData(), &source.handle, SQLITE_OPEN_READONLY, nullptr);
@@ -437,24 +501,70 @@ bool WaitPas::Restore(WorkControl& control)
         if (!problem.isEmpty())
             return fail(problem);
 #ifdef Q_OS_UNIX
-        struct stat now {};
-        const FileStamp after = stampOf(in.handle());
-        if (!(after == before) || after.size != length || ::stat(QFile::encodeName(FileName).constData(), &now) != 0 ||
-            now.st_ino != after.inode || now.st_dev != after.device)
-            return fail(QStringLiteral("所选的文件在恢复时被改动了，请再试一次"));
+        if (!unchangedSince(before, in.handle(), FileName) || before.size != length)
+            return fail(kChangedWhileCopied);
 #endif
-    } else {
-        const QString copyError = copyBytes(
-            in, out, length, [&](qint64 copied) { control.report(int(50 * copied / qMax<qint64>(1, length))); });
-        if (!copyError.isEmpty())
-            return fail(QStringLiteral("不能复制所选的文件：%1").arg(copyError));
-        out.close();
-        const QString problem =
-            databaseFileProblem(m_staged, [&control](int percent) { control.report(50 + percent * 40 / 100); });
-        if (!problem.isEmpty())
-            return fail(problem);
     }
     out.close();
+    if (!syncFileInPieces(m_staged, [&control](int percent) { control.report(90 + percent * 9 / 100); }))
+        return fail(QStringLiteral("不能把文件写入磁盘"));
+    control.report(100);
+    return true;
+}
+
+// A file in write-ahead-log mode may have committed transactions in the log beside it that
+// the file itself lacks. The file and its log are copied as a pair into a folder of their own
+// beside the database, where opening the copy reads the log into it and the check leaves it
+// standing alone. The source is never opened through SQLite: that would leave a shared-memory
+// file (and an empty log, when there is none) beside it, and fails on a disk that cannot be
+// written. The sizes and change times of both, the same before and after, show that the pair
+// was copied as one.
+bool WaitPas::restoreWithLog(QFile& in, const QString& folderTemplate, WorkControl& control)
+{
+    m_extractFolder = std::make_unique<QTemporaryDir>(folderTemplate);
+    if (!m_extractFolder->isValid())
+        return fail(QStringLiteral("不能在文件夹 %1 中写入").arg(QDir::toNativeSeparators(folderOf(m_database))));
+    const QString logName = FileName + QStringLiteral("-wal");
+    QFile log(logName);
+    const bool hasLog = log.exists();
+    if (hasLog && !log.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(QStringLiteral("不能读取 %1：%2").arg(QDir::toNativeSeparators(logName), log.errorString()));
+#ifdef Q_OS_UNIX
+    const FileStamp fileBefore = stampOf(in.handle());
+    const FileStamp logBefore = hasLog ? stampOf(log.handle()) : FileStamp{};
+#endif
+    const qint64 length = in.size();
+    const qint64 logLength = hasLog ? log.size() : 0;
+    const qint64 total = qMax<qint64>(1, length + logLength);
+
+    m_staged = m_extractFolder->filePath(QStringLiteral("member.mdb"));
+    const auto copyInto = [&](QFile& from, qint64 bytes, const QString& to, qint64 copiedBefore) {
+        QFile out(to);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return QStringLiteral("不能写入：%1").arg(out.errorString());
+        from.seek(0);
+        const QString error = copyBytes(
+            from, out, bytes, [&](qint64 copied) { control.report(int(50 * (copiedBefore + copied) / total)); });
+        return error.isEmpty() ? error : QStringLiteral("不能复制所选的文件：%1").arg(error);
+    };
+    QString error = copyInto(in, length, m_staged, 0);
+    if (error.isEmpty() && hasLog)
+        error = copyInto(log, logLength, m_staged + QStringLiteral("-wal"), length);
+    if (!error.isEmpty())
+        return fail(error);
+#ifdef Q_OS_UNIX
+    if (!unchangedSince(fileBefore, in.handle(), FileName) || fileBefore.size != length ||
+        (hasLog && (!unchangedSince(logBefore, log.handle(), logName) || logBefore.size != logLength)))
+        return fail(kChangedWhileCopied);
+#endif
+    // A log that appeared meanwhile holds transactions the copy lacks.
+    if (!hasLog && QFileInfo(logName).size() > 0)
+        return fail(kChangedWhileCopied);
+
+    const QString problem =
+        databaseFileProblem(m_staged, [&control](int percent) { control.report(50 + percent * 40 / 100); });
+    if (!problem.isEmpty())
+        return fail(problem);
     if (!syncFileInPieces(m_staged, [&control](int percent) { control.report(90 + percent * 9 / 100); }))
         return fail(QStringLiteral("不能把文件写入磁盘"));
     control.report(100);
@@ -499,11 +609,9 @@ bool WaitPas::Install()
 
     const QFileInfo database(m_database);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString safety = folder + u'/' + database.completeBaseName() + QStringLiteral("-before-restore-") + stamp + u'.' +
-                     database.suffix();
+    QString safety = folder + u'/' + safetyCopyName(database, stamp, 1);
     for (int n = 2; QFileInfo::exists(safety); ++n)
-        safety = folder + u'/' + database.completeBaseName() + QStringLiteral("-before-restore-") + stamp + u'-' +
-                 QString::number(n) + u'.' + database.suffix();
+        safety = folder + u'/' + safetyCopyName(database, stamp, n);
 
     // The restored file keeps the access of the one it replaces (a staged copy is private).
     if (database.exists())
@@ -531,5 +639,7 @@ bool WaitPas::Install()
     }
     m_staged.clear();
     syncFolder(folder);
+    if (hadDatabase)
+        removeOlderSafetyCopies(database, m_safetyCopy);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class Connection;
+class QFile;
 class QTemporaryDir;
 class WorkControl;
 struct sqlite3;
@@ -23,10 +24,10 @@ struct sqlite3;
 //
 // A restore (mode 2) copies the chosen file (or extracts an archive's database member) into a
 // temporary place in the database's folder; the file is checked while it is copied (an
-// extracted member or a write-ahead-log file as the copy, after); nothing of the database is
-// touched. Once the program's connection is closed, Install keeps the database as a dated
-// safety copy and moves the checked file into its place, each by a rename; any failure puts the
-// old file back.
+// extracted member, or a write-ahead-log file copied with its log, as the copy, after); nothing
+// of the database is touched. Once the program's connection is closed, Install keeps the
+// database as a dated safety copy and moves the checked file into its place, each by a rename;
+// any failure puts the old file back. Only the newest safety copies are kept.
 class WaitPas {
 public:
     enum { BackupMode = 1, RestoreMode = 2 };
@@ -71,6 +72,8 @@ private:
     QString copyDatabase(sqlite3* source, const QString& partial, WorkControl& control);
     QString copyPages(sqlite3* source, const QString& partial, WorkControl& control);
     bool extractMember(WorkControl& control);
+    // The restore of a file in write-ahead-log mode, `in` open on it, with its log beside it.
+    bool restoreWithLog(QFile& in, const QString& folderTemplate, WorkControl& control);
 
     QString m_database;
     QString m_backup;

@@ -6,7 +6,7 @@ namespace {
 
 class NoFileDialogs : public FileDialogService {
 public:
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, ReplaceQuestion) override { return {}; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 

@@ -10,18 +10,19 @@ ScriptedFileDialogs::~ScriptedFileDialogs()
     setFileDialogService(m_previous);
 }
 
-QString ScriptedFileDialogs::saveFileName(const QString& title, const QString& suggested, const QString& filter)
+QString ScriptedFileDialogs::saveFileName(const QString& title, const QString& suggested, const QString& filter,
+                                          ReplaceQuestion replace)
 {
-    return answer(Kind::Save, title, suggested, filter);
+    return answer({Kind::Save, title, suggested, filter, replace});
 }
 
 QString ScriptedFileDialogs::openFileName(const QString& title, const QString& folder, const QString& filter)
 {
-    return answer(Kind::Open, title, folder, filter);
+    return answer({Kind::Open, title, folder, filter});
 }
 
-QString ScriptedFileDialogs::answer(Kind kind, const QString& title, const QString& start, const QString& filter)
+QString ScriptedFileDialogs::answer(const Asked& asked)
 {
-    m_asked << Asked{kind, title, start, filter};
+    m_asked << asked;
     return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
 }

@@ -16,6 +16,7 @@ public:
         QString title;
         QString start; // the suggested name of a save, the folder of an open
         QString filter;
+        ReplaceQuestion replace = ReplaceQuestion::Ask; // of a save
     };
 
     ScriptedFileDialogs();
@@ -23,7 +24,8 @@ public:
     ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
     ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
 
-    QString saveFileName(const QString& title, const QString& suggested, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& suggested, const QString& filter,
+                         ReplaceQuestion replace = ReplaceQuestion::Ask) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
 
     // The answer to the next question; an empty name answers as the user cancelling.
@@ -31,7 +33,7 @@ public:
     const QList<Asked>& asked() const { return m_asked; }
 
 private:
-    QString answer(Kind kind, const QString& title, const QString& start, const QString& filter);
+    QString answer(const Asked& asked);
 
     QList<Asked> m_asked;
     QStringList m_answers;

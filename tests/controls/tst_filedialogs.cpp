@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -66,6 +69,41 @@ private slots:
                                                     QStringLiteral("工作簿 (*.xlsx);;所有文件 (*)"));
         QCOMPARE(title, QStringLiteral("导出到"));
         QCOMPARE(chosen, folder.filePath(QStringLiteral("宿舍名单.xlsx")));
+    }
+
+    void saveAsksBeforeReplacingUnlessTold_data()
+    {
+        QTest::addColumn<bool>("ask");
+        QTest::newRow("asks before replacing") << true;
+        QTest::newRow("leaves the existing file to the caller") << false;
+    }
+    void saveAsksBeforeReplacingUnlessTold()
+    {
+        QFETCH(bool, ask);
+        QTemporaryDir folder;
+        QFile existing(folder.filePath("ss.jbk"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        // Any question about the existing file is answered "yes" and counted.
+        int questions = 0;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&questions] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    ++questions;
+                    box->button(QMessageBox::Yes)->click();
+                }
+            }
+        });
+        watch.start();
+        WidgetFileDialogService dialogs;
+        onModal<QFileDialog>([](QFileDialog* dialog) { typeName(dialog, QStringLiteral("ss.jbk")); });
+        const QString chosen = dialogs.saveFileName(
+            QStringLiteral("数据备份"), folder.filePath("new.jbk"), QStringLiteral("*.jbk"),
+            ask ? FileDialogService::ReplaceQuestion::Ask : FileDialogService::ReplaceQuestion::DontAsk);
+        QCOMPARE(chosen, folder.filePath("ss.jbk"));
+        QCOMPARE(questions, ask ? 1 : 0);
     }
 
     void cancelAnswersNothing()

@@ -22,7 +22,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -116,6 +119,44 @@ QByteArray withFlippedPointer(QByteArray bytes)
     return {};
 }
 
+// A copy of a database put in write-ahead-log mode, with what `sql` changes left in the log
+// beside it (the connection closes without writing the log into the file), as a folder copied
+// while a program had the database open holds it. Without `sql` no log stays beside it.
+void writeAheadLogCopy(const QString& from, const QString& to, const char* sql)
+{
+    QVERIFY(QFile::copy(from, to));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(to).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    if (sql) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(db);
+    QCOMPARE(QFileInfo(to + "-wal").size() > 0, sql != nullptr);
+}
+
+// Safety copies of earlier restores, as they are named, and files that only look like them.
+const QStringList kOlderSafetyCopies = {
+    "ss-before-restore-20200101-000000.mdb", "ss-before-restore-20210101-000000.mdb",
+    "ss-before-restore-20220101-000000-2.mdb", "ss-before-restore-20220101-000000.mdb"};
+const QStringList kNotSafetyCopies = {"ss-before-restore-20200101-000000.mdb.bak", "ss-before-restore-notes.mdb",
+                                      "other-before-restore-20200101-000000.mdb"};
+
+// The PRAGMA that connections opened from now on are not allowed to run (none when empty).
+QByteArray g_refusedPragma;
+
+int refusePragma(void*, int action, const char* name, const char*, const char*, const char*)
+{
+    return action == SQLITE_PRAGMA && name && g_refusedPragma == name ? SQLITE_DENY : SQLITE_OK;
+}
+
+int installRefusal(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    return sqlite3_set_authorizer(db, refusePragma, nullptr);
+}
+
 QStringList leftovers(const QString& folder)
 {
     return QDir(folder).entryList({"*.part", "restore-*", "*-journal", "*.jbk-wal"}, QDir::AllEntries | QDir::Hidden);
@@ -195,6 +236,8 @@ private slots:
         QVERIFY(!form.isVisible());
         QCOMPARE(files.asked().size(), 1);
         QVERIFY(files.asked().first().filter.contains("*.jbk"));
+        // An existing file gets the dialog's own message below, not a second question before it.
+        QCOMPARE(files.asked().first().replace, FileDialogService::ReplaceQuestion::DontAsk);
         QVERIFY(messages().shown().isEmpty());
         QVERIFY(QDir(m_backups->path()).isEmpty());
     }
@@ -264,7 +307,6 @@ private slots:
         const QFileDevice::Permissions sharedAsRead = QFileInfo(folder().file("ss.mdb")).permissions();
 
         QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
-        QCOMPARE(messages().texts(), (QStringList{QStringLiteral("确定要恢复吗？"), QStringLiteral("数据恢复完毕！")}));
         QCOMPARE(ended.count(), 1);
         QVERIFY(!m_module->dm->ADO.connected());
         QCOMPARE(countRows(folder().file("ss.mdb"), "baseinfo"), 51);
@@ -272,6 +314,12 @@ private slots:
         const QStringList safety = QDir(folder().path()).entryList({"ss-before-restore-*.mdb"});
         QCOMPARE(safety.size(), 1);
         QVERIFY(QRegularExpression("^ss-before-restore-\\d{8}-\\d{6}\\.mdb$").match(safety.first()).hasMatch());
+        // The message names the kept file, so that the clerk knows where the old data went.
+        QCOMPARE(
+            messages().texts(),
+            (QStringList{QStringLiteral("确定要恢复吗？"),
+                         QStringLiteral("数据恢复完毕！\n原数据库已保存为 ") +
+                             QDir::toNativeSeparators(QFileInfo(folder().file(safety.first())).absoluteFilePath())}));
         QCOMPARE(countRows(folder().file(safety.first()), "baseinfo"), 1); // the database as it was
         QVERIFY(leftovers(folder().path()).isEmpty());
         QVERIFY(QFile::exists(m_backups->filePath("a.jbk"))); // the backup stays
@@ -398,28 +446,222 @@ private slots:
     void anArchiveIsExtractedAndRestored_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::newRow("zip") << "zip";
-        QTest::newRow("7z") << "7z";
-        QTest::newRow("tar.gz") << "tar.gz";
+        QTest::addColumn<QString>("member");     // the database
+        QTest::addColumn<QStringList>("others"); // further members that are not
+        // A member with a path that would leave the folder lands in the temporary folder all the same.
+        const QString outside = "../../outside/ss.mdb";
+        QTest::newRow("zip") << "zip" << outside << QStringList();
+        QTest::newRow("7z") << "7z" << outside << QStringList();
+        QTest::newRow("tar.gz") << "tar.gz" << outside << QStringList();
+        QTest::newRow("several databases, one named after the archive")
+            << "zip"
+            << "backup/PACKED.mdb" << QStringList{"ss.mdb", "old.mdb", "readme.txt"};
     }
     void anArchiveIsExtractedAndRestored()
     {
         QFETCH(QString, format);
+        QFETCH(QString, member);
+        QFETCH(QStringList, others);
         addBeds(20);
         backup(m_backups->filePath("good.jbk"));
         m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
         messages().clear();
         QFile good(m_backups->filePath("good.jbk"));
         QVERIFY(good.open(QIODevice::ReadOnly));
-        // A member with a path that would leave the folder lands in the temporary folder all the same.
-        writeZip(m_backups->filePath("packed.Jbk"), {{"../../outside/ss.mdb", good.readAll()}}, format);
+        QList<QPair<QString, QByteArray>> members;
+        for (const QString& other : others)
+            members.append({other, "not the database"});
+        members.insert(members.size() / 2, {member, good.readAll()});
+        writeZip(m_backups->filePath("packed.Jbk"), members, format);
         QSignalSpy& ended = restore(m_backups->filePath("packed.Jbk"), MsgAnswer::Ok);
-        QCOMPARE(messages().lastText(), QStringLiteral("数据恢复完毕！"));
+        QVERIFY2(messages().lastText().startsWith(QStringLiteral("数据恢复完毕！\n")),
+                 qPrintable(messages().lastText()));
         QCOMPARE(ended.count(), 1);
         QCOMPARE(countRows(folder().file("ss.mdb"), "baseinfo"), 21);
         QVERIFY(leftovers(folder().path()).isEmpty());
         QVERIFY(!QFile::exists(QDir(folder().path()).absoluteFilePath("../../outside/ss.mdb")));
         QCOMPARE(QDir(folder().path()).entryList({"ss-before-restore-*.mdb"}).size(), 1);
+    }
+
+    void aFileInWriteAheadLogModeIsRestoredWithItsLog_data()
+    {
+        QTest::addColumn<bool>("withLog");
+        QTest::addColumn<QStringList>("beds");
+        QTest::newRow("transactions in the log beside it") << true << QStringList{"B100", "B101", "W1"};
+        QTest::newRow("no log beside it") << false << QStringList{"B100", "B101", "B102"};
+    }
+    void aFileInWriteAheadLogModeIsRestoredWithItsLog()
+    {
+        QFETCH(bool, withLog);
+        QFETCH(QStringList, beds);
+        addBeds(3);
+        backup(m_backups->filePath("good.jbk"));
+        m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
+        messages().clear();
+        const QString chosen = m_backups->filePath("wal.jbk");
+        writeAheadLogCopy(m_backups->filePath("good.jbk"), chosen,
+                          withLog ? "DELETE FROM baseinfo WHERE code = 'B102';"
+                                    "INSERT INTO baseinfo(id, flag, code) VALUES (900, 4, 'W1')"
+                                  : nullptr);
+        const QStringList sourceFiles = QDir(m_backups->path()).entryList(QDir::Files | QDir::Hidden);
+        QFile source(chosen);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray sourceBytes = source.readAll();
+        QFile sourceLog(chosen + "-wal");
+        const QByteArray logBytes = sourceLog.open(QIODevice::ReadOnly) ? sourceLog.readAll() : QByteArray();
+
+        QSignalSpy& ended = restore(chosen, MsgAnswer::Ok);
+        QVERIFY2(messages().lastText().startsWith(QStringLiteral("数据恢复完毕！\n")),
+                 qPrintable(messages().lastText()));
+        QCOMPARE(ended.count(), 1);
+        // The restored file stands alone: no log of its own, none needed.
+        QVERIFY(!QFile::exists(folder().file("ss.mdb-wal")));
+        QCOMPARE(valueIn(folder().file("ss.mdb"), "PRAGMA journal_mode"), QStringLiteral("delete"));
+        QCOMPARE(folder().rows("select code from baseinfo where flag = 4 order by code"), beds);
+        QVERIFY(leftovers(folder().path()).isEmpty());
+        // The chosen file and its log are only read: nothing is written or left beside them.
+        QCOMPARE(QDir(m_backups->path()).entryList(QDir::Files | QDir::Hidden), sourceFiles);
+        QVERIFY(source.seek(0));
+        QCOMPARE(source.readAll(), sourceBytes);
+        if (withLog) {
+            QVERIFY(sourceLog.seek(0));
+            QCOMPARE(sourceLog.readAll(), logBytes);
+        }
+    }
+
+    void aSourceChangedWhileCopiedIsRefused_data()
+    {
+        QTest::addColumn<bool>("withLog");
+        QTest::newRow("a file still being written") << false;
+        QTest::newRow("a transaction added to the log") << true;
+    }
+    void aSourceChangedWhileCopiedIsRefused()
+    {
+        QFETCH(bool, withLog);
+        addBeds(3);
+        backup(m_backups->filePath("good.jbk"));
+        const QString chosen = m_backups->filePath("changing.jbk");
+        if (withLog)
+            writeAheadLogCopy(m_backups->filePath("good.jbk"), chosen,
+                              "INSERT INTO baseinfo(id, flag, code) VALUES (900, 4, 'W1')");
+        else
+            QVERIFY(QFile::copy(m_backups->filePath("good.jbk"), chosen));
+        // Another program writes to the file once the copy has begun.
+        std::unique_ptr<OtherConnection> writer;
+        bool changed = false;
+        WorkControl control([&](int) {
+            if (std::exchange(changed, true))
+                return;
+            if (withLog) {
+                writer = std::make_unique<OtherConnection>(chosen);
+                QVERIFY(writer->exec("INSERT INTO baseinfo(id, flag, code) VALUES (901, 4, 'W2')"));
+            } else {
+                QFile file(chosen);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write(QByteArray(4096, '\0'));
+            }
+        });
+        WaitPas worker(m_module->dm->ADO, chosen, WaitPas::RestoreMode, 0);
+        QVERIFY(!worker.Execute(control));
+        QVERIFY(changed);
+        QCOMPARE(worker.failure(), QStringLiteral("所选的文件在恢复时被改动了，请再试一次"));
+    }
+
+    void aBackupThatCannotTellTheDatabaseSizeFails_data()
+    {
+        QTest::addColumn<QByteArray>("pragma");
+        QTest::newRow("page size") << QByteArray("page_size");
+        QTest::newRow("page count") << QByteArray("page_count");
+    }
+    void aBackupThatCannotTellTheDatabaseSizeFails()
+    {
+        QFETCH(QByteArray, pragma);
+        addBeds(10);
+        // The backup's own connection is refused the one statement.
+        g_refusedPragma = pragma;
+        const auto entry = reinterpret_cast<void (*)()>(installRefusal);
+        QCOMPARE(sqlite3_auto_extension(entry), SQLITE_OK);
+        const auto allowAgain = qScopeGuard([entry] {
+            sqlite3_cancel_auto_extension(entry);
+            g_refusedPragma.clear();
+        });
+        backup(m_backups->filePath("a.jbk"));
+        QCOMPARE(messages().shown().size(), 1);
+        QVERIFY2(messages().lastText().contains(QStringLiteral("原因：不能读取数据库的大小")),
+                 qPrintable(messages().lastText()));
+        QVERIFY(QDir(m_backups->path()).isEmpty());
+    }
+
+    void theDialogGoneDuringTheWorkIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("restoring");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void theDialogGoneDuringTheWorkIsLeftAlone()
+    {
+        QFETCH(bool, restoring);
+        addBeds(3000);
+        backup(m_backups->filePath("good.jbk"));
+        messages().clear();
+        const QByteArray before = folder().readBytes("ss.mdb");
+        Shared().CurrentFunctionCode = restoring ? FunctionCode::Restore : FunctionCode::Backup;
+        ScriptedFileDialogs files;
+        files.answerNext(m_backups->filePath(restoring ? "good.jbk" : "new.jbk"));
+        messages().answerNext(MsgAnswer::Ok);
+        // The dialog lives in storage of the test's own, wiped once it is destroyed: any use of
+        // it afterwards reads nothing but zeros and stops the program.
+        alignas(TfrmSmallForm) std::byte storage[sizeof(TfrmSmallForm)];
+        auto* form = new (storage) TfrmSmallForm;
+        bool gone = false;
+        const auto destroy = [&] {
+            if (!std::exchange(gone, true)) {
+                form->~TfrmSmallForm();
+                std::memset(storage, 0, sizeof storage);
+            }
+        };
+        const auto cleanUp = qScopeGuard(destroy);
+        form->show();
+        auto* progress = childOf<QProgressBar>(form, "ProgressBar1");
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!gone && progress->isVisible()) // the work runs
+                destroy();
+        });
+        watch.start();
+        QVERIFY(clickButton(form, "btnOk"));
+        watch.stop();
+        QVERIFY(gone);
+        // Nothing was told to a window that is gone, and a restore put nothing in place.
+        QCOMPARE(messages().texts().size(), restoring ? 1 : 0);
+        QVERIFY(m_module->dm->ADO.connected());
+        QCOMPARE(folder().readBytes("ss.mdb"), before);
+        QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
+        QVERIFY(leftovers(folder().path()).isEmpty());
+    }
+
+    void onlyTheNewestSafetyCopiesAreKept()
+    {
+        addBeds(5);
+        backup(m_backups->filePath("a.jbk"));
+        messages().clear();
+        for (const QString& name : kOlderSafetyCopies + kNotSafetyCopies)
+            folder().writeBytes(name, "an earlier database");
+        QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
+        QCOMPARE(ended.count(), 1);
+        QStringList made = QDir(folder().path()).entryList({"*-before-restore-*"});
+        for (const QString& name : kOlderSafetyCopies + kNotSafetyCopies)
+            made.removeOne(name);
+        QCOMPARE(made.size(), 1);
+        // The one just made and the two newest before it (of two made within one second, the
+        // numbered one is the newer); files only named alike stay.
+        QStringList kept = QDir(folder().path()).entryList({"*-before-restore-*"});
+        QStringList expected = kNotSafetyCopies + kOlderSafetyCopies.mid(2) + made;
+        expected.sort();
+        kept.sort();
+        QCOMPARE(kept, expected);
+        QCOMPARE(countRows(folder().file(made.first()), "baseinfo"), 6); // the database before the restore
     }
 
     void aFailureAfterTheDisconnectPutsTheOldDatabaseBack_data()
@@ -436,6 +678,8 @@ private slots:
         m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE id > 5");
         m_module->dm->ADO.execute("INSERT INTO baseinfo(id, flag, code) VALUES (1000, 4, 'after')");
         messages().clear();
+        for (const QString& name : kOlderSafetyCopies)
+            folder().writeBytes(name, "an earlier database");
         WaitPas::failStep = [step](const QString& asked) { return asked == step; };
         QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
         QCOMPARE(ended.count(), 0);
@@ -444,7 +688,8 @@ private slots:
         QVERIFY(m_module->dm->ADO.connected());
         QVERIFY(m_module->dm->cdsOpr.active()); // the shared objects are open again
         QCOMPARE(folder().rows("select code from baseinfo where flag = 4"), QStringList{"after"});
-        QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
+        // Earlier safety copies go only once a restore has succeeded.
+        QCOMPARE(QDir(folder().path()).entryList({"ss-before-restore-*"}), kOlderSafetyCopies);
         QVERIFY(leftovers(folder().path()).isEmpty());
     }
 
