@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,7 @@ void Dataset::setState(DatasetState state)
 void Dataset::open()
 {
     close();
+    forgetPosted();
     m_rows = RowStore::open(m_connection, m_sql); // throws, leaving the dataset closed
     m_columnsVersion = nextColumnsVersion();
     m_state = DatasetState::Browse;
@@ -73,6 +75,7 @@ void Dataset::close()
         return;
     m_rows.reset();
     m_columnsVersion = nextColumnsVersion();
+    forgetPosted();
     m_buffer.clear();
     m_assigned.clear();
     m_current = -1;
@@ -249,6 +252,7 @@ void Dataset::dropVanishedRows()
     for (int row = m_rows->count() - 1; row >= 0; --row) {
         if (!gone.contains(m_rows->rowid(row)))
             continue;
+        forgetPosted();
         emit rowAboutToBeRemoved(row);
         m_rows->remove(row);
         emit rowRemoved(row);
@@ -306,6 +310,7 @@ void Dataset::insert()
         throw DatabaseError(QStringLiteral("数据集 %1 的结果不能修改").arg(m_name));
     if (isEditing())
         post();
+    forgetPosted();
     m_rowBeforeInsert = m_current;
     m_state = DatasetState::Insert;
     startEditBuffer();
@@ -358,6 +363,7 @@ void Dataset::edit()
     }
     if (!canModify())
         throw DatabaseError(QStringLiteral("数据集 %1 的结果不能修改").arg(m_name));
+    forgetPosted();
     m_state = DatasetState::Edit;
     startEditBuffer();
     emit stateChanged();
@@ -414,6 +420,10 @@ void Dataset::post()
         else
             m_rows->refresh(m_current);
     }
+    forgetPosted();
+    if (m_current >= 0 && m_current < m_rows->count())
+        m_posted = {m_state,          m_current,           m_rows->rowid(m_current), m_rowBeforeInsert,
+                    m_columnsVersion, std::move(m_buffer), std::move(m_assigned)};
     m_buffer.clear();
     m_assigned.clear();
     m_state = DatasetState::Browse;
@@ -459,6 +469,31 @@ QString Dataset::writeStatement(const QList<bool>& written) const
     return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(','));
 }
 
+bool Dataset::restoreUndonePost()
+{
+    const PostedRecord posted = std::exchange(m_posted, {});
+    if (posted.state == DatasetState::Inactive || m_state != DatasetState::Browse ||
+        posted.columnsVersion != m_columnsVersion || posted.row < 0 || posted.row >= m_rows->count() ||
+        m_rows->rowid(posted.row) != posted.rowid)
+        return false;
+    if (posted.state == DatasetState::Insert) {
+        // The row the undone insert added is not in the table: the record takes its place again
+        // as the one being inserted, so the rows count and show as before.
+        m_rows->remove(posted.row);
+        m_rowBeforeInsert = posted.rowBeforeInsert;
+    } else {
+        // The row holds again what it held before the post.
+        m_rows->refresh(posted.row);
+    }
+    m_current = posted.row;
+    m_buffer = posted.values;
+    m_assigned = posted.assigned;
+    m_state = posted.state;
+    emit stateChanged();
+    emit rowChanged(m_current);
+    return true;
+}
+
 void Dataset::cancel()
 {
     if (!isEditing())
@@ -493,6 +528,7 @@ void Dataset::deleteRecord()
         return;
     if (!canModify())
         throw DatabaseError(QStringLiteral("数据集 %1 的结果不能修改").arg(m_name));
+    forgetPosted();
     sqlite3* db = m_connection.handle();
     SqliteStatement statement(db,
                               QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(m_rows->table())));
@@ -514,6 +550,7 @@ void Dataset::sortBy(int column, Qt::SortOrder order)
     requireBrowse("排序");
     if (column < 0 || column >= fieldCount())
         return;
+    forgetPosted();
     const qint64 currentRowid = m_current >= 0 ? m_rows->rowid(m_current) : -1;
     m_rows->sortBy(column, order == Qt::AscendingOrder);
     int row = 0;

@@ -78,6 +78,12 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // After the transaction the last post belonged to was rolled back: the record is pending
+    // again as it stood before that post (inserted or edited, its typed and assigned values, its
+    // place), to be posted once more. An inserted row leaves the row set again; an edited row is
+    // read again from the database. False, changing nothing, when there is no such post or the
+    // set has moved on since (opened, edited, a row inserted or deleted, sorted).
+    bool restoreUndonePost();
 
     // Orders the open row set by a column without running the statement again.
     void sortBy(int column, Qt::SortOrder order);
@@ -142,4 +148,15 @@ private:
         QString sql;
     } m_lastWrite;
     bool lastWriteServes(const QList<bool>& written) const;
+    // The record of the last post as it stood before it, for restoreUndonePost().
+    struct PostedRecord {
+        DatasetState state = DatasetState::Inactive; // Inactive: nothing to put back
+        int row = -1;
+        qint64 rowid = 0;
+        int rowBeforeInsert = -1;
+        quint64 columnsVersion = 0;
+        QVariantList values;
+        QList<bool> assigned;
+    } m_posted;
+    void forgetPosted() { m_posted = {}; }
 };

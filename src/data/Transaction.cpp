@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/Dataset.h"
 
 #include <sqlite3.h>
 
@@ -47,6 +48,19 @@ void Transaction::commit()
     else
         m_connection.commit();
     m_open = false;
+}
+
+void Transaction::commitPosted(Dataset& posted)
+{
+    if (!m_open)
+        throw DatabaseError(QStringLiteral("事务已经结束"));
+    try {
+        commit();
+    } catch (const DatabaseError&) {
+        rollback();
+        posted.restoreUndonePost();
+        throw;
+    }
 }
 
 void Transaction::rollback()

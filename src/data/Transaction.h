@@ -3,6 +3,7 @@
 #include <QString>
 
 class Connection;
+class Dataset;
 
 // Writes that belong together, all or nothing. The constructor begins a transaction, or a
 // savepoint when one is already open on the connection (so a helper that uses one may be
@@ -24,6 +25,11 @@ public:
     // Keeps the writes (COMMIT, or RELEASE of the savepoint). Throws DatabaseError when the
     // database refuses; the writes are then undone when the object goes.
     void commit();
+    // commit() after a post of `posted` that belongs to these writes. When the database refuses,
+    // the writes are undone and the record is pending again as it was typed
+    // (Dataset::restoreUndonePost), so that the same record can be saved once more; the error is
+    // thrown on.
+    void commitPosted(Dataset& posted);
     // Undoes the writes now; nothing happens when the object goes.
     void rollback();
 

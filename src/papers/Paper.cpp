@@ -86,9 +86,12 @@ Paper settlementSlip(const SettlementFacts& facts)
                                     ? QStringLiteral("押金 %1 退还，从合计中扣除").arg(centsText(-*depositBack))
                                     : QString(),
                                 money(row.yj)};
-    if (!working.isEmpty())
-        paper.footnote = QStringLiteral("房租自每月 %1 日结算，每月按 30 天计。")
-                             .arg(*Settlement::settlementDay(facts.settlementDay));
+    if (!working.isEmpty()) {
+        // Day 0 settles at the turn of the month: the days due count from the first.
+        const int day = *Settlement::settlementDay(facts.settlementDay);
+        paper.footnote = day == 0 ? QStringLiteral("房租自每月月初结算，每月按 30 天计。")
+                                  : QStringLiteral("房租自每月 %1 日结算，每月按 30 天计。").arg(day);
+    }
 
     // A total never computed (left empty) is not printed as nothing due.
     const std::optional<qint64> total = row.hj.trimmed().isEmpty() ? std::nullopt : Settlement::cents(row.hj);

@@ -46,22 +46,23 @@ void StayLookup::prepare()
     if (db == m_preparedOn && m_exact)
         return;
     m_exact.reset();
-    m_byName.reset();
+    m_inBed.reset();
     m_preparedOn = db;
     if (!db)
         return;
-    // Both are answered by the index on (xm, fwcode, rzrq); the day is a range so that a
-    // check-in stored with its time of day matches the date the check-out row carries.
+    // Both are answered by the index on (xm, fwcode, rzrq), the order too; the day is a range so
+    // that a check-in stored with its time of day matches the date the check-out row carries.
     m_exact = std::make_unique<SqliteStatement>(
         db, QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 AND fwcode = ?2 AND rzrq >= ?3"
                            " AND rzrq < ?4 ORDER BY rzrq LIMIT 1"));
-    m_byName = std::make_unique<SqliteStatement>(
-        db, QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 ORDER BY rowid DESC LIMIT 1"));
+    m_inBed = std::make_unique<SqliteStatement>(
+        db, QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 AND fwcode = ?2"
+                           " ORDER BY rzrq DESC, rowid DESC LIMIT 1"));
     // Asked while a grid paints, where nothing may throw: a database that cannot answer (a table
     // of an older layout) leaves the cells empty.
-    if (!m_exact->prepared() || !m_byName->prepared()) {
+    if (!m_exact->prepared() || !m_inBed->prepared()) {
         m_exact.reset();
-        m_byName.reset();
+        m_inBed.reset();
     }
 }
 
@@ -92,23 +93,28 @@ StayLookup::Stay StayLookup::find(int row)
     prepare();
     if (!m_exact)
         return stay;
-    const QString nameText = ValueConversion::toText(name);
+    // A name alone is no match: a common name would show a stranger's details.
     const QVariant bed = value("fwcode");
+    if (bed.isNull())
+        return stay;
+    const QString nameText = ValueConversion::toText(name);
+    const QString bedText = ValueConversion::toText(bed);
     const QVariant checkIn = value("rzrq");
     const QDate day = checkIn.typeId() == QMetaType::QDateTime
                           ? checkIn.toDateTime().date()
                           : ValueConversion::parseDateTime(ValueConversion::toText(checkIn)).date();
-    if (!bed.isNull() && day.isValid()) {
+    if (day.isValid()) {
         sqlite3_stmt* exact = m_exact->get();
         bindText(exact, 1, nameText);
-        bindText(exact, 2, ValueConversion::toText(bed));
+        bindText(exact, 2, bedText);
         bindText(exact, 3, day.toString(QStringLiteral("yyyy-MM-dd")));
         bindText(exact, 4, day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
         if (readStay(*m_exact, stay))
             return stay;
     }
-    bindText(m_byName->get(), 1, nameText);
-    readStay(*m_byName, stay);
+    bindText(m_inBed->get(), 1, nameText);
+    bindText(m_inBed->get(), 2, bedText);
+    readStay(*m_inBed, stay);
     return stay;
 }
 

@@ -14,8 +14,9 @@ struct sqlite3;
 
 // The check-in a check-out row belongs to, found among all check-ins (never in whatever a shared
 // query holds): the one with the row's name, bed number and check-in day, or, when there is
-// none, the latest check-in under the name. Rows are looked up as they are asked for (the rows
-// on screen, or every row of an export), each once until the check-out rows change.
+// none (no check-in day, or another one), the latest stay under that name in that bed; never
+// one by the name alone. Rows are looked up as they are asked for (the rows on screen, or every
+// row of an export), each once until the check-out rows change.
 class StayLookup : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +46,6 @@ private:
     QPointer<Dataset> m_checkOuts;
     sqlite3* m_preparedOn = nullptr;
     std::unique_ptr<SqliteStatement> m_exact;
-    std::unique_ptr<SqliteStatement> m_byName;
+    std::unique_ptr<SqliteStatement> m_inBed;
     QHash<int, Stay> m_stays;
 };

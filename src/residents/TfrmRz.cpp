@@ -541,29 +541,13 @@ void TfrmRz::BitBtn2Click()
     const QString bed = list.fieldByName(QStringLiteral("fwcode")).asString().trimmed();
 
     // The check-in and its bed's mark stand together or not at all; the bed is marked first so
-    // that a refused mark leaves the check-in unposted and still being entered.
+    // that a refused mark leaves the check-in unposted and still being entered. A refused commit
+    // leaves it as typed, still being entered, to be saved again.
     Transaction writes(dataModule().ADO);
     ResidentStatements::setBedMark(dataModule().ADO, bed, true);
     list.post();
-    commitOrReopen(writes);
+    writes.commitPosted(list);
     ToggleControls(this, true);
-}
-
-void TfrmRz::commitOrReopen(Transaction& writes)
-{
-    try {
-        writes.commit();
-    } catch (const DatabaseError&) {
-        // The list already shows the posted or deleted row as the undone writes left it: list
-        // again what the database holds, back in browse mode, and report the failure.
-        writes.rollback();
-        if (residents().isEditing())
-            residents().cancel();
-        BitBtn22Click();
-        if (BitBtn2->isEnabled())
-            ToggleControls(this, true);
-        throw;
-    }
 }
 
 void TfrmRz::BitBtn13Click()
@@ -592,7 +576,16 @@ void TfrmRz::BitBtn26Click()
         statement.execute();
     }
     list.deleteRecord();
-    commitOrReopen(writes);
+    try {
+        writes.commit();
+    } catch (const DatabaseError&) {
+        // The row left the list but stays in the database: the list is read again as it was
+        // asked for, on the same resident.
+        writes.rollback();
+        showResidents(list.sql());
+        list.locate(QStringLiteral("id"), id);
+        throw;
+    }
 }
 
 void TfrmRz::BitBtn19Click()

@@ -16,7 +16,6 @@ class QLineEdit;
 class QMenu;
 class QTabWidget;
 class TaggedGroupBox;
-class Transaction;
 
 // The resident register: lists and finds the current residents (client_into rows whose istrue
 // is true) on the data module's shared check-in query, checks a resident into a bed, edits and
@@ -54,9 +53,6 @@ private:
     void buildMenu();
     void showResidents(const QString& sql);
     bool hasResidents() const;
-    // Commits the writes of a save or a deletion; when that fails, lists the residents again
-    // as the database holds them and passes the failure on.
-    void commitOrReopen(Transaction& writes);
     BitButton* addButton(const QString& name, const QString& caption, int x);
 
     TaggedGroupBox* GroupBox1;

@@ -43,7 +43,7 @@ QString shownValue(const QString& text)
 
 QString badSettlementDay()
 {
-    return QStringLiteral("结算日%1不是 1 到 31 之间的整数，房租没有计算；请在 login_sd.ini 的 [login1] 中用 jsr "
+    return QStringLiteral("结算日%1不是 0 到 31 之间的整数，房租没有计算；请在 login_sd.ini 的 [login1] 中用 jsr "
                           "设定结算日。")
         .arg(shownValue(Shared().SettlementDay));
 }
@@ -288,27 +288,9 @@ bool Tfrm_editTf::recordCheckOut()
     if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
         ResidentStatements::setBedMark(connection, bed, false);
     row.post();
-    try {
-        writes.commit();
-    } catch (const DatabaseError&) {
-        // Nothing was recorded: the same check-out waits again to be confirmed, instead of the
-        // shared query showing a row that is not in the database.
-        writes.rollback();
-        insertAgain(row);
-        throw;
-    }
+    // A refused commit records nothing: the same check-out waits again to be confirmed, instead
+    // of the shared query showing a row that is not in the database.
+    writes.commitPosted(row);
     m_rowPending = false;
     return true;
-}
-
-void Tfrm_editTf::insertAgain(Dataset& row)
-{
-    QVariantList values;
-    for (int column = 0; column < row.fieldCount(); ++column)
-        values << row.currentValue(column);
-    TclassAllClass::get<TclassDataType>().OpenQuery(QStringLiteral("select * from tf1 where 1=0"), row);
-    row.insert();
-    for (int column = 0; column < row.fieldCount() && column < values.size(); ++column)
-        row.setCurrentValue(column, values[column]);
-    m_rowPending = true;
 }

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QTime>
 
-class Dataset;
-
 // What the resident register hands to the check-out window: the focused resident's values, as
 // texts, in this order.
 struct CheckOutHandOver {
@@ -55,8 +53,6 @@ public:
     void FormDestroy();
 
 private:
-    // After a failed commit: the check-out as it was, pending again in a fresh row.
-    void insertAgain(Dataset& row);
     // Writes the rent due for the check-out date now in the row; false (with `problems` filled)
     // when the settlement day or the monthly rent is unusable.
     bool computeRent(QStringList& problems);

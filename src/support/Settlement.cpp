@@ -122,7 +122,7 @@ std::optional<int> settlementDay(const QString& text)
     if (!digits.match(t).hasMatch())
         return std::nullopt;
     const int day = t.toInt();
-    if (day < 1 || day > 31)
+    if (day > 31)
         return std::nullopt;
     return day;
 }

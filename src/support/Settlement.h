@@ -10,7 +10,8 @@
 // "0.00".
 namespace Settlement {
 
-// The settlement day as configured: a whole number from 1 to 31 (blanks around it allowed).
+// The settlement day as configured: a whole number from 0 to 31 (blanks around it allowed). Day
+// 0 settles at the turn of the month: the days due are the day of the month.
 std::optional<int> settlementDay(const QString& text);
 
 // Days of rent due at a check-out on day `checkOutDay` of its month, every month counting 30

@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Dataset.h"
+#include "data/Transaction.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -286,6 +287,83 @@ private slots:
         QCOMPARE(beds.recordCount(), 2);
         QCOMPARE(beds.fieldByName("code").asString(), QStringLiteral("A3"));
         QCOMPARE(m_folder->rows("select code from baseinfo where flag=4"), (QStringList{"A1", "A3"}));
+    }
+
+    // A post undone by the rollback of its transaction: the record is pending again as it was
+    // typed, in its place, and posting it once more writes the same columns. Until then the set
+    // holds what the database holds: a cancel leaves the inserted row out and shows the edited
+    // row as stored.
+    void undonePostIsPendingAgain_data()
+    {
+        QTest::addColumn<bool>("inserting"); // else editing the second row
+        QTest::newRow("insert") << true;
+        QTest::newRow("edit") << false;
+    }
+
+    void undonePostIsPendingAgain()
+    {
+        QFETCH(bool, inserting);
+        exec("INSERT INTO client_into(id, xm, zj) VALUES (1, '甲', 100), (2, '乙', 200), (3, '丙', 300)");
+        Dataset residents(*m_connection, "residents");
+        residents.setSql("select id, xm, zj, istrue from client_into");
+        residents.open();
+        QCOMPARE(residents.fieldByName("xm").asString(), QStringLiteral("甲")); // its page is read
+        residents.moveTo(1);
+        const auto startEntry = [&](const QString& name) {
+            if (inserting) {
+                residents.insert();
+                residents.fieldByName("id").setAsInteger(4);
+            } else {
+                residents.edit();
+            }
+            residents.fieldByName("xm").setAsString(name);
+            residents.fieldByName("zj").setAsString(""); // a value typed away is written as null
+        };
+        const auto undonePost = [&] {
+            Transaction writes(*m_connection);
+            residents.post();
+            QCOMPARE(residents.state(), DatasetState::Browse);
+        };
+        startEntry(QStringLiteral("丁"));
+        const DatasetState state = residents.state();
+        const int row = residents.recNo();
+        const int rows = residents.recordCount();
+        undonePost();
+        QVERIFY(residents.restoreUndonePost());
+        QVERIFY(!residents.restoreUndonePost()); // once only
+        QCOMPARE(residents.state(), state);
+        QCOMPARE(residents.recNo(), row);
+        QCOMPARE(residents.recordCount(), rows);
+        QCOMPARE(residents.fieldByName("xm").asString(), QStringLiteral("丁"));
+        QVERIFY(residents.fieldByName("zj").isNull());
+        QCOMPARE(residents.valueAt(2, residents.fieldIndex("xm")).toString(), QStringLiteral("丙"));
+        QCOMPARE(m_folder->rows("select id, xm, zj from client_into order by id"),
+                 (QStringList{"1|甲|100", "2|乙|200", "3|丙|300"}));
+
+        residents.post();
+        const QString saved = inserting ? "4|丁|" : "2|丁|";
+        QCOMPARE(m_folder->rows("select id, xm, zj from client_into where xm='丁'"), QStringList{saved});
+        QCOMPARE(residents.recordCount(), 4 - int(!inserting));
+        QCOMPARE(residents.fieldByName("xm").asString(), QStringLiteral("丁"));
+
+        // Put back, then cancelled: the set is as the database holds it.
+        if (!inserting)
+            residents.moveTo(1);
+        startEntry(QStringLiteral("戊"));
+        if (inserting)
+            residents.fieldByName("id").setAsInteger(5);
+        undonePost();
+        QVERIFY(residents.restoreUndonePost());
+        residents.cancel();
+        QCOMPARE(residents.recordCount(), 4 - int(!inserting));
+        QCOMPARE(residents.fieldByName("xm").asString(), QStringLiteral("丁"));
+        QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='戊'").toInt(), 0);
+        // Nothing is put back once the set has been opened again.
+        startEntry(QStringLiteral("戊"));
+        undonePost();
+        residents.open();
+        QVERIFY(!residents.restoreUndonePost());
+        QCOMPARE(residents.state(), DatasetState::Browse);
     }
 
     void editOnEmptyStartsInsert()

@@ -30,6 +30,8 @@ private slots:
     void rentWorking();
     void slipTexts_data();
     void slipTexts();
+    void slipFootnoteNamesTheSettlementDay_data();
+    void slipFootnoteNamesTheSettlementDay();
     void monthlyRentOfTheStay_data();
     void monthlyRentOfTheStay();
     void slipWrittenToPdf();
@@ -38,7 +40,7 @@ private slots:
     void unwritableFileIsReported();
 
 private:
-    SettlementFacts slipFacts(const QString& zj, const QString& hj) const;
+    SettlementFacts slipFacts(const QString& zj, const QString& hj, const QString& settlementDay = "1") const;
     QString pdfPath(const QString& name) const { return m_module->folder.file(name); }
     // A copy of the file in the build's test output, to look at (never the source tree).
     static void keepCopy(const QString& path, const QString& name);
@@ -72,7 +74,7 @@ void PapersTest::cleanup()
     m_module.reset();
 }
 
-SettlementFacts PapersTest::slipFacts(const QString& zj, const QString& hj) const
+SettlementFacts PapersTest::slipFacts(const QString& zj, const QString& hj, const QString& settlementDay) const
 {
     CheckOutRow row;
     row.xm = QStringLiteral("张三");
@@ -84,7 +86,7 @@ SettlementFacts PapersTest::slipFacts(const QString& zj, const QString& hj) cons
     row.hj = hj;
     return {row,
             QStringLiteral("300"),
-            QStringLiteral("1"),
+            settlementDay,
             {QStringLiteral("水费"), QStringLiteral("电费"), QString(), QStringLiteral("卫生费")},
             QStringLiteral("李管理"),
             QDate(2026, 12, 16)};
@@ -137,6 +139,10 @@ void PapersTest::rentWorking_data()
                                             << "1"
                                             << "150"
                                             << "";
+    QTest::newRow("settlement day 0: the days of the month") << QDate(2026, 12, 16) << "300"
+                                                             << "0"
+                                                             << "160"
+                                                             << "标准月租 300.00 × 16/30 天 = 160.00";
     QTest::newRow("settlement day not configured") << QDate(2026, 12, 16) << "300"
                                                    << ""
                                                    << "150"
@@ -227,6 +233,30 @@ void PapersTest::slipTexts()
     QCOMPARE(slip.operatorName, QStringLiteral("李管理"));
     QCOMPARE(slip.printedOn, QStringLiteral("2026-12-16"));
     QCOMPARE(slip.signatures, (QStringList{"退房人签名", "经办人签名"}));
+}
+
+void PapersTest::slipFootnoteNamesTheSettlementDay_data()
+{
+    QTest::addColumn<QString>("settlementDay");
+    QTest::addColumn<QString>("zj");
+    QTest::addColumn<QString>("footnote");
+    QTest::newRow("day 1") << "1"
+                           << "150"
+                           << "房租自每月 1 日结算，每月按 30 天计。";
+    QTest::newRow("day 0 is the turn of the month") << "0"
+                                                    << "160"
+                                                    << "房租自每月月初结算，每月按 30 天计。";
+    QTest::newRow("rent typed by hand: no working, no footnote") << "1"
+                                                                 << "120"
+                                                                 << "";
+}
+
+void PapersTest::slipFootnoteNamesTheSettlementDay()
+{
+    QFETCH(QString, settlementDay);
+    QFETCH(QString, zj);
+    QFETCH(QString, footnote);
+    QCOMPARE(settlementSlip(slipFacts(zj, QStringLiteral("0"), settlementDay)).footnote, footnote);
 }
 
 void PapersTest::monthlyRentOfTheStay_data()

@@ -371,8 +371,14 @@ void BrowseTest::stayColumnsFindTheCheckInOfTheRow()
     } else if (before == "browse") {
         openCheckIns();
     }
+    // 张伟 in D1 without a check-in day, and 张伟 in a bed no 张伟 ever held; an earlier stay of
+    // 孙八 in E1, entered after the later one.
+    m_module->folder.exec("insert into tf1(xm, fwcode, tfrq) values ('张伟', 'D1', #2026-02-01#)");
+    m_module->folder.exec("insert into tf1(xm, fwcode, tfrq) values ('张伟', 'X9', #2026-02-02#)");
+    m_module->folder.exec("insert into client_into(id, istrue, fwcode, xm, xl, xb, hj, rzrq) values "
+                          "(9, false, 'E1', '孙八', '小学', '男', '河北', #2021-06-01#)");
     auto window = openCheckOuts();
-    queryMonths(window.get(), 2024, 1, 2025, 12);
+    queryMonths(window.get(), 2024, 1, 2026, 12);
     auto* grid = childOf<DataGrid>(window.get(), "cxGrid3");
     QStringList stays;
     for (int row = 0; row < grid->totalRows(); ++row)
@@ -382,8 +388,10 @@ void BrowseTest::stayColumnsFindTheCheckInOfTheRow()
                              grid->cellText(row, grid->column("cxGridDBTableView3hjd"))}
                      .join('|');
     // 李四 checked out; the former 张伟 is not the current one; 孙八's row carries another day and
-    // finds the stay by name; 陈七 has no check-in.
-    QCOMPARE(stays, (QStringList{"李四|大专|女|湖南", "张伟|高中|男|四川", "孙八|初中|男|河南", "陈七|||", "周九|||"}));
+    // finds the latest stay in its bed; 陈七 has no check-in. A name alone finds nobody: the
+    // other 张伟 is a stranger.
+    QCOMPARE(stays, (QStringList{"李四|大专|女|湖南", "张伟|高中|男|四川", "孙八|初中|男|河南", "陈七|||", "周九|||",
+                                 "张伟|高中|男|四川", "张伟|||"}));
     saveScreenshot(window.get(), QStringLiteral("checkout-browse"));
 }
 

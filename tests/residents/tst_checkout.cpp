@@ -6,6 +6,7 @@
 #include "app/StartUp.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
+#include "common/RefusedCommits.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
 #include "controls/DBDateEdit.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 
@@ -341,10 +341,7 @@ void CheckOutTest::failedCommitRecordsNothingAndCanBeConfirmedAgain()
 {
     auto window = openCheckOut(zhangSan());
     typeAndLeave(window.get(), "RzDBEdit4", "7");
-    static int refusals = 0;
-    refusals = 1;
-    sqlite3_commit_hook(
-        m_dm->ADO.handle(), [](void*) { return refusals-- > 0 ? 1 : 0; }, nullptr);
+    RefusedCommits refused(m_dm->ADO.handle(), 1);
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(window->isVisible());
@@ -357,7 +354,6 @@ void CheckOutTest::failedCommitRecordsNothingAndCanBeConfirmedAgain()
 
     m_messages->clear();
     QVERIFY(clickButton(window.get(), "btnSave"));
-    sqlite3_commit_hook(m_dm->ADO.handle(), nullptr, nullptr);
     QVERIFY(m_messages->shown().isEmpty());
     QVERIFY(!window->isVisible());
     QCOMPARE(m_folder->rows("select xm, fields1 from tf1"), QStringList{"张三|7"});

@@ -7,6 +7,7 @@
 #include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
+#include "common/RefusedCommits.h"
 #include "common/ScriptedOpener.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
@@ -61,7 +62,9 @@ private slots:
     void editAndDeleteDoNothingOnAnEmptyList();
     void quickFindAndCheckOutAreOffWhileEditing();
     void refusedBedMarkLeavesNothingHalfWritten();
-    void refusedCommitListsWhatTheDatabaseHolds();
+    void refusedCommitKeepsTheEntryToSaveAgain_data();
+    void refusedCommitKeepsTheEntryToSaveAgain();
+    void refusedCommitOfADeletionListsTheSameRowsAgain();
     void amountThatIsNotANumberOnlyWarns();
     void enterMovesOnButNotOutOfTheMemo();
     void closingWhileCheckingInDiscardsTheEntry();
@@ -543,22 +546,95 @@ void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
 }
 
-void ResidentRegisterTest::refusedCommitListsWhatTheDatabaseHolds()
+void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain_data()
 {
-    // A deferred constraint that fails only at the commit, after the row was posted.
-    m_dm->ADO.execute("PRAGMA foreign_keys=ON");
-    m_dm->ADO.execute("CREATE TABLE parent(id INTEGER PRIMARY KEY)");
-    m_dm->ADO.execute("CREATE TABLE child(pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
-    m_dm->ADO.execute("CREATE TRIGGER dangling AFTER INSERT ON client_into BEGIN INSERT INTO child VALUES (9); END");
-    click("BitBtn1");
-    child<DBEdit>("RzDBEdit18")->setText("A101");
-    child<DBEdit>("RzDBEdit3")->setText("孙八");
+    QTest::addColumn<bool>("newCheckIn"); // else an edit of 李四
+    QTest::addColumn<bool>("byConstraint");
+    // Refused by the database (SQLite has rolled back), or by a deferred constraint that fails
+    // only at the commit (the transaction is still open and is rolled back by the window).
+    QTest::newRow("new check-in, commit refused") << true << false;
+    QTest::newRow("edit, commit refused") << false << false;
+    QTest::newRow("new check-in, constraint fails at the commit") << true << true;
+    QTest::newRow("edit, constraint fails at the commit") << false << true;
+}
+
+// Nothing typed is lost when the commit fails: the window stays in edit mode with the entry
+// pending, the list keeps its rows and position, and 保存 pressed again saves it whole.
+void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
+{
+    QFETCH(bool, newCheckIn);
+    QFETCH(bool, byConstraint);
+    const auto refuseTheCommit = [&] {
+        if (!byConstraint)
+            return std::make_unique<RefusedCommits>(m_dm->ADO.handle(), 1);
+        m_dm->ADO.execute("PRAGMA foreign_keys=ON");
+        m_dm->ADO.execute("CREATE TABLE parent(id INTEGER PRIMARY KEY)");
+        m_dm->ADO.execute("CREATE TABLE child(pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+        m_dm->ADO.execute("CREATE TRIGGER dangling_in AFTER INSERT ON client_into BEGIN INSERT INTO child VALUES (9); "
+                          "END");
+        m_dm->ADO.execute("CREATE TRIGGER dangling_up AFTER UPDATE ON client_into BEGIN INSERT INTO child VALUES (9); "
+                          "END");
+        return std::unique_ptr<RefusedCommits>();
+    };
+    const QString name = newCheckIn ? QStringLiteral("孙八") : QStringLiteral("李四四");
+    if (newCheckIn) {
+        click("BitBtn1");
+        typeAndLeave(m_window.get(), "RzDBEdit18", "A101");
+    } else {
+        QVERIFY(m_dm->cdsClient_into.locate("xm", "李四"));
+        click("BitBtn18");
+    }
+    typeAndLeave(m_window.get(), "RzDBEdit8", "组长");
+    typeAndLeave(m_window.get(), "RzDBEdit3", name);
+    const int row = m_dm->cdsClient_into.recNo();
+    const QStringList listed = listedNames();
+    const std::unique_ptr<RefusedCommits> refused = refuseTheCommit();
     click("BitBtn2");
+
     QCOMPARE(m_messages->shown().size(), 1);
-    QVERIFY(!editing());
-    QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
-    QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 0);
+    QVERIFY(editing());
+    QCOMPARE(m_dm->cdsClient_into.state(), newCheckIn ? DatasetState::Insert : DatasetState::Edit);
+    QCOMPARE(m_dm->cdsClient_into.recNo(), row);
+    QCOMPARE(listedNames(), listed);
+    QCOMPARE(child<DBEdit>("RzDBEdit3")->text(), name);
+    QCOMPARE(pending("xm"), name);
+    QCOMPARE(pending("zw"), QStringLiteral("组长"));
+    QCOMPARE(child("RzDBEdit18")->isEnabled(), newCheckIn);
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where zw='组长'").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select xm from client_into where id=6").toString(), QStringLiteral("李四"));
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
+
+    if (byConstraint) {
+        m_dm->ADO.execute("DROP TRIGGER dangling_in");
+        m_dm->ADO.execute("DROP TRIGGER dangling_up");
+    }
+    m_messages->clear();
+    click("BitBtn2");
+    QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(!editing());
+    QCOMPARE(m_folder->rows("select id, fwcode, xm from client_into where zw='组长'"),
+             QStringList{newCheckIn ? "8|A101|孙八" : "6|B201|李四四"});
+    QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), newCheckIn ? 6 : 5);
+    if (newCheckIn)
+        QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
+    QCOMPARE(listedNames().size(), newCheckIn ? 5 : 4);
+    QVERIFY(listedNames().contains(name));
+}
+
+// A deletion whose commit fails loses nothing typed: the list is read again as it was asked for
+// (not by quick-find texts typed since), on the same resident.
+void ResidentRegisterTest::refusedCommitOfADeletionListsTheSameRowsAgain()
+{
+    child<QLineEdit>("Edit3")->setText("张");
+    QVERIFY(m_dm->cdsClient_into.locate("xm", "李四"));
+    RefusedCommits refused(m_dm->ADO.handle(), 1);
+    m_messages->answerNext(MsgAnswer::Yes);
+    click("BitBtn26");
+    QCOMPARE(m_messages->shown().size(), 2);
+    QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
+    QCOMPARE(m_dm->cdsClient_into.fieldByName("xm").asString(), QStringLiteral("李四"));
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where id=6").toInt(), 1);
+    QVERIFY(!editing());
 }
 
 void ResidentRegisterTest::amountThatIsNotANumberOnlyWarns()

@@ -23,24 +23,26 @@ private slots:
 void SettlementTest::settlementDay_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("day"); // 0: refused
+    QTest::addColumn<int>("day"); // -1: refused
     QTest::newRow("first") << "1" << 1;
     QTest::newRow("last") << "31" << 31;
     QTest::newRow("blanks around") << " 20 " << 20;
     QTest::newRow("leading zero") << "05" << 5;
-    QTest::newRow("zero") << "0" << 0;
-    QTest::newRow("thirty-two") << "32" << 0;
-    QTest::newRow("empty, key missing") << "" << 0;
-    QTest::newRow("fraction") << "15.5" << 0;
-    QTest::newRow("negative") << "-1" << 0;
-    QTest::newRow("words") << "二十" << 0;
+    QTest::newRow("zero: the turn of the month") << "0" << 0;
+    QTest::newRow("zero written twice") << "00" << 0;
+    QTest::newRow("thirty-two") << "32" << -1;
+    QTest::newRow("empty, key missing") << "" << -1;
+    QTest::newRow("fraction") << "15.5" << -1;
+    QTest::newRow("negative") << "-1" << -1;
+    QTest::newRow("negative zero") << "-0" << -1;
+    QTest::newRow("words") << "二十" << -1;
 }
 
 void SettlementTest::settlementDay()
 {
     QFETCH(QString, text);
     QFETCH(int, day);
-    QCOMPARE(Settlement::settlementDay(text).value_or(0), day);
+    QCOMPARE(Settlement::settlementDay(text).value_or(-1), day);
 }
 
 void SettlementTest::proratedRent_data()
@@ -65,6 +67,12 @@ void SettlementTest::proratedRent_data()
                                                       << "290.00";
     QTest::newRow("day 31, out on the 1st: nothing") << 1 << 31 << "300"
                                                      << "0.00";
+    QTest::newRow("day 0, out on the 1st: 1 day") << 1 << 0 << "300"
+                                                  << "10.00";
+    QTest::newRow("day 0, out on the 16th: 16 days") << 16 << 0 << "300"
+                                                     << "160.00";
+    QTest::newRow("day 0, out on the 31st: 31 days") << 31 << 0 << "300"
+                                                     << "310.00";
     QTest::newRow("a third of the month") << 11 << 1 << "100"
                                           << "33.33";
     QTest::newRow("two thirds round up") << 21 << 1 << "100"
