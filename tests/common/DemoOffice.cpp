@@ -1,5 +1,6 @@
 #include "common/DemoOffice.h"
 
+#include "common/DemoCatalogue.h"
 #include "common/DemoPeople.h"
 #include "data/Connection.h"
 #include "data/OperatorPassword.h"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+using namespace DemoCatalogue;
 using namespace DemoPeople;
 
 namespace DemoOffice {
@@ -22,38 +24,10 @@ namespace {
 constexpr quint32 kSeed = 20100801;
 constexpr int kSettlementDay = 25;
 
-struct Bed {
-    QString number;
-    QChar building;
-    Sex sex;
-    int deposit;
-    int rent;
-    QList<int> charges; // 水费, 电费, 网费, 管理费 a month
-    QString note;
-    qint64 id = 0;
-    bool occupied = false;
-};
-
-// A department of the tree; parent 0 for a top-level one.
-struct Department {
-    QString name;
-    QString parent;
-    qint64 id = 0;
-    int level = 1;
-};
-
-// What people of one department do, and how many of the residents work there.
-struct Role {
-    QString department;
-    QList<QString> positions;
-    int weight;
-};
-
 struct Person {
     QString name, identityNumber, home, education, position, unit, staffNumber, department, phone, card, kind, shifts;
     Sex sex = Sex::Male;
     QDate birth;
-    qint64 departmentId = 0;
 };
 
 struct Stay {
@@ -69,144 +43,6 @@ struct Stay {
     bool current() const { return !checkOut.isValid(); }
 };
 
-QList<Bed> makeBeds()
-{
-    QList<Bed> beds;
-    // A and C: four floors of six rooms of four beds, for the workers (A men, C women); the end
-    // rooms cost a little more. B: three floors of six rooms of two, for the staff.
-    for (const QChar building : {QChar(u'A'), QChar(u'B'), QChar(u'C')}) {
-        const bool staff = building == u'B';
-        for (int floor = 1; floor <= (staff ? 3 : 4); ++floor) {
-            for (int room = 1; room <= 6; ++room) {
-                for (int place = 1; place <= (staff ? 2 : 4); ++place) {
-                    Bed bed;
-                    bed.number =
-                        QStringLiteral("%1%2%3-%4").arg(building).arg(floor).arg(room, 2, 10, QChar(u'0')).arg(place);
-                    bed.building = building;
-                    bed.sex = building == u'C' || (staff && floor == 2) ? Sex::Female : Sex::Male;
-                    if (staff) {
-                        bed.deposit = 200;
-                        bed.rent = floor == 3 ? 320 : 300;
-                        bed.charges = {25, 60, 30, 10};
-                        bed.note = floor == 3 ? QStringLiteral("顶楼，带阳台") : QStringLiteral("双人间，独立卫生间");
-                    } else {
-                        bed.deposit = 100;
-                        bed.rent = room == 1 || room == 6 ? 170 : 150;
-                        bed.charges = {20, 40, 20, 10};
-                        if (room == 1)
-                            bed.note = QStringLiteral("朝南带阳台");
-                        else if (room == 6)
-                            bed.note = QStringLiteral("靠楼梯");
-                        if (place <= 2)
-                            bed.note += bed.note.isEmpty() ? QStringLiteral("下铺") : QStringLiteral("，下铺");
-                    }
-                    beds << bed;
-                }
-            }
-        }
-    }
-    return beds;
-}
-
-QList<Department> makeDepartments()
-{
-    const QList<std::pair<QString, QString>> tree = {{QStringLiteral("生产中心"), {}},
-                                                     {QStringLiteral("冲压车间"), QStringLiteral("生产中心")},
-                                                     {QStringLiteral("冲压一班"), QStringLiteral("冲压车间")},
-                                                     {QStringLiteral("冲压二班"), QStringLiteral("冲压车间")},
-                                                     {QStringLiteral("焊装车间"), QStringLiteral("生产中心")},
-                                                     {QStringLiteral("焊装一班"), QStringLiteral("焊装车间")},
-                                                     {QStringLiteral("焊装二班"), QStringLiteral("焊装车间")},
-                                                     {QStringLiteral("注塑车间"), QStringLiteral("生产中心")},
-                                                     {QStringLiteral("装配车间"), QStringLiteral("生产中心")},
-                                                     {QStringLiteral("技术中心"), {}},
-                                                     {QStringLiteral("研发部"), QStringLiteral("技术中心")},
-                                                     {QStringLiteral("工艺部"), QStringLiteral("技术中心")},
-                                                     {QStringLiteral("质量部"), QStringLiteral("技术中心")},
-                                                     {QStringLiteral("营销中心"), {}},
-                                                     {QStringLiteral("销售部"), QStringLiteral("营销中心")},
-                                                     {QStringLiteral("客户服务部"), QStringLiteral("营销中心")},
-                                                     {QStringLiteral("行政中心"), {}},
-                                                     {QStringLiteral("人力资源部"), QStringLiteral("行政中心")},
-                                                     {QStringLiteral("财务部"), QStringLiteral("行政中心")},
-                                                     {QStringLiteral("总经办"), QStringLiteral("行政中心")},
-                                                     {QStringLiteral("后勤保障部"), {}},
-                                                     {QStringLiteral("食堂"), QStringLiteral("后勤保障部")},
-                                                     {QStringLiteral("宿舍管理科"), QStringLiteral("后勤保障部")},
-                                                     {QStringLiteral("仓储物流部"), {}},
-                                                     {QStringLiteral("安全环保部"), {}},
-                                                     {QStringLiteral("设备动力部"), {}}};
-    QList<Department> departments;
-    for (const auto& [name, parent] : tree)
-        departments << Department{name, parent};
-    return departments;
-}
-
-const QList<Role>& workerRoles()
-{
-    static const QList<Role> roles = [] {
-        const QList<QString> line = {QStringLiteral("操作工"), QStringLiteral("操作工"), QStringLiteral("操作工"),
-                                     QStringLiteral("操作工"), QStringLiteral("操作工"), QStringLiteral("班长")};
-        return QList<Role>{{QStringLiteral("冲压一班"), line, 10},
-                           {QStringLiteral("冲压二班"), line, 10},
-                           {QStringLiteral("焊装一班"), line, 10},
-                           {QStringLiteral("焊装二班"), line, 9},
-                           {QStringLiteral("注塑车间"), line, 9},
-                           {QStringLiteral("装配车间"), line, 14},
-                           {QStringLiteral("质量部"), {QStringLiteral("质检员")}, 6},
-                           {QStringLiteral("仓储物流部"), {QStringLiteral("仓管员"), QStringLiteral("叉车司机")}, 6},
-                           {QStringLiteral("设备动力部"), {QStringLiteral("电工"), QStringLiteral("维修工")}, 4},
-                           {QStringLiteral("安全环保部"), {QStringLiteral("安全员")}, 2},
-                           {QStringLiteral("食堂"), {QStringLiteral("厨师"), QStringLiteral("帮厨")}, 3},
-                           {QStringLiteral("宿舍管理科"), {QStringLiteral("宿管员"), QStringLiteral("保洁员")}, 2}};
-    }();
-    return roles;
-}
-
-const QList<Role>& staffRoles()
-{
-    static const QList<Role> roles = {
-        {QStringLiteral("研发部"), {QStringLiteral("工程师"), QStringLiteral("助理工程师")}, 6},
-        {QStringLiteral("工艺部"), {QStringLiteral("工艺工程师")}, 3},
-        {QStringLiteral("质量部"), {QStringLiteral("质量工程师")}, 2},
-        {QStringLiteral("装配车间"), {QStringLiteral("车间主任")}, 1},
-        {QStringLiteral("销售部"), {QStringLiteral("销售代表"), QStringLiteral("销售经理")}, 3},
-        {QStringLiteral("客户服务部"), {QStringLiteral("客服专员")}, 2},
-        {QStringLiteral("人力资源部"), {QStringLiteral("人事专员"), QStringLiteral("招聘专员")}, 2},
-        {QStringLiteral("财务部"), {QStringLiteral("会计"), QStringLiteral("出纳")}, 2},
-        {QStringLiteral("总经办"), {QStringLiteral("行政助理")}, 1}};
-    return roles;
-}
-
-// The units the residents work for, with the prefix of their staff numbers.
-const QHash<QString, QString>& staffPrefixes()
-{
-    static const QHash<QString, QString> prefixes = {
-        {QStringLiteral("华东精密制造"), QStringLiteral("HJ")}, {QStringLiteral("宏达电子"), QStringLiteral("HD")},
-        {QStringLiteral("远航物流"), QStringLiteral("YH")},     {QStringLiteral("新元材料"), QStringLiteral("XY")},
-        {QStringLiteral("恒泰建设"), QStringLiteral("HT")},     {QStringLiteral("明珠食品"), QStringLiteral("MZ")},
-        {QStringLiteral("安居物业"), QStringLiteral("AJ")},     {QStringLiteral("绿源环保"), QStringLiteral("LY")},
-        {QStringLiteral("众诚劳务"), QStringLiteral("ZC")},     {QStringLiteral("顺达人力"), QStringLiteral("SD")}};
-    return prefixes;
-}
-
-const QString kMainUnit = QStringLiteral("华东精密制造");
-
-QString workerUnit(Draw& draw)
-{
-    static const QList<std::pair<QString, int>> units = {{kMainUnit, 34},
-                                                         {QStringLiteral("宏达电子"), 16},
-                                                         {QStringLiteral("远航物流"), 10},
-                                                         {QStringLiteral("新元材料"), 9},
-                                                         {QStringLiteral("恒泰建设"), 7},
-                                                         {QStringLiteral("明珠食品"), 6},
-                                                         {QStringLiteral("安居物业"), 5},
-                                                         {QStringLiteral("绿源环保"), 5},
-                                                         {QStringLiteral("众诚劳务"), 4},
-                                                         {QStringLiteral("顺达人力"), 4}};
-    return draw.weighted(units);
-}
-
 class Office {
 public:
     Office(const QDate& today, const TRegionCodeTransArray& regions)
@@ -214,8 +50,8 @@ public:
     {
         if (m_regions.isEmpty())
             throw std::runtime_error("the region table has no county of the home provinces");
-        beds = makeBeds();
-        departments = makeDepartments();
+        beds = DemoCatalogue::beds();
+        departments = DemoCatalogue::departments();
         for (Bed& bed : beds)
             liveIn(bed);
         // The stays in the order they were entered, numbered as the allocator numbered them.
@@ -225,12 +61,11 @@ public:
         for (qsizetype i = 0; i < stays.size(); ++i) {
             Person& person = stays[i].person;
             stays[i].id = i + 1;
-            person.staffNumber =
-                staffPrefixes().value(person.unit) + QString::number(10000 + ++staffCounts[person.unit]);
+            person.staffNumber = staffPrefix(person.unit) + QString::number(10000 + ++staffCounts[person.unit]);
         }
         newcomer = makePerson(Sex::Male, false, m_today);
-        newcomer.unit = kMainUnit;
-        newcomer.staffNumber = staffPrefixes().value(kMainUnit) + QString::number(10000 + ++staffCounts[kMainUnit]);
+        newcomer.unit = mainUnit();
+        newcomer.staffNumber = staffPrefix(mainUnit()) + QString::number(10000 + ++staffCounts[mainUnit()]);
     }
 
     QList<Bed> beds;
@@ -243,26 +78,16 @@ public:
         Person p;
         p.sex = sex;
         p.name = personName(m_draw, sex);
-        const Role& role = m_draw.weighted(roleWeights(staff));
+        const Role& role = m_draw.weighted(roles(staff));
         p.department = role.department;
         p.position = m_draw.pick(role.positions);
-        p.unit = staff ? m_draw.weighted(QList<std::pair<QString, int>>{
-                             {kMainUnit, 12}, {QStringLiteral("宏达电子"), 5}, {QStringLiteral("新元材料"), 3}})
-                       : workerUnit(m_draw);
-        p.kind = p.unit == QStringLiteral("众诚劳务") || p.unit == QStringLiteral("顺达人力") ? QStringLiteral("计")
-                 : m_draw.chance(4)                                                           ? QStringLiteral("港")
-                                                                                              : QStringLiteral("公");
+        p.unit = unit(m_draw, staff);
+        p.kind = hiresOutLabour(p.unit) ? QStringLiteral("计")
+                 : m_draw.chance(4)     ? QStringLiteral("港")
+                                        : QStringLiteral("公");
         p.shifts =
             role.positions.first() == QStringLiteral("操作工") ? QStringLiteral("两班倒") : QStringLiteral("长白班");
-        p.education = m_draw.weighted(
-            QList<std::pair<QString, int>>(staff ? QList<std::pair<QString, int>>{{QStringLiteral("大专"), 30},
-                                                                                  {QStringLiteral("本科"), 55},
-                                                                                  {QStringLiteral("硕士"), 15}}
-                                                 : QList<std::pair<QString, int>>{{QStringLiteral("初中"), 25},
-                                                                                  {QStringLiteral("技校"), 15},
-                                                                                  {QStringLiteral("高中"), 25},
-                                                                                  {QStringLiteral("中专"), 20},
-                                                                                  {QStringLiteral("大专"), 15}}));
+        p.education = education(m_draw, staff);
         // Mostly in their twenties; the staff a few years older.
         const int age = (staff ? 22 : 18) + std::min(m_draw.between(0, 26), m_draw.between(0, 26));
         p.birth = checkIn.addYears(-age).addDays(-m_draw.between(0, 364));
@@ -275,20 +100,6 @@ public:
     }
 
 private:
-    static const QList<std::pair<Role, int>>& roleWeights(bool staff)
-    {
-        static const QList<std::pair<Role, int>> workers = weightsOf(workerRoles());
-        static const QList<std::pair<Role, int>> office = weightsOf(staffRoles());
-        return staff ? office : workers;
-    }
-    static QList<std::pair<Role, int>> weightsOf(const QList<Role>& roles)
-    {
-        QList<std::pair<Role, int>> list;
-        for (const Role& role : roles)
-            list.append({role, role.weight});
-        return list;
-    }
-
     QTime daytime(int fromHour, int toHour)
     {
         return QTime(m_draw.between(fromHour, toHour - 1), m_draw.between(0, 59), m_draw.between(0, 59));
@@ -507,64 +318,23 @@ void writeOperators(Writer& out)
 
 void writeEvents(Writer& out, const QDate& today)
 {
-    struct Event {
-        int daysAgo;
-        const char16_t* title;
-        const char16_t* content;
-        const char16_t* handling;
-    };
-    const Event events[] = {
-        {700, u"消防安全培训", u"全体住宿人员在A栋前空地学习灭火器的使用。", u"签到118人。"},
-        {640, u"B栋热水器更换", u"B栋二楼热水器漏水。", u"请维修师傅换了新热水器，费用由宿舍维修基金支出。"},
-        {590, u"春节留宿安排", u"登记春节期间留宿的人员；离开的人员关好门窗、拔掉电源。",
-         u"留宿38人，集中住A栋一、二楼。"},
-        {520, u"宿舍卫生检查", u"每月一次的卫生检查。", u"C栋305、A栋412扣分，已通知整改。"},
-        {460, u"台风天门窗检查", u"台风预警，检查各栋门窗和阳台上的杂物。", u"A栋楼顶水箱盖已加固。"},
-        {400, u"门禁系统升级", u"各栋门禁改为刷脸，需录入住宿人员照片。", u"已录入；新入住人员由宿管员协助录入。"},
-        {330, u"C栋三楼停水", u"C栋三楼水管破裂，停水半天。", u"自来水公司已抢修。"},
-        {270, u"空调清洗", u"夏季前清洗各宿舍空调滤网。", u"保洁公司分三天做完。"},
-        {200, u"增设电动车充电位", u"A栋楼下增设12个电动车充电位，楼道内禁止充电。", u"已安装，登记表放在值班室。"},
-        {140, u"宿舍卫生检查", u"每月一次的卫生检查。", u"全部合格。"},
-        {75, u"消防通道清理", u"B栋一楼消防通道堆放杂物。", u"已清理，并张贴禁止堆放的通知。"},
-        {30, u"冬季用电安全检查", u"检查违规电器（电热毯、热得快）。", u"收缴热得快3个，已登记。"},
-        {9, u"A栋电梯维修", u"A栋电梯运行有异响，暂停使用。", u"已报物业，等厂家配件。"},
-        {2, u"热水供应时间调整", u"冬季热水供应时间改为每天17:00至23:00。", nullptr},
-    };
-    for (const Event& event : events) {
+    for (const Event& event : events()) {
         // What happened in the last fortnight is still being dealt with.
         const bool done = event.daysAgo > 14;
         out.db().run(QStringLiteral("INSERT INTO baseinfo(id, flag, code, expand9, expand20, expand30, expand11)"
                                     " VALUES (?1, 10, ?2, ?3, ?4, ?5, ?6)"),
-                     {out.nextBaseinfoId(), QString::fromUtf16(event.title),
-                      day(today.addDays(-event.daysAgo), QTime(9, 30)), QString::fromUtf16(event.content),
-                      event.handling ? QVariant(QString::fromUtf16(event.handling)) : QVariant(), done});
+                     {out.nextBaseinfoId(), event.title, day(today.addDays(-event.daysAgo), QTime(9, 30)),
+                      event.content, event.handling.isEmpty() ? QVariant() : QVariant(event.handling), done});
     }
 }
 
 void writeContacts(Writer& out, const QDate& today)
 {
-    struct Contact {
-        int daysAgo;
-        const char16_t *name, *person, *phone, *address, *note;
-    };
-    const Contact contacts[] = {
-        {760, u"园区物业服务中心", u"刘建华", u"0512-62881234", u"园区东路8号物业楼", u"水电、电梯报修"},
-        {760, u"供电营业厅", u"报修热线", u"95598", u"星湖街120号", nullptr},
-        {755, u"自来水公司", u"客服中心", u"0512-96116", u"苏虹中路3号", nullptr},
-        {700, u"宽带服务", u"陈工", u"13962150874", u"园区东路16号", u"各栋网络故障"},
-        {640, u"家电维修", u"周师傅", u"13814873562", u"金鸡湖路36号", u"热水器、空调"},
-        {600, u"洁美保洁公司", u"吴经理", u"0512-65327788", u"通园路25号", u"每周二、五保洁"},
-        {560, u"园区派出所", u"值班室", u"0512-62556110", u"钟园路9号", nullptr},
-        {420, u"社区卫生服务站", u"门诊", u"0512-62880120", u"园区东路12号", nullptr},
-        {310, u"开锁服务", u"孙师傅", u"13584862731", u"星明街8号", u"需出示入住登记"},
-        {45, u"华东精密制造人力资源部", u"马丽", u"0512-62889001", u"园区东路2号", u"新员工入住名单每周一发来"},
-    };
-    for (const Contact& c : contacts)
+    for (const Contact& c : contacts())
         out.db().run(QStringLiteral("INSERT INTO baseinfo(id, flag, name, expand2, expand3, expand4, expand9, expand20)"
                                     " VALUES (?1, 33, ?2, ?3, ?4, ?5, ?6, ?7)"),
-                     {out.nextBaseinfoId(), QString::fromUtf16(c.name), QString::fromUtf16(c.person),
-                      QString::fromUtf16(c.phone), QString::fromUtf16(c.address), day(today.addDays(-c.daysAgo)),
-                      c.note ? QVariant(QString::fromUtf16(c.note)) : QVariant()});
+                     {out.nextBaseinfoId(), c.name, c.person, c.phone, c.address, day(today.addDays(-c.daysAgo)),
+                      c.note.isEmpty() ? QVariant() : QVariant(c.note)});
 }
 
 // Two years of the operation log: a login, some functions and a logout on every working day.
