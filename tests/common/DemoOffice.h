@@ -36,8 +36,10 @@ struct Facts {
 };
 
 // Fills the folder's new database (ss.mdb, as createDatabaseFile leaves it) and writes the
-// settings the office uses beside it: fields.ini with the four charges' captions (GBK) and the
-// installation's regioncode.dat, whose names the identity numbers' regions come from.
+// settings the office uses beside it: login_sd.ini (settlement on the 25th), fields.ini with the
+// four charges' captions (both GBK) and the installation's regioncode.dat, whose names the
+// identity numbers' regions come from. Throws
+// std::runtime_error when a file cannot be written or read, DatabaseError when a row cannot.
 Facts fill(const QString& folder, const QDate& today);
 
 } // namespace DemoOffice
