@@ -236,7 +236,7 @@ private:
         return false;
     }
 
-    static constexpr int kWidest = 760;
+    static constexpr int kWidest = 680;
     const References& m_refs;
     QList<OpenList> m_lists;
     bool m_inQuote = false;
