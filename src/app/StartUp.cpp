@@ -1,6 +1,8 @@
 #include "app/StartUp.h"
 
+#include "app/HelpPages.h"
 #include "app/ProgramFolders.h"
+#include "app/ProgramVersion.h"
 #include "app/TLoadForm.h"
 #include "app/WindowRegistry.h"
 #include "controls/AppFont.h"
@@ -10,6 +12,7 @@
 #include "controls/WidgetFileDialogService.h"
 #include "controls/WidgetMessageService.h"
 #include "controls/WindowHelpers.h"
+#include "controls/WindowPlaces.h"
 #include "data/DataModule.h"
 #include "residents/ascidnum.h"
 #include "support/AppPaths.h"
@@ -40,7 +43,7 @@ bool loadQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
-ProgramShell::ProgramShell()
+ProgramShell::ProgramShell() : m_help(AppPaths::applicationFolder())
 {
     registerProgramWindows(m_dispatcher);
     for (QAction* act : m_main.functionActions()) {
@@ -51,6 +54,8 @@ ProgramShell::ProgramShell()
     QObject::connect(&m_dispatcher, &Tclass_ctr_form::functionStarted, &m_main, &TfrmMain::showFunction);
     QObject::connect(&m_dispatcher, &Tclass_ctr_form::homePageRequested, &m_main, &TfrmMain::openHomePage);
     QObject::connect(&m_dispatcher, &Tclass_ctr_form::closeAllRequested, &m_main, &TfrmMain::closeAllWindows);
+    QObject::connect(&m_dispatcher, &Tclass_ctr_form::helpRequested, &m_main,
+                     [this] { m_help.open(&m_main, helpPage(FunctionCode::Help)); });
     TclassAllClass::get<TclassFormBase>().setMainWindow(&m_main);
     // Let the frame paint before the login dialog comes over it.
     runOnFirstShow(
@@ -101,6 +106,7 @@ int runProgram(int argc, char* argv[])
     ProcessSetup::avoidRepeatedTimeZoneLookups();
     GuardedApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("栖棠居务"));
+    app.setApplicationVersion(QStringLiteral(QITANG_VERSION));
     loadQtTranslations();
     initProgramResources();
     applyProgramFont(app);
@@ -117,6 +123,8 @@ int runProgram(int argc, char* argv[])
     }
     TDM dataModule(folders.data, folders.data);
     Shared().installedFolder = folders.installed;
+    // Windows go back where the operator left them (the file is per user, like the records).
+    WindowPlaces places(folders.data + QStringLiteral("windows.ini"));
     ProgramShell shell;
     TfrmMain& frame = shell.mainWindow();
     // Without a window manager "maximised" means nothing: cover the screen ourselves.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/ProgramHelp.h"
 #include "app/Tclass_ctr_form.h"
 #include "app/TfrmMain.h"
 
 // The program's shell, composed in one place: the dispatcher with every function window
 // registered, and the main window wired to it. When the main window is first shown the login
-// runs over it; after a login the region table is loaded and the home page opens.
+// runs over it; after a login the region table is loaded and the home page opens. F1 in any
+// window and the "帮助" function open the manual.
 class ProgramShell {
 public:
     ProgramShell();
@@ -14,12 +16,14 @@ public:
 
     TfrmMain& mainWindow() { return m_main; }
     Tclass_ctr_form& dispatcher() { return m_dispatcher; }
+    ProgramHelp& help() { return m_help; }
 
 private:
     void login();
 
     Tclass_ctr_form m_dispatcher;
     TfrmMain m_main;
+    ProgramHelp m_help;
 };
 
 // The start-up sequence: application object and title, Qt's own texts in Chinese, data

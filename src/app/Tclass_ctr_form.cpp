@@ -12,7 +12,8 @@
 bool Tclass_ctr_form::canRun(const QString& actionName) const
 {
     const FunctionCode code = TclassAllClass::get<TclassNameChange>().NameToCode(actionName);
-    return code == FunctionCode::HomePage || code == FunctionCode::Exit || m_windows.contains(code);
+    return code == FunctionCode::HomePage || code == FunctionCode::Exit || code == FunctionCode::Help ||
+           m_windows.contains(code);
 }
 
 void Tclass_ctr_form::Dispatch(QAction* action)
@@ -37,6 +38,7 @@ void Tclass_ctr_form::Dispatch(const QString& actionName)
         switch (shared.CurrentFunctionCode) {
         case FunctionCode::HomePage: OpenHomePage(); break;
         case FunctionCode::Exit: emit closeAllRequested(); break;
+        case FunctionCode::Help: emit helpRequested(); break;
         default:
             TclassAllClass::get<TclassFormBase>().ShowForm(m_windows.value(shared.CurrentFunctionCode)(),
                                                            shared.CurrentFunctionCaption);

@@ -34,6 +34,8 @@ signals:
     void homePageRequested(const QString& caption);
     // Every child window and then the main window close, which ends the program.
     void closeAllRequested();
+    // The manual is to be shown beside the main window (it is no modal function window).
+    void helpRequested();
 
 private:
     void OpenHomePage();

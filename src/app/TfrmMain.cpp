@@ -77,9 +77,9 @@ void TfrmMain::buildToolbar()
     btnStart->setDefaultAction(action(QStringLiteral("act_base_maintp")));
     m_toolbar->addWidget(btnStart)->setVisible(false);
 
-    QStringList layout = {"act_change_pwd", "act_bm",          "|", "act_client_fw",  "act_client_into", "|",
-                          "act_other_khsj", "act_wy_fwgs",     "|", "act_qry_rz",     "act_qry_tf1",     "|",
-                          "act_databack",   "act_datarestore", "|", "act_help_about", "act_close"};
+    QStringList layout = {"act_change_pwd", "act_bm",          "|", "act_client_fw", "act_client_into", "|",
+                          "act_other_khsj", "act_wy_fwgs",     "|", "act_qry_rz",    "act_qry_tf1",     "|",
+                          "act_databack",   "act_datarestore", "|", "act_help",      "act_help_about",  "act_close"};
     // The occupancy overview closes the query group.
     layout.insert(layout.indexOf(QStringLiteral("act_qry_tf1")) + 1, QStringLiteral("act_qry_overview"));
     for (const QString& name : layout) {

@@ -1,5 +1,7 @@
 #include "app/TfrmWelcome.h"
 
+#include "app/ProgramVersion.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +26,15 @@ TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent)
     title->setStyleSheet(QStringLiteral("color: #2b4c6f;"));
     auto* version = new QLabel(QStringLiteral("Version 2010.8"), this);
     version->setObjectName(QStringLiteral("lblVersion"));
+    // The release this program is, beside the historic text above.
+    auto* release = new QLabel(QStringLiteral("版本 ") + QStringLiteral(QITANG_VERSION), this);
+    release->setObjectName(QStringLiteral("lblRelease"));
+    release->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* versions = new QHBoxLayout;
+    versions->addWidget(version);
+    versions->addSpacing(12);
+    versions->addWidget(release);
+    versions->addStretch();
     auto* about = new QLabel(QStringLiteral("宿舍床位、住户入住与退房管理"), this);
     about->setObjectName(QStringLiteral("lblAbout"));
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
@@ -33,7 +44,7 @@ TfrmWelcome::TfrmWelcome(QWidget* parent) : QDialog(parent)
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(title);
-    texts->addWidget(version);
+    texts->addLayout(versions);
     texts->addWidget(about);
     texts->addStretch();
     auto* top = new QHBoxLayout;

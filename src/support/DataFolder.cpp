@@ -68,6 +68,20 @@ QString installedFolder(const QString& programFolder)
     return AppPaths::withTrailingSeparator(QDir::cleanPath(program + QStringLiteral("../share/qitang")));
 }
 
+QString manualFolder(const QString& programFolder, QStringList* searched)
+{
+    const QString program = AppPaths::withTrailingSeparator(programFolder);
+    const QStringList folders = {
+        program + QStringLiteral("manual/"),
+        AppPaths::withTrailingSeparator(QDir::cleanPath(program + QStringLiteral("../share/doc/qitang")))};
+    if (searched)
+        *searched = folders;
+    for (const QString& folder : folders)
+        if (QFileInfo(folder + QStringLiteral("index.html")).isFile())
+            return folder;
+    return {};
+}
+
 const QStringList& templateFiles()
 {
     static const QStringList files = {QStringLiteral("login_sd.ini"), QStringLiteral("fields.ini")};

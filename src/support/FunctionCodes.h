@@ -19,6 +19,7 @@ enum class FunctionCode : int {
     Backup = 42,
     Restore = 43,
     About = 22,
+    Help = 23,
     Exit = 41,
 };
 

@@ -146,6 +146,20 @@ private slots:
         QVERIFY(messages.shown().isEmpty());
     }
 
+    void titleBarHasNoButtons()
+    {
+        TLoadForm form;
+        const Qt::WindowFlags flags = form.windowFlags();
+        // Only a title: it is left through its two buttons (Enter, Esc), never maximised.
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        for (const Qt::WindowType button :
+             {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+              Qt::WindowCloseButtonHint, Qt::WindowContextHelpButtonHint})
+            QVERIFY2(!(flags & button), qPrintable(QString::number(button, 16)));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+    }
+
     void passwordHasTheFocusAndTheCodeIsRemembered()
     {
         {

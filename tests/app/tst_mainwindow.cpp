@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -90,13 +91,20 @@ private slots:
         startWithLogin(QString());
         QTRY_VERIFY(frame()->currentChild());
         bool seen = false;
-        onModal<TfrmWelcome>([&seen](TfrmWelcome* about) {
+        QString version;
+        QString release;
+        onModal<TfrmWelcome>([&](TfrmWelcome* about) {
             seen = about->windowTitle() == QStringLiteral("关于...") &&
                    Shared().CurrentFunctionCode == FunctionCode::About;
+            version = childOf<QLabel>(about, "lblVersion")->text();
+            release = childOf<QLabel>(about, "lblRelease")->text();
             about->accept();
         });
         QVERIFY(clickButton(frame(), "btn_act_help_about"));
         QTRY_VERIFY(seen);
+        // The old text stays, and the release built (the project's version) stands beside it.
+        QCOMPARE(version, QStringLiteral("Version 2010.8"));
+        QCOMPARE(release, QStringLiteral("版本 " QITANG_PROJECT_VERSION));
         QTRY_COMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
         QCOMPARE(Shared().PreviousFunctionCode, FunctionCode::HomePage);
         QCOMPARE(frame()->panelText(0), QStringLiteral("当前窗体：关于..."));
@@ -158,7 +166,7 @@ private slots:
         }
         QCOMPARE(seen.join(' '),
                  QStringLiteral("更改密码 部门设置 | 铺位信息 人员管理 | 事件记录 联系表 | 入住查看 退房浏览 "
-                                "入住概况 | 数据备份 数据恢复 | 供应商信息 退出"));
+                                "入住概况 | 数据备份 数据恢复 | 帮助 供应商信息 退出"));
         QCOMPARE(frame()->action("act_client_fw")->shortcut(), QKeySequence("Ctrl+F"));
         QCOMPARE(frame()->action("act_client_into")->shortcut(), QKeySequence("Ctrl+R"));
         QCOMPARE(frame()->action("act_databack")->shortcut(), QKeySequence("Ctrl+B"));

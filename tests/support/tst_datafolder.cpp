@@ -92,6 +92,27 @@ private slots:
                  tree.file(QStringLiteral("usr/bin/")));
     }
 
+    void manualBesideTheProgramThenInstalled()
+    {
+        TestFolder tree(false);
+        const QString bin = tree.file(QStringLiteral("usr/bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QStringList searched;
+        QCOMPARE(DataFolder::manualFolder(bin, &searched), QString());
+        QCOMPARE(searched, (QStringList{tree.file(QStringLiteral("usr/bin/manual/")),
+                                        tree.file(QStringLiteral("usr/share/doc/qitang/"))}));
+        // An installed folder without the index is not the manual.
+        QVERIFY(QDir().mkpath(tree.file(QStringLiteral("usr/share/doc/qitang"))));
+        tree.writeBytes(QStringLiteral("usr/share/doc/qitang/copyright"), "x");
+        QCOMPARE(DataFolder::manualFolder(bin), QString());
+        tree.writeBytes(QStringLiteral("usr/share/doc/qitang/index.html"), "<html></html>");
+        QCOMPARE(DataFolder::manualFolder(bin), tree.file(QStringLiteral("usr/share/doc/qitang/")));
+        // A build tree's copy beside the program comes first.
+        QVERIFY(QDir().mkpath(tree.file(QStringLiteral("usr/bin/manual"))));
+        tree.writeBytes(QStringLiteral("usr/bin/manual/index.html"), "<html></html>");
+        QCOMPARE(DataFolder::manualFolder(bin + QStringLiteral("/")), tree.file(QStringLiteral("usr/bin/manual/")));
+    }
+
     void firstStartCopiesTheTemplatesAndKeepsWhatIsThere()
     {
         TestFolder installed(false);

@@ -1,0 +1,59 @@
+#include "app/HelpPages.h"
+
+#include "app/TLoadForm.h"
+#include "app/TfrmMain.h"
+#include "premises/TfrmPlfh.h"
+#include "residents/Tfrm_editTf.h"
+#include "support/SharedValues.h"
+
+#include <QWidget>
+
+QString helpPage(FunctionCode code)
+{
+    switch (code) {
+    case FunctionCode::Password: return QStringLiteral("password");
+    case FunctionCode::Departments: return QStringLiteral("departments");
+    case FunctionCode::Beds: return QStringLiteral("beds");
+    case FunctionCode::Residents: return QStringLiteral("residents");
+    case FunctionCode::Events: return QStringLiteral("events");
+    case FunctionCode::Contacts: return QStringLiteral("contacts");
+    case FunctionCode::CheckInBrowse: return QStringLiteral("checkin-browse");
+    case FunctionCode::CheckOutBrowse: return QStringLiteral("checkout-browse");
+    case FunctionCode::Overview: return QStringLiteral("overview");
+    case FunctionCode::Backup: return QStringLiteral("backup");
+    case FunctionCode::Restore: return QStringLiteral("restore");
+    case FunctionCode::About: return QStringLiteral("about");
+    case FunctionCode::None:
+    case FunctionCode::HomePage:
+    case FunctionCode::Help:
+    case FunctionCode::Exit: break;
+    }
+    return QStringLiteral("index");
+}
+
+namespace {
+
+// The page of a window that has one of its own; empty for the others.
+QString ownPage(const QWidget* window)
+{
+    if (qobject_cast<const TLoadForm*>(window))
+        return QStringLiteral("first-use");
+    if (qobject_cast<const Tfrm_editTf*>(window))
+        return QStringLiteral("checkout");
+    if (qobject_cast<const TfrmPlfh*>(window))
+        return QStringLiteral("batch-beds");
+    if (qobject_cast<const TfrmMain*>(window))
+        return QStringLiteral("index");
+    return {};
+}
+
+} // namespace
+
+QString helpPageFor(const QWidget* window)
+{
+    // A print preview or a message box over the check-out belongs to the check-out.
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (const QString page = ownPage(w); !page.isEmpty())
+            return page;
+    return helpPage(Shared().CurrentFunctionCode);
+}
