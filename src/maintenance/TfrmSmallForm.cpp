@@ -230,8 +230,11 @@ bool TfrmSmallForm::DoBackup()
 {
     // An existing file is never replaced, and the message below says so: the file dialog
     // must not ask about it first.
+    // Suggested in the data folder, beside the records, until the clerk chooses another place.
     const QString chosen = fileDialogs().saveFileName(
-        QStringLiteral("数据备份"), QStringLiteral("ss-%1.jbk").arg(QDate::currentDate().toString("yyyyMMdd")),
+        QStringLiteral("数据备份"),
+        Shared().applicationFolder +
+            QStringLiteral("ss-%1.jbk").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))),
         kBackupFilter, FileDialogService::ReplaceQuestion::DontAsk);
     if (chosen.isEmpty())
         return true;
@@ -260,7 +263,8 @@ bool TfrmSmallForm::DoBackup()
 
 bool TfrmSmallForm::DoRestore()
 {
-    const QString chosen = fileDialogs().openFileName(QStringLiteral("数据恢复"), QString(), kRestoreFilter);
+    const QString chosen =
+        fileDialogs().openFileName(QStringLiteral("数据恢复"), Shared().applicationFolder, kRestoreFilter);
     if (chosen.isEmpty())
         return true;
     if (!askOkCancel(QStringLiteral("确定要恢复吗？")))

@@ -236,6 +236,8 @@ private slots:
         QVERIFY(!form.isVisible());
         QCOMPARE(files.asked().size(), 1);
         QVERIFY(files.asked().first().filter.contains("*.jbk"));
+        // Suggested beside the records, in the data folder.
+        QCOMPARE(QFileInfo(files.asked().first().start).absolutePath() + '/', Shared().applicationFolder);
         // An existing file gets the dialog's own message below, not a second question before it.
         QCOMPARE(files.asked().first().replace, FileDialogService::ReplaceQuestion::DontAsk);
         QVERIFY(messages().shown().isEmpty());
