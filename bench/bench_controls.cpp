@@ -59,11 +59,16 @@ std::unique_ptr<DataGrid> makeGrid(DataSource* departments, PaintCounter* counte
     grid->column("fwcode")->setFooterCount(QStringLiteral("记录数："));
     grid->column("xm")->setFooterCount();
     grid->addLookupColumn("bm", QStringLiteral("部门"), "bm_id", departments, "id", "name");
-    const char* more[][2] = {{"zw", "职务"},       {"dw", "单位"},     {"sfzh", "身份证号"}, {"lxdh", "联系电话"},
-                             {"yjqk", "押金情况"}, {"yj", "押金"},     {"zj", "标准月租"},   {"zdy1", "自定义"},
-                             {"zdy2", "自定义"},   {"zdy3", "自定义"}, {"zdy4", "自定义"},   {"xb", "性别"},
-                             {"hj", "户籍"},       {"xl", "学历"},     {"yhzh", "账号"}};
+    const char* more[][2] = {
+        {"zw", "职务"}, {"dw", "单位"}, {"sfzh", "身份证号"}, {"lxdh", "联系电话"}, {"yjqk", "押金情况"}};
     for (const auto& column : more)
+        grid->addColumn(QString("c_") + column[0], QString::fromUtf8(column[1]), column[0]);
+    const char* money[][2] = {{"yj", "押金"},   {"zj", "标准月租"}, {"zdy1", "水费"},
+                              {"zdy2", "电费"}, {"zdy3", "网络费"}, {"zdy4", "卫生费"}};
+    for (const auto& column : money)
+        grid->addColumn(QString("c_") + column[0], QString::fromUtf8(column[1]), column[0], GridColumn::Kind::Money);
+    const char* last[][2] = {{"xb", "性别"}, {"hj", "户籍"}, {"xl", "学历"}, {"yhzh", "账号"}};
+    for (const auto& column : last)
         grid->addColumn(QString("c_") + column[0], QString::fromUtf8(column[1]), column[0]);
     grid->addColumn("rzrq", QStringLiteral("入住日期"), "rzrq", GridColumn::Kind::DateOnly);
     grid->addColumn("istrue", QStringLiteral("有效"), "istrue", GridColumn::Kind::CheckBox);

@@ -31,9 +31,14 @@ void toggleUnder(const QObject* parent, bool byFunctionCode, int code)
             continue;
         auto* widget = static_cast<QWidget*>(child);
         if (isSwitchedKind(widget) && (!byFunctionCode || tagOf(widget) == code)) {
-            // The widget's own flag, not isEnabled(): a control inside a disabled box is still
-            // switched, and comes back right when the box is enabled again.
-            widget->setEnabled(widget->testAttribute(Qt::WA_ForceDisabled));
+            auto* box = qobject_cast<TaggedGroupBox*>(widget);
+            if (box && box->staysReadable()) {
+                box->setSwitchedOn(!box->isSwitchedOn()); // read-only while off, not greyed
+            } else {
+                // The widget's own flag, not isEnabled(): a control inside a disabled box is still
+                // switched, and comes back right when the box is enabled again.
+                widget->setEnabled(widget->testAttribute(Qt::WA_ForceDisabled));
+            }
         }
         toggleUnder(widget, byFunctionCode, code);
     }

@@ -18,8 +18,9 @@ public:
 
     void setTextColor(const QColor& color);
     void setPasswordMode(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
-    // Shows a number with this many decimals ("150.00" for 2); -1, the default, shows it as stored.
-    void setDecimals(int decimals) { m_decimals = decimals; }
+    // Shows the field as an amount of money (moneyText: "150.00"), right-aligned. While the user
+    // types in it (it has the focus and can be changed) it holds the plain number instead.
+    void setMoney(bool money);
 
     // Writes a changed text into the field now; false when the field refused it.
     bool writeValue() { return flush(false); }
@@ -29,11 +30,16 @@ signals:
     void exited();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void showValue();
     bool flush(bool duringPost);
 
-    int m_decimals = -1;
+    // Shows the value again for a change of focus or editability (money only), unless the user
+    // typed something not written yet.
+    void showAgainIfUntyped();
+
+    bool m_money = false;
 };

@@ -120,6 +120,7 @@ GridColumn& DataGrid::adopt(GridColumn* column)
     for (GridColumn* each : std::as_const(m_columns))
         applyLayout(each);
     connect(column, &GridColumn::layoutChanged, this, [this, column] { applyLayout(column); });
+    connect(column, &GridColumn::captionChanged, this, [this, column] { applyLayout(column); });
     connect(column, &GridColumn::contentChanged, this, &DataGrid::updateFooter);
     followDataset(dataset() ? dataset()->recNo() : -1);
     return *column;
@@ -131,9 +132,9 @@ void DataGrid::applyLayout(GridColumn* column)
     if (section < 0)
         return;
     m_view->setColumnHidden(section, !column->isVisible());
-    int width = column->width();
-    if (width <= 0)
-        width = std::max(64, m_view->horizontalHeader()->fontMetrics().horizontalAdvance(column->caption()) + 32);
+    // Never narrower than its caption, sort mark included: a caption cut to "自定…" names nothing.
+    const int captionWidth = GridHeader::widthFor(column->caption(), m_view->horizontalHeader()->fontMetrics());
+    const int width = column->width() > 0 ? std::max(column->width(), captionWidth) : std::max(64, captionWidth + 12);
     m_view->setColumnWidth(section, width);
     updateFooter();
 }

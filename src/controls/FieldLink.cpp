@@ -104,7 +104,13 @@ QVariant FieldLink::value() const
 
 bool FieldLink::editable() const
 {
-    return column() >= 0 && dataset()->isEditing();
+    return !m_locked && column() >= 0 && dataset()->isEditing();
+}
+
+void FieldLink::setLocked(bool locked)
+{
+    m_locked = locked;
+    checkEditable();
 }
 
 void FieldLink::checkEditable()

@@ -35,8 +35,13 @@ public:
     FieldType fieldType() const;
     // The value of the field in the current record; null when there is none.
     QVariant value() const;
-    // True while the dataset is being edited or inserted and has the field.
+    // True while the dataset is being edited or inserted and has the field, and the control is
+    // not locked.
     bool editable() const;
+    // A locked control takes no input even while its dataset is being edited: the window that
+    // holds it is not in edit mode (see TaggedGroupBox).
+    void setLocked(bool locked);
+    bool locked() const { return m_locked; }
 
     // Hands a value to the field with the given assignment. Returns false when the field
     // refused it: outside a post the message is shown, during a post it becomes the dataset's
@@ -53,6 +58,7 @@ public:
             m_pending = true;
     }
     void setPending() { m_pending = true; }
+    bool pending() const { return m_pending; }
     // Writes a pending value with the assignment (as write()); true when nothing was pending.
     bool writePending(const std::function<void(Field&)>& assign, bool duringPost);
 
@@ -73,6 +79,7 @@ private:
     QPointer<DataSource> m_source;
     QString m_fieldName;
     bool m_editable = false;
+    bool m_locked = false;
     bool m_pending = false;
     bool m_showing = false;
     // The field's index, found once for each opening of the dataset: controls ask for it at
@@ -94,6 +101,7 @@ public:
     void bind(DataSource* source, const QString& fieldName) { m_link.bind(source, fieldName); }
     DataSource* dataSource() const { return m_link.dataSource(); }
     QString fieldName() const { return m_link.fieldName(); }
+    void setLocked(bool locked) { m_link.setLocked(locked); }
 
 protected:
     FieldLink m_link;

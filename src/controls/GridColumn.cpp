@@ -1,5 +1,7 @@
 #include "controls/GridColumn.h"
 
+#include "controls/MoneyText.h"
+
 #include "data/DataSource.h"
 #include "data/ValueConversion.h"
 
@@ -45,7 +47,8 @@ Qt::Alignment GridColumn::alignment() const
     if (m_alignmentSet)
         return m_alignment;
     switch (m_kind) {
-    case Kind::Currency: return Qt::AlignRight | Qt::AlignVCenter;
+    case Kind::Currency:
+    case Kind::Money: return Qt::AlignRight | Qt::AlignVCenter;
     case Kind::CheckBox: return Qt::AlignCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
@@ -180,6 +183,7 @@ QString GridColumn::shownText(const QVariant& fieldValue) const
         static const QLocale chinese(QLocale::Chinese, QLocale::China);
         return chinese.toCurrencyString(amount, QStringLiteral("¥"), 2);
     }
+    case Kind::Money: return moneyText(shown);
     case Kind::CheckBox: return {};
     default: return ValueConversion::toText(shown);
     }

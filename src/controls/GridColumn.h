@@ -19,7 +19,8 @@ public:
     enum class Kind {
         Plain,    // the field's own text
         DateOnly, // a date-time shown as "yyyy-MM-dd"
-        Currency, // a number shown as money with two decimals
+        Currency, // a number shown as money with the currency sign and thousands separators
+        Money,    // an amount shown with two decimals (moneyText), right-aligned
         CheckBox, // a boolean shown as a check mark
         Lookup,   // the display column of the row of another source whose key equals the field
     };

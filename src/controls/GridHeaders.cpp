@@ -51,6 +51,12 @@ QSize GridHeader::sizeHint() const
     return m_hint;
 }
 
+int GridHeader::widthFor(const QString& caption, const QFontMetrics& metrics)
+{
+    // The caption's area leaves 4 pixels at the left and 14 at the right for the sort mark.
+    return caption.isEmpty() ? 0 : metrics.horizontalAdvance(caption) + 4 + 14 + 2;
+}
+
 void GridHeader::remeasure()
 {
     m_hint = QSize();

@@ -28,6 +28,8 @@ public:
     QSize sizeHint() const override;
     // The captions or the columns changed: measure again.
     void remeasure();
+    // The narrowest section that shows the caption whole beside a sort mark.
+    static int widthFor(const QString& caption, const QFontMetrics& metrics);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -156,6 +156,8 @@ bool GridWorkbook::begin(const QString& path, QString* reason)
     format_set_num_format(m_dateTime, "yyyy-mm-dd hh:mm:ss");
     m_currency = workbook_add_format(m_workbook);
     format_set_num_format(m_currency, "\"¥\"#,##0.00");
+    m_money = workbook_add_format(m_workbook);
+    format_set_num_format(m_money, "0.00");
     // Column layout and the frozen header go before the first row in constant-memory mode.
     for (int i = 0; i < m_widths.size(); ++i)
         worksheet_set_column(m_sheet, lxw_col_t(i), lxw_col_t(i), m_widths[i], nullptr);
@@ -225,13 +227,15 @@ void GridWorkbook::writeCell(std::uint32_t row, std::uint16_t column, const Colu
         worksheet_write_boolean(m_sheet, row, column, isStoredTrue(value), nullptr);
         return;
     case GridColumn::Kind::Lookup: writeText(row, column, plan.shown->shownText(value)); return;
-    case GridColumn::Kind::Currency: {
+    case GridColumn::Kind::Currency:
+    case GridColumn::Kind::Money: {
         if (value.isNull())
             return;
         bool ok = false;
         const double amount = value.toDouble(&ok);
         if (ok && std::isfinite(amount))
-            worksheet_write_number(m_sheet, row, column, amount, m_currency);
+            worksheet_write_number(m_sheet, row, column, amount,
+                                   plan.kind == GridColumn::Kind::Money ? m_money : m_currency);
         else
             writeText(row, column, plan.shown->shownText(value));
         return;

@@ -76,6 +76,7 @@ private:
     lxw_format* m_date = nullptr;
     lxw_format* m_dateTime = nullptr;
     lxw_format* m_currency = nullptr;
+    lxw_format* m_money = nullptr;
 };
 
 // The reason for a failed file operation, from the system's error number, in Chinese; empty

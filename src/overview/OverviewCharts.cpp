@@ -47,23 +47,31 @@ QChartView* viewOf(QChart* chart, const QString& name, QWidget* parent)
     return view;
 }
 
-// A value axis from 0 to a round figure above the largest value, in whole steps.
-QValueAxis* valueAxis(double largest, bool whole)
+// A value axis from a round figure below the lowest value (0 unless a value is below it) to one
+// above the largest, in whole steps, so that 0 is a tick and a bar below zero hangs under it.
+QValueAxis* valueAxis(double lowest, double largest, bool whole)
 {
     auto* axis = new QValueAxis;
-    double top = std::max(largest, whole ? 4.0 : 1.0);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(top)));
+    double bottom = std::min(lowest, 0.0);
+    double top = std::max(largest, 0.0);
+    const double span = std::max(top - bottom, whole ? 4.0 : 1.0);
+    if (top - bottom < span && bottom == 0)
+        top = span; // small values (or none): the least scale, above the line
+    const double magnitude = std::pow(10.0, std::floor(std::log10(span)));
     double step = magnitude;
     for (double candidate : {0.2, 0.25, 0.5, 1.0, 2.0})
-        if (top / (magnitude * candidate) <= 6) {
+        if (span / (magnitude * candidate) <= 6) {
             step = magnitude * candidate;
             break;
         }
     if (whole)
         step = std::max(1.0, std::round(step));
     top = std::ceil(top / step) * step;
-    axis->setRange(0, top);
-    axis->setTickCount(int(std::lround(top / step)) + 1);
+    bottom = std::floor(bottom / step) * step;
+    if (top == bottom)
+        top = bottom + step;
+    axis->setRange(bottom, top);
+    axis->setTickCount(int(std::lround((top - bottom) / step)) + 1);
     axis->setLabelFormat(whole || step >= 1 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
     axis->setLabelsFont(chartFont(8));
     axis->setLabelsBrush(kInk);
@@ -146,7 +154,7 @@ QChartView* residentsChart(const QString& name, const QString& title, const QLis
     QBarCategoryAxis* nameAxis = categoryAxis(names);
     chart->addAxis(nameAxis, Qt::AlignLeft);
     // Room beyond the longest bar for its figure.
-    QValueAxis* values = valueAxis(largest * 1.15, true);
+    QValueAxis* values = valueAxis(0, largest * 1.15, true);
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(nameAxis);
     series->attachAxis(values);
@@ -173,7 +181,7 @@ QChartView* movementChart(const QList<MonthMovement>& months, QWidget* parent)
     series->append(in);
     series->append(out);
     series->setBarWidth(0.8);
-    QValueAxis* values = valueAxis(largest, true);
+    QValueAxis* values = valueAxis(0, largest, true);
     values->setTitleText(QStringLiteral("人数"));
     values->setTitleFont(chartFont(8));
     addMonthSeries(chart, series, names, values);
@@ -188,16 +196,19 @@ QChartView* settlementChart(const QList<MonthAmount>& months, QWidget* parent)
     chart->legend()->hide();
     QBarSet* set = solidSet(QStringLiteral("结算金额"));
     QStringList names;
+    double lowest = 0;
     double largest = 0;
     for (const MonthAmount& month : months) {
         names << monthName(month.month);
         *set << month.amount;
+        // A month that paid back more than it took in is below zero.
+        lowest = std::min(lowest, month.amount);
         largest = std::max(largest, month.amount);
     }
     auto* series = new QBarSeries;
     series->append(set);
     series->setBarWidth(0.7);
-    addMonthSeries(chart, series, names, valueAxis(largest, false));
+    addMonthSeries(chart, series, names, valueAxis(lowest, largest, false));
     return viewOf(chart, QStringLiteral("chartSettlements"), parent);
 }
 

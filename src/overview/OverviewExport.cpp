@@ -53,8 +53,7 @@ QList<OverviewRow> overviewRows(const OverviewFigures& figures, const std::array
         rows.append({QStringLiteral("每月退房"), monthText(month.month), month.checkOuts});
     rows.append({money, QStringLiteral("标准月租"), figures.monthlyRent});
     for (int i = 0; i < 4; ++i)
-        rows.append({money, chargeCaptions[i].isEmpty() ? QStringLiteral("自定义费用%1").arg(i + 1) : chargeCaptions[i],
-                     figures.charges[i]});
+        rows.append({money, chargeCaptions[i], figures.charges[i]});
     rows.append({money, QStringLiteral("每月应收合计"), figures.rentRoll()});
     rows.append({money, QStringLiteral("押金在押人数"), figures.depositsHeld});
     rows.append({money, QStringLiteral("押金在押金额"), figures.depositAmount});

@@ -36,12 +36,6 @@ QString count(qint64 value)
     return QLocale(QLocale::Chinese, QLocale::China).toString(value);
 }
 
-QString chargeCaption(int index)
-{
-    const QString caption = Shared().fieldCaption(index + 1).trimmed();
-    return caption.isEmpty() ? QStringLiteral("自定义费用%1").arg(index + 1) : caption;
-}
-
 const char* const kPageStyle = "QWidget#pnlPage { background: white; }"
                                "QFrame[card=\"true\"] { background: #f6f8fa; border: 1px solid #b8c4d0;"
                                " border-radius: 4px; }"
@@ -141,6 +135,7 @@ QWidget* TfrmOverview::card(const QString& title, const QList<QPair<QString, QWi
     int row = 1;
     for (const auto& [caption, figure] : lines) {
         auto* label = new QLabel(caption, frame);
+        label->setObjectName(figure->objectName() + QStringLiteral("Caption"));
         m_captions.insert(figure->objectName(), label);
         grid->addWidget(label, row, 0);
         grid->addWidget(figure, row, 1, Qt::AlignRight);
@@ -268,7 +263,7 @@ void TfrmOverview::showFigures()
     for (int i = 0; i < 4; ++i) {
         const QString name = QStringLiteral("lblCharge%1").arg(i + 1);
         m_labels[name]->setText(money(f.charges[i]));
-        m_captions[name]->setText(chargeCaption(i));
+        m_captions[name]->setText(Shared().fieldCaption(i + 1));
     }
     m_labels[QStringLiteral("lblRentRoll")]->setText(money(f.rentRoll()));
     m_labels[QStringLiteral("lblDepositCount")]->setText(count(f.depositsHeld));
@@ -322,7 +317,7 @@ void TfrmOverview::btnExportClick()
 {
     std::array<QString, 4> captions;
     for (int i = 0; i < 4; ++i)
-        captions[i] = chargeCaption(i);
+        captions[i] = Shared().fieldCaption(i + 1);
     exportOverview(dataModule().ADO, overviewRows(m_figures, captions), this);
 }
 

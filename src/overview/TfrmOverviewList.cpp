@@ -1,6 +1,7 @@
 #include "overview/TfrmOverviewList.h"
 
 #include "controls/BitButton.h"
+#include "controls/MoneyText.h"
 #include "data/Connection.h"
 #include "data/SqliteStatement.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-// The rows read once, as texts (numbers keep their shortest form).
+// The rows read once, as texts: whole numbers as they are, amounts as money, right-aligned.
 class ListModel : public QAbstractTableModel {
 public:
     ListModel(Connection& connection, const OverviewList& list, QObject* parent)
@@ -24,12 +25,15 @@ public:
         if (!statement.prepared())
             throwQueryError(connection.handle(), list.sql);
         const int columns = sqlite3_column_count(statement.get());
+        m_money.fill(false, columns);
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
             QStringList row;
             row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
+            for (int c = 0; c < columns; ++c) {
+                m_money[c] = m_money[c] || sqlite3_column_type(statement.get(), c) == SQLITE_FLOAT;
                 row << textAt(statement.get(), c);
+            }
             m_rows.append(row);
         }
         if (step != SQLITE_DONE)
@@ -43,7 +47,11 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || index.column() >= m_rows[index.row()].size())
+        if (!index.isValid() || index.column() >= m_rows[index.row()].size())
+            return {};
+        if (role == Qt::TextAlignmentRole && m_money.value(index.column()))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
             return {};
         return m_rows[index.row()][index.column()];
     }
@@ -62,7 +70,7 @@ private:
         switch (sqlite3_column_type(row, column)) {
         case SQLITE_NULL: return {};
         case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(row, column));
-        case SQLITE_FLOAT: return QString::number(sqlite3_column_double(row, column), 'f', 2);
+        case SQLITE_FLOAT: return moneyText(sqlite3_column_double(row, column));
         default:
             return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
                                      sqlite3_column_bytes(row, column));
@@ -71,6 +79,7 @@ private:
 
     QStringList m_captions;
     QList<QStringList> m_rows;
+    QList<bool> m_money; // columns holding amounts
 };
 
 } // namespace

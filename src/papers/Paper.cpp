@@ -21,12 +21,6 @@ QString dateText(const QDateTime& value)
     return value.isValid() ? value.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-QString chargeCaption(const QStringList& captions, int index)
-{
-    const QString caption = captions.value(index).trimmed();
-    return caption.isEmpty() ? QStringLiteral("自定义费%1").arg(index + 1) : caption;
-}
-
 QString printedOn(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -79,7 +73,7 @@ Paper settlementSlip(const SettlementFacts& facts)
     const QString working = rentWorking(row.tfrq, facts.monthlyRent, facts.settlementDay, row.zj);
     paper.amounts << AmountLine{QStringLiteral("房租"), working, money(row.zj)};
     for (int i = 0; i < 4; ++i)
-        paper.amounts << AmountLine{chargeCaption(facts.chargeCaptions, i), QString(), money(row.charges.value(i))};
+        paper.amounts << AmountLine{facts.chargeCaptions.value(i), QString(), money(row.charges.value(i))};
     const std::optional<qint64> depositBack = Settlement::cents(row.yj);
     paper.amounts << AmountLine{QStringLiteral("退还押金"),
                                 depositBack && *depositBack != 0
@@ -138,7 +132,7 @@ Paper registrationCard(const CheckInFacts& facts)
                                 money(row.yj)};
     paper.amounts << AmountLine{QStringLiteral("标准月租"), QStringLiteral("每月"), money(row.zj)};
     for (int i = 0; i < 4; ++i)
-        paper.amounts << AmountLine{chargeCaption(facts.chargeCaptions, i), QString(), money(row.charges.value(i))};
+        paper.amounts << AmountLine{facts.chargeCaptions.value(i), QString(), money(row.charges.value(i))};
     paper.notes << PaperField{QStringLiteral("住宿期间情况"), row.memo1}
                 << PaperField{QStringLiteral("个人情况"), row.grqkbz};
     paper.operatorName = facts.operatorName;

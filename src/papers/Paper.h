@@ -59,7 +59,7 @@ struct SettlementFacts {
     // The standard monthly rent of the stay when it is known (the check-in row's rent).
     std::optional<QString> monthlyRent;
     QString settlementDay;      // as configured
-    QStringList chargeCaptions; // the four custom charges
+    QStringList chargeCaptions; // the four custom charges, as SharedValues::fieldCaption names them
     QString operatorName;
     QDate printedOn;
 };

@@ -124,7 +124,6 @@ void TfrmBaseinfo::buildEventsPage()
 
     GroupBox6 = named(new TaggedGroupBox(QStringLiteral("事件输入框"), page), "GroupBox6");
     GroupBox6->setTag(toInt(FunctionCode::Events));
-    GroupBox6->setEnabled(false);
     code10 = named(new DBEdit(source, QStringLiteral("code"), GroupBox6), "code10");
     RzDBDateTimeEdit3 = named(new DBDateEdit(source, QStringLiteral("expand9"), GroupBox6), "RzDBDateTimeEdit3");
     RzDBMemo5 = named(new DBMemo(source, QStringLiteral("expand20"), GroupBox6), "RzDBMemo5");
@@ -148,6 +147,8 @@ void TfrmBaseinfo::buildEventsPage()
     fields->addWidget(RzDBCheckBox5, 3, 1);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
+    // Browsing, the event reads in normal text and takes no typing until 新增 or 编辑.
+    GroupBox6->setStaysReadable(false);
     setTabOrder(code10, RzDBDateTimeEdit3->lineEdit());
     setTabOrder(RzDBDateTimeEdit3->lineEdit(), RzDBMemo5);
     setTabOrder(RzDBMemo5, RzDBMemo1);
@@ -204,7 +205,6 @@ void TfrmBaseinfo::buildContactsPage()
 
     GroupBox1 = named(new TaggedGroupBox(QStringLiteral("联系表输入框"), page), "GroupBox1");
     GroupBox1->setTag(toInt(FunctionCode::Contacts));
-    GroupBox1->setEnabled(false);
     code33 = named(new DBEdit(source, QStringLiteral("name"), GroupBox1), "code33");
     RzDBEdit13 = named(new DBEdit(source, QStringLiteral("expand2"), GroupBox1), "RzDBEdit13");
     RzDBEdit20 = named(new DBEdit(source, QStringLiteral("expand3"), GroupBox1), "RzDBEdit20");
@@ -229,6 +229,7 @@ void TfrmBaseinfo::buildContactsPage()
     fields->addWidget(RzDBMemo3, 3, 1, 1, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
+    GroupBox1->setStaysReadable(false);
     setTabOrder(code33, RzDBEdit13);
     setTabOrder(RzDBEdit13, RzDBEdit20);
     setTabOrder(RzDBEdit20, RzDBEdit2);

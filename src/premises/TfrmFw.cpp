@@ -135,31 +135,34 @@ void TfrmFw::buildGrid()
     cxGrid2->setTag(toInt(FunctionCode::Beds));
     cxGrid2->setGeometry(8, 64, 536, 414);
     cxGrid2->addColumn(QStringLiteral("cxGridDBColumn3"), QStringLiteral("铺位编号"), QStringLiteral("code"))
-        .setFooterCount(QStringLiteral("记录数：%1"))
-        .setWidth(84);
+        .setFooterCount(QStringLiteral("记录数："))
+        .setWidth(76);
     cxGrid2
-        ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn4"), QStringLiteral("押金"), QStringLiteral("expand12"))
+        ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn4"), QStringLiteral("押金"), QStringLiteral("expand12"),
+                    GridColumn::Kind::Money)
         .setFooterCount()
-        .setWidth(50);
+        .setWidth(62);
     cxGrid2
         ->addColumn(QStringLiteral("cxGridDBColumn11"), QStringLiteral("标准月租"), QStringLiteral("expand13"),
                     GridColumn::Kind::Currency)
-        .setWidth(68);
+        .setWidth(72);
     for (int i = 1; i <= 4; ++i)
-        cxGrid2->addColumn(QStringLiteral("cxfield%1").arg(i), QString(), QStringLiteral("field%1").arg(i))
+        cxGrid2
+            ->addColumn(QStringLiteral("cxfield%1").arg(i), Shared().fieldCaption(i), QStringLiteral("field%1").arg(i),
+                        GridColumn::Kind::Money)
             .setWidth(46);
     cxGrid2
         ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn23"), QStringLiteral("开水器公摊电费"),
-                    QStringLiteral("field5"))
+                    QStringLiteral("field5"), GridColumn::Kind::Money)
         .setVisible(false);
     cxGrid2
         ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn24"), QStringLiteral("外用冷水公摊水费"),
-                    QStringLiteral("field6"))
+                    QStringLiteral("field6"), GridColumn::Kind::Money)
         .setVisible(false);
     cxGrid2
         ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn10"), QStringLiteral("详细说明"),
                     QStringLiteral("expand30"))
-        .setWidth(70);
+        .setWidth(64);
     cxGrid2
         ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn1"), QStringLiteral("已入住"), QStringLiteral("expand10"),
                     GridColumn::Kind::CheckBox)
@@ -199,18 +202,18 @@ void TfrmFw::buildEntryPanel()
     RzDBEdit10 = addRow(QStringLiteral("Label4"), QStringLiteral("标准月租："), QStringLiteral("RzDBEdit10"),
                         QStringLiteral("expand13"))
                      .second;
-    std::tie(lab_field1, RzDBEdit3) =
-        addRow(QStringLiteral("lab_field1"), QString(), QStringLiteral("RzDBEdit3"), QStringLiteral("field1"));
-    std::tie(lab_field2, RzDBEdit7) =
-        addRow(QStringLiteral("lab_field2"), QString(), QStringLiteral("RzDBEdit7"), QStringLiteral("field2"));
-    std::tie(lab_field3, RzDBEdit1) =
-        addRow(QStringLiteral("lab_field3"), QString(), QStringLiteral("RzDBEdit1"), QStringLiteral("field3"));
-    std::tie(lab_field4, RzDBEdit2) =
-        addRow(QStringLiteral("lab_field4"), QString(), QStringLiteral("RzDBEdit2"), QStringLiteral("field4"));
+    auto chargeRow = [&](int index, const char* editName) {
+        return addRow(QStringLiteral("lab_field%1").arg(index), Shared().fieldCaption(index) + QStringLiteral("："),
+                      QString::fromLatin1(editName), QStringLiteral("field%1").arg(index));
+    };
+    std::tie(lab_field1, RzDBEdit3) = chargeRow(1, "RzDBEdit3");
+    std::tie(lab_field2, RzDBEdit7) = chargeRow(2, "RzDBEdit7");
+    std::tie(lab_field3, RzDBEdit1) = chargeRow(3, "RzDBEdit1");
+    std::tie(lab_field4, RzDBEdit2) = chargeRow(4, "RzDBEdit2");
 
     m_numberEdits = {RzDBEdit11, RzDBEdit10, RzDBEdit3, RzDBEdit7, RzDBEdit1, RzDBEdit2};
     for (DBEdit* edit : std::as_const(m_numberEdits)) {
-        edit->setAlignment(Qt::AlignRight);
+        edit->setMoney(true);
         connect(edit, &DBEdit::exited, this, guarded([this, edit] { RzDBEdit11Exit(edit); }));
     }
 

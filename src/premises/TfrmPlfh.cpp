@@ -128,10 +128,10 @@ void TfrmPlfh::showEvent(QShowEvent* event)
 void TfrmPlfh::FormShow()
 {
     const SharedValues& shared = Shared();
-    lab_field1->setText(shared.FieldCaption1 + QStringLiteral("："));
-    lab_field2->setText(shared.FieldCaption2 + QStringLiteral("："));
-    lab_field3->setText(shared.FieldCaption3 + QStringLiteral("："));
-    lab_field4->setText(shared.FieldCaption4 + QStringLiteral("："));
+    lab_field1->setText(shared.fieldCaption(1) + QStringLiteral("："));
+    lab_field2->setText(shared.fieldCaption(2) + QStringLiteral("："));
+    lab_field3->setText(shared.fieldCaption(3) + QStringLiteral("："));
+    lab_field4->setText(shared.fieldCaption(4) + QStringLiteral("："));
     Memo1->setFocus(Qt::OtherFocusReason);
 }
 

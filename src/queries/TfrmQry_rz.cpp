@@ -7,6 +7,7 @@
 #include "data/TclassDataType.h"
 #include "export/TclassForm.h"
 #include "queries/BrowseStatements.h"
+#include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 
 #include <QDateEdit>
@@ -73,10 +74,11 @@ void TfrmQry_rz::buildGrid()
     column(QStringLiteral("lxdh"), QStringLiteral("联系电话"), QStringLiteral("lxdh"), 90);
     column(QStringLiteral("rzrq"), QStringLiteral("入住日期"), QStringLiteral("rzrq"), 80, GridColumn::Kind::DateOnly);
     column(QStringLiteral("yjqk"), QStringLiteral("押金情况"), QStringLiteral("yjqk"), 60);
-    column(QStringLiteral("yj"), QStringLiteral("押金"), QStringLiteral("yj"), 50);
-    column(QStringLiteral("zj"), QStringLiteral("标准月租"), QStringLiteral("zj"), 60);
+    column(QStringLiteral("yj"), QStringLiteral("押金"), QStringLiteral("yj"), 64, GridColumn::Kind::Money);
+    column(QStringLiteral("zj"), QStringLiteral("标准月租"), QStringLiteral("zj"), 68, GridColumn::Kind::Money);
     for (int i = 1; i <= 4; ++i)
-        column(QStringLiteral("zdy%1").arg(i), QStringLiteral("自定义"), QStringLiteral("zdy%1").arg(i), 50);
+        column(QStringLiteral("zdy%1").arg(i), Shared().fieldCaption(i), QStringLiteral("zdy%1").arg(i), 64,
+               GridColumn::Kind::Money);
     // The identity number and the post are shown a second time, as the office's lists have them.
     column(QStringLiteral("sfzh2"), QStringLiteral("身份证号"), QStringLiteral("sfzh"), 150);
     column(QStringLiteral("xb"), QStringLiteral("性别"), QStringLiteral("xb"), 40);

@@ -111,11 +111,12 @@ void TfrmQry_tf1::buildGrid()
         .setFooterCount(QStringLiteral("记录数："));
     column(QStringLiteral("xm"), QStringLiteral("姓名"), QStringLiteral("xm"), 60).setFooterCount();
     column(QStringLiteral("dw"), QStringLiteral("单位"), QStringLiteral("dw"), 90);
-    column(QStringLiteral("hj"), QStringLiteral("合计金额"), QStringLiteral("hj"), 70);
-    column(QStringLiteral("yj"), QStringLiteral("押金"), QStringLiteral("yj"), 50);
-    column(QStringLiteral("zj"), QStringLiteral("房租"), QStringLiteral("zj"), 50);
+    column(QStringLiteral("hj"), QStringLiteral("合计金额"), QStringLiteral("hj"), 72, GridColumn::Kind::Money);
+    column(QStringLiteral("yj"), QStringLiteral("押金"), QStringLiteral("yj"), 64, GridColumn::Kind::Money);
+    column(QStringLiteral("zj"), QStringLiteral("房租"), QStringLiteral("zj"), 64, GridColumn::Kind::Money);
     for (int i = 1; i <= 4; ++i)
-        column(QStringLiteral("fields%1").arg(i), QStringLiteral("自定义费"), QStringLiteral("fields%1").arg(i), 60);
+        column(QStringLiteral("fields%1").arg(i), Shared().fieldCaption(i), QStringLiteral("fields%1").arg(i), 64,
+               GridColumn::Kind::Money);
     column(QStringLiteral("yhzh"), QStringLiteral("账号"), QStringLiteral("yhzh"), 110);
     column(QStringLiteral("flxz"), QStringLiteral("分类性质"), QStringLiteral("flxz"), 60);
     column(QStringLiteral("cph"), QStringLiteral("厂牌号"), QStringLiteral("cph"), 60);

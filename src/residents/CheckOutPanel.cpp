@@ -99,8 +99,7 @@ CheckOutPanel buildCheckOutPanel(QDialog* window, DataSource* source, const QStr
     auto amount = [&](const QString& name, const QString& field, const QString& labelName, const QString& caption) {
         auto* edit = new DBEdit(source, field, box);
         edit->setObjectName(name);
-        edit->setAlignment(Qt::AlignRight);
-        edit->setDecimals(2); // money, as the settlement writes it
+        edit->setMoney(true); // as the settlement writes it
         const int x = 8 + (amountSlot % 2) * kAmountPairWidth;
         const int y = 26 + (amountSlot / 2) * 32;
         QLabel* label = captionLabel(caption, box, edit);
@@ -121,8 +120,9 @@ CheckOutPanel buildCheckOutPanel(QDialog* window, DataSource* source, const QStr
                                    QStringLiteral("RzDBEdit15"), QStringLiteral("RzDBEdit6")};
     DBEdit** chargeEdits[] = {&panel.RzDBEdit4, &panel.RzDBEdit2, &panel.RzDBEdit15, &panel.RzDBEdit6};
     for (int i = 0; i < 4; ++i) {
-        auto [edit, label] = amount(chargeNames[i], QStringLiteral("fields%1").arg(i + 1),
-                                    QStringLiteral("lab_field%1").arg(i + 1), QStringLiteral("自定义费："));
+        auto [edit, label] =
+            amount(chargeNames[i], QStringLiteral("fields%1").arg(i + 1), QStringLiteral("lab_field%1").arg(i + 1),
+                   Shared().fieldCaption(i + 1) + QStringLiteral("："));
         *chargeEdits[i] = edit;
         panel.chargeLabels << label;
     }

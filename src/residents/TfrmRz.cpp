@@ -74,15 +74,16 @@ void focusBack(QWidget* edit)
     QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
-// Wide enough for an 18-digit identity number and whole dates in the program's font.
-constexpr int kWidth = 800;
+// Wide enough for an 18-character identity number (the first column), whole dates and the
+// charges' captions ("自定义费3：") in the program's font and in Qt's default one.
+constexpr int kWidth = 820;
 constexpr int kHeight = 523;
 constexpr int kRowHeight = 22;
 constexpr int kButtonTop = 489;
 // The four label-and-control columns of the first tab.
-constexpr int kLabelWidths[4] = {62, 62, 86, 62};
-constexpr int kEditWidths[4] = {138, 104, 104, 104};
-constexpr int kColumnGap = 12;
+constexpr int kLabelWidths[4] = {72, 72, 86, 72};
+constexpr int kEditWidths[4] = {150, 102, 102, 102};
+constexpr int kColumnGap = 10;
 
 } // namespace
 
@@ -200,7 +201,7 @@ void TfrmRz::buildGrid()
                          GridColumn::Kind kind = GridColumn::Kind::Plain) -> GridColumn& {
         return cxGrid2->addColumn(QStringLiteral("cxGridDBTableView2") + field, caption, field, kind).setWidth(width);
     };
-    column(QStringLiteral("fwcode"), QStringLiteral("铺位编号"), 70).setFooterCount(QStringLiteral("记录数：%1"));
+    column(QStringLiteral("fwcode"), QStringLiteral("铺位编号"), 70).setFooterCount(QStringLiteral("记录数："));
     column(QStringLiteral("dw"), QStringLiteral("单位"), 90).setFooterCount();
     column(QStringLiteral("xm"), QStringLiteral("姓名"), 60);
     column(QStringLiteral("cph"), QStringLiteral("工号"), 60);
@@ -218,11 +219,13 @@ void TfrmRz::buildGrid()
     column(QStringLiteral("yhzh"), QStringLiteral("账号"), 110);
     column(QStringLiteral("rzrq"), QStringLiteral("入住日期"), 80, GridColumn::Kind::DateOnly);
     column(QStringLiteral("yjqk"), QStringLiteral("押金情况"), 60);
-    column(QStringLiteral("yj"), QStringLiteral("押金"), 50);
-    column(QStringLiteral("zj"), QStringLiteral("标准月租"), 60);
+    column(QStringLiteral("yj"), QStringLiteral("押金"), 64, GridColumn::Kind::Money);
+    column(QStringLiteral("zj"), QStringLiteral("标准月租"), 68, GridColumn::Kind::Money);
     for (int i = 1; i <= 4; ++i)
-        cxGrid2->addColumn(QStringLiteral("cxfield%1").arg(i), QStringLiteral("自定义"), QStringLiteral("zdy%1").arg(i))
-            .setWidth(50);
+        cxGrid2
+            ->addColumn(QStringLiteral("cxfield%1").arg(i), Shared().fieldCaption(i), QStringLiteral("zdy%1").arg(i),
+                        GridColumn::Kind::Money)
+            .setWidth(64);
     cxGrid2->setRowIndicatorVisible(true);
     cxGrid2->setFooterVisible(true);
     if (DM)
@@ -330,7 +333,8 @@ void TfrmRz::buildPages()
     for (int i = 1; i <= 4; ++i) {
         auto* charge = new DBEdit(source, QStringLiteral("zdy%1").arg(i), basics);
         charge->setObjectName(QStringLiteral("RzDBEdit%1").arg(9 + i));
-        m_chargeLabels << place(QStringLiteral("lab_field%1").arg(i), QStringLiteral("自定义费："), charge);
+        m_chargeLabels << place(QStringLiteral("lab_field%1").arg(i), Shared().fieldCaption(i) + QStringLiteral("："),
+                                charge);
         m_chargeEdits << charge;
     }
 
@@ -348,10 +352,10 @@ void TfrmRz::buildPages()
 
     // The amounts are checked as they are left (a warning only); the fourth charge is not.
     for (DBEdit* amount : {RzDBEdit2, m_chargeEdits[0], m_chargeEdits[1], m_chargeEdits[2], RzDBEdit9}) {
-        amount->setAlignment(Qt::AlignRight);
+        amount->setMoney(true);
         connect(amount, &DBEdit::exited, this, guarded([this, amount] { RzDBEdit2Exit(amount); }));
     }
-    m_chargeEdits[3]->setAlignment(Qt::AlignRight);
+    m_chargeEdits[3]->setMoney(true);
     connect(RzDBEdit18, &DBEdit::exited, this, guarded([this] { RzDBEdit18Exit(); }));
     connect(RzDBEdit14, &DBEdit::exited, this, guarded([this] { RzDBEdit14Exit(); }));
     RzPageControl1->addTab(basics, QStringLiteral("基础信息"));

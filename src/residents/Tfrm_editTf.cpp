@@ -144,9 +144,7 @@ void Tfrm_editTf::FormShow()
             checkOuts().fieldByName(QStringLiteral("fields%1").arg(i + 1)).setAsString(charges[i]);
             continue;
         }
-        const QString caption = Shared().fieldCaption(i + 1);
-        problems << notANumber(caption.isEmpty() ? QStringLiteral("自定义费%1").arg(i + 1) : caption, charges[i],
-                               QStringLiteral("该项费用"));
+        problems << notANumber(Shared().fieldCaption(i + 1), charges[i], QStringLiteral("该项费用"));
         chargesDone = false;
     }
     field("memo1").setAsString(m_handOver.memo1);

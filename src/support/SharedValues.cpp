@@ -2,13 +2,16 @@
 
 QString SharedValues::fieldCaption(int index) const
 {
+    QString configured;
     switch (index) {
-    case 1: return FieldCaption1;
-    case 2: return FieldCaption2;
-    case 3: return FieldCaption3;
-    case 4: return FieldCaption4;
+    case 1: configured = FieldCaption1; break;
+    case 2: configured = FieldCaption2; break;
+    case 3: configured = FieldCaption3; break;
+    case 4: configured = FieldCaption4; break;
     default: return {};
     }
+    configured = configured.trimmed();
+    return configured.isEmpty() ? QStringLiteral("自定义费%1").arg(index) : configured;
 }
 
 SharedValues& Shared()

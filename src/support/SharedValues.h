@@ -24,6 +24,9 @@ struct SharedValues {
     // The code of the row being edited, taken when an edit begins; save routines compare with it.
     QString EditOldCode;
 
+    // The caption of custom charge 1..4 wherever it is shown (labels, grid columns, papers,
+    // the overview and its export): the configured text, or "自定义费1".."自定义费4" where
+    // fields.ini has none (a missing or blank entry names nothing).
     QString fieldCaption(int index) const;
 };
 

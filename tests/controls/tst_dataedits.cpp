@@ -98,14 +98,24 @@ void TestDataEdits::editsFollowTheCurrentRecord()
     beds.moveTo(1);
     QCOMPARE(m_window->code->text(), QStringLiteral("A102"));
     QCOMPARE(m_window->deposit->text(), QStringLiteral("150"));
-    m_window->deposit->setDecimals(2); // money edits show cents; texts and nulls are untouched
-    m_window->code->setDecimals(2);
+    // A money edit shows cents at once and on every row; texts are shown as they stand.
+    m_window->deposit->setMoney(true);
+    m_window->code->setMoney(true);
+    QCOMPARE(m_window->deposit->text(), QStringLiteral("150.00"));
+    QCOMPARE(m_window->deposit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     beds.moveTo(0);
     beds.moveTo(1);
     QCOMPARE(m_window->deposit->text(), QStringLiteral("150.00"));
     QCOMPARE(m_window->code->text(), QStringLiteral("A102"));
-    m_window->deposit->setDecimals(-1);
-    m_window->code->setDecimals(-1);
+    // Typed into, it holds the plain number; left, it shows money again.
+    beds.edit();
+    m_window->deposit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_window->deposit->text(), QStringLiteral("150"));
+    m_window->code->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_window->deposit->text(), QStringLiteral("150.00"));
+    beds.cancel();
+    m_window->deposit->setMoney(false);
+    m_window->code->setMoney(false);
     QCOMPARE(m_window->berth->text(), QStringLiteral("下铺"));
     QCOMPARE(m_window->date->text(), QStringLiteral("2024-04-01"));
     QCOMPARE(m_window->dept->text(), QStringLiteral("生产部"));

@@ -52,6 +52,7 @@ struct BedGrid {
         grid->addColumn("cxHidden", "隐藏", "field5").setVisible(false);
         grid->addColumn("cxMemo", "备注", "expand30");
         grid->addColumn("cxId", "编号", "id");
+        grid->addColumn("cxWater", "水费", "field6", GridColumn::Kind::Money);
         grid->setDataSource(&dm->dsFw);
         grid->resize(900, 400);
     }
@@ -79,6 +80,7 @@ struct BedGrid {
 const QStringList kThreeBeds = {
     "insert into baseinfo(id, flag, code, expand12, expand9, expand10, main_tree, field1, field5, expand30)"
     " values (11, 4, '101', 1200.5, '2024-03-05 14:30:00', 1, 3, 2, 9, '<a & \"b\">')",
+    "update baseinfo set field6 = 12.5 where id = 11",
     "insert into baseinfo(id, flag, code, expand9, expand10, main_tree) values (12, 4, '007', '1899-12-01', 0, 99)",
     "insert into baseinfo(id, flag, code, expand12, expand9, expand10, main_tree, field1)"
     " values (13, 4, '103', -35, '2024-12-31', 1, 4, 1.25)",
@@ -166,7 +168,8 @@ void TestGridExport::initTestCase()
 
 void TestGridExport::headerAndRowsMatchTheGrid()
 {
-    const QStringList expected = {"铺位编号", "床位费", "启用日期", "登记时间", "已住", "部门", "人数", "备注", "编号"};
+    const QStringList expected = {"铺位编号", "床位费", "启用日期", "登记时间", "已住",
+                                  "部门",     "人数",   "备注",     "编号",     "水费"};
     QCOMPARE(m_beds->captions(), expected);
     QCOMPARE(m_book->rowValues(0), expected);
     for (int column = 0; column < expected.size(); ++column)
@@ -210,6 +213,11 @@ void TestGridExport::cellsKeepTheirTypes_data()
                                        << "number"
                                        << "-35"
                                        << "¥.*0\\.00";
+    QTest::newRow("money is a number with two decimals") << "101"
+                                                         << "水费"
+                                                         << "number"
+                                                         << "12.5"
+                                                         << "^0\\.00$";
     QTest::newRow("empty currency is blank") << "007"
                                              << "床位费"
                                              << "blank"
@@ -326,7 +334,8 @@ void TestGridExport::followsTheScreenOrder()
     QVERIFY(beds.exportGrid());
     const XlsxReader book(TclassForm::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
-    const QStringList expected = {"部门", "铺位编号", "启用日期", "登记时间", "已住", "人数", "隐藏", "备注", "编号"};
+    const QStringList expected = {"部门", "铺位编号", "启用日期", "登记时间", "已住",
+                                  "人数", "隐藏",     "备注",     "编号",     "水费"};
     QCOMPARE(beds.captions(), expected);
     QCOMPARE(book.rowValues(0), expected);
     QCOMPARE(book.cell(1, 0).value, QStringLiteral("第一车间"));

@@ -8,6 +8,7 @@
 #include "common/WindowSteps.h"
 #include "common/XlsxReader.h"
 #include "export/TclassForm.h"
+#include "overview/OverviewCharts.h"
 #include "overview/OverviewExport.h"
 #include "overview/OverviewFixture.h"
 #include "overview/OverviewPrinting.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QBarCategoryAxis>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
 #include <QDateEdit>
@@ -26,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QValueAxis>
 #include <QtTest>
 
 namespace {
@@ -159,7 +162,7 @@ private slots:
         QVERIFY2(book.isValid(), qPrintable(book.error()));
         const QList<OverviewRow> expected =
             overviewRows(m_window->figures(), {QStringLiteral("水费"), QStringLiteral("电费"),
-                                               QStringLiteral("自定义费用3"), QStringLiteral("卫生费")});
+                                               QStringLiteral("自定义费3"), QStringLiteral("卫生费")});
         QCOMPARE(book.rowCount(), expected.size() + 1);
         QCOMPARE(book.rowValues(0), (QStringList{"类别", "项目", "数值"}));
         QStringList sections;
@@ -256,6 +259,47 @@ private slots:
         QCOMPARE(axis->count(), TfrmOverview::kTopNames + 1);
         QCOMPARE(axis->at(0), QStringLiteral("其他")); // at the bottom
         QVERIFY(!saveScreenshot(m_window.get(), "overview").isEmpty());
+    }
+
+    // A month that paid back more deposit than it took in is a bar below the zero line: the
+    // value axis reaches below the lowest month and keeps 0 as a tick.
+    void settlementAxisHoldsEveryMonth_data()
+    {
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::newRow("all above zero") << QList<double>{5000, 4200.5, 0};
+        QTest::newRow("one month below zero") << QList<double>{5000, -1337.5, 300};
+        QTest::newRow("every month below zero") << QList<double>{-80, -20.25};
+        QTest::newRow("nothing settled") << QList<double>{0, 0};
+    }
+    void settlementAxisHoldsEveryMonth()
+    {
+        QFETCH(QList<double>, amounts);
+        QList<MonthAmount> months;
+        for (int i = 0; i < amounts.size(); ++i)
+            months.append({QDate(2026, 1 + i, 1), amounts[i]});
+        std::unique_ptr<QChartView> view(OverviewCharts::settlementChart(months, nullptr));
+        auto* series = qobject_cast<QBarSeries*>(view->chart()->series().value(0));
+        QVERIFY(series);
+        QBarSet* set = series->barSets().value(0);
+        QCOMPARE(set->count(), amounts.size());
+        auto* axis = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(axis);
+        const double lowest = *std::min_element(amounts.cbegin(), amounts.cend());
+        const double largest = *std::max_element(amounts.cbegin(), amounts.cend());
+        for (int i = 0; i < amounts.size(); ++i)
+            QCOMPARE(set->at(i), amounts[i]);
+        QVERIFY2(axis->min() <= std::min(lowest, 0.0) && axis->max() >= largest && axis->max() > axis->min(),
+                 qPrintable(QStringLiteral("%1..%2").arg(axis->min()).arg(axis->max())));
+        if (lowest >= 0)
+            QCOMPARE(axis->min(), 0.0); // no room below the line that nothing needs
+        // 0 is one of the ticks: the range is a whole number of steps on either side of it.
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        QVERIFY(std::abs(std::remainder(axis->min(), step)) < 1e-9);
+        if (lowest < 0) {
+            view->resize(520, 300);
+            saveScreenshot(view.get(), QStringLiteral("overview-settlements-") +
+                                           QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        }
     }
 
 private:

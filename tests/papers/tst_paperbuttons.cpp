@@ -126,9 +126,13 @@ void PaperButtonsTest::cardButtonOffWithAnEmptyListAndWhileEditing()
     openRegister();
     QPushButton* print = button(m_register.get(), "btnPrintCard");
     QVERIFY(print->isEnabled());
+    const QRect place = print->geometry();
 
     QVERIFY(clickButton(m_register.get(), "BitBtn1")); // 入住
     QVERIFY(!print->isEnabled());
+    // Off, not gone: the buttons of the row keep their places.
+    QVERIFY(print->isVisible());
+    QCOMPARE(print->geometry(), place);
     QVERIFY(clickButton(m_register.get(), "BitBtn13")); // 取消
     QVERIFY(print->isEnabled());
     QVERIFY(clickButton(m_register.get(), "BitBtn18")); // 编辑

@@ -87,7 +87,7 @@ SettlementFacts PapersTest::slipFacts(const QString& zj, const QString& hj, cons
     return {row,
             QStringLiteral("300"),
             settlementDay,
-            {QStringLiteral("水费"), QStringLiteral("电费"), QString(), QStringLiteral("卫生费")},
+            {QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("自定义费3"), QStringLiteral("卫生费")},
             QStringLiteral("李管理"),
             QDate(2026, 12, 16)};
 }

@@ -240,7 +240,7 @@ void BatchBedsTest::dialogFromTheRegisterCreatesBedsAndReports()
         QVERIFY(!opened->isVisible());
     });
     QCOMPARE(title, QStringLiteral("批量增加铺位信息"));
-    QCOMPARE(labels, (QStringList{"水费：", "：", "电费：", "卫生费："}));
+    QCOMPARE(labels, (QStringList{"水费：", "自定义费2：", "电费：", "卫生费："})); // the second is blank
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("铺位批量增加完毕！\n共增加铺位 2 个。\n"
                                                              "已经存在，未再增加：101\n在列表中重复，已略过：102")});
     QCOMPARE(m_messages->shown().first().title, QStringLiteral("提示信息"));

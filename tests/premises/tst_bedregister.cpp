@@ -124,22 +124,22 @@ void BedRegisterTest::showsEveryBedWithCaptionsFooterAndBrowseLayout()
     QStringList visible;
     for (GridColumn* column : grid->visibleColumns())
         visible << column->caption();
-    QCOMPARE(visible,
-             (QStringList{"铺位编号", "押金", "标准月租", "水费", "电费", "", "卫生费", "详细说明", "已入住"}));
+    QCOMPARE(visible, (QStringList{"铺位编号", "押金", "标准月租", "水费", "电费", "自定义费3", "卫生费", "详细说明",
+                                   "已入住"}));
     QVERIFY(!grid->column("cxGridDBTableView2DBColumn23")->isVisible());
     QVERIFY(!grid->column("cxGridDBTableView2DBColumn24")->isVisible());
     QCOMPARE(grid->column("cxGridDBColumn11")->kind(), GridColumn::Kind::Currency);
     QCOMPARE(grid->column("cxGridDBTableView2DBColumn1")->kind(), GridColumn::Kind::CheckBox);
-    QCOMPARE(grid->footerText("cxGridDBColumn3"), QStringLiteral("记录数：4"));
+    QCOMPARE(grid->footerText("cxGridDBColumn3"), QStringLiteral("记录数："));
     QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("4"));
     QCOMPARE(child<QLabel>("lab_field1")->text(), QStringLiteral("水费："));
-    QCOMPARE(child<QLabel>("lab_field3")->text(), QStringLiteral("："));
+    QCOMPARE(child<QLabel>("lab_field3")->text(), QStringLiteral("自定义费3：")); // blank in fields.ini
     QCOMPARE(child<QLabel>("lab_field4")->text(), QStringLiteral("卫生费："));
 
     // The entry panel shows the current bed.
     QCOMPARE(child<DBEdit>("code4")->text(), QStringLiteral("A101"));
-    QCOMPARE(child<DBEdit>("RzDBEdit10")->text(), QStringLiteral("350.5"));
-    QCOMPARE(child<DBEdit>("RzDBEdit2")->text(), QStringLiteral("40"));
+    QCOMPARE(child<DBEdit>("RzDBEdit10")->text(), QStringLiteral("350.50"));
+    QCOMPARE(child<DBEdit>("RzDBEdit2")->text(), QStringLiteral("40.00"));
     QCOMPARE(child<DBMemo>("RzDBMemo3")->text(), QStringLiteral("朝南"));
 
     // Browse layout: everything tagged 14 but "保存" and "取消" is enabled; the panel stays.
@@ -183,8 +183,7 @@ void BedRegisterTest::quickLocate()
     click("BitBtn22");
     QCOMPARE(m_messages->texts(), QStringList());
     QCOMPARE(listedNumbers(), listed);
-    QCOMPARE(child<DataGrid>("cxGrid2")->footerText("cxGridDBColumn3"),
-             QStringLiteral("记录数：%1").arg(listed.size()));
+    QCOMPARE(child<DataGrid>("cxGrid2")->footerText("cxGridDBTableView2DBColumn4"), QString::number(listed.size()));
     click("BitBtn1");
     QCOMPARE(listedNumbers().size(), 4);
 }
@@ -200,9 +199,10 @@ void BedRegisterTest::addStoresTheTrimmedNumberWithZeroCharges()
     QVERIFY(!code->isReadOnly());
     QCOMPARE(code->text(), QString());
     for (const char* name : {"RzDBEdit11", "RzDBEdit10", "RzDBEdit3", "RzDBEdit7", "RzDBEdit1", "RzDBEdit2"})
-        QCOMPARE(child<DBEdit>(name)->text(), QStringLiteral("0"));
+        QCOMPARE(child<DBEdit>(name)->text(), QStringLiteral("0.00"));
 
     QTest::keyClicks(code, "  C301  ");
+    child("RzDBEdit10")->setFocus();            // typed into, the amount is the plain "0"
     QTest::keyClicks(child("RzDBEdit10"), "5"); // "0" becomes "05"
     click("btnSave");
     QCOMPARE(m_messages->texts(), QStringList());
@@ -327,8 +327,7 @@ void BedRegisterTest::deleteAsksFirst()
         yes ? QStringList{"A101", "A102", "B'201"} : QStringList{"A101", "A102", "B'201", "B202"};
     QCOMPARE(bedRows(), expected);
     QCOMPARE(listedNumbers(), expected);
-    QCOMPARE(child<DataGrid>("cxGrid2")->footerText("cxGridDBColumn3"),
-             QStringLiteral("记录数：%1").arg(expected.size()));
+    QCOMPARE(child<DataGrid>("cxGrid2")->footerText("cxGridDBTableView2DBColumn4"), QString::number(expected.size()));
 }
 
 void BedRegisterTest::editWithEmptyListIsRefused()

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -38,6 +39,36 @@ const QStringList kEditButtons{"btnSave", "btnCancel"};
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The contrast of two colours as the web's accessibility guidelines define it (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double one = luminance(a);
+    const double other = luminance(b);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+// The edits and memos of an entry box whose value does not read clearly: greyed (disabled) or
+// drawn at less than 4.5:1 against their background.
+QStringList unreadable(const QWidget* box)
+{
+    QStringList names;
+    for (const QWidget* field : box->findChildren<QWidget*>()) {
+        const bool text = qobject_cast<const QLineEdit*>(field) || qobject_cast<const DBMemo*>(field);
+        if (!text)
+            continue;
+        const QPalette::ColorGroup group = field->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        const QPalette& colours = field->palette();
+        if (!field->isEnabled() ||
+            contrast(colours.color(group, QPalette::Text), colours.color(group, QPalette::Base)) < 4.5)
+            names << (field->objectName().isEmpty() ? field->parentWidget()->objectName() : field->objectName());
+    }
+    return names;
 }
 
 } // namespace
@@ -95,9 +126,10 @@ private:
         QStringList on = kBrowseButtons;
         on << grid;
         QStringList off = kEditButtons;
-        off << box;
         if (!browse)
             std::swap(on, off);
+        if (takesInput(box) == browse)
+            return false;
         for (const QString& name : on)
             if (!widget(name)->isEnabled())
                 return false;
@@ -108,6 +140,12 @@ private:
             if (!action->isSeparator() && action->isEnabled() != browse)
                 return false;
         return true;
+    }
+    // The entry box lets its values be changed: its first edit is not read-only.
+    bool takesInput(const QString& box) const
+    {
+        const auto* first = widget(box)->findChild<DBEdit*>();
+        return first->isEnabled() && !first->isReadOnly();
     }
     bool inBrowseLayout(const QString& grid, const QString& box) const { return inLayout(true, grid, box); }
     bool inEditLayout(const QString& grid, const QString& box) const { return inLayout(false, grid, box); }
@@ -192,7 +230,6 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
     QVERIFY(widget(page)->isVisible());
     QVERIFY(!widget(otherPage)->isVisible());
     QVERIFY(inBrowseLayout(grid, box));
-    QVERIFY(!widget(box)->isEnabled());
     for (const QString& button : kBrowseButtons + kEditButtons)
         QCOMPARE(widget<BitButton>(button)->tag(), toInt(code));
     QStringList menu;
@@ -214,8 +251,22 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
     QCOMPARE(cells, firstRow);
 
     clickRow(grid, 1); // the entry box shows the record picked in the list
-    QCOMPARE(widget<DBEdit>(code == FunctionCode::Events ? "code10" : "code33")->text(), list->model()->cellText(1, 0));
+    auto* first = widget<DBEdit>(code == FunctionCode::Events ? "code10" : "code33");
+    QCOMPARE(first->text(), list->model()->cellText(1, 0));
     QVERIFY(!saveScreenshot(m_window.get(), screenshot).isEmpty());
+
+    // Browsing, the entry reads in normal text, and typing into it changes nothing.
+    QCOMPARE(unreadable(widget(box)), QStringList());
+    const QString before = first->text();
+    first->setFocus();
+    typeText(first, QStringLiteral("x"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(first->text(), before);
+    QCOMPARE(widget<DataGrid>(grid)->dataset()->state(), DatasetState::Browse);
+    // 编辑 lets it be changed.
+    click("BitBtn3");
+    QVERIFY(takesInput(box));
+    QCOMPARE(unreadable(widget(box)), QStringList());
 }
 
 void ReferenceDataTest::eventIsAddedWithItsTitleRequired()

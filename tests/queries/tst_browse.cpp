@@ -188,7 +188,7 @@ void BrowseTest::openingListsEveryCheckInCurrentOnesHighlighted()
     for (const GridColumn* column : grid->visibleColumns())
         captions << column->caption();
     QCOMPARE(captions.join(' '), QStringLiteral("铺位编号 姓名 工号 部门 职务 单位 身份证号 联系电话 入住日期 押金情况 "
-                                                "押金 标准月租 自定义 自定义 自定义 自定义 身份证号 性别 户籍 学历 "
+                                                "押金 标准月租 水费 电费 自定义费3 卫生费 身份证号 性别 户籍 学历 "
                                                 "职位 账号 有效"));
     QCOMPARE(grid->footerText("cxGridDBTableView2fwcode"), QStringLiteral("记录数："));
     QCOMPARE(grid->footerText("cxGridDBTableView2xm"), QStringLiteral("8"));
@@ -301,8 +301,9 @@ void BrowseTest::openingShowsTheCurrentMonthAndChargeCaptions()
     QStringList captions;
     for (const GridColumn* column : grid->visibleColumns())
         captions << column->caption();
-    QCOMPARE(captions.join('|'), QStringLiteral("铺位编号|姓名|单位|合计金额|押金|房租|水费|电费||卫生费|账号|分类性质|"
-                                                "厂牌号|部门|学历|性别|户籍|退房日期|住宿期间情况"));
+    QCOMPARE(captions.join('|'),
+             QStringLiteral("铺位编号|姓名|单位|合计金额|押金|房租|水费|电费|自定义费3|卫生费|账号|分类性质|"
+                            "厂牌号|部门|学历|性别|户籍|退房日期|住宿期间情况"));
     QCOMPARE(grid->footerText("cxGridDBTableView3fwcode"), QStringLiteral("记录数："));
     QCOMPARE(grid->footerText("cxGridDBTableView3xm"), QStringLiteral("1"));
 }
@@ -413,7 +414,7 @@ void BrowseTest::correctionIsShownAfterTheNextQuery()
     QVERIFY(clickButton(window.get(), "ToolButton6"));
     QCOMPARE(m_module->folder.rows("select xm, hj from tf1 where fwcode='D1'"), QStringList{"张伟|188"});
     QVERIFY(clickButton(window.get(), "btnRefresh"));
-    QCOMPARE(columnTexts(grid, "cxGridDBTableView3hj"), (QStringList{"120", "188", "50"}));
+    QCOMPARE(columnTexts(grid, "cxGridDBTableView3hj"), (QStringList{"120.00", "188.00", "50.00"}));
     // The stay is still the former 张伟's.
     QCOMPARE(grid->cellText(1, grid->column("cxGridDBTableView3hjd")), QStringLiteral("四川"));
 }

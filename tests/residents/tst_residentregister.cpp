@@ -181,15 +181,15 @@ void ResidentRegisterTest::opensWithCurrentResidentsColumnsAndCaptions()
     QStringList captions;
     for (GridColumn* column : grid->visibleColumns())
         captions << column->caption();
-    QCOMPARE(captions, (QStringList{"铺位编号", "单位",     "姓名",     "工号",     "部门", "性别",     "户籍",
-                                    "学历",     "职务",     "身份证号", "联系电话", "账号", "入住日期", "押金情况",
-                                    "押金",     "标准月租", "水费",     "电费",     "",     "卫生费"}));
+    QCOMPARE(captions, (QStringList{"铺位编号", "单位",     "姓名",     "工号",     "部门",      "性别",     "户籍",
+                                    "学历",     "职务",     "身份证号", "联系电话", "账号",      "入住日期", "押金情况",
+                                    "押金",     "标准月租", "水费",     "电费",     "自定义费3", "卫生费"}));
     QCOMPARE(grid->cellText(0, grid->column("cxGridDBTableView2bm_id")), QStringLiteral("行政部"));
     QCOMPARE(grid->cellText(0, grid->column("cxGridDBTableView2rzrq")), QStringLiteral("2026-03-01"));
-    QCOMPARE(grid->footerText("cxGridDBTableView2fwcode"), QStringLiteral("记录数：4"));
+    QCOMPARE(grid->footerText("cxGridDBTableView2fwcode"), QStringLiteral("记录数："));
     QCOMPARE(grid->footerText("cxGridDBTableView2dw"), QStringLiteral("4"));
     QCOMPARE(child<QLabel>("lab_field1")->text(), QStringLiteral("水费："));
-    QCOMPARE(child<QLabel>("lab_field3")->text(), QStringLiteral("："));
+    QCOMPARE(child<QLabel>("lab_field3")->text(), QStringLiteral("自定义费3：")); // blank in fields.ini
     QCOMPARE(child<QLabel>("lab_field4")->text(), QStringLiteral("卫生费："));
     QCOMPARE(child<QTabWidget>("RzPageControl1")->currentIndex(), 0);
     QCOMPARE(child<QTabWidget>("RzPageControl1")->tabText(1), QStringLiteral("住宿期间情况"));
