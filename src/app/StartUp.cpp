@@ -1,6 +1,8 @@
 #include "app/StartUp.h"
 
 #include "app/ProgramFolders.h"
+#include "app/ProgramIdentity.h"
+#include "app/StartupProbe.h"
 #include "app/TLoadForm.h"
 #include "app/WindowRegistry.h"
 #include "controls/AppFont.h"
@@ -61,6 +63,7 @@ void ProgramShell::login()
 {
     TLoadForm form;
     TclassAllClass::get<TclassFormBase>().centre(&form);
+    probeLoginShown(form);
     form.exec();
     if (Shared().LoginCancelled)
         return;
@@ -103,6 +106,7 @@ int runProgram(int argc, char* argv[])
     app.setApplicationName(QStringLiteral("栖棠居务"));
     loadQtTranslations();
     initProgramResources();
+    applyProgramIdentity();
     applyProgramFont(app);
     InstalledServices services;
 
