@@ -11,6 +11,7 @@
 #include "bench_overview.h"
 #include "bench_papers.h"
 #include "bench_residents.h"
+#include "bench_startup.h"
 
 #include "support/ProcessSetup.h"
 
@@ -47,5 +48,7 @@ int main(int argc, char* argv[])
         runOverviewBench();
     if (wanted("papers"))
         runPapersBench();
+    if (wanted("startup"))
+        runStartupBench();
     return 0;
 }

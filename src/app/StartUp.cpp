@@ -2,7 +2,9 @@
 
 #include "app/HelpPages.h"
 #include "app/ProgramFolders.h"
+#include "app/ProgramIdentity.h"
 #include "app/ProgramVersion.h"
+#include "app/StartupProbe.h"
 #include "app/TLoadForm.h"
 #include "app/WindowRegistry.h"
 #include "controls/AppFont.h"
@@ -66,6 +68,7 @@ void ProgramShell::login()
 {
     TLoadForm form;
     TclassAllClass::get<TclassFormBase>().centre(&form);
+    probeLoginShown(form);
     form.exec();
     if (Shared().LoginCancelled)
         return;
@@ -109,6 +112,7 @@ int runProgram(int argc, char* argv[])
     app.setApplicationVersion(QStringLiteral(QITANG_VERSION));
     loadQtTranslations();
     initProgramResources();
+    applyProgramIdentity();
     applyProgramFont(app);
     InstalledServices services;
 
