@@ -30,12 +30,20 @@ void toggleUnder(const QObject* parent, bool byFunctionCode, int code)
         if (!child->isWidgetType())
             continue;
         auto* widget = static_cast<QWidget*>(child);
-        if (isSwitchedKind(widget) && (!byFunctionCode || tagOf(widget) == code)) {
+        // A window the window owns (a dialog, a menu, a calendar or list that pops up) has
+        // controls of its own: they are not switched, nor walked through.
+        if (widget->isWindow())
+            continue;
+        const bool switched = isSwitchedKind(widget);
+        if (switched && (!byFunctionCode || tagOf(widget) == code)) {
             // The widget's own flag, not isEnabled(): a control inside a disabled box is still
             // switched, and comes back right when the box is enabled again.
             widget->setEnabled(widget->testAttribute(Qt::WA_ForceDisabled));
         }
-        toggleUnder(widget, byFunctionCode, code);
+        // Of the switched kinds only a group box holds controls; a grid's or a button's children
+        // are its own parts.
+        if (!switched || qobject_cast<const TaggedGroupBox*>(widget))
+            toggleUnder(widget, byFunctionCode, code);
     }
 }
 
