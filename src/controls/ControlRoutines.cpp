@@ -30,7 +30,12 @@ void toggleUnder(const QObject* parent, bool byFunctionCode, int code)
         if (!child->isWidgetType())
             continue;
         auto* widget = static_cast<QWidget*>(child);
-        if (isSwitchedKind(widget) && (!byFunctionCode || tagOf(widget) == code)) {
+        // A window the window owns (a dialog, a menu, a calendar or list that pops up) has
+        // controls of its own: they are not switched, nor walked through.
+        if (widget->isWindow())
+            continue;
+        const bool switched = isSwitchedKind(widget);
+        if (switched && (!byFunctionCode || tagOf(widget) == code)) {
             auto* box = qobject_cast<TaggedGroupBox*>(widget);
             if (box && box->staysReadable()) {
                 box->setSwitchedOn(!box->isSwitchedOn()); // read-only while off, not greyed
@@ -40,7 +45,10 @@ void toggleUnder(const QObject* parent, bool byFunctionCode, int code)
                 widget->setEnabled(widget->testAttribute(Qt::WA_ForceDisabled));
             }
         }
-        toggleUnder(widget, byFunctionCode, code);
+        // Of the switched kinds only a group box holds controls; a grid's or a button's children
+        // are its own parts.
+        if (!switched || qobject_cast<const TaggedGroupBox*>(widget))
+            toggleUnder(widget, byFunctionCode, code);
     }
 }
 

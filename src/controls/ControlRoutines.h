@@ -9,7 +9,8 @@ class QWidget;
 // Switches a window between its browse and edit layouts: every bit button, data grid and
 // tagged group box inside the window, in creation order, has its own enabled flag inverted.
 // With byFunctionCode only those whose tag equals the current function code are switched.
-// Calling it twice restores the previous state.
+// Windows the window owns (dialogs, pop-ups) keep theirs. Calling it twice restores the
+// previous state.
 void ToggleControls(QWidget* window, bool byFunctionCode);
 
 // Every item of the pop-up menu gets the enabled state.

@@ -10,6 +10,7 @@
 #include "data/DatabaseError.h"
 #include "support/TclassAllClass.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -123,33 +124,37 @@ void TestToggleControls::togglesOnlyTheTaggedKinds()
     setTag(plain, 14);
     auto* edit = new QLineEdit(&window);
     setTag(edit, 14);
+    // A dialog the window owns keeps its own buttons as they are.
+    auto* dialog = new QDialog(&window);
+    auto* inDialog = new BitButton(QStringLiteral("确认"), dialog);
+    inDialog->setTag(14);
     QCOMPARE(tagOf(plain), 14);
     QCOMPARE(tagOf(tagged), 14);
     setTag(tagged, 14); // through the helper, the declared property is the one set
     QCOMPARE(tagged->tag(), 14);
 
-    const QList<QWidget*> all = {tagged, startsDisabled, otherCode,   grid,  box,
-                                 inBox,  closedBox,      inClosedBox, plain, edit};
+    const QList<QWidget*> all = {tagged,    startsDisabled, otherCode, grid, box,     inBox,
+                                 closedBox, inClosedBox,    plain,     edit, inDialog};
     auto own = [&all] {
         QString flags;
         for (QWidget* widget : all)
             flags += widget->testAttribute(Qt::WA_ForceDisabled) ? '0' : '1';
         return flags;
     };
-    QCOMPARE(own(), QStringLiteral("1011110111"));
+    QCOMPARE(own(), QStringLiteral("10111101111"));
     ToggleControls(&window, true);
-    QCOMPARE(own(), QStringLiteral("0110000011"));
+    QCOMPARE(own(), QStringLiteral("01100000111"));
     closedBox->setEnabled(true);
     QVERIFY(!inClosedBox->isEnabled()); // it was switched off although its box was off
     closedBox->setEnabled(false);
     ToggleControls(&window, true);
-    QCOMPARE(own(), QStringLiteral("1011110111"));
+    QCOMPARE(own(), QStringLiteral("10111101111"));
 
     // Without the function code every switched kind flips, whatever its tag.
     ToggleControls(&window, false);
-    QCOMPARE(own(), QStringLiteral("0100001011"));
+    QCOMPARE(own(), QStringLiteral("01000010111"));
     ToggleControls(&window, false);
-    QCOMPARE(own(), QStringLiteral("1011110111"));
+    QCOMPARE(own(), QStringLiteral("10111101111"));
 }
 
 void TestToggleControls::popupMenuItemsAllFollow()
