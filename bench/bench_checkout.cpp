@@ -1,5 +1,6 @@
 #include "bench_checkout.h"
 
+#include "BareWrites.h"
 #include "BenchReport.h"
 #include "data/DataModule.h"
 #include "residents/Tfrm_editTf.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <numeric>
 #include <sqlite3.h>
 
 namespace {
@@ -55,7 +57,7 @@ QString makeDatabase()
                         "' days'), 175.25, 10, 20, 30, 40, -200, 75.25, '' FROM n");
     execOrDie(db, "COMMIT");
     sqlite3_close(db);
-    // The bare insert writes to a copy of the same file: a second connection writing into the
+    // The bare writes go to a copy of the same file: a second connection writing into the
     // program's own file would make each side re-read every page it touches at every round,
     // which never happens to a program that has its database to itself.
     QDir().mkpath(folder + "bare/");
@@ -110,43 +112,32 @@ void runCheckoutBench()
                 QStringLiteral("<= 20; the query reopened over every check-out alone: %1 ms").arg(everyRow, 0, 'f', 1),
                 open <= 20);
 
-    // 确认退房 of a different resident each time, against a bare insert of one check-out row and
-    // its commit into the copy with the same settings, taken in turns (medians).
-    TurnMedians confirmed;
-    sqlite3* bare = nullptr;
-    sqlite3_open((folder + "bare/ss.mdb").toUtf8().constData(), &bare);
-    execOrDie(bare, "PRAGMA journal_mode=WAL");
-    execOrDie(bare, "PRAGMA synchronous=FULL");
+    // 确认退房 of a different resident each time, against its own writes run bare in one commit
+    // on the copy (the stay ended, the bed's mark cleared, the same check-out record inserted),
+    // taken in turns (medians).
+    BareWrites bare(folder + "bare/ss.mdb");
+    const std::string insertCheckOut = insertOfEveryColumn(module.ADO.handle(), "tf1");
     int commits = 0;
     sqlite3_commit_hook(module.ADO.handle(), commitHook, &commits);
-    // One bare insert of a check-out row and its commit; the pages it wrote join `pages`.
-    const auto bareInsertMs = [bare](WalPages& log, std::vector<double>& pages) {
-        const double ms = timedMs([&] {
-            execOrDie(bare, "BEGIN");
-            execOrDie(bare, "INSERT INTO tf1(xm, fwcode, zj, yj, hj, tfrq) VALUES ('住户', 'A1', 175.25, -200, 75.25, "
-                            "'2026-01-05 10:00:00')");
-            execOrDie(bare, "COMMIT");
-        });
-        const std::vector<double> written = log.take();
-        pages.insert(pages.end(), written.begin(), written.end());
-        return ms;
-    };
     std::vector<double> confirmPages;
-    std::vector<double> insertPages;
+    std::vector<double> barePages;
     // The window's closing once the check-out is recorded is timed apart; the whole click is
-    // both, against the same round's bare insert.
+    // both, against the same round's bare writes.
     std::vector<double> closing;
     std::vector<double> wholeClickRatios;
+    TurnMedians confirmed;
     {
         WalPages log({module.ADO.handle()});
-        WalPages bareLog({bare});
+        WalPages bareLog({bare.handle()});
         int run = 0;
+        int resident = 0;
         double wholeClick = 0;
         confirmed = medianInTurns(
             kSaveRounds,
             [&] {
+                resident = 1000 + run++;
                 Tfrm_editTf window;
-                window.setHandOver(handOverFor(1000 + run++));
+                window.setHandOver(handOverFor(resident));
                 window.show();
                 QApplication::processEvents();
                 log.take();
@@ -162,7 +153,15 @@ void runCheckoutBench()
                 return ms;
             },
             [&] {
-                const double ms = bareInsertMs(bareLog, insertPages);
+                const QVariantList record =
+                    storedRow(module.ADO.handle(), "tf1", sqlite3_last_insert_rowid(module.ADO.handle()));
+                const double ms =
+                    bare.commitMs({{"UPDATE client_into SET istrue = 0 WHERE id = ?1 AND istrue <> 0", {resident}},
+                                   {"UPDATE baseinfo SET expand10 = ?1 WHERE flag = ?2 AND code = ?3",
+                                    {0, 4, QStringLiteral("A%1").arg(resident)}},
+                                   {insertCheckOut.c_str(), record}});
+                const std::vector<double> pages = bareLog.take();
+                barePages.insert(barePages.end(), pages.begin(), pages.end());
                 wholeClickRatios.push_back(wholeClick / ms);
                 return ms;
             });
@@ -172,56 +171,25 @@ void runCheckoutBench()
     sqlite3_step(count);
     const int recorded = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
-    // What a check-out's writes alone cost on this disk: its three statements run bare in one
-    // commit (stay ended, bed's mark cleared, row recorded), against the same one-row insert.
-    std::vector<double> writesPages;
-    std::vector<double> againstPages;
-    TurnMedians writes;
-    {
-        WalPages log({bare});
-        int id = 2000;
-        writes = medianInTurns(
-            kSaveRounds,
-            [&] {
-                const QByteArray sql =
-                    QStringLiteral("BEGIN; UPDATE client_into SET istrue=0 WHERE id=%1 AND istrue=1; UPDATE baseinfo "
-                                   "SET expand10=0 WHERE flag=4 AND code='A%1'; INSERT INTO tf1(xm, fwcode, zj, yj, "
-                                   "hj, tfrq) VALUES ('住户', 'A%1', 175.25, -200, 75.25, '2026-01-05 10:00:00'); "
-                                   "COMMIT;")
-                        .arg(id++)
-                        .toUtf8();
-                const double ms = timedMs([&] { execOrDie(bare, sql.constData()); });
-                const std::vector<double> pages = log.take();
-                writesPages.insert(writesPages.end(), pages.begin(), pages.end());
-                return ms;
-            },
-            [&] { return bareInsertMs(log, againstPages); });
-    }
-    sqlite3_close(bare);
     sqlite3_commit_hook(module.ADO.handle(), nullptr, nullptr);
-    const double ratio = confirmed.ratio;
+    const double confirmWritten = std::accumulate(confirmPages.begin(), confirmPages.end(), 0.0);
+    const double bareWritten = std::accumulate(barePages.begin(), barePages.end(), 0.0);
     printFigure(QStringLiteral("确认退房, click to recorded (stay ended, bed freed, row recorded; %1 checked out) vs "
-                               "bare one-row insert and commit (median ratio of rounds in turns)")
+                               "its writes bare in one commit (median ratio of rounds in turns)")
                     .arg(recorded),
-                ratio, "x",
-                QString("<= 1.5; medians %1 ms vs %2 ms; log pages a commit %3 vs %4")
+                confirmed.ratio, "x",
+                QString("<= 1.2, no more log pages; medians %1 ms vs %2 ms; log pages a commit %3 vs %4, in all %5 "
+                        "vs %6")
                     .arg(confirmed.work, 0, 'f', 3)
                     .arg(confirmed.baseline, 0, 'f', 3)
                     .arg(medianOf(confirmPages))
-                    .arg(medianOf(insertPages)),
-                ratio <= 1.5 && recorded == kSaveRounds);
-    printFigure(QStringLiteral("the window closing after 确认退房 (median); the whole click vs the bare insert: %1 x")
+                    .arg(medianOf(barePages))
+                    .arg(confirmWritten)
+                    .arg(bareWritten),
+                confirmed.ratio <= 1.2 && recorded == kSaveRounds && confirmWritten <= bareWritten);
+    printFigure(QStringLiteral("the window closing after 确认退房 (median); the whole click vs its writes bare: %1 x")
                     .arg(medianOf(wholeClickRatios), 0, 'f', 2),
                 medianOf(closing), "ms", QStringLiteral("no target"), true);
-    printFigure(QStringLiteral("for comparison: 确认退房's three statements bare in one commit vs the bare one-row "
-                               "insert (median ratio of rounds in turns)"),
-                writes.ratio, "x",
-                QString("no target; medians %1 ms vs %2 ms; log pages a commit %3 vs %4")
-                    .arg(writes.work, 0, 'f', 3)
-                    .arg(writes.baseline, 0, 'f', 3)
-                    .arg(medianOf(writesPages))
-                    .arg(medianOf(againstPages)),
-                true);
     printFigure(QStringLiteral("commits per 确认退房"), double(commits) / kSaveRounds, "", "== 1",
                 commits == kSaveRounds);
     setMessageService(nullptr);

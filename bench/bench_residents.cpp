@@ -1,5 +1,6 @@
 #include "bench_residents.h"
 
+#include "BareWrites.h"
 #include "BenchReport.h"
 #include "controls/AppFont.h"
 #include "controls/DBEdit.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
+#include <numeric>
 #include <sqlite3.h>
 
 namespace {
@@ -116,40 +118,6 @@ double plainLikeMs(const QString& path, const QString& name)
     return found > 0 ? ms : 1e300;
 }
 
-// One bare one-row insert and commit of the row a check-in writes, into a copy of the same
-// database, with the program's journal and sync settings.
-class BareCheckIn {
-public:
-    explicit BareCheckIn(const QString& path)
-    {
-        sqlite3_open(path.toUtf8().constData(), &m_db);
-        execOrDie(m_db, "PRAGMA journal_mode=WAL");
-        execOrDie(m_db, "PRAGMA synchronous=FULL");
-    }
-    ~BareCheckIn() { sqlite3_close(m_db); }
-    BareCheckIn(const BareCheckIn&) = delete;
-    BareCheckIn& operator=(const BareCheckIn&) = delete;
-
-    sqlite3* handle() const { return m_db; }
-    double insertMs()
-    {
-        return timedMs([this] {
-            const QByteArray sql =
-                QStringLiteral("BEGIN; INSERT INTO client_into(id, rzrq, mzrq, fyqk, fwcode, gzxz, dw, hj, xl, yj, "
-                               "yjqk, xb, bm_id, flxz, wyls_gtf, wx, fk, xm) VALUES (%1, '2026-12-12 08:00:00', "
-                               "'2026-12-12 08:00:00', '应交', 'NEW1', '', '第一车间', '北京市东城区', '大专', 200, "
-                               "'交', '男', 2, '', 0, 0, 0, '新住户'); COMMIT;")
-                    .arg(++m_id)
-                    .toUtf8();
-            execOrDie(m_db, sql.constData());
-        });
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-    int m_id = 1000000;
-};
-
 } // namespace
 
 void runResidentsBench()
@@ -199,13 +167,17 @@ void runResidentsBench()
         findRatio, "x", QString("<= 3; %1 ms vs %2 ms").arg(find, 0, 'f', 1).arg(plainFind, 0, 'f', 1),
         findRatio <= 3 && found == kRows / 5);
 
-    // Saving a check-in with its bed's mark (one commit), against a bare one-row insert and commit,
-    // taken in turns. Entering the check-in (入住 and typing) is not timed.
+    // Saving a check-in with its bed's mark (one commit), against its own writes run bare: the
+    // bed's mark and the same record inserted into a copy of the database, taken in turns.
+    // Entering the check-in (入住 and typing) is not timed; its identifier's commit is made on
+    // the copy too, untimed, so that both logs grow alike.
     window.BitBtn3Click();
-    BareCheckIn bare(makeDatabase("residents-bare", kRows) + "ss.mdb");
+    BareWrites bare(makeDatabase("residents-bare", kRows) + "ss.mdb");
+    const std::string insertCheckIn = insertOfEveryColumn(module.ADO.handle(), "client_into");
     WalPages saveLog({module.ADO.handle()});
     WalPages bareLog({bare.handle()});
     std::vector<double> savePages;
+    std::vector<double> barePages;
     bool saved = true;
     const TurnMedians save = medianInTurns(
         kSaveRounds,
@@ -220,16 +192,32 @@ void runResidentsBench()
             saved = saved && pages.size() == 1 && !module.cdsClient_into.isEditing();
             return ms;
         },
-        [&] { return bare.insertMs(); });
-    printFigure(
-        "check-in saved with its bed mark vs a bare one-row insert and commit (median ratio of rounds in turns)",
-        save.ratio, "x",
-        QString("<= 1.5; medians %1 ms vs %2 ms; log pages a commit %3 vs %4%5")
-            .arg(save.work, 0, 'f', 3)
-            .arg(save.baseline, 0, 'f', 3)
-            .arg(medianOf(savePages))
-            .arg(medianOf(bareLog.take()))
-            .arg(saved ? "" : "; not saved in one commit each time"),
-        save.ratio <= 1.5 && saved);
+        [&] {
+            const QVariantList record =
+                storedRow(module.ADO.handle(), "client_into", sqlite3_last_insert_rowid(module.ADO.handle()));
+            bare.commitMs({{"INSERT INTO maxvalue(tablename, id) VALUES (?1, ?2)",
+                            {QStringLiteral("client_into"), record.value(0)}}});
+            bareLog.take();
+            const double ms = bare.commitMs(
+                {{"UPDATE baseinfo SET expand10 = ?1 WHERE flag = ?2 AND code = ?3", {1, 4, QStringLiteral("NEW1")}},
+                 {insertCheckIn.c_str(), record}});
+            const std::vector<double> pages = bareLog.take();
+            barePages.insert(barePages.end(), pages.begin(), pages.end());
+            return ms;
+        });
+    const double savedPages = std::accumulate(savePages.begin(), savePages.end(), 0.0);
+    const double bareWritten = std::accumulate(barePages.begin(), barePages.end(), 0.0);
+    printFigure("check-in saved with its bed mark vs its writes bare in one commit (median ratio of rounds in turns)",
+                save.ratio, "x",
+                QString("<= 1.2, no more log pages; medians %1 ms vs %2 ms; log pages a commit %3 vs %4, in all "
+                        "%5 vs %6%7")
+                    .arg(save.work, 0, 'f', 3)
+                    .arg(save.baseline, 0, 'f', 3)
+                    .arg(medianOf(savePages))
+                    .arg(medianOf(barePages))
+                    .arg(savedPages)
+                    .arg(bareWritten)
+                    .arg(saved ? "" : "; not saved in one commit each time"),
+                save.ratio <= 1.2 && saved && savedPages <= bareWritten);
     setMessageService(nullptr);
 }
