@@ -24,6 +24,8 @@ QString helpPage(FunctionCode code)
     case FunctionCode::Restore: return QStringLiteral("restore");
     case FunctionCode::About: return QStringLiteral("about");
     case FunctionCode::None:
+    case FunctionCode::Settings:
+    case FunctionCode::Operators:
     case FunctionCode::HomePage:
     case FunctionCode::Help:
     case FunctionCode::Exit: break;

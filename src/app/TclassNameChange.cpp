@@ -16,6 +16,8 @@ const QList<FunctionEntry>& TclassNameChange::entries()
         {"act_qry_overview", "入住概况", "qry", "", FunctionCode::Overview, "入住概况", ":/icons/overview.svg"},
         {"act_databack", "数据备份", "system", "Ctrl+B", FunctionCode::Backup, "数据备份", ":/icons/backup.svg"},
         {"act_datarestore", "数据恢复", "system", "", FunctionCode::Restore, "数据恢复", ":/icons/restore.svg"},
+        {"act_settings", "系统设置", "system", "", FunctionCode::Settings, "系统设置", ":/icons/settings.svg"},
+        {"act_operators", "操作员管理", "system", "", FunctionCode::Operators, "操作员管理", ":/icons/operators.svg"},
         {"act_help", "帮助", "help", "", FunctionCode::Help, "帮助", ":/icons/help.svg"},
         {"act_help_about", "供应商信息", "help", "", FunctionCode::About, "关于...", ":/icons/about.svg"},
         {"act_close", "退出", "system", "", FunctionCode::Exit, "退出", ":/icons/exit.svg"},

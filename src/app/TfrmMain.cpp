@@ -77,19 +77,21 @@ void TfrmMain::buildToolbar()
     btnStart->setDefaultAction(action(QStringLiteral("act_base_maintp")));
     m_toolbar->addWidget(btnStart)->setVisible(false);
 
-    QStringList layout = {"act_change_pwd", "act_bm",          "|", "act_client_fw", "act_client_into", "|",
-                          "act_other_khsj", "act_wy_fwgs",     "|", "act_qry_rz",    "act_qry_tf1",     "|",
-                          "act_databack",   "act_datarestore", "|", "act_help",      "act_help_about",  "act_close"};
-    // The occupancy overview closes the query group.
-    layout.insert(layout.indexOf(QStringLiteral("act_qry_tf1")) + 1, QStringLiteral("act_qry_overview"));
-    for (const QString& name : layout) {
-        if (name == QLatin1String("|")) {
+    // The toolbar's groups, a separator between two groups; the overview closes the query group.
+    const QList<QStringList> groups = {{"act_change_pwd", "act_bm"},
+                                       {"act_client_fw", "act_client_into"},
+                                       {"act_other_khsj", "act_wy_fwgs"},
+                                       {"act_qry_rz", "act_qry_tf1", "act_qry_overview"},
+                                       {"act_databack", "act_datarestore", "act_settings", "act_operators"},
+                                       {"act_help", "act_help_about", "act_close"}};
+    for (const QStringList& group : groups) {
+        if (&group != &groups.first())
             m_toolbar->addSeparator();
-            continue;
+        for (const QString& name : group) {
+            m_toolbar->addAction(action(name));
+            if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(action(name))))
+                button->setObjectName(QStringLiteral("btn_") + name);
         }
-        m_toolbar->addAction(action(name));
-        if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(action(name))))
-            button->setObjectName(QStringLiteral("btn_") + name);
     }
 }
 

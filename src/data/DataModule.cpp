@@ -2,6 +2,7 @@
 
 #include "data/DatabaseError.h"
 #include "support/MessageService.h"
+#include "support/SettingsFiles.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 #include "support/TclassFileBase.h"
@@ -42,15 +43,7 @@ TDM::TDM(const QString& applicationFolder, const QString& rootFolder, QObject* p
     SharedValues& shared = Shared();
     shared.applicationFolder = applicationFolder;
     shared.rootFolder = rootFolder;
-    const TclassFileBase& files = TclassAllClass::get<TclassFileBase>();
-    const QString loginSettings = applicationFolder + QStringLiteral("login_sd.ini");
-    shared.ServerName = files.ReadIniString(loginSettings, QStringLiteral("login1"), QStringLiteral("ip"));
-    shared.SettlementDay = files.ReadIniString(loginSettings, QStringLiteral("login1"), QStringLiteral("jsr"));
-    const QString fieldSettings = applicationFolder + QStringLiteral("fields.ini");
-    shared.FieldCaption1 = files.ReadIniString(fieldSettings, QStringLiteral("Ffield"), QStringLiteral("field1"));
-    shared.FieldCaption2 = files.ReadIniString(fieldSettings, QStringLiteral("Ffield"), QStringLiteral("field2"));
-    shared.FieldCaption3 = files.ReadIniString(fieldSettings, QStringLiteral("Ffield"), QStringLiteral("field3"));
-    shared.FieldCaption4 = files.ReadIniString(fieldSettings, QStringLiteral("Ffield"), QStringLiteral("field4"));
+    SettingsFiles::read(shared, applicationFolder);
     DM = this;
 }
 

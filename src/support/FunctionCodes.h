@@ -18,6 +18,8 @@ enum class FunctionCode : int {
     Overview = 120,
     Backup = 42,
     Restore = 43,
+    Settings = 24,  // 系统设置, administrators only
+    Operators = 25, // 操作员管理, administrators only
     About = 22,
     Help = 23,
     Exit = 41,

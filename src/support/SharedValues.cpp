@@ -14,6 +14,21 @@ QString SharedValues::fieldCaption(int index) const
     return configured.isEmpty() ? QStringLiteral("自定义费%1").arg(index) : configured;
 }
 
+QString SharedValues::backupFolder() const
+{
+    const QString configured = BackupFolder.trimmed();
+    if (configured.isEmpty())
+        return applicationFolder + QStringLiteral("备份/");
+    return configured.endsWith(QLatin1Char('/')) ? configured : configured + QLatin1Char('/');
+}
+
+int SharedValues::backupsKept() const
+{
+    bool whole = false;
+    const int kept = BackupsKept.trimmed().toInt(&whole);
+    return whole && kept >= 1 ? kept : 30;
+}
+
 SharedValues& Shared()
 {
     static SharedValues values;

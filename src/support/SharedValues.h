@@ -16,6 +16,9 @@ struct SharedValues {
     QString FieldCaption2;
     QString FieldCaption3;
     QString FieldCaption4;
+    QString OfficeName;   // printed at the head of the papers; empty for the program's name
+    QString BackupFolder; // where automatic backups go; empty for 备份 in the data folder
+    QString BackupsKept;  // how many automatic backups are kept, as the file says
     QString OperatorName;
     bool LoginCancelled = false;
     FunctionCode CurrentFunctionCode = FunctionCode::None;
@@ -28,6 +31,11 @@ struct SharedValues {
     // the overview and its export): the configured text, or "自定义费1".."自定义费4" where
     // fields.ini has none (a missing or blank entry names nothing).
     QString fieldCaption(int index) const;
+    // The folder automatic backups go to, ending with "/": the configured one, or 备份 in the
+    // data folder.
+    QString backupFolder() const;
+    // How many automatic backups are kept: the configured whole number from 1 up, else 30.
+    int backupsKept() const;
 };
 
 SharedValues& Shared();
