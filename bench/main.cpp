@@ -7,6 +7,7 @@
 #include "bench_controls.h"
 #include "bench_data.h"
 #include "bench_export.h"
+#include "bench_import.h"
 #include "bench_maintenance.h"
 #include "bench_overview.h"
 #include "bench_papers.h"
@@ -50,5 +51,7 @@ int main(int argc, char* argv[])
         runPapersBench();
     if (wanted("startup"))
         runStartupBench();
+    if (wanted("import"))
+        runImportBench(qEnvironmentVariable("QITANG_JET_LARGE", QStringLiteral(QITANG_JET_LARGE)));
     return 0;
 }

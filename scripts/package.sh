@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev
-          libxlsxwriter-dev libarchive-dev libssl-dev libgl-dev dpkg-dev file desktop-file-utils appstream lintian)
+          libxlsxwriter-dev libarchive-dev libssl-dev libgl-dev mdbtools-dev dpkg-dev file desktop-file-utils appstream
+          lintian)
 bash scripts/install-missing.sh "${packages[@]}"
 
 # The changelog's and the metainfo's release date: the last commit's, so that a rebuild of the

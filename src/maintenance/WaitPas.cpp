@@ -2,9 +2,10 @@
 
 #include "data/Connection.h"
 #include "data/SqliteReason.h"
-#include "maintenance/ArchiveMember.h"
 #include "maintenance/DatabaseFileCheck.h"
-#include "maintenance/FileCopy.h"
+#include "support/ArchiveMember.h"
+#include "support/DatabaseInstall.h"
+#include "support/FileCopy.h"
 #include "support/LongWork.h"
 
 #include <QDateTime>
@@ -12,15 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <sqlite3.h>
-#include <system_error>
-#include <tuple>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -356,67 +353,6 @@ QString WaitPas::copyPages(sqlite3* source, const QString& partial, WorkControl&
     return {};
 }
 
-namespace {
-
-std::filesystem::path nativePath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
-// A second name for the database (a hard link), or where the file system has none a copy
-// synced to disk; false leaves nothing behind.
-bool keepSafetyCopy(const QString& database, const QString& safety, std::error_code& error)
-{
-    std::filesystem::create_hard_link(nativePath(database), nativePath(safety), error);
-    if (!error)
-        return true;
-    if (!QFile::copy(database, safety)) {
-        QFile::remove(safety);
-        return false;
-    }
-    syncFile(safety);
-    return true;
-}
-
-// Safety copies are the database's name, "-before-restore-", the time of the restore and, for
-// a second one within the same second, a number: "ss-before-restore-20240507-093000-2.mdb".
-QString safetyCopyName(const QFileInfo& database, const QString& stamp, int n)
-{
-    const QString number = n > 1 ? u'-' + QString::number(n) : QString();
-    return database.completeBaseName() + QStringLiteral("-before-restore-") + stamp + number + u'.' + database.suffix();
-}
-
-// How many safety copies a restore leaves: each is as large as the database.
-constexpr int kSafetyCopiesKept = 3;
-
-// Removes the safety copies older than the newest few, never `kept` (the one just made) and
-// nothing not named as the program names them. Newest by the time in the name: a safety copy
-// is a second name of the old file and keeps its change time.
-void removeOlderSafetyCopies(const QFileInfo& database, const QString& kept)
-{
-    const QRegularExpression named(QStringLiteral("^%1-before-restore-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%2$")
-                                       .arg(QRegularExpression::escape(database.completeBaseName()),
-                                            QRegularExpression::escape(database.suffix())));
-    struct Copy {
-        QString name;
-        QString stamp;
-        int n;
-    };
-    QList<Copy> copies;
-    QDir folder = database.absoluteDir();
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch match = named.match(name);
-        if (match.hasMatch() && name != QFileInfo(kept).fileName())
-            copies.append({name, match.captured(1), match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()});
-    }
-    std::sort(copies.begin(), copies.end(),
-              [](const Copy& a, const Copy& b) { return std::tie(a.stamp, a.n) > std::tie(b.stamp, b.n); });
-    for (qsizetype i = kSafetyCopiesKept - 1; i < copies.size(); ++i)
-        folder.remove(copies[i].name);
-}
-
-} // namespace
-
 bool WaitPas::Restore(WorkControl& control)
 {
     const QString folder = folderOf(m_database);
@@ -598,48 +534,10 @@ bool WaitPas::Install()
         return fail(QStringLiteral("没有可恢复的文件"));
     if (Connection && Connection->connected())
         return fail(QStringLiteral("数据库仍然连接着"));
-    const QString folder = folderOf(m_database);
-    const QString log = m_database + QStringLiteral("-wal");
-    // A closed database leaves no log; one with content holds changes the file lacks, which
-    // would be lost (and spoil the restored file).
-    if (QFileInfo(log).size() > 0)
-        return fail(QStringLiteral("数据库仍在使用中（%1 不是空的）").arg(QDir::toNativeSeparators(log)));
-    QFile::remove(log);
-    QFile::remove(m_database + QStringLiteral("-shm"));
-
-    const QFileInfo database(m_database);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString safety = folder + u'/' + safetyCopyName(database, stamp, 1);
-    for (int n = 2; QFileInfo::exists(safety); ++n)
-        safety = folder + u'/' + safetyCopyName(database, stamp, n);
-
-    // The restored file keeps the access of the one it replaces (a staged copy is private).
-    if (database.exists())
-        QFile::setPermissions(m_staged, database.permissions());
-
-    // ss.mdb is never missing, not even for a moment: the safety copy is a second name of the
-    // old file (a hard link; a synced copy where the file system has none), then the restored
-    // file replaces ss.mdb in one rename. A crash at any point leaves a whole ss.mdb.
-    const bool hadDatabase = database.exists();
-    if (hadDatabase) {
-        std::error_code error;
-        const bool refused = failStep && failStep(QStringLiteral("safety copy"));
-        if (refused || !keepSafetyCopy(m_database, safety, error))
-            return fail(QStringLiteral("不能保留原数据库 %1").arg(QDir::toNativeSeparators(m_database)));
-        m_safetyCopy = safety;
-    }
-    std::error_code error;
-    if ((failStep && failStep(QStringLiteral("move into place"))) ||
-        (std::filesystem::rename(nativePath(m_staged), nativePath(m_database), error), error)) {
-        // ss.mdb was never touched; the second name goes again.
-        if (hadDatabase)
-            QFile::remove(safety);
-        m_safetyCopy.clear();
-        return fail(QStringLiteral("不能把恢复的文件放到 %1").arg(QDir::toNativeSeparators(m_database)));
-    }
+    const DatabaseInstall::Outcome outcome = DatabaseInstall::install(m_staged, m_database, failStep);
+    if (!outcome.done)
+        return fail(outcome.failure);
+    m_safetyCopy = outcome.safetyCopy;
     m_staged.clear();
-    syncFolder(folder);
-    if (hadDatabase)
-        removeOlderSafetyCopies(database, m_safetyCopy);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "data/Dataset.h"
 #include "data/JetSql.h"
 #include "data/ValueConversion.h"
+#include "importer/OldDataImport.h"
 #include "support/AppPaths.h"
 #include "support/DataFolder.h"
 
@@ -32,11 +33,15 @@ QString usageText()
         "  qitang-admin [--data 文件夹] sql [文件夹] \"语句\"     执行一条程序所用方言的 SQL 语句\n"
         "  qitang-admin copy 来源文件夹 目标文件夹              把来源的 ss.mdb 完整复制到目标文件夹（目标不能已有 "
         "ss.mdb）\n"
+        "  qitang-admin import 文件 目标文件夹 [--replace] [--allow-refused]\n"
+        "                                                       把旧版程序的 ss.mdb 或 .jbk 备份导入目标文件夹\n"
         "  qitang-admin --help                                  显示这段说明\n"
         "\n"
         "没有给出文件夹时，使用程序的数据文件夹：--data 给出的文件夹；程序所在文件夹里有 ss.mdb 时就是它；\n"
         "否则是 $XDG_DATA_HOME/qitang（未设置时为 ~/.local/share/qitang）。\n"
-        "sql 查询时按列用制表符分隔输出各行，第一行是列名；其他语句输出改动的行数。\n");
+        "sql 查询时按列用制表符分隔输出各行，第一行是列名；其他语句输出改动的行数。\n"
+        "import 输出每个表读入和写入的行数、每一条拒收的行及原因；目标已有铺位或住户时要加 --replace\n"
+        "（原数据库保留为带日期的安全副本）；有拒收的行时不写入任何内容并返回非零，除非加 --allow-refused。\n");
 }
 
 int usage()
@@ -94,6 +99,34 @@ int copyFolder(const QString& from, const QString& to)
     return 0;
 }
 
+int importFile(QStringList args)
+{
+    OldDataImport::Options options;
+    options.replace = args.removeAll(QStringLiteral("--replace")) > 0;
+    options.allowRefused = args.removeAll(QStringLiteral("--allow-refused")) > 0;
+    if (args.size() != 2)
+        return usage();
+    int shown = -1;
+    const OldDataImport::Outcome outcome =
+        OldDataImport::intoFolder(args[0], args[1], options, [&shown](qint64 done, qint64 total) {
+            const int percent = total > 0 ? int(done * 100 / total) : 100;
+            if (percent / 10 != shown / 10)
+                print(stderr, QStringLiteral("已读 %1 / %2 行\n").arg(done).arg(total));
+            shown = percent;
+        });
+    for (const QString& line : outcome.report.lines())
+        print(stdout, line + '\n');
+    if (!outcome.installed) {
+        print(stderr, QStringLiteral("有 %1 行被拒收，没有写入任何内容（要保留其余的行，请加 --allow-refused）\n")
+                          .arg(outcome.report.refused.size()));
+        return 1;
+    }
+    print(stdout, QStringLiteral("已导入到 %1\n").arg(QDir::toNativeSeparators(outcome.database)));
+    if (!outcome.safetyCopy.isEmpty())
+        print(stdout, QStringLiteral("原数据库保留为 %1\n").arg(QDir::toNativeSeparators(outcome.safetyCopy)));
+    return 0;
+}
+
 int run(QStringList args)
 {
     QString problem;
@@ -130,6 +163,8 @@ int run(QStringList args)
         return runStatement(folderOr(args.size() == 2 ? args[0] : QString()), args.last());
     if (command == QLatin1String("copy") && args.size() == 2)
         return copyFolder(args[0], args[1]);
+    if (command == QLatin1String("import"))
+        return importFile(args);
     return usage();
 }
 

@@ -1,5 +1,5 @@
 // Reading the database out of an archive chosen for a restore.
-#include "maintenance/ArchiveMember.h"
+#include "support/ArchiveMember.h"
 
 #include <QFile>
 #include <QFileInfo>

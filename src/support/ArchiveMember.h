@@ -1,4 +1,4 @@
-// Reading the database out of an archive chosen for a restore.
+// Reading the database out of an archive: a backup chosen for a restore or an import.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,5 @@
 // Copying files and making them durable, and clearing what an interrupted backup or restore left.
-#include "maintenance/FileCopy.h"
+#include "support/FileCopy.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,0 +1,163 @@
+#include "importer/OldDataImport.h"
+
+#include "data/DatabaseError.h"
+#include "data/Schema.h"
+#include "data/SqliteReason.h"
+#include "data/SqliteStatement.h"
+#include "importer/JetFile.h"
+#include "importer/JetImport.h"
+#include "support/AppPaths.h"
+#include "support/ArchiveMember.h"
+#include "support/DatabaseInstall.h"
+#include "support/FileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <sqlite3.h>
+
+namespace {
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A file of the import's own in the data folder, removed when the import ends unless kept.
+class WorkFile {
+public:
+    explicit WorkFile(const QString& folder, const QString& purpose)
+        : m_file(AppPaths::withTrailingSeparator(folder) + QStringLiteral(".ss-import-%1-XXXXXX.mdb").arg(purpose))
+    {
+        if (!m_file.open())
+            throw DatabaseError(QStringLiteral("不能在文件夹 %1 中写入：%2").arg(native(folder), m_file.errorString()));
+    }
+    QTemporaryFile& file() { return m_file; }
+    QString path() const { return m_file.fileName(); }
+    void keep() { m_file.setAutoRemove(false); }
+
+private:
+    QTemporaryFile m_file;
+};
+
+bool holdsBedsOrResidents(const QString& database)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("打不开目标数据库 %1：%2").arg(native(database), sqliteReason(db)));
+    SqliteStatement any(db, QStringLiteral("SELECT EXISTS(SELECT 1 FROM baseinfo WHERE flag = 4) OR "
+                                           "EXISTS(SELECT 1 FROM client_into)"));
+    if (!any.prepared() || sqlite3_step(any.get()) != SQLITE_ROW)
+        throw DatabaseError(QStringLiteral("读不出目标数据库 %1：%2").arg(native(database), any.reason()));
+    return sqlite3_column_int(any.get(), 0) != 0;
+}
+
+// The target's database must be free (no program has it open: SQLite keeps its log and shared
+// memory file beside it while it is) and, without `replace`, hold no beds or residents.
+void checkTarget(const QString& database, bool replace)
+{
+    for (const char* companion : {"-wal", "-shm"})
+        if (QFileInfo::exists(database + QLatin1String(companion)))
+            throw DatabaseError(
+                QStringLiteral("目标数据库 %1 正在使用（程序可能正在运行），请先退出程序再导入").arg(native(database)));
+    if (QFileInfo::exists(database) && !replace && holdsBedsOrResidents(database))
+        throw DatabaseError(QStringLiteral("目标数据库 %1 已有铺位或住户记录；要用导入的记录替换它，请加 --replace"
+                                           "（原数据库会保留为带日期的安全副本）")
+                                .arg(native(database)));
+}
+
+// The Jet database the file is or holds: the file itself, or the member of an archive
+// extracted into `extracted`.
+QString jetSource(const QString& file, WorkFile& extracted)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("无法打开 %1：%2").arg(native(file), in.errorString()));
+    const QByteArray head = in.read(100);
+    in.close();
+    if (JetFile::headerProblem(head, QFileInfo(file).size()).isEmpty() || head.mid(4, 8) == "Standard")
+        return file;
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        throw DatabaseError(QStringLiteral("%1 是本程序自己的数据库或备份，不需要导入：请用“数据恢复”，"
+                                           "或用 qitang-admin copy 复制")
+                                .arg(native(file)));
+    ArchiveMember member;
+    QString reason;
+    if (!member.open(file, reason) || !member.writeTo(extracted.file(), [](qint64, qint64) {}, reason))
+        throw DatabaseError(QStringLiteral("%1：%2").arg(native(file), reason));
+    extracted.file().close();
+    return extracted.path();
+}
+
+// The new database: the program's tables, then every row in one transaction, then checked.
+void buildDatabase(const JetFile& source, const QString& path, ImportReport& report,
+                   const std::function<void(qint64, qint64)>& progress)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    const auto run = [db, &path](const QString& statement) {
+        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("不能写入新数据库 %1：%2").arg(native(path), sqliteReason(db)),
+                                statement);
+    };
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("不能建立新数据库 %1：%2").arg(native(path), sqliteReason(db)));
+    run(QStringLiteral("PRAGMA synchronous=FULL"));
+    run(QStringLiteral("BEGIN"));
+    for (const QString& statement : Schema::createStatements())
+        run(statement);
+    JetImport::copyRows(source, db, report, progress);
+    run(QStringLiteral("COMMIT"));
+    SqliteStatement check(db, QStringLiteral("PRAGMA quick_check"));
+    if (!check.prepared() || sqlite3_step(check.get()) != SQLITE_ROW ||
+        qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") != 0)
+        throw DatabaseError(QStringLiteral("新数据库检查未通过：%1").arg(native(path)));
+}
+
+} // namespace
+
+namespace OldDataImport {
+
+Outcome intoFolder(const QString& file, const QString& folder, const Options& options,
+                   const std::function<void(qint64, qint64)>& progress)
+{
+    if (!QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("无法创建文件夹 %1").arg(native(folder)));
+    Outcome outcome;
+    outcome.database = AppPaths::withTrailingSeparator(QFileInfo(folder).absoluteFilePath()) + QStringLiteral("ss.mdb");
+    checkTarget(outcome.database, options.replace);
+
+    WorkFile extracted(folder, QStringLiteral("source"));
+    const JetFile source(jetSource(file, extracted));
+    JetImport::requireProgramTables(source);
+
+    WorkFile staged(folder, QStringLiteral("new"));
+    staged.file().close();
+    buildDatabase(source, staged.path(), outcome.report, progress);
+    if (!outcome.report.refused.isEmpty() && !options.allowRefused)
+        return outcome;
+    if (!FileCopy::syncFile(staged.path()))
+        throw DatabaseError(QStringLiteral("不能把新数据库写入磁盘：%1").arg(native(staged.path())));
+
+    // The folder's database may have been opened meanwhile.
+    checkTarget(outcome.database, options.replace);
+    const DatabaseInstall::Outcome installed = DatabaseInstall::install(staged.path(), outcome.database);
+    if (!installed.done)
+        throw DatabaseError(installed.failure);
+    staged.keep(); // it is ss.mdb now
+    outcome.installed = true;
+    outcome.safetyCopy = installed.safetyCopy;
+    return outcome;
+}
+
+} // namespace OldDataImport
