@@ -89,7 +89,8 @@ QString jetSource(const QString& file, WorkFile& extracted)
                                 .arg(native(file)));
     ArchiveMember member;
     QString reason;
-    if (!member.open(file, reason) || !member.writeTo(extracted.file(), [](qint64, qint64) {}, reason))
+    if (!member.open(file, reason) || !member.writeTo(
+                                          extracted.file(), [](qint64, qint64) {}, reason))
         throw DatabaseError(QStringLiteral("%1：%2").arg(native(file), reason));
     extracted.file().close();
     return extracted.path();
