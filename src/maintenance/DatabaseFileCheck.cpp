@@ -115,8 +115,9 @@ bool column(sqlite3* db, const char* sql, QStringList& values, int& rc)
 QString headerProblem(const QByteArray& head)
 {
     if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
-        return QStringLiteral(
-            "这是旧版程序的数据库文件（Access 格式），本程序不能恢复它；请用旧版程序打开，或选择本程序做的备份");
+        return QStringLiteral("这是旧版程序的数据库文件（Access 格式），不能直接恢复；请用 qitang-admin import "
+                              "把它导入（见手册“从旧版程序导入”），"
+                              "或选择本程序做的备份");
     if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
         return QStringLiteral("不是本程序的数据库文件");
     if (head.size() < 100)
