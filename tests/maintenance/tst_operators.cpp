@@ -174,11 +174,9 @@ private slots:
         const QString stored =
             folder().scalar("select expand1 from baseinfo where flag = 9 and code = 'li'").toString();
         QVERIFY(OperatorPassword::isHashed(stored));
-        QCOMPARE(folder()
-                     .scalar("select count(*) from maxvalue where tablename = 'baseinfo' and id = "
-                             "(select id from baseinfo where code = 'li')")
-                     .toInt(),
-                 1);
+        // Its identifier is handed out like every other baseinfo row's.
+        QCOMPARE(folder().scalar("select id from baseinfo where flag = 9 and code = 'li'").toInt(),
+                 folder().scalar("select max(id) from maxvalue where tablename = 'baseinfo'").toInt());
         const TDM::LoginCheck check = m_module->dm->CheckLogin("LI", "chun");
         QCOMPARE(check.outcome, TDM::LoginCheck::Outcome::Found);
         QCOMPARE(check.name, QStringLiteral("李四"));
