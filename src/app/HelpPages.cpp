@@ -23,9 +23,9 @@ QString helpPage(FunctionCode code)
     case FunctionCode::Backup: return QStringLiteral("backup");
     case FunctionCode::Restore: return QStringLiteral("restore");
     case FunctionCode::About: return QStringLiteral("about");
+    case FunctionCode::Operators: return QStringLiteral("operators");
     case FunctionCode::None:
     case FunctionCode::Settings:
-    case FunctionCode::Operators:
     case FunctionCode::HomePage:
     case FunctionCode::Help:
     case FunctionCode::Exit: break;

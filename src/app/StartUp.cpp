@@ -50,9 +50,8 @@ ProgramShell::ProgramShell() : m_help(AppPaths::applicationFolder())
     registerProgramWindows(m_dispatcher);
     for (QAction* act : m_main.functionActions()) {
         QObject::connect(act, &QAction::triggered, &m_main, [this, act] { m_dispatcher.Dispatch(act); });
-        // A function whose window is not part of the program yet is shown, but cannot be run.
-        act->setEnabled(m_dispatcher.canRun(act->objectName()));
     }
+    enableActions();
     QObject::connect(&m_dispatcher, &Tclass_ctr_form::functionStarted, &m_main, &TfrmMain::showFunction);
     QObject::connect(&m_dispatcher, &Tclass_ctr_form::homePageRequested, &m_main, &TfrmMain::openHomePage);
     QObject::connect(&m_dispatcher, &Tclass_ctr_form::closeAllRequested, &m_main, &TfrmMain::closeAllWindows);
@@ -62,6 +61,14 @@ ProgramShell::ProgramShell() : m_help(AppPaths::applicationFolder())
     // Let the frame paint before the login dialog comes over it.
     runOnFirstShow(
         &m_main, [this] { login(); }, FirstShow::AfterPaint);
+}
+
+void ProgramShell::enableActions()
+{
+    // A function whose window is not part of the program yet, or that the operator has no right
+    // to, is shown but cannot be run.
+    for (QAction* act : m_main.functionActions())
+        act->setEnabled(m_dispatcher.canRun(act->objectName()));
 }
 
 void ProgramShell::login()
@@ -74,6 +81,7 @@ void ProgramShell::login()
         return;
     if (form.loginResult())
         m_main.showLogin(*form.loginResult());
+    enableActions(); // the operator's rights are known now
     LoadRegionCodes(DataFolder::dataOrInstalledFile(Shared().applicationFolder, Shared().installedFolder,
                                                     QStringLiteral("regioncode.dat")));
     // The home page runs through the dispatcher like every other function.

@@ -20,6 +20,7 @@ public:
 
 private:
     void login();
+    void enableActions();
 
     Tclass_ctr_form m_dispatcher;
     TfrmMain m_main;

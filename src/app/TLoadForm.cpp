@@ -144,17 +144,20 @@ bool TLoadForm::FormCloseQuery()
     TclassDataType& queries = TclassAllClass::get<TclassDataType>();
     queries.OpenQuery(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Operator),
                       DM->cdsPublic);
-    if (DM->cdsPublic.isEmpty())
-        return true; // a database without operators: the program runs without a name
-    QString foundDate;
-    QString name;
-    int id = 0;
-    DM->FindOperator(code9->text().trimmed(), name9->text().trimmed(), foundDate, name, id);
-    if (foundDate.isEmpty()) {
-        showInfo(QStringLiteral("密码错误，请重新登录！"));
-        return false;
+    if (DM->cdsPublic.isEmpty()) {
+        // A database without operators: the program runs without a name, and whoever opens it
+        // must be able to add the first operators.
+        shared.OperatorIsAdministrator = true;
+        return true;
     }
-    shared.OperatorName = name;
+    const TDM::LoginCheck check = DM->CheckLogin(code9->text().trimmed(), name9->text().trimmed());
+    switch (check.outcome) {
+    case TDM::LoginCheck::Outcome::WrongPassword: showInfo(QStringLiteral("密码错误，请重新登录！")); return false;
+    case TDM::LoginCheck::Outcome::Disabled: showInfo(QStringLiteral("该操作员已停用，不能登录！")); return false;
+    case TDM::LoginCheck::Outcome::Found: break;
+    }
+    shared.OperatorName = check.name;
+    shared.OperatorIsAdministrator = check.administrator;
     m_result = LoginResult{shared.OperatorName, shared.ServerName, QDateTime::currentDateTime()};
     DM->WriteOperationLog(shared.OperatorName, QStringLiteral("用户上线"));
     return true;

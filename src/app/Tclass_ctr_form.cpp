@@ -1,9 +1,11 @@
 #include "app/Tclass_ctr_form.h"
 
+#include "app/FunctionRights.h"
 #include "app/TclassNameChange.h"
 #include "controls/Guarded.h"
 #include "controls/TclassFormBase.h"
 #include "data/DataModule.h"
+#include "support/MessageService.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
 
@@ -12,8 +14,9 @@
 bool Tclass_ctr_form::canRun(const QString& actionName) const
 {
     const FunctionCode code = TclassAllClass::get<TclassNameChange>().NameToCode(actionName);
-    return code == FunctionCode::HomePage || code == FunctionCode::Exit || code == FunctionCode::Help ||
-           m_windows.contains(code);
+    const bool present = code == FunctionCode::HomePage || code == FunctionCode::Exit || code == FunctionCode::Help ||
+                         m_windows.contains(code);
+    return present && operatorMayRun(code);
 }
 
 void Tclass_ctr_form::Dispatch(QAction* action)
@@ -24,8 +27,12 @@ void Tclass_ctr_form::Dispatch(QAction* action)
 
 void Tclass_ctr_form::Dispatch(const QString& actionName)
 {
-    if (!canRun(actionName))
+    if (!canRun(actionName)) {
+        // The toolbar offers a clerk none of these; any other way in is refused just the same.
+        if (!operatorMayRun(TclassAllClass::get<TclassNameChange>().NameToCode(actionName)))
+            runGuarded([] { showInfo(QStringLiteral("只有管理员才能使用此功能！")); });
         return;
+    }
     runGuarded([&] {
         SharedValues& shared = Shared();
         const FunctionEntry& entry = *TclassNameChange::find(actionName);

@@ -21,7 +21,8 @@ public:
     // Runs the function of the action (its object name counts).
     void Dispatch(QAction* action);
     void Dispatch(const QString& actionName);
-    // True when the function of the action can be run: its window is part of the program.
+    // True when the function of the action can be run: its window is part of the program and
+    // the operator logged in has the right to it (FunctionRights).
     bool canRun(const QString& actionName) const;
 
     // The window of a function code, registered by the program at start.

@@ -53,6 +53,16 @@ public:
     // letters A-Z of a password (OperatorPassword); a plain-text password that matches is
     // stored hashed.
     void FindOperator(const QString& code, const QString& password, QString& foundDate, QString& name, int& id);
+    // The login's check of an operator: found (with the name and whether an administrator), a
+    // wrong code or password, or the right password of a disabled operator, which changes
+    // nothing. A found operator's plain-text password is stored hashed, as by FindOperator.
+    struct LoginCheck {
+        enum class Outcome { Found, WrongPassword, Disabled };
+        Outcome outcome = Outcome::WrongPassword;
+        QString name;
+        bool administrator = false;
+    };
+    LoginCheck CheckLogin(const QString& code, const QString& password);
     // True when the old password is wrong (nothing changed); false after the change, which
     // stores the new password hashed in every operator row of the code.
     bool ChangeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword);
@@ -88,6 +98,8 @@ public:
 private:
     // Leaves cdsPublic on the first operator row of the code whose password matches.
     bool FindOperatorRow(const QString& code, const QString& password);
+    // Stores the typed password hashed when cdsPublic's row keeps it in plain text.
+    void KeepPasswordHashed(const QString& code, const QString& password);
 
     QString m_applicationFolder;
     QString m_rootFolder;

@@ -3,6 +3,7 @@
 
 #include "data/DatabaseError.h"
 #include "data/OperatorPassword.h"
+#include "data/OperatorRoster.h"
 #include "data/SqlQuote.h"
 #include "data/SqliteStatement.h"
 #include "data/TclassDataType.h"
@@ -158,6 +159,11 @@ void TDM::FindOperator(const QString& code, const QString& password, QString& fo
     foundDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     id = static_cast<int>(cdsPublic.fieldByName(QStringLiteral("id")).asInteger());
     name = cdsPublic.fieldByName(QStringLiteral("name")).asString();
+    KeepPasswordHashed(code, password);
+}
+
+void TDM::KeepPasswordHashed(const QString& code, const QString& password)
+{
     const QString storedValue = cdsPublic.fieldByName(QStringLiteral("expand1")).asString();
     if (!storedValue.isEmpty() && !OperatorPassword::isHashed(storedValue)) {
         // A plain password of an older or restored database is kept hashed from now on.
@@ -167,6 +173,23 @@ void TDM::FindOperator(const QString& code, const QString& password, QString& fo
                                QStringLiteral(" and expand1 = ") + quoted(storedValue),
                            cdsTemp);
     }
+}
+
+TDM::LoginCheck TDM::CheckLogin(const QString& code, const QString& password)
+{
+    LoginCheck check;
+    if (!FindOperatorRow(code, password))
+        return check;
+    if (OperatorMarks::isDisabled(cdsPublic.fieldByName(QStringLiteral("expand3")).asString())) {
+        check.outcome = LoginCheck::Outcome::Disabled;
+        return check;
+    }
+    check.outcome = LoginCheck::Outcome::Found;
+    check.name = cdsPublic.fieldByName(QStringLiteral("name")).asString();
+    check.administrator = OperatorMarks::isAdministrator(cdsPublic.fieldByName(QStringLiteral("expand2")).asString(),
+                                                         OperatorMarks::databaseMarked(ADO));
+    KeepPasswordHashed(code, password);
+    return check;
 }
 
 bool TDM::ChangeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword)

@@ -140,7 +140,8 @@ QStringList initialRowStatements()
 {
     return {
         QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('baseinfo', 1)"),
-        QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1) VALUES (1, 9, 'system', '系统管理员', '')"),
+        QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1, expand2)"
+                       " VALUES (1, 9, 'system', '系统管理员', '', '管理员')"),
     };
 }
 

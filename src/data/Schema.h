@@ -34,8 +34,8 @@ bool isDateColumn(const QString& table, const QString& column);
 // Whether the table has that column and it holds yes/no values (letter case ignored).
 bool isYesNoColumn(const QString& table, const QString& column);
 
-// The rows a new database starts with: the operator "system" with an empty password,
-// its identifier handed out through maxvalue like every other baseinfo row.
+// The rows a new database starts with: the operator "system", an administrator with an empty
+// password, its identifier handed out through maxvalue like every other baseinfo row.
 QStringList initialRowStatements();
 
 } // namespace Schema

@@ -20,6 +20,8 @@ struct SharedValues {
     QString BackupFolder; // where automatic backups go; empty for 备份 in the data folder
     QString BackupsKept;  // how many automatic backups are kept, as the file says
     QString OperatorName;
+    // The logged-in operator may use the administrators' functions (set by the login).
+    bool OperatorIsAdministrator = false;
     bool LoginCancelled = false;
     FunctionCode CurrentFunctionCode = FunctionCode::None;
     FunctionCode PreviousFunctionCode = FunctionCode::None;

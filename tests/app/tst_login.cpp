@@ -121,6 +121,37 @@ private slots:
         QVERIFY(m_folder->rows("select * from log").isEmpty());
     }
 
+    // A disabled operator learns so only with the right password, and nothing changes: no log
+    // row, no name, the plain password not rehashed, the last code not written yet.
+    void aDisabledOperatorIsRefused_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("right password") << "mima" << QStringLiteral("该操作员已停用，不能登录！");
+        QTest::newRow("wrong password") << "mimb" << QStringLiteral("密码错误，请重新登录！");
+    }
+    void aDisabledOperatorIsRefused()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        m_folder->exec("insert into baseinfo(id, flag, code, name, expand1, expand2, expand3)"
+                       " values(5, 9, 'wang', '王五', 'mima', '管理员', '停用')");
+        ScriptedMessages messages;
+        TLoadForm form;
+        form.show();
+        type(form, "wang", password);
+        QVERIFY(clickButton(&form, "btnLogin"));
+        QCOMPARE(messages.texts(), QStringList{message});
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.loginResult());
+        QCOMPARE(Shared().OperatorName, QString());
+        QVERIFY(!Shared().OperatorIsAdministrator);
+        QVERIFY(m_folder->rows("select * from log").isEmpty());
+        QCOMPARE(m_folder->scalar("select expand1 from baseinfo where code = 'wang'").toString(),
+                 QStringLiteral("mima"));
+        QVERIFY(!QFile::exists(m_folder->file("zedud_.ini")));
+    }
+
     void noDatabaseGivesTheConnectionMessageAtEveryTry()
     {
         QFile::remove(m_folder->file("ss.mdb"));

@@ -311,9 +311,11 @@ void writeCheckOuts(Writer& out, QList<const Stay*> leaving)
 
 void writeOperators(Writer& out)
 {
-    out.db().run(QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1) VALUES (?1, 9, ?2, ?3, ?4)"),
-                 {out.nextBaseinfoId(), QStringLiteral("lijing"), QStringLiteral("李静"),
-                  OperatorPassword::stored(QStringLiteral("sushe2024"))});
+    // A clerk beside the administrator "system" of the new database.
+    out.db().run(
+        QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1, expand2) VALUES (?1, 9, ?2, ?3, ?4, ?5)"),
+        {out.nextBaseinfoId(), QStringLiteral("lijing"), QStringLiteral("李静"),
+         OperatorPassword::stored(QStringLiteral("sushe2024")), QStringLiteral("操作员")});
 }
 
 void writeEvents(Writer& out, const QDate& today)

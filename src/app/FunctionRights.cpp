@@ -1,0 +1,13 @@
+#include "app/FunctionRights.h"
+
+#include "support/SharedValues.h"
+
+bool administratorsOnly(FunctionCode code)
+{
+    return code == FunctionCode::Settings || code == FunctionCode::Operators || code == FunctionCode::Restore;
+}
+
+bool operatorMayRun(FunctionCode code)
+{
+    return !administratorsOnly(code) || Shared().OperatorIsAdministrator;
+}
