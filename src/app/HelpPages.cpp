@@ -23,8 +23,8 @@ QString helpPage(FunctionCode code)
     case FunctionCode::Backup: return QStringLiteral("backup");
     case FunctionCode::Restore: return QStringLiteral("restore");
     case FunctionCode::About: return QStringLiteral("about");
+    case FunctionCode::Settings: return QStringLiteral("settings");
     case FunctionCode::None:
-    case FunctionCode::Settings:
     case FunctionCode::Operators:
     case FunctionCode::HomePage:
     case FunctionCode::Help:
