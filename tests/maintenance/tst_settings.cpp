@@ -178,9 +178,9 @@ void SettingsTest::wrongValuesAreRefused_data()
     QTest::newRow("no backups kept") << "edtBackupsKept"
                                      << "0"
                                      << "保留自动备份份数";
-    QTest::newRow("a thousand backups") << "edtBackupsKept"
-                                        << "1000"
-                                        << "保留自动备份份数";
+    QTest::newRow("a negative count") << "edtBackupsKept"
+                                      << "-5"
+                                      << "保留自动备份份数";
     QTest::newRow("backups kept not a number") << "edtBackupsKept"
                                                << "3.5"
                                                << "保留自动备份份数";
