@@ -36,7 +36,8 @@ Papers::Paper slip(int number)
          QStringLiteral("1"),
          {QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("网络费"), QStringLiteral("卫生费")},
          QStringLiteral("系统管理员"),
-         QDate(2026, 12, 16)});
+         QDate(2026, 12, 16),
+         QStringLiteral("江东纺织厂宿舍办")});
 }
 
 double writeMs(const QString& path, const QList<Papers::Paper>& papers)

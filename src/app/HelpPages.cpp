@@ -24,8 +24,8 @@ QString helpPage(FunctionCode code)
     case FunctionCode::Restore: return QStringLiteral("restore");
     case FunctionCode::About: return QStringLiteral("about");
     case FunctionCode::Operators: return QStringLiteral("operators");
+    case FunctionCode::Settings: return QStringLiteral("settings");
     case FunctionCode::None:
-    case FunctionCode::Settings:
     case FunctionCode::HomePage:
     case FunctionCode::Help:
     case FunctionCode::Exit: break;

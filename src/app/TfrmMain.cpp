@@ -5,6 +5,7 @@
 #include "app/TfrmMain_tp.h"
 #include "controls/AppFont.h"
 #include "data/DataModule.h"
+#include "support/OfficeSettings.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
@@ -38,6 +39,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     }
     buildToolbar();
     buildStatusBar();
+    // A server name changed in 系统设置 shows at once.
+    connect(&settingsNotice(), &SettingsNotice::reread, this,
+            [this] { setPanelText(3, QStringLiteral("服务器：") + Shared().ServerName); });
 }
 
 TfrmMain::~TfrmMain()

@@ -3,6 +3,7 @@
 #include "app/Tclass_ctr_form.h"
 #include "app/TfrmWelcome.h"
 #include "maintenance/TfrmOperators.h"
+#include "maintenance/TfrmSettings.h"
 #include "maintenance/TfrmSmallForm.h"
 #include "overview/TfrmOverview.h"
 #include "premises/TfrmBaseinfo.h"
@@ -26,6 +27,7 @@ void registerProgramWindows(Tclass_ctr_form& dispatcher)
     dispatcher.registerWindow(FunctionCode::Password, [] { return std::make_unique<TfrmSmallForm>(); });
     dispatcher.registerWindow(FunctionCode::Backup, [] { return std::make_unique<TfrmSmallForm>(); });
     dispatcher.registerWindow(FunctionCode::Restore, [] { return std::make_unique<TfrmSmallForm>(); });
+    dispatcher.registerWindow(FunctionCode::Settings, [] { return std::make_unique<TfrmSettings>(); });
     dispatcher.registerWindow(FunctionCode::Operators, [] { return std::make_unique<TfrmOperators>(); });
     dispatcher.registerWindow(FunctionCode::Overview, [] { return std::make_unique<TfrmOverview>(); });
     dispatcher.registerWindow(FunctionCode::About, [] { return std::make_unique<TfrmWelcome>(); });

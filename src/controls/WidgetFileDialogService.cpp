@@ -46,3 +46,12 @@ QString WidgetFileDialogService::openFileName(const QString& title, const QStrin
     dialog.setFileMode(QFileDialog::ExistingFile);
     return ask(dialog);
 }
+
+QString WidgetFileDialogService::folderName(const QString& title, const QString& folder)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return ask(dialog);
+}

@@ -9,6 +9,7 @@ public:
     QString saveFileName(const QString& title, const QString& suggested, const QString& filter,
                          ReplaceQuestion replace = ReplaceQuestion::Ask) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString folderName(const QString& title, const QString& folder) override;
 
     // The suffix of the filter's first pattern without its dot ("xlsx" for "工作簿 (*.xlsx *.xls)");
     // empty when that pattern names no single suffix ("*", "*.*", "book*").

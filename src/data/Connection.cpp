@@ -121,6 +121,42 @@ QString schemaProblem(sqlite3* db)
     return {};
 }
 
+// Whether the table exists, and whether it has the column (letter case ignored).
+std::pair<bool, bool> tableAndColumn(sqlite3* db, const QString& table, const QString& column)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info(?1)", -1, &statement, nullptr) != SQLITE_OK)
+        return {false, false};
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    bool anyColumn = false;
+    bool found = false;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        anyColumn = true;
+        found = found ||
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) == column.toLower();
+    }
+    sqlite3_finalize(statement);
+    return {anyColumn, found};
+}
+
+// Adds the columns of Schema::addedColumns() that an existing table lacks; a missing table is
+// left alone (the windows that use it stop with their own message). The reason when one could
+// not be added.
+QString addMissingColumns(sqlite3* db)
+{
+    for (const Schema::AddedColumn& added : Schema::addedColumns()) {
+        const auto [tableExists, hasColumn] = tableAndColumn(db, added.table, added.column);
+        if (!tableExists || hasColumn)
+            continue;
+        const QString statement =
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(added.table, added.column, added.declaration);
+        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return QStringLiteral("无法给表 %1 加上列 %2（%3）").arg(added.table, added.column, sqliteReason(db));
+    }
+    return {};
+}
+
 bool hasIndex(sqlite3* db, const QString& name)
 {
     sqlite3_stmt* statement = nullptr;
@@ -167,6 +203,14 @@ void Connection::connect()
         problem = sqliteReason(db);
     if (problem.isEmpty() && !registerJetFunctions(db))
         problem = sqliteReason(db);
+    if (!problem.isEmpty()) {
+        sqlite3_close(db);
+        throw DatabaseError(QStringLiteral("%1 不是可用的数据库文件：%2").arg(path, problem));
+    }
+    // Columns added since the file was made: the windows write them, so a database that cannot
+    // take one is not used.
+    if (problem.isEmpty())
+        problem = addMissingColumns(db);
     if (!problem.isEmpty()) {
         sqlite3_close(db);
         throw DatabaseError(QStringLiteral("%1 不是可用的数据库文件：%2").arg(path, problem));

@@ -60,7 +60,7 @@ QStringList createStatements()
         " flxz TEXT(20) COLLATE NOCASE, dw TEXT(100) COLLATE NOCASE, yhzh TEXT(50) COLLATE NOCASE,"
         " bm TEXT(100) COLLATE NOCASE, rzrq DATETIME, tfrq DATETIME, zj DOUBLE,"
         " fields1 DOUBLE, fields2 DOUBLE, fields3 DOUBLE, fields4 DOUBLE,"
-        " yj DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE)",
+        " yj DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE, jsdh TEXT(20) COLLATE NOCASE)",
         // The check-outs of a range of dates, with what the overview sums without reading the rows.
         "CREATE INDEX tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)",
 
@@ -84,6 +84,13 @@ QStringList upgradeStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk,"
                        " yj, zj, zdy1, zdy2, zdy3, zdy4) WHERE istrue<>0"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)"),
+    };
+}
+
+QList<AddedColumn> addedColumns()
+{
+    return {
+        {QStringLiteral("tf1"), QStringLiteral("jsdh"), QStringLiteral("TEXT(20) COLLATE NOCASE")},
     };
 }
 

@@ -19,6 +19,15 @@ QStringList createStatements();
 // each does nothing when its index is already there.
 QStringList upgradeStatements();
 
+// A column added to a table since the first databases, with its declaration as in
+// createStatements(); added at connecting to a database that lacks it.
+struct AddedColumn {
+    QString table;
+    QString column;
+    QString declaration;
+};
+QList<AddedColumn> addedColumns();
+
 // An index of earlier versions whose lookups another now serves: a wider one it begins with,
 // or a partial one under the condition the statements now say. Each write it cost is saved
 // once it is gone.

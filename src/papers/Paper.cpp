@@ -7,7 +7,12 @@ namespace Papers {
 
 namespace {
 
-const QString kProgramTitle = QStringLiteral("栖棠居务");
+// The head of a paper: the organisation's name, the program's while none is set.
+QString headingOf(const QString& officeName)
+{
+    const QString name = officeName.trimmed();
+    return name.isEmpty() ? QStringLiteral("栖棠居务") : name;
+}
 
 QString centsText(qint64 cents)
 {
@@ -56,8 +61,9 @@ Paper settlementSlip(const SettlementFacts& facts)
 {
     const CheckOutRow& row = facts.row;
     Paper paper;
-    paper.programTitle = kProgramTitle;
+    paper.heading = headingOf(facts.officeName);
     paper.title = QStringLiteral("退房结算单");
+    paper.number = row.jsdh.trimmed();
     paper.workingHeader = QStringLiteral("计算");
     paper.particulars = {
         {QStringLiteral("姓名"), row.xm},
@@ -92,7 +98,7 @@ Paper settlementSlip(const SettlementFacts& facts)
     if (total) {
         const qint64 due = *total < 0 ? -*total : *total;
         paper.total = PaperTotal{*total < 0 ? QStringLiteral("合计（应退）") : QStringLiteral("合计（应收）"),
-                                 centsText(due), capitalAmount(due)};
+                                 QStringLiteral("¥") + centsText(due), QStringLiteral("人民币") + capitalAmount(due)};
     }
     if (!row.memo1.trimmed().isEmpty())
         paper.notes << PaperField{QStringLiteral("住宿期间情况"), row.memo1};
@@ -106,7 +112,7 @@ Paper registrationCard(const CheckInFacts& facts)
 {
     const CheckInRow& row = facts.row;
     Paper paper;
-    paper.programTitle = kProgramTitle;
+    paper.heading = headingOf(facts.officeName);
     paper.title = QStringLiteral("入住登记表");
     paper.workingHeader = QStringLiteral("说明");
     paper.particulars = {

@@ -26,13 +26,14 @@ struct AmountLine {
 
 struct PaperTotal {
     QString label;   // "合计（应收）" or "合计（应退）"
-    QString figures; // the amount without sign, "0.00"
-    QString capital; // the same in Chinese capital figures
+    QString figures; // the amount without sign, "¥0.00"
+    QString capital; // the same in Chinese capital figures, "人民币…"
 };
 
 struct Paper {
-    QString programTitle; // 栖棠居务
-    QString title;        // 退房结算单, 入住登记表
+    QString heading; // the organisation's name, or the program's when none is set
+    QString title;   // 退房结算单, 入住登记表
+    QString number;  // the settlement slip's number; empty when it has none
     QList<PaperField> particulars;
     QList<AmountLine> amounts;
     QString workingHeader; // the caption of the amounts' middle column
@@ -52,6 +53,7 @@ struct CheckOutRow {
     QStringList charges; // fields1..fields4
     QString yj;          // deposit paid back, negative
     QString hj;          // total
+    QString jsdh;        // the slip's number, given when the check-out was recorded
 };
 
 struct SettlementFacts {
@@ -62,6 +64,7 @@ struct SettlementFacts {
     QStringList chargeCaptions; // the four custom charges, as SharedValues::fieldCaption names them
     QString operatorName;
     QDate printedOn;
+    QString officeName; // as configured; empty for the program's name
 };
 
 // The columns of one check-in row (client_into), with the department's name.
@@ -77,6 +80,7 @@ struct CheckInFacts {
     QStringList chargeCaptions;
     QString operatorName;
     QDate printedOn;
+    QString officeName; // as configured; empty for the program's name
 };
 
 // 退房结算单: the resident, the dates, the rent with its working when the stored rent is what

@@ -94,9 +94,11 @@ constexpr int kCentre = Qt::AlignCenter;
 qreal paintHeading(PagePainter& page, const Paper& paper)
 {
     const qreal w = page.width();
-    page.text(0, 0, w, 7, paper.programTitle, paperFont(12), kCentre);
+    page.text(0, 0, w, 7, paper.heading, paperFont(12), kCentre);
     page.text(0, 7, w, 12, paper.title, paperFont(20, true), kCentre);
     page.line(w / 2 - 30, 19, w / 2 + 30, 19);
+    if (!paper.number.isEmpty())
+        page.text(0, 21, w, 6, QStringLiteral("结算单号：") + paper.number, paperFont(9.5), kLeftMiddle);
     page.text(0, 21, w, 6, QStringLiteral("打印日期：") + paper.printedOn, paperFont(9.5), kRightMiddle);
     return 28;
 }

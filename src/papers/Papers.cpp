@@ -87,6 +87,7 @@ CheckOutRow checkOutRowOf(Dataset& rows)
     row.charges = {text(rows, "fields1"), text(rows, "fields2"), text(rows, "fields3"), text(rows, "fields4")};
     row.yj = text(rows, "yj");
     row.hj = text(rows, "hj");
+    row.jsdh = text(rows, "jsdh");
     return row;
 }
 
@@ -149,7 +150,13 @@ std::optional<QString> monthlyRentOf(Connection& connection, const CheckOutRow& 
 
 SettlementFacts settlementFactsOf(const CheckOutRow& row, const std::optional<QString>& monthlyRent)
 {
-    return {row, monthlyRent, Shared().SettlementDay, chargeCaptions(), Shared().OperatorName, QDate::currentDate()};
+    return {row,
+            monthlyRent,
+            Shared().SettlementDay,
+            chargeCaptions(),
+            Shared().OperatorName,
+            QDate::currentDate(),
+            Shared().OfficeName};
 }
 
 void previewSettlementSlip(QWidget* parent, Dataset& checkOuts)
@@ -185,7 +192,8 @@ void previewRegistrationCard(QWidget* parent, Dataset& checkIns)
     if (!hasCurrentRow(checkIns))
         return;
     const CheckInRow row = checkInRowOf(checkIns);
-    const Paper paper = registrationCard({row, chargeCaptions(), Shared().OperatorName, QDate::currentDate()});
+    const Paper paper =
+        registrationCard({row, chargeCaptions(), Shared().OperatorName, QDate::currentDate(), Shared().OfficeName});
     paperPreview().show(parent,
                         {paper.title, QStringLiteral("入住登记表_%1_%2.pdf").arg(row.xm, fileDate(row.rzrq)), {paper}});
 }

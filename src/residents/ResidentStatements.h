@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class Connection;
@@ -36,5 +37,10 @@ void setBedMark(Connection& connection, const QString& bedNumber, bool occupied)
 bool endStay(Connection& connection, qint64 residentId);
 // A current resident other than the one with the identifier holds the bed number.
 bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exceptId);
+
+// The settlement slip's number for a check-out on the day: "yyyyMMdd-NNN", one more than the
+// highest number of the check-outs of that day (the first is 001). Run inside the check-out's
+// transaction, so that no other check-out can take the same number.
+QString nextSlipNumber(Connection& connection, const QDate& day);
 
 } // namespace ResidentStatements

@@ -43,8 +43,7 @@ QString shownValue(const QString& text)
 
 QString badSettlementDay()
 {
-    return QStringLiteral("结算日%1不是 0 到 31 之间的整数，房租没有计算；请在 login_sd.ini 的 [login1] 中用 jsr "
-                          "设定结算日。")
+    return QStringLiteral("结算日%1不是 0 到 31 之间的整数，房租没有计算；请在“系统设置”中设定结算日。")
         .arg(shownValue(Shared().SettlementDay));
 }
 
@@ -285,6 +284,10 @@ bool Tfrm_editTf::recordCheckOut()
     const QString bed = m_handOver.fwcode.trimmed();
     if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
         ResidentStatements::setBedMark(connection, bed, false);
+    // The slip's number is given here, inside the transaction, and kept with the check-out so
+    // that a reprint shows the same one.
+    if (const QDateTime recorded = field("tfrq").asDateTime(); recorded.isValid())
+        field("jsdh").setAsString(ResidentStatements::nextSlipNumber(connection, recorded.date()));
     row.post();
     // A refused commit records nothing: the same check-out waits again to be confirmed, instead
     // of the shared query showing a row that is not in the database.

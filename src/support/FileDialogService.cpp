@@ -8,6 +8,7 @@ class NoFileDialogs : public FileDialogService {
 public:
     QString saveFileName(const QString&, const QString&, const QString&, ReplaceQuestion) override { return {}; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(const QString&, const QString&) override { return {}; }
 };
 
 using Holder = DefaultService<FileDialogService, NoFileDialogs>;

@@ -19,6 +19,9 @@ public:
     // An existing file to read, or an empty text when the user cancelled. `folder` is where
     // the dialog starts.
     virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    // An existing folder, or an empty text when the user cancelled. `folder` is where the
+    // dialog starts.
+    virtual QString folderName(const QString& title, const QString& folder) = 0;
 };
 
 // The service in use; until one is installed, every question is answered as cancelled.

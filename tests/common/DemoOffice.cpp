@@ -285,12 +285,20 @@ void writeStays(Writer& out, const QList<Stay>& stays, const QHash<QString, qint
 }
 
 // The check-outs as the check-out window records them: the rent since the settlement day, the
-// month's charges, the deposit paid back and their total.
+// month's charges, the deposit paid back, their total and the slip's number of the day.
 void writeCheckOuts(Writer& out, QList<const Stay*> leaving)
 {
     std::stable_sort(leaving.begin(), leaving.end(),
                      [](const Stay* a, const Stay* b) { return a->checkOut < b->checkOut; });
+    QDate day;
+    int ofTheDay = 0;
     for (const Stay* stay : std::as_const(leaving)) {
+        if (stay->checkOut.date() != day) {
+            day = stay->checkOut.date();
+            ofTheDay = 0;
+        }
+        const QString number =
+            day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("-%1").arg(++ofTheDay, 3, 10, QLatin1Char('0'));
         const Bed& bed = *stay->bed;
         const QString rent = Settlement::proratedRent(stay->checkOut.date().day(), kSettlementDay, amount(bed.rent))
                                  .value_or(QStringLiteral("0"));
@@ -299,13 +307,14 @@ void writeCheckOuts(Writer& out, QList<const Stay*> leaving)
                                                  amount(bed.charges[2]), depositBack, rent})
                                   .value_or(QStringLiteral("0"));
         const Person& p = stay->person;
-        out.db().run(QStringLiteral("INSERT INTO tf1(xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, tfrq, zj, fields1,"
-                                    " fields2, fields3, fields4, yj, hj, memo1) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
-                                    " ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"),
-                     {p.name, bed.number, p.staffNumber, p.kind, p.unit, p.card, p.department, stay->checkIn,
-                      stay->checkOut, money(rent), double(bed.charges[0]), double(bed.charges[1]),
-                      double(bed.charges[2]), double(bed.charges[3]), money(depositBack), money(total),
-                      stay->notes.isEmpty() ? QStringLiteral("钥匙已交回") : stay->notes});
+        out.db().run(
+            QStringLiteral("INSERT INTO tf1(xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, tfrq, zj, fields1,"
+                           " fields2, fields3, fields4, yj, hj, memo1, jsdh) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7,"
+                           " ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"),
+            {p.name, bed.number, p.staffNumber, p.kind, p.unit, p.card, p.department, stay->checkIn, stay->checkOut,
+             money(rent), double(bed.charges[0]), double(bed.charges[1]), double(bed.charges[2]),
+             double(bed.charges[3]), money(depositBack), money(total),
+             stay->notes.isEmpty() ? QStringLiteral("钥匙已交回") : stay->notes, number});
     }
 }
 

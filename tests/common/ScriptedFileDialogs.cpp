@@ -21,6 +21,11 @@ QString ScriptedFileDialogs::openFileName(const QString& title, const QString& f
     return answer({Kind::Open, title, folder, filter});
 }
 
+QString ScriptedFileDialogs::folderName(const QString& title, const QString& folder)
+{
+    return answer({Kind::Folder, title, folder, {}});
+}
+
 QString ScriptedFileDialogs::answer(const Asked& asked)
 {
     m_asked << asked;

@@ -10,11 +10,11 @@
 // the service it replaced comes back when it goes.
 class ScriptedFileDialogs : public FileDialogService {
 public:
-    enum class Kind { Save, Open };
+    enum class Kind { Save, Open, Folder };
     struct Asked {
         Kind kind;
         QString title;
-        QString start; // the suggested name of a save, the folder of an open
+        QString start; // the suggested name of a save, the folder of an open or a folder's choice
         QString filter;
         ReplaceQuestion replace = ReplaceQuestion::Ask; // of a save
     };
@@ -27,6 +27,7 @@ public:
     QString saveFileName(const QString& title, const QString& suggested, const QString& filter,
                          ReplaceQuestion replace = ReplaceQuestion::Ask) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString folderName(const QString& title, const QString& folder) override;
 
     // The answer to the next question; an empty name answers as the user cancelling.
     void answerNext(const QString& path) { m_answers << path; }

@@ -298,6 +298,27 @@ private slots:
         QCOMPARE(folder.rows(indexes), (QStringList{"baseinfo_bed_mark", "client_into_current_bed", "tf1_tfrq_stay"}));
         QCOMPARE(folder.rows("select id, xm from client_into"), QStringList{QStringLiteral("1|张三")});
     }
+
+    // A database made before check-outs had a slip number gets the column, its rows kept and
+    // without a number; the next connection finds it there.
+    void earlierCheckOutTableGetsTheSlipNumber()
+    {
+        TestFolder folder;
+        folder.execSqlite("DROP TABLE tf1; CREATE TABLE tf1 (xm TEXT(50) COLLATE NOCASE, fwcode TEXT(50) COLLATE "
+                          "NOCASE, cph TEXT(50) COLLATE NOCASE, flxz TEXT(20) COLLATE NOCASE, dw TEXT(100) COLLATE "
+                          "NOCASE, yhzh TEXT(50) COLLATE NOCASE, bm TEXT(100) COLLATE NOCASE, rzrq DATETIME, tfrq "
+                          "DATETIME, zj DOUBLE, fields1 DOUBLE, fields2 DOUBLE, fields3 DOUBLE, fields4 DOUBLE, yj "
+                          "DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE);"
+                          "INSERT INTO tf1(xm, tfrq, hj) VALUES ('张三', '2020-05-01 10:00:00', -350)");
+        for (int connecting = 0; connecting < 2; ++connecting) {
+            Connection connection;
+            connection.setConnectionString("Data Source=" + folder.file("ss.mdb"));
+            connection.connect();
+            QCOMPARE(int(connection.columnsOf("tf1").size()), 18);
+            QCOMPARE(connection.columnsOf("tf1").constLast().name, QStringLiteral("jsdh"));
+        }
+        QCOMPARE(folder.rows("select xm, hj, jsdh from tf1"), QStringList{QStringLiteral("张三|-350|")});
+    }
 };
 
 QTEST_MAIN(ConnectionTest)

@@ -178,7 +178,7 @@ void PaperButtonsTest::slipOfTheCheckOutBeingEntered()
     QCOMPARE(itemAmount(slip, QStringLiteral("水费")), QStringLiteral("20.00"));
     QVERIFY(slip.total);
     QCOMPARE(slip.total->label, QStringLiteral("合计（应退）"));
-    QCOMPARE(slip.total->figures, QStringLiteral("330.00")); // 150 + 20 - 500
+    QCOMPARE(slip.total->figures, QStringLiteral("¥330.00")); // 150 + 20 - 500
     // Printing records nothing: the check-out still waits for 确认退房.
     QCOMPARE(m_module->dm->cdsTf.state(), DatasetState::Insert);
     QCOMPARE(m_module->folder.scalar("select count(*) from tf1").toInt(), 0);
@@ -190,8 +190,8 @@ void PaperButtonsTest::slipOfARecordedCheckOutInOneCall()
     // What the check-out browse calls for its focused row. The monthly rent of the working is
     // the ended stay's (李四, 280), found by name, bed and check-in day.
     m_module->folder.exec(QStringLiteral(
-        "insert into tf1(xm, fwcode, rzrq, tfrq, zj, fields1, yj, hj) values ('李四', 'A102', #2026-04-02#, "
-        "#2026-06-25 15:00:00#, 140, 0, -100, 40)"));
+        "insert into tf1(xm, fwcode, rzrq, tfrq, zj, fields1, yj, hj, jsdh) values ('李四', 'A102', #2026-04-02#, "
+        "#2026-06-25 15:00:00#, 140, 0, -100, 40, '20260625-002')"));
     m_module->folder.exec(QStringLiteral("update client_into set istrue=false where id=6"));
     Dataset& checkOuts = m_module->dm->cdsTf;
     checkOuts.setSql(QStringLiteral("select * from tf1 where 1=0"));
@@ -207,7 +207,20 @@ void PaperButtonsTest::slipOfARecordedCheckOutInOneCall()
     const Paper& slip = m_preview->jobs().constFirst().papers.constFirst();
     QCOMPARE(slip.particulars.constFirst().value, QStringLiteral("李四"));
     QCOMPARE(itemAmount(slip, QStringLiteral("房租")), QStringLiteral("标准月租 280.00 × 15/30 天 = 140.00|140.00"));
-    QCOMPARE(slip.total->label + slip.total->figures, QStringLiteral("合计（应收）40.00"));
+    QCOMPARE(slip.total->label + slip.total->figures, QStringLiteral("合计（应收）¥40.00"));
+    // The number given when the check-out was recorded, on every reprint.
+    QCOMPARE(slip.number, QStringLiteral("20260625-002"));
+    Papers::previewSettlementSlip(nullptr, checkOuts);
+    QCOMPARE(m_preview->jobs().size(), 2);
+    QCOMPARE(m_preview->jobs().constLast().papers.constFirst().number, QStringLiteral("20260625-002"));
+
+    // One recorded before numbers were given prints none.
+    m_module->folder.exec(QStringLiteral("update tf1 set jsdh=null"));
+    checkOuts.close();
+    checkOuts.open();
+    Papers::previewSettlementSlip(nullptr, checkOuts);
+    QCOMPARE(m_preview->jobs().size(), 3);
+    QCOMPARE(m_preview->jobs().constLast().papers.constFirst().number, QString());
 }
 
 void PaperButtonsTest::previewSavesAPdf()

@@ -32,6 +32,8 @@ private slots:
     void slipTexts();
     void slipFootnoteNamesTheSettlementDay_data();
     void slipFootnoteNamesTheSettlementDay();
+    void headAndNumber_data();
+    void headAndNumber();
     void monthlyRentOfTheStay_data();
     void monthlyRentOfTheStay();
     void slipWrittenToPdf();
@@ -63,8 +65,9 @@ void PapersTest::init()
             "#1990-01-01 00:00:00#, '靠窗下铺', '上夜班，白天休息')"));
         folder.exec(QStringLiteral(
             "insert into tf1(xm, fwcode, cph, flxz, dw, yhzh, bm, rzrq, tfrq, zj, fields1, fields2, fields4, yj, "
-            "hj, memo1) values ('张三', 'A102', 'G001', '公', '一车间', '6222000011112222', '行政部', "
-            "#2026-11-20 00:00:00#, #2026-12-16 09:15:00#, 150, 20, 0, 12.5, -500, -317.5, '钥匙已交回')"));
+            "hj, memo1, jsdh) values ('张三', 'A102', 'G001', '公', '一车间', '6222000011112222', '行政部', "
+            "#2026-11-20 00:00:00#, #2026-12-16 09:15:00#, 150, 20, 0, 12.5, -500, -317.5, '钥匙已交回', "
+            "'20261216-003')"));
     });
     Shared().OperatorName = QStringLiteral("李管理");
 }
@@ -89,7 +92,8 @@ SettlementFacts PapersTest::slipFacts(const QString& zj, const QString& hj, cons
             settlementDay,
             {QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("自定义费3"), QStringLiteral("卫生费")},
             QStringLiteral("李管理"),
-            QDate(2026, 12, 16)};
+            QDate(2026, 12, 16),
+            QString()};
 }
 
 void PapersTest::keepCopy(const QString& path, const QString& name)
@@ -177,20 +181,20 @@ void PapersTest::slipTexts_data()
                                                             << "-317.5"
                                                             << "标准月租 300.00 × 15/30 天 = 150.00"
                                                             << "合计（应退）"
-                                                            << "317.50"
-                                                            << "叁佰壹拾柒元伍角整";
+                                                            << "¥317.50"
+                                                            << "人民币叁佰壹拾柒元伍角整";
     QTest::newRow("charges exceed the deposit: received") << "150"
                                                           << "350"
                                                           << "标准月租 300.00 × 15/30 天 = 150.00"
                                                           << "合计（应收）"
-                                                          << "350.00"
-                                                          << "叁佰伍拾元整";
+                                                          << "¥350.00"
+                                                          << "人民币叁佰伍拾元整";
     QTest::newRow("nothing either way") << "150"
                                         << "0"
                                         << "标准月租 300.00 × 15/30 天 = 150.00"
                                         << "合计（应收）"
-                                        << "0.00"
-                                        << "零元整";
+                                        << "¥0.00"
+                                        << "人民币零元整";
     QTest::newRow("no total recorded: none printed") << "150"
                                                      << ""
                                                      << "标准月租 300.00 × 15/30 天 = 150.00"
@@ -201,8 +205,8 @@ void PapersTest::slipTexts_data()
                                                                << "12.5"
                                                                << ""
                                                                << "合计（应收）"
-                                                               << "12.50"
-                                                               << "壹拾贰元伍角整";
+                                                               << "¥12.50"
+                                                               << "人民币壹拾贰元伍角整";
 }
 
 void PapersTest::slipTexts()
@@ -215,7 +219,7 @@ void PapersTest::slipTexts()
     QFETCH(QString, capital);
     const Paper slip = settlementSlip(slipFacts(zj, hj));
     QCOMPARE(slip.title, QStringLiteral("退房结算单"));
-    QCOMPARE(slip.programTitle, QStringLiteral("栖棠居务"));
+    QCOMPARE(slip.heading, QStringLiteral("栖棠居务"));
     QCOMPARE(slip.workingHeader, QStringLiteral("计算"));
     QStringList lines;
     for (const AmountLine& line : slip.amounts)
@@ -259,6 +263,48 @@ void PapersTest::slipFootnoteNamesTheSettlementDay()
     QCOMPARE(settlementSlip(slipFacts(zj, QStringLiteral("0"), settlementDay)).footnote, footnote);
 }
 
+void PapersTest::headAndNumber_data()
+{
+    QTest::addColumn<QString>("officeName");
+    QTest::addColumn<QString>("jsdh");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("the organisation's name, numbered") << "江东纺织厂宿舍办"
+                                                       << "20261216-003"
+                                                       << "江东纺织厂宿舍办"
+                                                       << "20261216-003";
+    QTest::newRow("no name set: the program's") << ""
+                                                << "20261216-003"
+                                                << "栖棠居务"
+                                                << "20261216-003";
+    QTest::newRow("blanks are no name") << "   "
+                                        << ""
+                                        << "栖棠居务"
+                                        << "";
+    QTest::newRow("a check-out recorded without a number prints none") << "江东纺织厂宿舍办"
+                                                                       << ""
+                                                                       << "江东纺织厂宿舍办"
+                                                                       << "";
+}
+
+void PapersTest::headAndNumber()
+{
+    QFETCH(QString, officeName);
+    QFETCH(QString, jsdh);
+    QFETCH(QString, heading);
+    QFETCH(QString, number);
+    SettlementFacts facts = slipFacts(QStringLiteral("150"), QStringLiteral("0"));
+    facts.officeName = officeName;
+    facts.row.jsdh = jsdh;
+    const Paper slip = settlementSlip(facts);
+    QCOMPARE(slip.heading, heading);
+    QCOMPARE(slip.number, number);
+    const Paper card =
+        registrationCard({CheckInRow{}, facts.chargeCaptions, facts.operatorName, facts.printedOn, officeName});
+    QCOMPARE(card.heading, heading);
+    QVERIFY(card.number.isEmpty());
+}
+
 void PapersTest::monthlyRentOfTheStay_data()
 {
     QTest::addColumn<QString>("more"); // further check-in rows
@@ -292,6 +338,7 @@ void PapersTest::monthlyRentOfTheStay()
 
 void PapersTest::slipWrittenToPdf()
 {
+    Shared().OfficeName = QStringLiteral("江东纺织厂宿舍办");
     Dataset& checkOuts = m_module->dm->cdsTf;
     checkOuts.setSql(QStringLiteral("select * from tf1"));
     checkOuts.open();
@@ -303,8 +350,9 @@ void PapersTest::slipWrittenToPdf()
     keepCopy(path, QStringLiteral("settlement-slip.pdf"));
 
     const QString text = pdfText(path);
-    for (const char* expected : {"栖棠居务",
+    for (const char* expected : {"江东纺织厂宿舍办",
                                  "退房结算单",
+                                 "结算单号：20261216-003",
                                  "张三",
                                  "G001",
                                  "一车间",
@@ -320,8 +368,8 @@ void PapersTest::slipWrittenToPdf()
                                  "12.50",
                                  "-500.00",
                                  "合计（应退）",
-                                 "317.50",
-                                 "叁佰壹拾柒元伍角整",
+                                 "¥317.50",
+                                 "大写：人民币叁佰壹拾柒元伍角整",
                                  "钥匙已交回",
                                  "李管理",
                                  "退房人签名",
@@ -347,13 +395,14 @@ void PapersTest::cardWrittenToPdf()
     for (int i = 1; i <= 4; ++i)
         captions << Shared().fieldCaption(i);
     const Paper card =
-        registrationCard({checkInRowOf(checkIns), captions, QStringLiteral("李管理"), QDate(2026, 11, 20)});
+        registrationCard({checkInRowOf(checkIns), captions, QStringLiteral("李管理"), QDate(2026, 11, 20), QString()});
     const QString path = pdfPath("card.pdf");
     QVERIFY(writePdf(path, {card}));
     keepCopy(path, QStringLiteral("registration-card.pdf"));
 
     const QString text = pdfText(path);
-    for (const char* expected : {"入住登记表",
+    for (const char* expected : {"栖棠居务",
+                                 "入住登记表",
                                  "张三",
                                  "G001",
                                  "男",

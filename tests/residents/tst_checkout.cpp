@@ -63,6 +63,7 @@ private slots:
     void failingStatementLeavesBothTablesAsTheyWere();
     void unusableValuesAreNamedOnce_data();
     void unusableValuesAreNamedOnce();
+    void slipNumbersCountWithinTheDay();
 
     void correctionSavesTheChangedAmount();
     void correctionClosedWithoutConfirmingChangesNothing();
@@ -424,12 +425,12 @@ void CheckOutTest::unusableValuesAreNamedOnce_data()
         << "300"
         << "500"
         << "2020-03-01"
-        << "3" << QStringList{"结算日“十”", "login_sd.ini", "jsr", "合计金额"} << "|-500||2020-03-01";
+        << "3" << QStringList{"结算日“十”", "系统设置", "合计金额"} << "|-500||2020-03-01";
     QTest::newRow("settlement day missing") << ""
                                             << "300"
                                             << "500"
                                             << "2020-03-01"
-                                            << "3" << QStringList{"结算日（空）", "jsr"} << "|-500||2020-03-01";
+                                            << "3" << QStringList{"结算日（空）", "系统设置"} << "|-500||2020-03-01";
     QTest::newRow("settlement day 32") << "32"
                                        << "300"
                                        << "500"
@@ -491,6 +492,37 @@ void CheckOutTest::unusableValuesAreNamedOnce()
     // The values that could be used are there all the same.
     QCOMPARE(row.fieldByName("xm").asString(), QStringLiteral("张三"));
     QCOMPARE(row.fieldByName("bm").asString(), QStringLiteral("行政部"));
+}
+
+// Each check-out gets the next number of its day as it is recorded: counting on from the day's
+// highest, past a check-out recorded before numbers were given, and from 001 on a new day.
+void CheckOutTest::slipNumbersCountWithinTheDay()
+{
+    const QDate today = QDate::currentDate();
+    const QDate yesterday = today.addDays(-1);
+    m_folder->execSqlite(
+        QStringLiteral("insert into tf1(xm, tfrq, jsdh) values ('赵六', '%1 18:00:00', '%2-007'), "
+                       "('孙八', '%3 07:00:00', NULL)")
+            .arg(yesterday.toString("yyyy-MM-dd"), yesterday.toString("yyyyMMdd"), today.toString("yyyy-MM-dd")));
+    const auto checkOut = [this](const QString& id, const QString& name, const QString& day) {
+        CheckOutHandOver values = zhangSan();
+        values.id = id;
+        values.xm = name;
+        auto window = openCheckOut(values);
+        if (!day.isEmpty())
+            typeAndLeave(window.get(), "DBDateTimeEditEh1", day);
+        QVERIFY(clickButton(window.get(), "btnSave"));
+        QVERIFY(!window->isVisible());
+    };
+    checkOut("5", "张三", QString());
+    checkOut("6", "李四", QString());
+    checkOut("4", "钱七", yesterday.toString("yyyy-MM-dd"));
+    QVERIFY(m_messages->shown().isEmpty());
+    const QString t = today.toString("yyyyMMdd");
+    const QString y = yesterday.toString("yyyyMMdd");
+    QCOMPARE(
+        m_folder->rows("select xm, jsdh from tf1 order by rowid"),
+        (QStringList{"赵六|" + y + "-007", "孙八|", "张三|" + t + "-001", "李四|" + t + "-002", "钱七|" + y + "-008"}));
 }
 
 void CheckOutTest::correctionSavesTheChangedAmount()
