@@ -127,6 +127,7 @@ TfrmSmallForm::TfrmSmallForm(QWidget* parent) : QDialog(parent), m_code(Shared()
     lstBackups->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小")});
     lstBackups->setRootIsDecorated(false);
     lstBackups->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstBackups->header()->setStretchLastSection(false);
     lstBackups->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     lstBackups->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     lstBackups->header()->setDefaultAlignment(Qt::AlignCenter);

@@ -101,11 +101,13 @@ private slots:
                                  "ss-20240104-080000.jbk"};
         for (const QString& name : old)
             placeBackup(name);
-        // Named almost like a backup, or named like one but no database: never removed, never counted.
+        // Databases named almost like a backup, and a file named like one that is no database:
+        // never removed, never counted.
         const QStringList others = {"ss-20200101-000000.jbk.bak", "ss-20200101-000000.Jbk", "ss-2020-01-01.jbk",
-                                    "notes.txt", "ss-20991231-235959.jbk"};
-        for (const QString& name : others)
-            writeFile(backupFolder() + name, "not a backup");
+                                    "ss-before-restore-20200101-000000.mdb", "ss-20991231-235959.jbk"};
+        for (const QString& name : others.mid(0, 4))
+            QVERIFY(QFile::copy(backupFolder() + old.first(), backupFolder() + name));
+        writeFile(backupFolder() + others.last(), "not a backup");
         addBeds(7);
 
         const AutoBackup::Outcome outcome = runAutomaticBackup();
