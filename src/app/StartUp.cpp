@@ -45,7 +45,7 @@ bool loadQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
-ProgramShell::ProgramShell() : m_help(AppPaths::applicationFolder())
+ProgramShell::ProgramShell() : m_help(AppPaths::applicationFolder()), m_closeBackup(new BackupOnClose(&m_main))
 {
     registerProgramWindows(m_dispatcher);
     for (QAction* act : m_main.functionActions()) {
@@ -86,6 +86,8 @@ void ProgramShell::login()
                                                     QStringLiteral("regioncode.dat")));
     // The home page runs through the dispatcher like every other function.
     m_main.startHomePage();
+    AutomaticBackups::atLogin(&m_main);
+    m_closeBackup->arm();
 }
 
 namespace {

@@ -3,11 +3,13 @@
 #include "app/ProgramHelp.h"
 #include "app/Tclass_ctr_form.h"
 #include "app/TfrmMain.h"
+#include "maintenance/TfrmAutoBackup.h"
 
 // The program's shell, composed in one place: the dispatcher with every function window
 // registered, and the main window wired to it. When the main window is first shown the login
-// runs over it; after a login the region table is loaded and the home page opens. F1 in any
-// window and the "帮助" function open the manual.
+// runs over it; after a login the region table is loaded, the home page opens and automatic
+// backups begin (at login when due, and at closing). F1 in any window and the "帮助" function
+// open the manual.
 class ProgramShell {
 public:
     ProgramShell();
@@ -25,6 +27,7 @@ private:
     Tclass_ctr_form m_dispatcher;
     TfrmMain m_main;
     ProgramHelp m_help;
+    BackupOnClose* m_closeBackup; // owned by the main window
 };
 
 // The start-up sequence: application object and title, Qt's own texts in Chinese, data

@@ -5,6 +5,7 @@
 #include "app/TfrmMain_tp.h"
 #include "controls/AppFont.h"
 #include "data/DataModule.h"
+#include "maintenance/BackupAgeLabel.h"
 #include "support/OfficeSettings.h"
 #include "support/SharedValues.h"
 
@@ -119,6 +120,7 @@ void TfrmMain::buildStatusBar()
         bar->addWidget(label);
         m_panels << label;
     }
+    bar->addPermanentWidget(new BackupAgeLabel(bar));
 }
 
 void TfrmMain::setPanelText(int panel, const QString& text)

@@ -5,7 +5,9 @@
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
+#include "maintenance/AutoBackup.h"
 #include "maintenance/BackupAnimation.h"
+#include "maintenance/BackupNotices.h"
 #include "maintenance/WaitPas.h"
 #include "support/FileDialogService.h"
 #include "support/LongWork.h"
@@ -16,11 +18,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -43,6 +47,14 @@ QLabel* caption(const QString& text, QWidget* page, QWidget* buddy, int top)
     QLabel* label = captionLabel(text, page, buddy);
     label->setGeometry(10, top, 82, 22);
     return label;
+}
+
+// "850 KB", "12.4 MB": the size of a backup in the restore's list.
+QString sizeText(qint64 bytes)
+{
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(qMax<qint64>(1, (bytes + 1023) / 1024));
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
 }
 
 const QString kBackupFilter = QStringLiteral("*.jbk (*.jbk)");
@@ -99,14 +111,27 @@ TfrmSmallForm::TfrmSmallForm(QWidget* parent) : QDialog(parent), m_code(Shared()
 
     auto* restore = named(new QWidget(PageControl1), "TabSheet3");
     restore->setWindowTitle(QStringLiteral("本期数据恢复"));
-    noteRestore = named(new QLabel(QStringLiteral("　　请确定是否要恢复数据，在恢复前\n\n"
-                                                  "请先备份，以防数据丢失！\n\n"
-                                                  "　　注意：本功能只恢复本机数据，请核\n\n"
-                                                  "对这台计算机是否是安装数据库的电脑；"),
-                                   restore),
-                        "noteRestore");
+    noteRestore =
+        named(new QLabel(QStringLiteral("请确定是否要恢复数据，在恢复前请先备份，以防数据丢失！\n"
+                                        "注意：本功能只恢复本机数据，请核对这台计算机是否是安装数据库的电脑；"),
+                         restore),
+              "noteRestore");
     noteRestore->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
-    noteRestore->setGeometry(6, 0, 300, 128);
+    noteRestore->setWordWrap(true);
+    noteRestore->setGeometry(6, 0, 412, 58);
+    lblBackups = named(new QLabel(restore), "lblBackups");
+    lblBackups->setGeometry(6, 62, 412, 20);
+    // The automatic backups, newest first: picked and confirmed with 确定 (or a double click).
+    lstBackups = named(new QTreeWidget(restore), "lstBackups");
+    lstBackups->setGeometry(6, 84, 412, 196);
+    lstBackups->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小")});
+    lstBackups->setRootIsDecorated(false);
+    lstBackups->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstBackups->header()->setStretchLastSection(false);
+    lstBackups->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lstBackups->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lstBackups->header()->setDefaultAlignment(Qt::AlignCenter);
+    lblBackups->setBuddy(lstBackups);
     PageControl1->addWidget(restore);
 
     // In the page's place while the work runs: the moving picture and how far the work is.
@@ -124,9 +149,17 @@ TfrmSmallForm::TfrmSmallForm(QWidget* parent) : QDialog(parent), m_code(Shared()
     btnCancel = named(new QPushButton(QStringLiteral("退出"), this), "btnCancel");
     btnCancel->setGeometry(242, 146, 72, 26);
     btnCancel->setAutoDefault(false);
+    btnChooseFile = named(new QPushButton(QStringLiteral("选择文件恢复…"), this), "btnChooseFile");
+    btnChooseFile->setAutoDefault(false);
+    btnChooseFile->hide();
 
     connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnChooseFile, &QPushButton::clicked, this, guarded([this] {
+                if (DoRestoreFromFile())
+                    close();
+            }));
+    connect(lstBackups, &QTreeWidget::itemDoubleClicked, this, guarded([this] { btnOkClick(); }));
     // FormKeyDown: Enter moves to the next control.
     installEnterMovesFocus(this);
     runOnFirstShow(this, [this] { FormShow(); });
@@ -155,13 +188,49 @@ void TfrmSmallForm::FormShow()
         edtbackopr->setText(Shared().OperatorName);
         edtbackdate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         break;
-    case FunctionCode::Restore: PageControl1->setCurrentIndex(2); break;
+    case FunctionCode::Restore:
+        PageControl1->setCurrentIndex(2);
+        layOutRestorePage();
+        fillAutomaticBackups();
+        break;
     default:
         PageControl1->setCurrentIndex(0);
         fillOperators();
         oldPwd->setFocus();
         break;
     }
+}
+
+void TfrmSmallForm::layOutRestorePage()
+{
+    // The list needs more room than the other pages.
+    setFixedSize(440, 340);
+    PageControl1->setGeometry(8, 8, 424, 286);
+    ProgressBar1->setGeometry(8, 150, 424, 18);
+    btnChooseFile->setGeometry(8, 306, 120, 26);
+    btnChooseFile->show();
+    btnOk->setGeometry(278, 306, 72, 26);
+    btnCancel->setGeometry(360, 306, 72, 26);
+}
+
+void TfrmSmallForm::fillAutomaticBackups()
+{
+    lstBackups->clear();
+    const QString folder = Shared().backupFolder();
+    for (const AutoBackup::Backup& backup : AutoBackup::list(folder)) {
+        auto* item = new QTreeWidgetItem(
+            lstBackups, {backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), sizeText(backup.size)});
+        item->setData(0, Qt::UserRole, backup.path);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(0, QDir::toNativeSeparators(backup.path));
+    }
+    lblBackups->setText(lstBackups->topLevelItemCount() > 0
+                            ? QStringLiteral("自动备份（最新的在前），选中一个后按“确定”：")
+                            : QStringLiteral("备份文件夹中还没有自动备份；按“确定”选择文件。"));
+    lblBackups->setToolTip(QDir::toNativeSeparators(folder));
+    // Nothing is picked until the user picks: 确定 alone still asks for a file, as it always has.
+    lstBackups->setCurrentItem(nullptr);
+    lstBackups->clearSelection();
 }
 
 void TfrmSmallForm::btnOkClick()
@@ -218,6 +287,7 @@ void TfrmSmallForm::setWorking(bool working)
     ProgressBar1->raise();
     btnOk->setEnabled(!working);
     btnCancel->setEnabled(!working);
+    btnChooseFile->setEnabled(!working);
 }
 
 void TfrmSmallForm::reject()
@@ -253,9 +323,11 @@ bool TfrmSmallForm::DoBackup()
         return false;
     setWorking(false);
     ToggleAnimation();
-    if (done)
+    if (done) {
+        AutoBackup::recordManualBackup(Shared().applicationFolder, worker.backupFile(), QDateTime::currentDateTime());
+        emit backupNotices().backupWritten();
         showInfo(QStringLiteral("备份完毕！"));
-    else
+    } else
         showInfo(QStringLiteral("备份数据失败,请查看数据库是否打开或被占用,本备份只支持本地备份！\n原因：") +
                  worker.failure());
     return true;
@@ -263,11 +335,25 @@ bool TfrmSmallForm::DoBackup()
 
 bool TfrmSmallForm::DoRestore()
 {
+    const QList<QTreeWidgetItem*> picked = lstBackups->selectedItems();
+    if (picked.isEmpty())
+        return DoRestoreFromFile();
+    return restoreFile(picked.first()->data(0, Qt::UserRole).toString(),
+                       QStringLiteral("确定要恢复 %1 的自动备份吗？").arg(picked.first()->text(0)));
+}
+
+bool TfrmSmallForm::DoRestoreFromFile()
+{
     const QString chosen =
         fileDialogs().openFileName(QStringLiteral("数据恢复"), Shared().applicationFolder, kRestoreFilter);
     if (chosen.isEmpty())
         return true;
-    if (!askOkCancel(QStringLiteral("确定要恢复吗？")))
+    return restoreFile(chosen, QStringLiteral("确定要恢复吗？"));
+}
+
+bool TfrmSmallForm::restoreFile(const QString& chosen, const QString& question)
+{
+    if (!askOkCancel(question))
         return true;
     // An archive is told apart by its extension as typed: ".Jbk", where a backup ends in ".jbk".
     const int useArchiver = QFileInfo(chosen).suffix() == QStringLiteral("Jbk") ? 1 : 0;

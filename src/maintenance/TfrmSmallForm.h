@@ -11,9 +11,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTreeWidget;
 
 // The maintenance dialog: one small window for the change of password (function code 40),
-// the backup (42) and the restore (43) of the database. The current function code when it
+// the backup (42) and the restore (43) of the database; the restore offers the automatic
+// backups, newest first, besides a file of the user's choice. The current function code when it
 // opens picks the page it shows; the previous code is current again when it goes.
 class TfrmSmallForm : public QDialog {
     Q_OBJECT
@@ -26,7 +28,10 @@ public:
     // Each returns false when the dialog was destroyed while the work ran: the caller must not
     // touch it then.
     bool DoBackup();
+    // Restores the automatic backup picked in the list, else a file the user chooses.
     bool DoRestore();
+    // Restores a file the user chooses, whether or not a backup is picked in the list.
+    bool DoRestoreFromFile();
     void ToggleAnimation();
 
     // Esc or the close button do nothing while a backup or restore runs.
@@ -39,7 +44,10 @@ signals:
 private:
     void ChangePassword();
     void fillOperators();
+    void fillAutomaticBackups();
+    void layOutRestorePage();
     void setWorking(bool working);
+    bool restoreFile(const QString& chosen, const QString& question);
 
     RestoreFunctionCodeOnExit m_restoreCode;
     FunctionCode m_code;
@@ -54,6 +62,9 @@ private:
     QLineEdit* edtbackdate;
     QLabel* noteBackup;
     QLabel* noteRestore;
+    QLabel* lblBackups;
+    QTreeWidget* lstBackups;
+    QPushButton* btnChooseFile;
     BackupAnimation* Animate1;
     QProgressBar* ProgressBar1;
     QPushButton* btnOk;

@@ -1,0 +1,7 @@
+#include "maintenance/BackupNotices.h"
+
+BackupNotices& backupNotices()
+{
+    static BackupNotices notices;
+    return notices;
+}

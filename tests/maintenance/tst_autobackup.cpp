@@ -1,0 +1,437 @@
+// Automatic backups: written and verified at closing and at a login when due, the newest kept,
+// failures reported at the next login until a success, the status bar's age of the newest
+// backup, and the restore's list of automatic backups.
+#include "app/StartUp.h"
+#include "app/TLoadForm.h"
+#include "common/ConnectedModule.h"
+#include "common/ModalDriver.h"
+#include "common/ScriptedFileDialogs.h"
+#include "common/WindowSteps.h"
+#include "maintenance/AutoBackup.h"
+#include "maintenance/BackupAgeLabel.h"
+#include "maintenance/TfrmAutoBackup.h"
+#include "maintenance/TfrmSmallForm.h"
+#include "premises/TfrmFw.h"
+#include "support/LongWork.h"
+#include "support/SharedValues.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kStamp = QStringLiteral("yyyyMMdd-HHmmss");
+
+// Rows of a table in a database file, read by a connection of its own; -1 when it cannot.
+int countRows(const QString& file, const char* table)
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// Connections opened from now on may not run this PRAGMA (none when empty).
+QByteArray g_refusedPragma;
+
+int refusePragma(void*, int action, const char* name, const char*, const char*, const char*)
+{
+    return action == SQLITE_PRAGMA && name && g_refusedPragma == name ? SQLITE_DENY : SQLITE_OK;
+}
+
+int installRefusal(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    return sqlite3_set_authorizer(db, refusePragma, nullptr);
+}
+
+// Refuses the PRAGMA to every connection opened while it lives (the backup's own among them).
+struct RefusedPragma {
+    explicit RefusedPragma(const QByteArray& pragma)
+    {
+        g_refusedPragma = pragma;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(installRefusal));
+    }
+    ~RefusedPragma()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(installRefusal));
+        g_refusedPragma.clear();
+    }
+};
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class AutoBackupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initProgramResources(); }
+    void init()
+    {
+        m_module = std::make_unique<ConnectedModule>();
+        Shared().OperatorName = QStringLiteral("系统管理员");
+    }
+    void cleanup()
+    {
+        AutoBackup::Writer::lockWaitMs = 60000;
+        m_shell.reset();
+        m_module.reset();
+    }
+
+    void backupsRotateAndLeaveOtherFilesAlone()
+    {
+        Shared().BackupsKept = QStringLiteral("3");
+        const QStringList old = {"ss-20240101-080000.jbk", "ss-20240102-080000.jbk", "ss-20240103-080000.jbk",
+                                 "ss-20240104-080000.jbk"};
+        for (const QString& name : old)
+            placeBackup(name);
+        // Databases named almost like a backup, and a file named like one that is no database:
+        // never removed, never counted.
+        const QStringList others = {"ss-20200101-000000.jbk.bak", "ss-20200101-000000.Jbk", "ss-2020-01-01.jbk",
+                                    "ss-before-restore-20200101-000000.mdb", "ss-20991231-235959.jbk"};
+        for (const QString& name : others.mid(0, 4))
+            QVERIFY(QFile::copy(backupFolder() + old.first(), backupFolder() + name));
+        writeFile(backupFolder() + others.last(), "not a backup");
+        addBeds(7);
+
+        const AutoBackup::Outcome outcome = runAutomaticBackup();
+        QVERIFY2(outcome.written, qPrintable(outcome.failure));
+        const QString made = QFileInfo(outcome.file).fileName();
+        QVERIFY(AutoBackup::madeAt(made).has_value());
+        QVERIFY(qAbs(AutoBackup::madeAt(made)->secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(countRows(outcome.file, "baseinfo"), 8); // the operator and every bed
+        QStringList expected = others + QStringList{made, "ss-20240103-080000.jbk", "ss-20240104-080000.jbk"};
+        expected.sort();
+        QStringList present = filesIn(backupFolder());
+        present.removeAll(".ss-autobackup.lock");
+        QCOMPARE(present, expected);
+        QVERIFY(!AutoBackup::lastFailure(folder().path()).has_value());
+    }
+
+    void aFailedBackupKeepsTheOlderOnesAndIsReportedAtTheNextLogin_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("verification fails") << "check" << QStringLiteral("数据库检查未通过");
+        QTest::newRow("folder is a file") << "file" << QStringLiteral("不能建立备份文件夹");
+        QTest::newRow("read-only folder") << "read-only" << QStringLiteral("不能在");
+        QTest::newRow("another program backs up") << "locked" << QStringLiteral("另一个程序正在");
+    }
+    void aFailedBackupKeepsTheOlderOnesAndIsReportedAtTheNextLogin()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Shared().BackupsKept = QStringLiteral("2");
+        const QStringList old = {"ss-20240101-080000.jbk", "ss-20240102-080000.jbk", "ss-20240103-080000.jbk"};
+        for (const QString& name : old)
+            placeBackup(name);
+        addBeds(3);
+        AutoBackup::Outcome outcome;
+        if (kind == "check") {
+            RefusedPragma refused("quick_check");
+            outcome = runAutomaticBackup();
+        } else if (kind == "file") {
+            writeFile(folder().file("plain"), "a file");
+            Shared().BackupFolder = folder().file("plain") + "/inner";
+            outcome = runAutomaticBackup();
+            Shared().BackupFolder.clear();
+        } else if (kind == "read-only") {
+            QVERIFY(QFile::setPermissions(backupFolder(), QFile::ReadOwner | QFile::ExeOwner));
+            const bool refuses = !QFile(backupFolder() + "probe").open(QIODevice::WriteOnly);
+            if (refuses)
+                outcome = runAutomaticBackup();
+            QFile::remove(backupFolder() + "probe");
+            QFile::setPermissions(backupFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (!refuses)
+                QSKIP("this user may write into any folder");
+        } else {
+            QLockFile other(backupFolder() + ".ss-autobackup.lock");
+            QVERIFY(other.tryLock(0));
+            AutoBackup::Writer::lockWaitMs = 300;
+            outcome = runAutomaticBackup();
+        }
+        QVERIFY(!outcome.written);
+        QVERIFY2(outcome.failure.contains(reason), qPrintable(outcome.failure));
+        // Nothing new, nothing removed, nothing half-written.
+        QStringList present = filesIn(backupFolder());
+        present.removeAll(".ss-autobackup.lock");
+        QCOMPARE(present, old);
+        const std::optional<AutoBackup::Failure> failure = AutoBackup::lastFailure(folder().path());
+        QVERIFY(failure.has_value());
+        QVERIFY(failure->reason.contains(reason));
+        QVERIFY(qAbs(failure->when.secsTo(QDateTime::currentDateTime())) < 60);
+
+        // The next login tells of it; the newest backup being old, a new one is made there, and
+        // its success clears the failure and thins the folder out.
+        login();
+        QCOMPARE(messages().shown().size(), 1);
+        QVERIFY2(messages().lastText().startsWith(QStringLiteral("上次自动备份没有成功（") +
+                                                  failure->when.toString("yyyy-MM-dd HH:mm:ss")),
+                 qPrintable(messages().lastText()));
+        QVERIFY(messages().lastText().contains(reason));
+        QVERIFY(!AutoBackup::lastFailure(folder().path()).has_value());
+        const QList<AutoBackup::Backup> kept = AutoBackup::list(backupFolder());
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(QFileInfo(kept[1].path).fileName(), old.last());
+        QCOMPARE(countRows(kept[0].path, "baseinfo"), 4);
+        QCOMPARE(ageLabel()->text(), QStringLiteral("最近备份：今天 ") + kept[0].made.toString("HH:mm"));
+
+        // Reported once: a later login has nothing to say.
+        m_shell.reset();
+        messages().clear();
+        login();
+        QVERIFY(messages().shown().isEmpty());
+    }
+
+    void aLoginBacksUpOnlyWhenTheNewestIsADayOld_data()
+    {
+        QTest::addColumn<int>("hoursOld");
+        QTest::addColumn<bool>("backsUp");
+        QTest::newRow("none yet") << -1 << true;
+        QTest::newRow("an hour old") << 1 << false;
+        QTest::newRow("two days old") << 48 << true;
+    }
+    void aLoginBacksUpOnlyWhenTheNewestIsADayOld()
+    {
+        QFETCH(int, hoursOld);
+        QFETCH(bool, backsUp);
+        if (hoursOld >= 0)
+            placeBackup(AutoBackup::fileName(QDateTime::currentDateTime().addSecs(-3600 * hoursOld)));
+        login();
+        QCOMPARE(AutoBackup::list(backupFolder()).size(), (hoursOld >= 0 ? 1 : 0) + (backsUp ? 1 : 0));
+        QVERIFY(messages().shown().isEmpty());
+    }
+
+    void closingTheProgramWritesABackup_data()
+    {
+        QTest::addColumn<bool>("windowOpen");
+        QTest::newRow("from the main window") << false;
+        QTest::newRow("with a function window open") << true;
+    }
+    void closingTheProgramWritesABackup()
+    {
+        QFETCH(bool, windowOpen);
+        placeBackup(AutoBackup::fileName(QDateTime::currentDateTime().addSecs(-3600)));
+        login();
+        QCOMPARE(AutoBackup::list(backupFolder()).size(), 1);
+        addBeds(4);
+        if (windowOpen) {
+            // The register's unsaved entry is not in the database, nor in the backup; the close
+            // waits for the backup, then the window goes.
+            bool closed = false;
+            onModal<TfrmFw>([&](TfrmFw* beds) {
+                m_shell->mainWindow().close();
+                closed = !m_shell->mainWindow().isVisible();
+                beds->reject();
+                beds->close();
+            });
+            QVERIFY(triggerAction(m_shell->mainWindow().action("act_client_fw")));
+            QTRY_VERIFY(closed);
+        } else {
+            QVERIFY(triggerAction(m_shell->mainWindow().action("act_close")));
+            QTRY_VERIFY(!m_shell->mainWindow().isVisible());
+        }
+        const QList<AutoBackup::Backup> backups = AutoBackup::list(backupFolder());
+        QCOMPARE(backups.size(), 2);
+        QCOMPARE(countRows(backups.first().path, "baseinfo"), 5);
+        QVERIFY(messages().shown().isEmpty());
+        QVERIFY(!AutoBackup::lastFailure(folder().path()).has_value());
+        QVERIFY(m_module->dm->ADO.connected());
+    }
+
+    void theStatusBarShowsTheAgeOfTheNewestBackup_data()
+    {
+        QTest::addColumn<int>("daysOld");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("none") << -1 << QStringLiteral("尚无备份") << true;
+        QTest::newRow("today") << 0 << QStringLiteral("最近备份：今天 %1") << false;
+        QTest::newRow("three days") << 3 << QStringLiteral("最近备份：3天前") << false;
+        QTest::newRow("six days") << 6 << QStringLiteral("最近备份：6天前") << false;
+        QTest::newRow("eight days") << 8 << QStringLiteral("最近备份：8天前") << true;
+    }
+    void theStatusBarShowsTheAgeOfTheNewestBackup()
+    {
+        QFETCH(int, daysOld);
+        QFETCH(QString, text);
+        QFETCH(bool, red);
+        const QDateTime made = QDateTime::currentDateTime().addDays(-qMax(daysOld, 0));
+        // An older automatic backup does not decide it; a file that is no database is none.
+        if (daysOld >= 0) {
+            placeBackup(AutoBackup::fileName(made));
+            placeBackup("ss-20200101-080000.jbk");
+        }
+        writeFile(backupFolder() + "ss-20991231-235959.jbk", "not a backup");
+        TfrmMain frame;
+        frame.show();
+        auto* label = childOf<BackupAgeLabel>(&frame, "lblBackupAge");
+        QCOMPARE(label->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
+        QCOMPARE(label->overdue(), red);
+        QCOMPARE(label->palette().color(QPalette::WindowText).red() > 150 &&
+                     label->palette().color(QPalette::WindowText).green() < 80,
+                 red);
+
+        // A backup by hand, anywhere, counts from now on, and the panel learns of it at once.
+        QTemporaryDir elsewhere;
+        ScriptedFileDialogs files;
+        files.answerNext(elsewhere.filePath("by hand.jbk"));
+        Shared().CurrentFunctionCode = FunctionCode::Backup;
+        TfrmSmallForm form;
+        form.show();
+        QVERIFY(clickButton(&form, "btnOk"));
+        QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
+        QVERIFY(label->text().startsWith(QStringLiteral("最近备份：今天 ")));
+        QVERIFY(!label->overdue());
+        // Gone from where it was saved, it no longer counts.
+        QVERIFY(QFile::remove(elsewhere.filePath("by hand.jbk")));
+        label->refresh();
+        QCOMPARE(label->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
+    }
+
+    void theRestoreListsTheAutomaticBackupsAndRestoresThePickedOne_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("a sound backup") << false;
+        QTest::newRow("a damaged backup is refused") << true;
+    }
+    void theRestoreListsTheAutomaticBackupsAndRestoresThePickedOne()
+    {
+        QFETCH(bool, damaged);
+        addBeds(5);
+        const AutoBackup::Outcome five = runAutomaticBackup();
+        QVERIFY(five.written);
+        QVERIFY(QFile::rename(five.file, backupFolder() + "ss-20240301-093000.jbk"));
+        addBeds(6, 200);
+        QVERIFY(runAutomaticBackup().written);
+        QFile::copy(backupFolder() + "ss-20240301-093000.jbk", backupFolder() + "ss-20240101-080000.jbk");
+        if (damaged) {
+            // The header stays sound, so the list shows it; the restore's check refuses it.
+            QFile file(backupFolder() + "ss-20240301-093000.jbk");
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(file.size() / 2);
+            file.write(QByteArray(4096, '\xA5'));
+        }
+        const QByteArray before = folder().readBytes("ss.mdb");
+
+        Shared().CurrentFunctionCode = FunctionCode::Restore;
+        TfrmSmallForm form;
+        QSignalSpy ended(&form, &TfrmSmallForm::programEndRequested);
+        form.setWindowTitle(QStringLiteral("数据恢复"));
+        form.show();
+        auto* list = childOf<QTreeWidget>(&form, "lstBackups");
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QStringList times;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            times << list->topLevelItem(i)->text(0);
+        QVERIFY(times[0].startsWith(QDate::currentDate().toString("yyyy-MM-dd")));
+        QCOMPARE(times.mid(1), (QStringList{"2024-03-01 09:30:00", "2024-01-01 08:00:00"}));
+        QVERIFY(list->topLevelItem(1)->text(1).endsWith(" KB"));
+        QVERIFY(list->selectedItems().isEmpty());
+        if (!damaged)
+            saveScreenshot(&form, "maintenance-restore-list");
+
+        ScriptedFileDialogs files; // asked nothing: the list's pick is the file
+        list->setCurrentItem(list->topLevelItem(1));
+        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(files.asked().isEmpty());
+        QCOMPARE(messages().texts().first(), QStringLiteral("确定要恢复 2024-03-01 09:30:00 的自动备份吗？"));
+        if (damaged) {
+            QCOMPARE(ended.count(), 0);
+            QVERIFY2(messages().lastText().startsWith(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。")),
+                     qPrintable(messages().lastText()));
+            QVERIFY(m_module->dm->ADO.connected());
+            QCOMPARE(folder().readBytes("ss.mdb"), before);
+            return;
+        }
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(messages().lastText().startsWith(QStringLiteral("数据恢复完毕！")));
+        QCOMPARE(countRows(folder().file("ss.mdb"), "baseinfo"), 6);
+        QVERIFY(QFile::exists(backupFolder() + "ss-20240301-093000.jbk")); // the backup stays
+    }
+
+    void theRestoreStillChoosesAFile()
+    {
+        placeBackup("ss-20240101-080000.jbk");
+        Shared().CurrentFunctionCode = FunctionCode::Restore;
+        TfrmSmallForm form;
+        form.show();
+        ScriptedFileDialogs files; // cancelled
+        QVERIFY(clickButton(&form, "btnChooseFile"));
+        QCOMPARE(files.asked().size(), 1);
+        QVERIFY(messages().shown().isEmpty());
+        QVERIFY(m_module->dm->ADO.connected());
+    }
+
+private:
+    TestFolder& folder() { return m_module->folder; }
+    ScriptedMessages& messages() { return m_module->messages; }
+    QString backupFolder() const { return Shared().backupFolder(); }
+
+    void addBeds(int count, int first = 100)
+    {
+        m_module->dm->ADO.begin();
+        for (int i = 0; i < count; ++i)
+            m_module->dm->ADO.execute(
+                QStringLiteral("INSERT INTO baseinfo(id, flag, code) VALUES (%1, 4, 'B%1')").arg(first + i));
+        m_module->dm->ADO.commit();
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // A real backup of the database as it is now, under the name given in the backup folder.
+    void placeBackup(const QString& name)
+    {
+        AutoBackup::Writer writer(m_module->dm->ADO, folder().file("staging"), 1000);
+        WorkControl control([](int) {});
+        const AutoBackup::Outcome outcome = writer.run(control);
+        QVERIFY2(outcome.written, qPrintable(outcome.failure));
+        QDir().mkpath(backupFolder());
+        QVERIFY(QFile::rename(outcome.file, backupFolder() + name));
+    }
+
+    static AutoBackup::Outcome runAutomaticBackup()
+    {
+        TfrmAutoBackup window;
+        return window.run();
+    }
+
+    void login()
+    {
+        onModal<TLoadForm>([](TLoadForm* form) { QVERIFY(clickButton(form, "btnLogin")); });
+        m_shell = std::make_unique<ProgramShell>();
+        m_shell->mainWindow().resize(1280, 800);
+        m_shell->mainWindow().show();
+        QTRY_VERIFY(m_shell->mainWindow().currentChild());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    BackupAgeLabel* ageLabel() { return childOf<BackupAgeLabel>(&m_shell->mainWindow(), "lblBackupAge"); }
+
+    std::unique_ptr<ConnectedModule> m_module;
+    std::unique_ptr<ProgramShell> m_shell;
+};
+
+QTEST_MAIN(AutoBackupTest)
+#include "tst_autobackup.moc"
