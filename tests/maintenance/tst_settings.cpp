@@ -76,6 +76,7 @@ void SettingsTest::start(bool utf8)
         folder.writeBytes("fields.ini", m_fieldsBytes);
     });
     QCOMPARE(Shared().ServerName, QStringLiteral("旧服务器"));
+    Shared().OperatorIsAdministrator = true; // 系统设置 is the administrators'
     m_shell = std::make_unique<ProgramShell>();
     frame().showLogin(LoginResult{QStringLiteral("系统管理员"), Shared().ServerName, QDateTime::currentDateTime()});
 }
