@@ -11,6 +11,8 @@
 #include "common/WindowSteps.h"
 #include "controls/DataGrid.h"
 #include "controls/DataTree.h"
+#include "maintenance/TfrmOperators.h"
+#include "maintenance/TfrmSettings.h"
 #include "maintenance/TfrmSmallForm.h"
 #include "overview/TfrmOverview.h"
 #include "papers/PaperRenderer.h"
@@ -286,6 +288,14 @@ void WindowWalk::maintenance()
     runFunction<TfrmSmallForm>(function(frame, "act_datarestore"), [](TfrmSmallForm* form) {
         savePicture(form, QStringLiteral("maintenance-restore"));
         clickOrStop(form, QStringLiteral("btnCancel"));
+    });
+    runFunction<TfrmSettings>(function(frame, "act_settings"), [](TfrmSettings* form) {
+        savePicture(form, QStringLiteral("maintenance-settings"));
+        clickOrStop(form, QStringLiteral("btnCancel"));
+    });
+    runFunction<TfrmOperators>(function(frame, "act_operators"), [](TfrmOperators* form) {
+        savePicture(form, QStringLiteral("maintenance-operators"));
+        clickOrStop(form, QStringLiteral("btnClose"));
     });
     expectMessages(messages, {}, QStringLiteral("the maintenance pages"));
 }
