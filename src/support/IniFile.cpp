@@ -40,9 +40,6 @@ bool isComment(const QString& trimmed)
 
 } // namespace
 
-namespace {
-
-// Valid UTF-8 with at least one Chinese character: GBK text almost never is.
 bool isChineseUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -54,8 +51,6 @@ bool isChineseUtf8(const QByteArray& bytes)
             return true;
     return false;
 }
-
-} // namespace
 
 IniFile::IniFile(const QString& path) : m_path(path)
 {

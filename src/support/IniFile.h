@@ -45,4 +45,6 @@ private:
 };
 
 QString decodeGbk(const QByteArray& bytes);
+// Valid UTF-8 with at least one Chinese character: GBK text almost never is.
+bool isChineseUtf8(const QByteArray& bytes);
 QByteArray encodeGbk(const QString& text);
