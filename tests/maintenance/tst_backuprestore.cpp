@@ -4,8 +4,10 @@
 #include "app/StartUp.h"
 #include "app/TLoadForm.h"
 #include "common/ConnectedModule.h"
+#include "common/DatabaseFiles.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedFileDialogs.h"
+#include "common/TestArchives.h"
 #include "common/WindowSteps.h"
 #include "maintenance/BackupAnimation.h"
 #include "maintenance/TfrmSmallForm.h"
@@ -19,8 +21,6 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
-#include <archive.h>
-#include <archive_entry.h>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -31,50 +31,6 @@
 #include <thread>
 
 namespace {
-
-// Rows in a table of a database file, read by a connection of its own; -1 when it cannot.
-int countRows(const QString& file, const char* table)
-{
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
-// An archive made with libarchive (zip unless told), holding the members given by name and content.
-void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& members, const QString& format = "zip")
-{
-    archive* zip = archive_write_new();
-    if (format == "7z") {
-        archive_write_set_format_7zip(zip);
-    } else if (format == "tar.gz") {
-        archive_write_set_format_pax_restricted(zip);
-        archive_write_add_filter_gzip(zip);
-    } else {
-        archive_write_set_format_zip(zip);
-    }
-    QVERIFY(archive_write_open_filename(zip, QFile::encodeName(path).constData()) == ARCHIVE_OK);
-    for (const auto& [name, bytes] : members) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, name.toUtf8().constData());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, bytes.size());
-        QVERIFY(archive_write_header(zip, entry) == ARCHIVE_OK);
-        QCOMPARE(archive_write_data(zip, bytes.constData(), size_t(bytes.size())), la_ssize_t(bytes.size()));
-        archive_entry_free(entry);
-    }
-    archive_write_close(zip);
-    archive_write_free(zip);
-}
 
 // A connection of its own to a database file, for a second program touching it meanwhile.
 struct OtherConnection {
@@ -143,19 +99,6 @@ const QStringList kOlderSafetyCopies = {
     "ss-before-restore-20220101-000000-2.mdb", "ss-before-restore-20220101-000000.mdb"};
 const QStringList kNotSafetyCopies = {"ss-before-restore-20200101-000000.mdb.bak", "ss-before-restore-notes.mdb",
                                       "other-before-restore-20200101-000000.mdb"};
-
-// The PRAGMA that connections opened from now on are not allowed to run (none when empty).
-QByteArray g_refusedPragma;
-
-int refusePragma(void*, int action, const char* name, const char*, const char*, const char*)
-{
-    return action == SQLITE_PRAGMA && name && g_refusedPragma == name ? SQLITE_DENY : SQLITE_OK;
-}
-
-int installRefusal(sqlite3* db, const char**, const sqlite3_api_routines*)
-{
-    return sqlite3_set_authorizer(db, refusePragma, nullptr);
-}
 
 QStringList leftovers(const QString& folder)
 {
@@ -423,10 +366,10 @@ private slots:
             write(chosen, jet);
         } else if (kind == "zip-text") {
             chosen = m_backups->filePath("bad.Jbk");
-            writeZip(chosen, {{"ss.mdb", "not a database"}});
+            QVERIFY(writeArchive(chosen, {{"ss.mdb", "not a database"}}));
         } else if (kind == "zip-two") {
             chosen = m_backups->filePath("bad.Jbk");
-            writeZip(chosen, {{"a.mdb", goodBytes}, {"b.mdb", goodBytes}});
+            QVERIFY(writeArchive(chosen, {{"a.mdb", goodBytes}, {"b.mdb", goodBytes}}));
         } else if (kind == "not-zip") {
             chosen = m_backups->filePath("bad.Jbk");
             write(chosen, "plain text, not an archive");
@@ -474,7 +417,7 @@ private slots:
         for (const QString& other : others)
             members.append({other, "not the database"});
         members.insert(members.size() / 2, {member, good.readAll()});
-        writeZip(m_backups->filePath("packed.Jbk"), members, format);
+        QVERIFY(writeArchive(m_backups->filePath("packed.Jbk"), members, format));
         QSignalSpy& ended = restore(m_backups->filePath("packed.Jbk"), MsgAnswer::Ok);
         QVERIFY2(messages().lastText().startsWith(QStringLiteral("数据恢复完毕！\n")),
                  qPrintable(messages().lastText()));
@@ -580,13 +523,7 @@ private slots:
         QFETCH(QByteArray, pragma);
         addBeds(10);
         // The backup's own connection is refused the one statement.
-        g_refusedPragma = pragma;
-        const auto entry = reinterpret_cast<void (*)()>(installRefusal);
-        QCOMPARE(sqlite3_auto_extension(entry), SQLITE_OK);
-        const auto allowAgain = qScopeGuard([entry] {
-            sqlite3_cancel_auto_extension(entry);
-            g_refusedPragma.clear();
-        });
+        const RefusedPragma refused(pragma);
         backup(m_backups->filePath("a.jbk"));
         QCOMPARE(messages().shown().size(), 1);
         QVERIFY2(messages().lastText().contains(QStringLiteral("原因：不能读取数据库的大小")),
