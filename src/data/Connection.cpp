@@ -284,12 +284,14 @@ sqlite3_stmt* Connection::keptStatement(const QString& sqliteSql, const QString&
     return statement;
 }
 
-int Connection::stepOnce(const QString& sqliteSql, const QVariantList& values)
+int Connection::stepOnce(const QString& sqliteSql, const QVariantList& values, QVariant* firstColumn)
 {
     sqlite3_stmt* statement = keptStatement(sqliteSql);
     for (int i = 0; i < values.size(); ++i)
         bindValue(statement, i + 1, values[i]);
     const int rc = sqlite3_step(statement);
+    if (firstColumn)
+        *firstColumn = rc == SQLITE_ROW ? readColumn(statement, 0, FieldType::Text, false) : QVariant();
     const QString reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : sqliteReason(m_db);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -302,6 +304,13 @@ int Connection::run(const QString& sqliteSql, const QVariantList& values)
 {
     stepOnce(sqliteSql, values);
     return sqlite3_changes(m_db);
+}
+
+QVariant Connection::firstValue(const QString& sqliteSql, const QVariantList& values)
+{
+    QVariant value;
+    stepOnce(sqliteSql, values, &value);
+    return value;
 }
 
 bool Connection::hasRow(const QString& sqliteSql, const QVariantList& values)

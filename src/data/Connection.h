@@ -51,9 +51,11 @@ public:
     // SQLite SQL with its values bound to ?1, ?2, ...: prepared at its first use and kept with
     // the connection, so that a statement the program runs again and again is parsed once. The
     // text is fixed (the values are never part of it). run() returns the number of changed rows,
-    // hasRow() whether a select returns a row; a failure is a DatabaseError showing the statement.
+    // hasRow() whether a select returns a row, firstValue() the first column of its first row
+    // (invalid when there is none); a failure is a DatabaseError showing the statement.
     int run(const QString& sqliteSql, const QVariantList& values = {});
     bool hasRow(const QString& sqliteSql, const QVariantList& values = {});
+    QVariant firstValue(const QString& sqliteSql, const QVariantList& values = {});
     // The kept statement of the text, reset and ready for binding; throws DatabaseError (with
     // failurePrefix before SQLite's reason) when it cannot be prepared. Reset it after use, before
     // asking for another: asking may drop the kept set.
@@ -69,7 +71,8 @@ public:
 private:
     void finalizeKeptStatements();
     // Binds the values, steps once and resets; returns SQLITE_ROW or SQLITE_DONE, else throws.
-    int stepOnce(const QString& sqliteSql, const QVariantList& values);
+    // A row's first column goes to `firstColumn` when asked for.
+    int stepOnce(const QString& sqliteSql, const QVariantList& values, QVariant* firstColumn = nullptr);
 
     QString m_connectionString;
     sqlite3* m_db = nullptr;

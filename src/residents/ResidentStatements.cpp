@@ -5,8 +5,6 @@
 #include "data/SqlQuote.h"
 #include "support/FunctionCodes.h"
 
-#include <sqlite3.h>
-
 namespace ResidentStatements {
 
 namespace {
@@ -83,20 +81,13 @@ QString nextSlipNumber(Connection& connection, const QDate& day)
     const QString prefix = day.toString(QStringLiteral("yyyyMMdd")) + u'-';
     // The check-outs of the day are found by the index on the check-out date; numbers are
     // compared as numbers, so that 1000 follows 999.
-    sqlite3_stmt* statement =
-        connection.keptStatement(QStringLiteral("SELECT max(CAST(substr(jsdh, 10) AS INTEGER)) FROM tf1"
-                                                " WHERE tfrq >= ?1 AND tfrq < ?2 AND substr(jsdh, 1, 9) = ?3"));
-    const QByteArray from = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
-    const QByteArray to = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
-    const QByteArray start = prefix.toUtf8();
-    sqlite3_bind_text(statement, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 3, start.constData(), int(start.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(statement);
-    const qint64 highest = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-    sqlite3_reset(statement);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw DatabaseError(connection.lastError(), QStringLiteral("结算单号"));
+    const qint64 highest =
+        connection
+            .firstValue(QStringLiteral("SELECT max(CAST(substr(jsdh, 10) AS INTEGER)) FROM tf1"
+                                       " WHERE tfrq >= ?1 AND tfrq < ?2 AND substr(jsdh, 1, 9) = ?3"),
+                        {day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                         day.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")), prefix})
+            .toLongLong();
     return prefix + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
 }
 
