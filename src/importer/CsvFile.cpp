@@ -70,6 +70,12 @@ QString CsvFile::readLine()
     return m_encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : decodeGbk(bytes);
 }
 
+double CsvFile::fractionRead() const
+{
+    const qint64 size = m_file.size();
+    return size > 0 ? double(m_file.pos()) / double(size) : 1.0;
+}
+
 bool CsvFile::next(QStringList& fields, qint64& line)
 {
     fields.clear();

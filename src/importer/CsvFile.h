@@ -3,11 +3,13 @@
 // separator, a quote or a line break. Read a record at a time, so that memory stays flat.
 #pragma once
 
+#include "importer/ListReader.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
-class CsvFile {
+class CsvFile : public ListReader {
 public:
     enum class Encoding { Gbk, Utf8 };
 
@@ -20,7 +22,8 @@ public:
 
     // The next record's fields and the line it starts on (counted from 1); false at the end.
     // A record whose quotes are never closed is refused with its line (DatabaseError).
-    bool next(QStringList& fields, qint64& line);
+    bool next(QStringList& fields, qint64& line) override;
+    double fractionRead() const override;
 
 private:
     QString readLine();
