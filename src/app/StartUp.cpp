@@ -16,7 +16,7 @@
 #include "controls/WindowHelpers.h"
 #include "controls/WindowPlaces.h"
 #include "data/DataModule.h"
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 #include "support/AppPaths.h"
 #include "support/DataFolder.h"
 #include "support/MessageService.h"

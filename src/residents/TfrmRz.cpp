@@ -21,7 +21,7 @@
 #include "papers/Papers.h"
 #include "residents/ResidentStatements.h"
 #include "residents/Tfrm_editTf.h"
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"

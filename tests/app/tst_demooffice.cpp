@@ -5,7 +5,7 @@
 #include "common/DemoOffice.h"
 #include "data/DataModule.h"
 #include "overview/OverviewFigures.h"
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 #include "support/Settlement.h"
 
 #include <QtTest>

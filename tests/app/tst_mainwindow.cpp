@@ -10,7 +10,7 @@
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
 #include "premises/TfrmFw.h"
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 #include "support/SharedValues.h"
 
 #include <QAction>

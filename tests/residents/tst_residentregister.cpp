@@ -20,7 +20,7 @@
 #include "export/TclassForm.h"
 #include "residents/ResidentStatements.h"
 #include "residents/TfrmRz.h"
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
