@@ -88,10 +88,10 @@ void tst_listimport::importsBeds()
     QCOMPARE(int(outcome.kind), int(ListImport::Kind::Beds));
     QCOMPARE(outcome.report.tables.value(0).written, 2);
     QCOMPARE(outcome.report.leftOut.join(";"), QStringLiteral("列“备注”"));
-    QCOMPARE(
-        folder.rows(QStringLiteral("select id, code, expand10, expand12, expand13, field1, field4, expand30 "
-                                   "from baseinfo where flag=4 and id>5 order by id")),
-        QStringList({QStringLiteral("6|B201-1|False|300|1200.5|10|40|朝南"), QStringLiteral("7|b201-2|False|150|0|0|0|")}));
+    QCOMPARE(folder.rows(QStringLiteral("select id, code, expand10, expand12, expand13, field1, field4, expand30 "
+                                        "from baseinfo where flag=4 and id>5 order by id")),
+             QStringList({QStringLiteral("6|B201-1|False|300|1200.5|10|40|朝南"),
+                          QStringLiteral("7|b201-2|False|150|0|0|0|")}));
     // New identifiers continue above the beds'.
     QCOMPARE(folder.scalar(QStringLiteral("select max(id) from maxvalue where tablename='baseinfo'")).toInt(), 7);
 }
@@ -129,12 +129,13 @@ void tst_listimport::importsResidents()
                                .arg(number));
     QVERIFY2(outcome.written, qPrintable(refusals(outcome).join('\n')));
     QCOMPARE(outcome.acceptable, 2);
-    QCOMPARE(folder.rows(QStringLiteral("select id, istrue, fwcode, xm, bm_id, sfzh, xb, hj, csrq, rzrq, mzrq, "
-                                        "yjqk, fyqk, yj, zdy1 from client_into where id>7 order by id")),
-             QStringList({QStringLiteral("8|True|A101-1|李四|3|%1|男|%2|1990-03-07|2024-03-05|2024-03-05|交|应交|300|12.5")
-                              .arg(number, GetRegionName(QStringLiteral("110101"))),
-                          QStringLiteral("9|True|A101-1|王五|||女|湖南|1980-01-02|2024-03-06 08:30:00|2024-03-06 "
-                                         "08:30:00|交|应交|0|0")}));
+    QCOMPARE(
+        folder.rows(QStringLiteral("select id, istrue, fwcode, xm, bm_id, sfzh, xb, hj, csrq, rzrq, mzrq, "
+                                   "yjqk, fyqk, yj, zdy1 from client_into where id>7 order by id")),
+        QStringList({QStringLiteral("8|True|A101-1|李四|3|%1|男|%2|1990-03-07|2024-03-05|2024-03-05|交|应交|300|12.5")
+                         .arg(number, GetRegionName(QStringLiteral("110101"))),
+                     QStringLiteral("9|True|A101-1|王五|||女|湖南|1980-01-02|2024-03-06 08:30:00|2024-03-06 "
+                                    "08:30:00|交|应交|0|0")}));
     QVERIFY(!GetRegionName(QStringLiteral("110101")).isEmpty());
     QCOMPARE(folder.scalar(QStringLiteral("select expand10 from baseinfo where code='A101-1'")).toBool(), true);
     QCOMPARE(folder.scalar(QStringLiteral("select max(id) from maxvalue where tablename='client_into'")).toInt(), 9);
