@@ -33,6 +33,21 @@ struct Column {
     Cell cell;
 };
 
+// The places of the columns the checks read, in the lists below (keep them in step).
+enum BedColumn { kBedCode = 0 };
+enum ResidentColumn {
+    kBed = 0,
+    kName = 2,
+    kDepartment = 4,
+    kSex = 5,
+    kRegion = 6,
+    kIdentity = 9,
+    kCheckIn = 12,
+    kFreeUntil = 13,
+    kBirth = 14,
+    kDepositState = 15,
+};
+
 QList<Column> chargeColumns(const QStringList& captions, const QString& fieldPrefix)
 {
     QList<Column> columns;
@@ -103,15 +118,18 @@ public:
             throw DatabaseError(QStringLiteral("列表的第一行没有“姓名”或“铺位编号”：列表的第一行要写各列的标题，"
                                                "住户列表要有“姓名”和“铺位编号”，铺位列表要有“铺位编号”"));
         columns = kind == Kind::Beds ? bedColumns(charges) : residentColumns(charges);
-        for (const Column& column : std::as_const(columns))
-            if (!column.caption.isEmpty() && captions.contains(column.caption) && !m_at.contains(column.field))
-                m_at.insert(column.field, captions.value(column.caption));
-        if (kind == Kind::Residents && !m_at.contains(QStringLiteral("fwcode")))
+        QSet<int> used;
+        for (const Column& column : std::as_const(columns)) {
+            // A caption given to two columns (a custom charge named like another) goes to the first.
+            const int at = column.caption.isEmpty() ? -1 : captions.value(column.caption, -1);
+            m_at << (used.contains(at) ? -1 : at);
+            used.insert(at);
+        }
+        if (kind == Kind::Residents && m_at[kBed] < 0)
             throw DatabaseError(QStringLiteral("住户列表没有“铺位编号”列"));
-        if (kind == Kind::Residents && !m_at.contains(QStringLiteral("rzrq")))
+        if (kind == Kind::Residents && m_at[kCheckIn] < 0)
             throw DatabaseError(QStringLiteral("住户列表没有“入住日期”列"));
 
-        const QSet<int> used(m_at.cbegin(), m_at.cend());
         for (int i = 0; i < header.size(); ++i) {
             const QString caption = ListValues::caption(header[i]);
             if (used.contains(i) || caption.isEmpty())
@@ -123,10 +141,10 @@ public:
         }
     }
 
-    // The cell of a field, blanks around it dropped; empty when the list has no such column.
-    QString cell(const QStringList& fields, const QString& field) const
+    // The cell of a column, blanks around it dropped; empty when the list has no such column.
+    QString cell(const QStringList& fields, int column) const
     {
-        const int at = m_at.value(field, -1);
+        const int at = m_at[column];
         return at < 0 ? QString() : fields.value(at).trimmed();
     }
 
@@ -134,7 +152,7 @@ public:
     QList<Column> columns;
 
 private:
-    QHash<QString, int> m_at;
+    QList<int> m_at; // per column, the list's field or -1
 };
 
 QVariant textOrNull(const QString& text)
@@ -142,35 +160,53 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
 }
 
-// The values the columns' cells give, by field; the reason of the first cell that is refused.
-QString readCells(const Layout& layout, const QStringList& fields, QHash<QString, QVariant>& values)
+// The values the cells give, one per column after the `lead` values the caller sets; the reason
+// of the first cell that is refused.
+QString readCells(const Layout& layout, const QStringList& fields, int lead, QVariantList& values)
 {
-    for (const Column& column : layout.columns) {
-        const QString text = layout.cell(fields, column.field);
+    values.resize(lead + layout.columns.size());
+    for (int i = 0; i < layout.columns.size(); ++i) {
+        const Column& column = layout.columns[i];
+        const QString text = layout.cell(fields, i);
         switch (column.cell) {
         case Cell::Text:
-        case Cell::Department: values.insert(column.field, textOrNull(text)); break;
+        case Cell::Department: values[lead + i] = textOrNull(text); break;
         case Cell::Amount: {
             const std::optional<double> amount = ListValues::amount(text);
             if (!amount)
                 return QStringLiteral("%1“%2”输入不正确，请输入数值型").arg(column.caption, text);
-            values.insert(column.field, *amount);
+            values[lead + i] = *amount;
             break;
         }
         case Cell::Date: {
             if (text.isEmpty()) {
-                values.insert(column.field, QVariant(QMetaType(QMetaType::QDateTime)));
+                values[lead + i] = QVariant(QMetaType(QMetaType::QDateTime));
                 break;
             }
             const QDateTime date = ListValues::date(text);
             if (!date.isValid())
                 return QStringLiteral("%1“%2”不是有效的日期").arg(column.caption, text);
-            values.insert(column.field, date);
+            values[lead + i] = date;
             break;
         }
         }
     }
     return {};
+}
+
+// The insert of a record's columns, in their order, after the given leading columns (bound
+// first) and with constant trailing ones. The names are the program's own, never a list's.
+QString insertOf(const QString& table, const QStringList& leading, const QList<Column>& columns,
+                 const QString& trailingNames = {}, const QString& trailingValues = {})
+{
+    QStringList names = leading;
+    for (const Column& column : columns)
+        names << column.field;
+    QStringList places;
+    for (int i = 1; i <= names.size(); ++i)
+        places << QStringLiteral("?%1").arg(i);
+    return QStringLiteral("INSERT INTO %1(%2%3) VALUES(%4%5)")
+        .arg(table, names.join(QStringLiteral(", ")), trailingNames, places.join(QStringLiteral(", ")), trailingValues);
 }
 
 // Rows of baseinfo of one kind by their folded code or name, read once for the whole list.
@@ -197,7 +233,7 @@ qint64 lastId(Connection& connection, const QString& table)
 }
 
 // The checks and writes of one kind of list; check() gives the refusal of a record (empty when
-// it is written), write() stores what check() accepted.
+// it is written), write() stores what check() accepted, finish() what the records imply.
 class Records {
 public:
     virtual ~Records() = default;
@@ -211,6 +247,8 @@ class BedRecords : public Records {
 public:
     BedRecords(Connection& connection, const Layout& layout)
         : m_connection(connection), m_layout(layout),
+          m_insert(insertOf(QStringLiteral("baseinfo"), {QStringLiteral("id")}, layout.columns,
+                            QStringLiteral(", flag, expand10"), QStringLiteral(", 4, 0"))),
           m_known(keyed(connection, QStringLiteral("select code, id from baseinfo where flag=4"))),
           m_nextId(lastId(connection, QStringLiteral("baseinfo")) + 1)
     {
@@ -220,8 +258,7 @@ public:
 
     QString check(const QStringList& fields, qint64 line) override
     {
-        m_values.clear();
-        const QString code = m_layout.cell(fields, QStringLiteral("code"));
+        const QString code = m_layout.cell(fields, kBedCode);
         if (code.isEmpty())
             return QStringLiteral("铺位编号不能为空！");
         const QString key = foldedAsDatabase(code);
@@ -229,7 +266,7 @@ public:
             return QStringLiteral("铺位编号“%1”已经存在").arg(code);
         if (const qint64 first = m_lines.value(key))
             return QStringLiteral("铺位编号“%1”与第 %2 行重复").arg(code).arg(first);
-        const QString refusal = readCells(m_layout, fields, m_values);
+        const QString refusal = readCells(m_layout, fields, 1, m_values);
         if (!refusal.isEmpty())
             return refusal;
         m_lines.insert(key, line);
@@ -238,13 +275,8 @@ public:
 
     void write() override
     {
-        const auto value = [this](const char* field) { return m_values.value(QString::fromLatin1(field)); };
-        m_connection.run(QStringLiteral("INSERT INTO baseinfo(id, flag, code, expand10, expand12, expand13, field1,"
-                                        " field2, field3, field4, field5, field6, expand30)"
-                                        " VALUES(?1, 4, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"),
-                         {m_nextId++, value("code"), false, value("expand12"), value("expand13"), value("field1"),
-                          value("field2"), value("field3"), value("field4"), value("field5"), value("field6"),
-                          value("expand30")});
+        m_values[0] = m_nextId++; // the identifier, bound before the columns
+        m_connection.run(m_insert, m_values);
         ++m_written;
     }
 
@@ -258,9 +290,10 @@ public:
 private:
     Connection& m_connection;
     const Layout& m_layout;
-    const QHash<QString, QVariant> m_known;
-    QHash<QString, qint64> m_lines; // beds of the list so far, with their lines
-    QHash<QString, QVariant> m_values;
+    const QString m_insert;
+    const QHash<QString, QVariant> m_known; // the beds already there, by folded number
+    QHash<QString, qint64> m_lines;         // beds of the list so far, with their lines
+    QVariantList m_values;
     qint64 m_nextId;
     qint64 m_written = 0;
 };
@@ -269,9 +302,13 @@ class ResidentRecords : public Records {
 public:
     ResidentRecords(Connection& connection, const Layout& layout)
         : m_connection(connection), m_layout(layout),
+          // As a check-in the window saves: current, its rent owed, nothing paid for utilities.
+          m_insert(insertOf(QStringLiteral("client_into"), {QStringLiteral("id"), QStringLiteral("istrue")},
+                            layout.columns, QStringLiteral(", fyqk, wyls_gtf, wx, fk"),
+                            QStringLiteral(", '应交', 0, 0, 0"))),
           m_beds(keyed(connection, QStringLiteral("select code, code from baseinfo where flag=4"))),
           m_departments(keyed(connection, QStringLiteral("select name, id from baseinfo where flag=3"))),
-          m_nextId(lastId(connection, QStringLiteral("client_into")) + 1)
+          m_firstId(lastId(connection, QStringLiteral("client_into")) + 1), m_nextId(m_firstId)
     {
     }
 
@@ -279,20 +316,19 @@ public:
 
     QString check(const QStringList& fields, qint64 line) override
     {
-        m_values.clear();
-        const QString bed = m_layout.cell(fields, QStringLiteral("fwcode"));
+        const QString bed = m_layout.cell(fields, kBed);
         if (bed.isEmpty())
             return QStringLiteral("铺位编号不能为空！");
         const QVariant storedBed = m_beds.value(foldedAsDatabase(bed));
         if (storedBed.isNull())
             return QStringLiteral("没有该铺位编号：%1").arg(bed);
-        const QString name = m_layout.cell(fields, QStringLiteral("xm"));
+        const QString name = m_layout.cell(fields, kName);
         if (name.isEmpty())
             return QStringLiteral("姓名不能为空！");
-        QString refusal = readCells(m_layout, fields, m_values);
+        QString refusal = readCells(m_layout, fields, kLead, m_values);
         if (!refusal.isEmpty())
             return refusal;
-        if (m_values.value(QStringLiteral("rzrq")).isNull())
+        if (column(kCheckIn).isNull())
             return QStringLiteral("入住日期不能为空！");
         refusal = department();
         if (refusal.isEmpty())
@@ -300,92 +336,68 @@ public:
         if (!refusal.isEmpty())
             return refusal;
 
-        // The same person on the same bed twice: already living there, or twice in the list.
-        const QString stay = foldedAsDatabase(name) + QChar(0) + foldedAsDatabase(storedBed.toString());
-        if (const qint64 first = m_lines.value(stay))
-            return QStringLiteral("%1 在铺位 %2 的入住与第 %3 行重复").arg(name, bed).arg(first);
-        if (m_connection.hasRow(QStringLiteral("SELECT 1 FROM client_into WHERE xm = ?1 AND fwcode = ?2"
-                                               " AND istrue <> 0 LIMIT 1"),
-                                {name, storedBed}))
+        // The same person on the same bed twice: already living there, or earlier in the list
+        // (whose records are written already, with identifiers from m_firstId on).
+        const QVariant earlier = m_connection.firstValue(
+            QStringLiteral("SELECT id FROM client_into WHERE xm = ?1 AND fwcode = ?2 AND istrue <> 0 LIMIT 1"),
+            {name, storedBed});
+        if (earlier.isValid()) {
+            const qint64 id = earlier.toLongLong();
+            if (id >= m_firstId && id - m_firstId < m_lines.size())
+                return QStringLiteral("%1 在铺位 %2 的入住与第 %3 行重复").arg(name, bed).arg(m_lines[id - m_firstId]);
             return QStringLiteral("%1 已经入住铺位 %2").arg(name, bed);
-        m_lines.insert(stay, line);
-        m_values.insert(QStringLiteral("fwcode"), storedBed);
-        m_values.insert(QStringLiteral("xm"), name);
+        }
+        column(kBed) = storedBed;
+        column(kName) = name;
+        // Free of rent until the day of the check-in unless the list says otherwise, the
+        // deposit paid unless it says otherwise: the window's defaults.
+        if (column(kFreeUntil).isNull())
+            column(kFreeUntil) = column(kCheckIn);
+        if (column(kDepositState).isNull())
+            column(kDepositState) = QStringLiteral("交");
+        m_line = line;
         return {};
     }
 
     void write() override
     {
-        const auto value = [this](const char* field) { return m_values.value(QString::fromLatin1(field)); };
-        // As a check-in the window saves: current, its rent owed, the deposit paid unless the
-        // list says otherwise, free of rent until the day of the check-in unless it says so.
-        const QVariant checkIn = value("rzrq");
-        const QVariant freeUntil = value("mzrq").isNull() ? checkIn : value("mzrq");
-        const QVariant depositState = value("yjqk").isNull() ? QVariant(QStringLiteral("交")) : value("yjqk");
-        m_connection.run(
-            QStringLiteral("INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, zw, sfzh,"
-                           " lxdh, yhzh, rzrq, mzrq, csrq, yjqk, fyqk, yj, zj, zdy1, zdy2, zdy3, zdy4, flxz, memo1,"
-                           " grqkbz, wyls_gtf, wx, fk)"
-                           " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18,"
-                           " ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, 0, 0, 0)"),
-            {m_nextId++,
-             true,
-             value("fwcode"),
-             value("xm"),
-             value("cph"),
-             value("dw"),
-             value("bm_id"),
-             value("xb"),
-             value("hj"),
-             value("xl"),
-             value("zw"),
-             value("sfzh"),
-             value("lxdh"),
-             value("yhzh"),
-             checkIn,
-             freeUntil,
-             value("csrq"),
-             depositState,
-             QStringLiteral("应交"),
-             value("yj"),
-             value("zj"),
-             value("zdy1"),
-             value("zdy2"),
-             value("zdy3"),
-             value("zdy4"),
-             value("flxz"),
-             value("memo1"),
-             value("grqkbz")});
-        m_occupied.insert(value("fwcode").toString());
-        ++m_written;
+        m_values[0] = m_nextId++;
+        m_values[1] = true; // current
+        m_connection.run(m_insert, m_values);
+        m_lines << m_line;
     }
 
     void finish() override
     {
-        if (!m_written)
+        if (m_lines.isEmpty())
             return;
         m_connection.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"),
                          {QStringLiteral("client_into"), m_nextId - 1});
         // The beds of the new residents are occupied now, as a check-in marks its bed.
-        for (const QString& bed : std::as_const(m_occupied))
-            m_connection.run(QStringLiteral("UPDATE baseinfo SET expand10 = ?1 WHERE flag = 4 AND code = ?2"),
-                             {true, bed});
+        m_connection.run(QStringLiteral("UPDATE baseinfo SET expand10 = ?1 WHERE flag = 4 AND code IN"
+                                        " (SELECT fwcode FROM client_into WHERE id >= ?2 AND istrue <> 0)"),
+                         {true, m_firstId});
     }
 
 private:
+    // The identifier and the current mark are bound before the columns.
+    static constexpr int kLead = 2;
+    QVariant& column(int at) { return m_values[kLead + at]; }
+
     // The department named by the list, as its identifier.
     QString department()
     {
-        const QVariant named = m_values.value(QStringLiteral("bm_id"));
-        if (named.isNull())
+        QVariant& value = column(kDepartment);
+        if (value.isNull())
             return {};
-        const QString key = foldedAsDatabase(named.toString());
+        const QString named = value.toString();
+        const QString key = foldedAsDatabase(named);
         if (!m_departments.contains(key))
-            return QStringLiteral("没有该部门：%1").arg(named.toString());
+            return QStringLiteral("没有该部门：%1").arg(named);
         const QVariant id = m_departments.value(key);
         if (id.isNull())
-            return QStringLiteral("部门“%1”不止一个，分不清是哪一个").arg(named.toString());
-        m_values.insert(QStringLiteral("bm_id"), id);
+            return QStringLiteral("部门“%1”不止一个，分不清是哪一个").arg(named);
+        value = id;
         return {};
     }
 
@@ -393,30 +405,31 @@ private:
     // the list leaves empty.
     QString identity()
     {
-        const QString number = m_values.value(QStringLiteral("sfzh")).toString();
+        const QString number = column(kIdentity).toString();
         if (number.isEmpty())
             return {};
         TIDNumInfo info;
         if (!ParseIDNumber(number, info))
             return QStringLiteral("身份证号“%1”无效，请输入有效的身份证号码").arg(number);
-        if (m_values.value(QStringLiteral("csrq")).isNull())
-            m_values.insert(QStringLiteral("csrq"), ValueConversion::naive(info.BirthDate));
-        if (m_values.value(QStringLiteral("xb")).isNull() && (info.Sex == 1 || info.Sex == 2))
-            m_values.insert(QStringLiteral("xb"), info.Sex == 1 ? QStringLiteral("男") : QStringLiteral("女"));
-        if (m_values.value(QStringLiteral("hj")).isNull() && FillRegionName(info))
-            m_values.insert(QStringLiteral("hj"), info.RegionName);
+        if (column(kBirth).isNull())
+            column(kBirth) = ValueConversion::naive(info.BirthDate);
+        if (column(kSex).isNull() && (info.Sex == 1 || info.Sex == 2))
+            column(kSex) = info.Sex == 1 ? QStringLiteral("男") : QStringLiteral("女");
+        if (column(kRegion).isNull() && FillRegionName(info))
+            column(kRegion) = info.RegionName;
         return {};
     }
 
     Connection& m_connection;
     const Layout& m_layout;
+    const QString m_insert;
     const QHash<QString, QVariant> m_beds;        // folded number -> the number as stored
     const QHash<QString, QVariant> m_departments; // folded name -> id (null when ambiguous)
-    QHash<QString, qint64> m_lines;               // name and bed of the list so far, with their lines
-    QSet<QString> m_occupied;
-    QHash<QString, QVariant> m_values;
+    const qint64 m_firstId;
     qint64 m_nextId;
-    qint64 m_written = 0;
+    QList<qint64> m_lines; // the line of each record written, by identifier from m_firstId
+    qint64 m_line = 0;
+    QVariantList m_values;
 };
 
 QStringList chargeCaptions(const SharedValues& shared)
