@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <limits>
 
 namespace {
 
@@ -77,12 +78,14 @@ bool XlsxFile::next(QStringList& fields, qint64& line)
         if (token == QXmlStreamReader::StartElement && m_xml.name() == u"row") {
             const QStringView number = m_xml.attributes().value(QLatin1String("r"));
             if (number.isEmpty()) {
+                if (m_row == std::numeric_limits<qint64>::max())
+                    failRow(QStringLiteral("行号太大"));
                 ++m_row;
             } else {
                 bool ok = false;
                 const qint64 row = number.toLongLong(&ok);
                 if (!ok || row < 1) {
-                    ++m_row;
+                    m_row = m_row < std::numeric_limits<qint64>::max() ? m_row + 1 : m_row;
                     failRow(QStringLiteral("行号“%1”无法识别").arg(number));
                 }
                 m_row = row;
