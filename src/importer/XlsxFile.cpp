@@ -64,8 +64,8 @@ double XlsxFile::fractionRead() const
 {
     if (m_done)
         return 1.0;
-    if (m_sheet->size() > 0)
-        return std::clamp(double(m_sheet->delivered()) / double(m_sheet->size()), 0.0, 1.0);
+    if (m_sheet->entrySize() > 0)
+        return std::clamp(double(m_sheet->delivered()) / double(m_sheet->entrySize()), 0.0, 1.0);
     const la_int64_t position = archive_filter_bytes(m_archive->handle, -1);
     return m_fileSize > 0 ? std::clamp(double(position) / double(m_fileSize), 0.0, 1.0) : 0.0;
 }

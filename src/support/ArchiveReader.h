@@ -34,7 +34,7 @@ public:
     bool atEnd() const override { return m_finished && QIODevice::atEnd(); }
     // The member's bytes read so far, and its size when the archive tells it (else -1).
     qint64 delivered() const { return m_delivered; }
-    qint64 size() const override { return m_size; }
+    qint64 entrySize() const { return m_size; }
     // True when libarchive failed before the member's end; the reason is the reader's error().
     bool failed() const { return m_failed; }
 
