@@ -1,45 +1,14 @@
 // Reading the database out of an archive chosen for a restore.
 #include "support/ArchiveMember.h"
 
+#include "support/ArchiveReader.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <archive.h>
 #include <archive_entry.h>
-#include <cerrno>
-
-// A reader of an archive of any format and compression, freed when it goes.
-struct ArchiveReader {
-    archive* handle = archive_read_new();
-    ~ArchiveReader() { archive_read_free(handle); }
-    bool open(const QString& path)
-    {
-        archive_read_support_filter_all(handle);
-        archive_read_support_format_all(handle);
-        return archive_read_open_filename(handle, QFile::encodeName(path).constData(), 1 << 16) == ARCHIVE_OK;
-    }
-    // What went wrong, in the user's words, with libarchive's own in brackets.
-    QString error() const
-    {
-        const char* text = archive_error_string(handle);
-        if (!text)
-            return QStringLiteral("无法读取压缩文件");
-        QString what;
-        switch (archive_errno(handle)) {
-        case EILSEQ: // what libarchive reports for a file that is no archive it knows, or a damaged one
-            what = QStringLiteral("不是能识别的压缩文件，或压缩文件已损坏");
-            break;
-        case ENOENT: what = QStringLiteral("文件不存在"); break;
-        case EACCES:
-        case EPERM: what = QStringLiteral("没有读取文件的权限"); break;
-        case ENOSPC: what = QStringLiteral("磁盘已满"); break;
-        case EIO: what = QStringLiteral("读写磁盘出错"); break;
-        default: what = QStringLiteral("压缩文件读取出错"); break;
-        }
-        return QStringLiteral("%1（%2）").arg(what, QString::fromLocal8Bit(text));
-    }
-};
 
 namespace {
 
