@@ -9,6 +9,7 @@
 #include "importer/CsvFile.h"
 #include "importer/ListReader.h"
 #include "importer/ListValues.h"
+#include "importer/XlsxFile.h"
 #include "support/AppPaths.h"
 #include "support/SettingsFiles.h"
 #include "support/SharedValues.h"
@@ -160,8 +161,8 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
 }
 
-// The values the cells give, one per column after the `lead` values the caller sets; the reason
-// of the first cell that is refused.
+// The values the cells give, one per column after the `lead` values the caller sets (an empty
+// cell is null, as an untouched entry field is); the reason of the first cell that is refused.
 QString readCells(const Layout& layout, const QStringList& fields, int lead, QVariantList& values)
 {
     values.resize(lead + layout.columns.size());
@@ -172,6 +173,10 @@ QString readCells(const Layout& layout, const QStringList& fields, int lead, QVa
         case Cell::Text:
         case Cell::Department: values[lead + i] = textOrNull(text); break;
         case Cell::Amount: {
+            if (text.isEmpty()) {
+                values[lead + i] = QVariant(QMetaType(QMetaType::Double));
+                break;
+            }
             const std::optional<double> amount = ListValues::amount(text);
             if (!amount)
                 return QStringLiteral("%1“%2”输入不正确，请输入数值型").arg(column.caption, text);
@@ -269,6 +274,10 @@ public:
         const QString refusal = readCells(m_layout, fields, 1, m_values);
         if (!refusal.isEmpty())
             return refusal;
+        // A new bed's charges start at 0, as the bed register's entry starts them.
+        for (int i = 0; i < m_layout.columns.size(); ++i)
+            if (m_layout.columns[i].cell == Cell::Amount && m_values[1 + i].isNull())
+                m_values[1 + i] = 0.0;
         m_lines.insert(key, line);
         return {};
     }
@@ -445,11 +454,13 @@ QStringList chargeCaptions(const SharedValues& shared)
 bool isListFile(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt");
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt") || suffix == QLatin1String("xlsx");
 }
 
 std::unique_ptr<ListReader> openList(const QString& path)
 {
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<XlsxFile>(path);
     return std::make_unique<CsvFile>(path);
 }
 

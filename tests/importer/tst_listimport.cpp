@@ -135,7 +135,7 @@ void tst_listimport::importsResidents()
         QStringList({QStringLiteral("8|True|A101-1|李四|3|%1|男|%2|1990-03-07|2024-03-05|2024-03-05|交|应交|300|12.5")
                          .arg(number, GetRegionName(QStringLiteral("110101"))),
                      QStringLiteral("9|True|A101-1|王五|||女|湖南|1980-01-02|2024-03-06 08:30:00|2024-03-06 "
-                                    "08:30:00|交|应交|0|0")}));
+                                    "08:30:00|交|应交||")}));
     QVERIFY(!GetRegionName(QStringLiteral("110101")).isEmpty());
     QCOMPARE(folder.scalar(QStringLiteral("select expand10 from baseinfo where code='A101-1'")).toBool(), true);
     QCOMPARE(folder.scalar(QStringLiteral("select max(id) from maxvalue where tablename='client_into'")).toInt(), 9);

@@ -18,6 +18,7 @@
 #include "controls/DBLookupCombo.h"
 #include "controls/DataGrid.h"
 #include "export/TclassForm.h"
+#include "importer/ListImport.h"
 #include "residents/ResidentStatements.h"
 #include "residents/TfrmRz.h"
 #include "support/SharedValues.h"
@@ -69,6 +70,7 @@ private slots:
     void enterMovesOnButNotOutOfTheMemo();
     void closingWhileCheckingInDiscardsTheEntry();
     void exportWritesTheResidentList();
+    void exportedListImportsAgain();
     void toolbarActionOpensTheRegister();
 
 private:
@@ -695,6 +697,34 @@ void ResidentRegisterTest::exportWritesTheResidentList()
     QCOMPARE(book.rowCount(), 5);
     QCOMPARE(book.rowValues(0).mid(0, 5), (QStringList{"铺位编号", "单位", "姓名", "工号", "部门"}));
     QCOMPARE(book.rowValues(1).mid(0, 5), (QStringList{"A102", "一车间", "张三", "G001", "行政部"}));
+}
+
+void ResidentRegisterTest::exportedListImportsAgain()
+{
+    ScriptedOpener opener;
+    QVERIFY(triggerAction(child<QMenu>("PopupMenu1")->actions().constLast()));
+    // Another office with the same beds, departments and charges, and nobody living there yet.
+    TestFolder office;
+    office.writeBytes("fields.ini", m_folder->readBytes("fields.ini"));
+    for (const char* bed : {"A101", "A102", "B201"})
+        office.exec(QStringLiteral("insert into baseinfo(flag, code) values (4, '%1')").arg(QLatin1String(bed)));
+    office.exec(QStringLiteral("insert into baseinfo(id, flag, name) values (10, 3, '行政部')"));
+    office.exec(QStringLiteral("insert into baseinfo(id, flag, name) values (11, 3, '工程部')"));
+    ListImport::Options options;
+    options.allowRefused = true;
+    const ListImport::Outcome outcome = ListImport::intoFolder(TclassForm::exportPath(), office.path(), options);
+    QVERIFY(outcome.written);
+    // Those the register lists without a bed or a check-in date are named; the others come in
+    // with every value the list shows.
+    QStringList reasons;
+    for (const ImportReport::Refused& refused : outcome.report.refused)
+        reasons << refused.reason;
+    reasons.sort();
+    QCOMPARE(reasons, (QStringList{"入住日期不能为空！", "入住日期不能为空！", "铺位编号不能为空！"}));
+    const QString shown = QStringLiteral("select fwcode, xm, cph, dw, bm_id, xb, hj, xl, yj, zj, zdy1, zdy2, zdy4 "
+                                         "from client_into where istrue=true and xm='张三'");
+    QCOMPARE(office.rows(shown), m_folder->rows(shown));
+    QCOMPARE(office.rows(QStringLiteral("select rzrq from client_into")), QStringList{"2026-03-01"});
 }
 
 void ResidentRegisterTest::toolbarActionOpensTheRegister()
