@@ -1,6 +1,6 @@
 #include "bench_ascidnum.h"
 
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,6 +8,7 @@
 #include "bench_data.h"
 #include "bench_export.h"
 #include "bench_import.h"
+#include "bench_listimport.h"
 #include "bench_maintenance.h"
 #include "bench_overview.h"
 #include "bench_papers.h"
@@ -53,5 +54,7 @@ int main(int argc, char* argv[])
         runStartupBench();
     if (wanted("import"))
         runImportBench(qEnvironmentVariable("QITANG_JET_LARGE", QStringLiteral(QITANG_JET_LARGE)));
+    if (wanted("import") || wanted("listimport"))
+        runListImportBench();
     return 0;
 }

@@ -2,7 +2,7 @@
 // as an identity number (Latin-1 and UTF-8 readings) and as the bytes of a region file, which is
 // then searched for its own codes and for the number's region. A broken invariant aborts.
 
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 
 #include <QByteArray>
 #include <QFile>

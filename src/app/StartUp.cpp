@@ -16,13 +16,13 @@
 #include "controls/WindowHelpers.h"
 #include "controls/WindowPlaces.h"
 #include "data/DataModule.h"
-#include "residents/ascidnum.h"
 #include "support/AppPaths.h"
 #include "support/DataFolder.h"
 #include "support/MessageService.h"
 #include "support/ProcessSetup.h"
 #include "support/SharedValues.h"
 #include "support/TclassAllClass.h"
+#include "support/ascidnum.h"
 
 #include <QAction>
 #include <QLibraryInfo>

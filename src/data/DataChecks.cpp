@@ -21,9 +21,7 @@ bool CheckAllNotEmpty(const QStringList& values, const QStringList& labels)
     return true;
 }
 
-namespace {
-
-bool parseNumeric(const QString& text, double* value)
+bool ParseNumeric(const QString& text, double* value)
 {
     static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
     const QString t = text.isEmpty() ? QStringLiteral("0") : text;
@@ -36,11 +34,9 @@ bool parseNumeric(const QString& text, double* value)
     return ok;
 }
 
-} // namespace
-
 bool CheckNumeric(const QString& text)
 {
-    if (parseNumeric(text, nullptr))
+    if (ParseNumeric(text, nullptr))
         return true;
     showInfo(QStringLiteral("输入不正确，请输入数值型！"));
     return false;
@@ -49,7 +45,7 @@ bool CheckNumeric(const QString& text)
 double NumericValue(const QString& text)
 {
     double value = 0;
-    return parseNumeric(text, &value) ? value : 0;
+    return ParseNumeric(text, &value) ? value : 0;
 }
 
 void ReopenQuery(Dataset& query)

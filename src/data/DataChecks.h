@@ -15,6 +15,8 @@ bool CheckAllNotEmpty(const QStringList& values, const QStringList& labels);
 bool CheckNumeric(const QString& text);
 // The number CheckNumeric accepts, 0 for an empty text.
 double NumericValue(const QString& text);
+// Whether CheckNumeric accepts the text, without a message; the number goes to `value`.
+bool ParseNumeric(const QString& text, double* value);
 
 // Query object steps shared by the windows.
 void ReopenQuery(Dataset& query);

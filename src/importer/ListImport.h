@@ -19,9 +19,10 @@ namespace ListImport {
 enum class Kind { Beds, Residents };
 
 struct Options {
-    bool allowRefused = false; // the good records are written although some were refused
-    bool dryRun = false;       // everything is checked and counted, nothing is kept
-    int sampleRecords = 0;     // how many of the first records to keep in the outcome
+    bool allowRefused = false;  // the good records are written although some were refused
+    bool dryRun = false;        // everything is checked and counted, nothing is kept
+    int sampleRecords = 0;      // how many of the first records to keep in the outcome
+    QStringList chargeCaptions; // the four custom charges' captions; empty: the program's own
 };
 
 // One of the first records, as the list has it, with why it was refused (empty when not).
@@ -34,9 +35,10 @@ struct SampleRecord {
 struct Outcome {
     ImportReport report;
     Kind kind = Kind::Residents;
-    QStringList header;           // the list's captions, in its order
-    QList<SampleRecord> sample;   // the first records, refused ones with their reasons
-    bool written = false;         // the records are in the database
+    QStringList header;         // the list's captions, in its order
+    QList<SampleRecord> sample; // the first records, refused ones with their reasons
+    qint64 acceptable = 0;      // records that passed every check
+    bool written = false;       // the records are in the database
 };
 
 // Whether the file is a list (by its name: .csv, .txt or .xlsx).

@@ -5,6 +5,7 @@
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
 #include "data/SqliteStatement.h"
+#include "data/TextCompare.h"
 #include "data/Transaction.h"
 
 #include <QSet>
@@ -33,16 +34,6 @@ QString trimmedNumber(QStringView part)
     while (end > begin && isBlank(part[end - 1]))
         --end;
     return part.mid(begin, end - begin).toString();
-}
-
-// The database compares codes with its NOCASE collation, which folds ASCII letters only.
-QString foldedAsDatabase(const QString& number)
-{
-    QString folded = number;
-    for (QChar& c : folded)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return folded;
 }
 
 // Steps a statement that gives no rows and makes it ready for the next use.

@@ -5,9 +5,11 @@
 #include "data/Dataset.h"
 #include "data/JetSql.h"
 #include "data/ValueConversion.h"
+#include "importer/ListImport.h"
 #include "importer/OldDataImport.h"
 #include "support/AppPaths.h"
 #include "support/DataFolder.h"
+#include "support/ascidnum.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,14 +36,16 @@ QString usageText()
         "  qitang-admin copy 来源文件夹 目标文件夹              把来源的 ss.mdb 完整复制到目标文件夹（目标不能已有 "
         "ss.mdb）\n"
         "  qitang-admin import 文件 目标文件夹 [--replace] [--allow-refused]\n"
-        "                                                       把旧版程序的 ss.mdb 或 .jbk 备份导入目标文件夹\n"
+        "                                                       把旧版程序的 ss.mdb 或 .jbk 备份导入目标文件夹；\n"
+        "                                                       铺位或住户列表（.csv、.xlsx）加入目标文件夹的数据库\n"
         "  qitang-admin --help                                  显示这段说明\n"
         "\n"
         "没有给出文件夹时，使用程序的数据文件夹：--data 给出的文件夹；程序所在文件夹里有 ss.mdb 时就是它；\n"
         "否则是 $XDG_DATA_HOME/qitang（未设置时为 ~/.local/share/qitang）。\n"
         "sql 查询时按列用制表符分隔输出各行，第一行是列名；其他语句输出改动的行数。\n"
         "import 输出每个表读入和写入的行数、每一条拒收的行及原因；目标已有铺位或住户时要加 --replace\n"
-        "（原数据库保留为带日期的安全副本）；有拒收的行时不写入任何内容并返回非零，除非加 --allow-refused。\n");
+        "（原数据库保留为带日期的安全副本）；有拒收的行时不写入任何内容并返回非零，除非加 --allow-refused。\n"
+        "列表按第一行的列标题对应各列（与铺位登记、入住登记窗口的列标题相同），只增加记录，不用 --replace。\n");
 }
 
 int usage()
@@ -99,6 +103,38 @@ int copyFolder(const QString& from, const QString& to)
     return 0;
 }
 
+// A list of beds or residents added to the folder's database.
+int importList(const QString& file, const QString& folder, bool allowRefused)
+{
+    // What an identity number tells includes the home region, from the installed region table.
+    LoadRegionCodes(DataFolder::dataOrInstalledFile(AppPaths::withTrailingSeparator(folder),
+                                                    DataFolder::installedFolder(QCoreApplication::applicationDirPath()),
+                                                    QStringLiteral("regioncode.dat")));
+    ListImport::Options options;
+    options.allowRefused = allowRefused;
+    int shown = -1;
+    const ListImport::Outcome outcome = ListImport::intoFolder(file, folder, options, [&shown](double read) {
+        const int percent = int(read * 100);
+        if (percent / 10 != shown / 10)
+            print(stderr, QStringLiteral("已读 %1%\n").arg(percent));
+        shown = percent;
+    });
+    for (const QString& line : outcome.report.lines())
+        print(stdout, line + '\n');
+    if (!outcome.written) {
+        if (!outcome.report.refused.isEmpty())
+            print(stderr, QStringLiteral("有 %1 行被拒收，没有写入任何内容（要写入其余的行，请加 --allow-refused）\n")
+                              .arg(outcome.report.refused.size()));
+        else
+            print(stderr, QStringLiteral("列表中没有可导入的记录\n"));
+        return 1;
+    }
+    print(stdout, QStringLiteral("已导入 %1 行到 %2\n")
+                      .arg(outcome.acceptable)
+                      .arg(QDir::toNativeSeparators(databaseIn(folder))));
+    return 0;
+}
+
 int importFile(QStringList args)
 {
     OldDataImport::Options options;
@@ -106,6 +142,13 @@ int importFile(QStringList args)
     options.allowRefused = args.removeAll(QStringLiteral("--allow-refused")) > 0;
     if (args.size() != 2)
         return usage();
+    if (ListImport::isListFile(args[0])) {
+        if (options.replace) {
+            print(stderr, QStringLiteral("列表只在已有的记录上增加，不能加 --replace\n"));
+            return 2;
+        }
+        return importList(args[0], args[1], options.allowRefused);
+    }
     int shown = -1;
     const OldDataImport::Outcome outcome =
         OldDataImport::intoFolder(args[0], args[1], options, [&shown](qint64 done, qint64 total) {

@@ -5,8 +5,8 @@
 #include "common/DemoOffice.h"
 #include "data/DataModule.h"
 #include "overview/OverviewFigures.h"
-#include "residents/ascidnum.h"
 #include "support/Settlement.h"
+#include "support/ascidnum.h"
 
 #include <QtTest>
 

@@ -10,8 +10,8 @@
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
 #include "premises/TfrmFw.h"
-#include "residents/ascidnum.h"
 #include "support/SharedValues.h"
+#include "support/ascidnum.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

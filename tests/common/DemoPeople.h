@@ -1,6 +1,6 @@
 #pragma once
 
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 
 #include <QDate>
 #include <QList>

@@ -20,8 +20,8 @@
 #include "export/TclassForm.h"
 #include "residents/ResidentStatements.h"
 #include "residents/TfrmRz.h"
-#include "residents/ascidnum.h"
 #include "support/SharedValues.h"
+#include "support/ascidnum.h"
 
 #include <QAction>
 #include <QLabel>

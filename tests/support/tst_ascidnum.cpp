@@ -1,4 +1,4 @@
-#include "residents/ascidnum.h"
+#include "support/ascidnum.h"
 
 #include <QFile>
 #include <QStringEncoder>

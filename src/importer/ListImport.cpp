@@ -1,0 +1,527 @@
+#include "importer/ListImport.h"
+
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+#include "data/Dataset.h"
+#include "data/TextCompare.h"
+#include "data/Transaction.h"
+#include "data/ValueConversion.h"
+#include "importer/CsvFile.h"
+#include "importer/ListReader.h"
+#include "importer/ListValues.h"
+#include "support/AppPaths.h"
+#include "support/SettingsFiles.h"
+#include "support/SharedValues.h"
+#include "support/ascidnum.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace ListImport {
+
+namespace {
+
+enum class Cell { Text, Amount, Date, Department };
+
+// A column of the register windows: the caption a list names it by, the stored field, and how
+// its cells are read.
+struct Column {
+    QString caption;
+    QString field;
+    Cell cell;
+};
+
+// The places of the columns the checks read, in the lists below (keep them in step).
+enum BedColumn { kBedCode = 0 };
+enum ResidentColumn {
+    kBed = 0,
+    kName = 2,
+    kDepartment = 4,
+    kSex = 5,
+    kRegion = 6,
+    kIdentity = 9,
+    kCheckIn = 12,
+    kFreeUntil = 13,
+    kBirth = 14,
+    kDepositState = 15,
+};
+
+QList<Column> chargeColumns(const QStringList& captions, const QString& fieldPrefix)
+{
+    QList<Column> columns;
+    for (int i = 0; i < 4; ++i)
+        columns.append({captions.value(i), fieldPrefix + QString::number(i + 1), Cell::Amount});
+    return columns;
+}
+
+// The bed register's columns.
+QList<Column> bedColumns(const QStringList& charges)
+{
+    QList<Column> columns = {{QStringLiteral("铺位编号"), QStringLiteral("code"), Cell::Text},
+                             {QStringLiteral("押金"), QStringLiteral("expand12"), Cell::Amount},
+                             {QStringLiteral("标准月租"), QStringLiteral("expand13"), Cell::Amount}};
+    columns << chargeColumns(charges, QStringLiteral("field"));
+    columns << Column{QStringLiteral("开水器公摊电费"), QStringLiteral("field5"), Cell::Amount}
+            << Column{QStringLiteral("外用冷水公摊水费"), QStringLiteral("field6"), Cell::Amount}
+            << Column{QStringLiteral("详细说明"), QStringLiteral("expand30"), Cell::Text};
+    return columns;
+}
+
+// The resident register's columns: its grid's and those of its entry pages.
+QList<Column> residentColumns(const QStringList& charges)
+{
+    QList<Column> columns = {
+        {QStringLiteral("铺位编号"), QStringLiteral("fwcode"), Cell::Text},
+        {QStringLiteral("单位"), QStringLiteral("dw"), Cell::Text},
+        {QStringLiteral("姓名"), QStringLiteral("xm"), Cell::Text},
+        {QStringLiteral("工号"), QStringLiteral("cph"), Cell::Text},
+        {QStringLiteral("部门"), QStringLiteral("bm_id"), Cell::Department},
+        {QStringLiteral("性别"), QStringLiteral("xb"), Cell::Text},
+        {QStringLiteral("户籍"), QStringLiteral("hj"), Cell::Text},
+        {QStringLiteral("学历"), QStringLiteral("xl"), Cell::Text},
+        {QStringLiteral("职务"), QStringLiteral("zw"), Cell::Text},
+        {QStringLiteral("身份证号"), QStringLiteral("sfzh"), Cell::Text},
+        {QStringLiteral("联系电话"), QStringLiteral("lxdh"), Cell::Text},
+        {QStringLiteral("账号"), QStringLiteral("yhzh"), Cell::Text},
+        {QStringLiteral("入住日期"), QStringLiteral("rzrq"), Cell::Date},
+        {QStringLiteral("免租截止日期"), QStringLiteral("mzrq"), Cell::Date},
+        {QStringLiteral("出生日期"), QStringLiteral("csrq"), Cell::Date},
+        {QStringLiteral("押金情况"), QStringLiteral("yjqk"), Cell::Text},
+        {QStringLiteral("押金"), QStringLiteral("yj"), Cell::Amount},
+        {QStringLiteral("标准月租"), QStringLiteral("zj"), Cell::Amount},
+        {QStringLiteral("分类性质"), QStringLiteral("flxz"), Cell::Text},
+        {QStringLiteral("住宿期间情况"), QStringLiteral("memo1"), Cell::Text},
+        {QStringLiteral("个人情况"), QStringLiteral("grqkbz"), Cell::Text},
+    };
+    columns << chargeColumns(charges, QStringLiteral("zdy"));
+    return columns;
+}
+
+// Which of the list's fields holds each column, by the captions of its header.
+class Layout {
+public:
+    Layout(const QStringList& header, const QStringList& charges, ImportReport& report)
+    {
+        QHash<QString, int> captions;
+        for (int i = 0; i < header.size(); ++i) {
+            const QString caption = ListValues::caption(header[i]);
+            if (!caption.isEmpty() && !captions.contains(caption))
+                captions.insert(caption, i);
+        }
+        if (captions.contains(QStringLiteral("姓名")))
+            kind = Kind::Residents;
+        else if (captions.contains(QStringLiteral("铺位编号")))
+            kind = Kind::Beds;
+        else
+            throw DatabaseError(QStringLiteral("列表的第一行没有“姓名”或“铺位编号”：列表的第一行要写各列的标题，"
+                                               "住户列表要有“姓名”和“铺位编号”，铺位列表要有“铺位编号”"));
+        columns = kind == Kind::Beds ? bedColumns(charges) : residentColumns(charges);
+        QSet<int> used;
+        for (const Column& column : std::as_const(columns)) {
+            // A caption given to two columns (a custom charge named like another) goes to the first.
+            const int at = column.caption.isEmpty() ? -1 : captions.value(column.caption, -1);
+            m_at << (used.contains(at) ? -1 : at);
+            used.insert(at);
+        }
+        if (kind == Kind::Residents && m_at[kBed] < 0)
+            throw DatabaseError(QStringLiteral("住户列表没有“铺位编号”列"));
+        if (kind == Kind::Residents && m_at[kCheckIn] < 0)
+            throw DatabaseError(QStringLiteral("住户列表没有“入住日期”列"));
+
+        for (int i = 0; i < header.size(); ++i) {
+            const QString caption = ListValues::caption(header[i]);
+            if (used.contains(i) || caption.isEmpty())
+                continue;
+            if (kind == Kind::Beds && caption == QStringLiteral("已入住"))
+                report.notes << QStringLiteral("“已入住”一列不导入：铺位是否有人由住户记录决定");
+            else
+                report.leftOut << QStringLiteral("列“%1”").arg(header[i].trimmed());
+        }
+    }
+
+    // The cell of a column, blanks around it dropped; empty when the list has no such column.
+    QString cell(const QStringList& fields, int column) const
+    {
+        const int at = m_at[column];
+        return at < 0 ? QString() : fields.value(at).trimmed();
+    }
+
+    Kind kind = Kind::Residents;
+    QList<Column> columns;
+
+private:
+    QList<int> m_at; // per column, the list's field or -1
+};
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+// The values the cells give, one per column after the `lead` values the caller sets; the reason
+// of the first cell that is refused.
+QString readCells(const Layout& layout, const QStringList& fields, int lead, QVariantList& values)
+{
+    values.resize(lead + layout.columns.size());
+    for (int i = 0; i < layout.columns.size(); ++i) {
+        const Column& column = layout.columns[i];
+        const QString text = layout.cell(fields, i);
+        switch (column.cell) {
+        case Cell::Text:
+        case Cell::Department: values[lead + i] = textOrNull(text); break;
+        case Cell::Amount: {
+            const std::optional<double> amount = ListValues::amount(text);
+            if (!amount)
+                return QStringLiteral("%1“%2”输入不正确，请输入数值型").arg(column.caption, text);
+            values[lead + i] = *amount;
+            break;
+        }
+        case Cell::Date: {
+            if (text.isEmpty()) {
+                values[lead + i] = QVariant(QMetaType(QMetaType::QDateTime));
+                break;
+            }
+            const QDateTime date = ListValues::date(text);
+            if (!date.isValid())
+                return QStringLiteral("%1“%2”不是有效的日期").arg(column.caption, text);
+            values[lead + i] = date;
+            break;
+        }
+        }
+    }
+    return {};
+}
+
+// The insert of a record's columns, in their order, after the given leading columns (bound
+// first) and with constant trailing ones. The names are the program's own, never a list's.
+QString insertOf(const QString& table, const QStringList& leading, const QList<Column>& columns,
+                 const QString& trailingNames = {}, const QString& trailingValues = {})
+{
+    QStringList names = leading;
+    for (const Column& column : columns)
+        names << column.field;
+    QStringList places;
+    for (int i = 1; i <= names.size(); ++i)
+        places << QStringLiteral("?%1").arg(i);
+    return QStringLiteral("INSERT INTO %1(%2%3) VALUES(%4%5)")
+        .arg(table, names.join(QStringLiteral(", ")), trailingNames, places.join(QStringLiteral(", ")), trailingValues);
+}
+
+// Rows of baseinfo of one kind by their folded code or name, read once for the whole list.
+QHash<QString, QVariant> keyed(Connection& connection, const QString& jetSql)
+{
+    Dataset rows(connection, QStringLiteral("listLookup"));
+    rows.setSql(jetSql);
+    rows.open();
+    QHash<QString, QVariant> out;
+    const int count = rows.recordCount();
+    for (int row = 0; row < count; ++row) {
+        const QString key = foldedAsDatabase(rows.valueAt(row, 0).toString().trimmed());
+        // A key twice (two departments of one name) cannot be told apart: it maps to nothing.
+        out.insert(key, out.contains(key) ? QVariant() : rows.valueAt(row, 1));
+    }
+    return out;
+}
+
+qint64 lastId(Connection& connection, const QString& table)
+{
+    const QVariant last =
+        connection.firstValue(QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"), {table});
+    return last.isNull() ? 0 : last.toLongLong();
+}
+
+// The checks and writes of one kind of list; check() gives the refusal of a record (empty when
+// it is written), write() stores what check() accepted, finish() what the records imply.
+class Records {
+public:
+    virtual ~Records() = default;
+    virtual QString check(const QStringList& fields, qint64 line) = 0;
+    virtual void write() = 0;
+    virtual void finish() = 0;
+    virtual QString table() const = 0;
+};
+
+class BedRecords : public Records {
+public:
+    BedRecords(Connection& connection, const Layout& layout)
+        : m_connection(connection), m_layout(layout),
+          m_insert(insertOf(QStringLiteral("baseinfo"), {QStringLiteral("id")}, layout.columns,
+                            QStringLiteral(", flag, expand10"), QStringLiteral(", 4, 0"))),
+          m_known(keyed(connection, QStringLiteral("select code, id from baseinfo where flag=4"))),
+          m_nextId(lastId(connection, QStringLiteral("baseinfo")) + 1)
+    {
+    }
+
+    QString table() const override { return QStringLiteral("铺位"); }
+
+    QString check(const QStringList& fields, qint64 line) override
+    {
+        const QString code = m_layout.cell(fields, kBedCode);
+        if (code.isEmpty())
+            return QStringLiteral("铺位编号不能为空！");
+        const QString key = foldedAsDatabase(code);
+        if (m_known.contains(key))
+            return QStringLiteral("铺位编号“%1”已经存在").arg(code);
+        if (const qint64 first = m_lines.value(key))
+            return QStringLiteral("铺位编号“%1”与第 %2 行重复").arg(code).arg(first);
+        const QString refusal = readCells(m_layout, fields, 1, m_values);
+        if (!refusal.isEmpty())
+            return refusal;
+        m_lines.insert(key, line);
+        return {};
+    }
+
+    void write() override
+    {
+        m_values[0] = m_nextId++; // the identifier, bound before the columns
+        m_connection.run(m_insert, m_values);
+        ++m_written;
+    }
+
+    void finish() override
+    {
+        if (m_written)
+            m_connection.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"),
+                             {QStringLiteral("baseinfo"), m_nextId - 1});
+    }
+
+private:
+    Connection& m_connection;
+    const Layout& m_layout;
+    const QString m_insert;
+    const QHash<QString, QVariant> m_known; // the beds already there, by folded number
+    QHash<QString, qint64> m_lines;         // beds of the list so far, with their lines
+    QVariantList m_values;
+    qint64 m_nextId;
+    qint64 m_written = 0;
+};
+
+class ResidentRecords : public Records {
+public:
+    ResidentRecords(Connection& connection, const Layout& layout)
+        : m_connection(connection), m_layout(layout),
+          // As a check-in the window saves: current, its rent owed, nothing paid for utilities.
+          m_insert(insertOf(QStringLiteral("client_into"), {QStringLiteral("id"), QStringLiteral("istrue")},
+                            layout.columns, QStringLiteral(", fyqk, wyls_gtf, wx, fk"),
+                            QStringLiteral(", '应交', 0, 0, 0"))),
+          m_beds(keyed(connection, QStringLiteral("select code, code from baseinfo where flag=4"))),
+          m_departments(keyed(connection, QStringLiteral("select name, id from baseinfo where flag=3"))),
+          m_firstId(lastId(connection, QStringLiteral("client_into")) + 1), m_nextId(m_firstId)
+    {
+    }
+
+    QString table() const override { return QStringLiteral("住户"); }
+
+    QString check(const QStringList& fields, qint64 line) override
+    {
+        const QString bed = m_layout.cell(fields, kBed);
+        if (bed.isEmpty())
+            return QStringLiteral("铺位编号不能为空！");
+        const QVariant storedBed = m_beds.value(foldedAsDatabase(bed));
+        if (storedBed.isNull())
+            return QStringLiteral("没有该铺位编号：%1").arg(bed);
+        const QString name = m_layout.cell(fields, kName);
+        if (name.isEmpty())
+            return QStringLiteral("姓名不能为空！");
+        QString refusal = readCells(m_layout, fields, kLead, m_values);
+        if (!refusal.isEmpty())
+            return refusal;
+        if (column(kCheckIn).isNull())
+            return QStringLiteral("入住日期不能为空！");
+        refusal = department();
+        if (refusal.isEmpty())
+            refusal = identity();
+        if (!refusal.isEmpty())
+            return refusal;
+
+        // The same person on the same bed twice: already living there, or earlier in the list
+        // (whose records are written already, with identifiers from m_firstId on).
+        const QVariant earlier = m_connection.firstValue(
+            QStringLiteral("SELECT id FROM client_into WHERE xm = ?1 AND fwcode = ?2 AND istrue <> 0 LIMIT 1"),
+            {name, storedBed});
+        if (earlier.isValid()) {
+            const qint64 id = earlier.toLongLong();
+            if (id >= m_firstId && id - m_firstId < m_lines.size())
+                return QStringLiteral("%1 在铺位 %2 的入住与第 %3 行重复").arg(name, bed).arg(m_lines[id - m_firstId]);
+            return QStringLiteral("%1 已经入住铺位 %2").arg(name, bed);
+        }
+        column(kBed) = storedBed;
+        column(kName) = name;
+        // Free of rent until the day of the check-in unless the list says otherwise, the
+        // deposit paid unless it says otherwise: the window's defaults.
+        if (column(kFreeUntil).isNull())
+            column(kFreeUntil) = column(kCheckIn);
+        if (column(kDepositState).isNull())
+            column(kDepositState) = QStringLiteral("交");
+        m_line = line;
+        return {};
+    }
+
+    void write() override
+    {
+        m_values[0] = m_nextId++;
+        m_values[1] = true; // current
+        m_connection.run(m_insert, m_values);
+        m_lines << m_line;
+    }
+
+    void finish() override
+    {
+        if (m_lines.isEmpty())
+            return;
+        m_connection.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"),
+                         {QStringLiteral("client_into"), m_nextId - 1});
+        // The beds of the new residents are occupied now, as a check-in marks its bed.
+        m_connection.run(QStringLiteral("UPDATE baseinfo SET expand10 = ?1 WHERE flag = 4 AND code IN"
+                                        " (SELECT fwcode FROM client_into WHERE id >= ?2 AND istrue <> 0)"),
+                         {true, m_firstId});
+    }
+
+private:
+    // The identifier and the current mark are bound before the columns.
+    static constexpr int kLead = 2;
+    QVariant& column(int at) { return m_values[kLead + at]; }
+
+    // The department named by the list, as its identifier.
+    QString department()
+    {
+        QVariant& value = column(kDepartment);
+        if (value.isNull())
+            return {};
+        const QString named = value.toString();
+        const QString key = foldedAsDatabase(named);
+        if (!m_departments.contains(key))
+            return QStringLiteral("没有该部门：%1").arg(named);
+        const QVariant id = m_departments.value(key);
+        if (id.isNull())
+            return QStringLiteral("部门“%1”不止一个，分不清是哪一个").arg(named);
+        value = id;
+        return {};
+    }
+
+    // An identity number must be one; what it tells fills the birth date, sex and home region
+    // the list leaves empty.
+    QString identity()
+    {
+        const QString number = column(kIdentity).toString();
+        if (number.isEmpty())
+            return {};
+        TIDNumInfo info;
+        if (!ParseIDNumber(number, info))
+            return QStringLiteral("身份证号“%1”无效，请输入有效的身份证号码").arg(number);
+        if (column(kBirth).isNull())
+            column(kBirth) = ValueConversion::naive(info.BirthDate);
+        if (column(kSex).isNull() && (info.Sex == 1 || info.Sex == 2))
+            column(kSex) = info.Sex == 1 ? QStringLiteral("男") : QStringLiteral("女");
+        if (column(kRegion).isNull() && FillRegionName(info))
+            column(kRegion) = info.RegionName;
+        return {};
+    }
+
+    Connection& m_connection;
+    const Layout& m_layout;
+    const QString m_insert;
+    const QHash<QString, QVariant> m_beds;        // folded number -> the number as stored
+    const QHash<QString, QVariant> m_departments; // folded name -> id (null when ambiguous)
+    const qint64 m_firstId;
+    qint64 m_nextId;
+    QList<qint64> m_lines; // the line of each record written, by identifier from m_firstId
+    qint64 m_line = 0;
+    QVariantList m_values;
+};
+
+QStringList chargeCaptions(const SharedValues& shared)
+{
+    QStringList captions;
+    for (int i = 1; i <= 4; ++i)
+        captions << shared.fieldCaption(i);
+    return captions;
+}
+
+} // namespace
+
+bool isListFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt");
+}
+
+std::unique_ptr<ListReader> openList(const QString& path)
+{
+    return std::make_unique<CsvFile>(path);
+}
+
+Outcome intoDatabase(Connection& connection, ListReader& list, const Options& options,
+                     const std::function<void(double fractionRead)>& progress)
+{
+    Outcome outcome;
+    QStringList fields;
+    qint64 line = 0;
+    if (!list.next(fields, line))
+        throw DatabaseError(QStringLiteral("列表是空的，没有可导入的记录"));
+    outcome.header = fields;
+    const QStringList charges = options.chargeCaptions.size() == 4 ? options.chargeCaptions : chargeCaptions(Shared());
+    const Layout layout(fields, charges, outcome.report);
+    outcome.kind = layout.kind;
+
+    Transaction writes(connection);
+    std::unique_ptr<Records> records;
+    if (layout.kind == Kind::Beds)
+        records = std::make_unique<BedRecords>(connection, layout);
+    else
+        records = std::make_unique<ResidentRecords>(connection, layout);
+    ImportReport::Table& table = outcome.report.table(records->table());
+    while (list.next(fields, line)) {
+        ++table.read;
+        const QString refusal = records->check(fields, line);
+        if (refusal.isEmpty()) {
+            records->write();
+            ++outcome.acceptable;
+        } else {
+            outcome.report.refused.append({records->table(), line, refusal});
+        }
+        if (outcome.sample.size() < options.sampleRecords)
+            outcome.sample.append({line, fields, refusal});
+        if (progress && table.read % 512 == 0)
+            progress(list.fractionRead());
+    }
+    if (progress)
+        progress(1.0);
+
+    const qint64 refused = outcome.report.refused.size();
+    if (options.dryRun) {
+        outcome.report.notes
+            << QStringLiteral("试读：可写入 %1 行，拒收 %2 行，没有写入任何记录").arg(outcome.acceptable).arg(refused);
+    } else if (refused && !options.allowRefused) {
+        outcome.report.notes << QStringLiteral("有 %1 行被拒收，没有写入任何记录").arg(refused);
+    } else if (outcome.acceptable) {
+        records->finish();
+        writes.commit();
+        outcome.written = true;
+        table.written = outcome.acceptable;
+    }
+    return outcome;
+}
+
+Outcome intoFolder(const QString& file, const QString& folder, const Options& options,
+                   const std::function<void(double fractionRead)>& progress)
+{
+    const std::unique_ptr<ListReader> list = openList(file);
+    const QString database = AppPaths::withTrailingSeparator(folder) + QStringLiteral("ss.mdb");
+    if (!QFileInfo::exists(database))
+        throw DatabaseError(QStringLiteral("文件夹 %1 中没有数据库 ss.mdb").arg(QDir::toNativeSeparators(folder)));
+    Options withCaptions = options;
+    if (withCaptions.chargeCaptions.size() != 4) {
+        SharedValues settings;
+        SettingsFiles::read(settings, AppPaths::withTrailingSeparator(folder));
+        withCaptions.chargeCaptions = chargeCaptions(settings);
+    }
+    Connection connection;
+    connection.setConnectionString(QStringLiteral("Data Source=") + Connection::quotedConnectionValue(database));
+    connection.connect();
+    return intoDatabase(connection, *list, withCaptions, progress);
+}
+
+} // namespace ListImport
