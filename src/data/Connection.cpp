@@ -284,14 +284,17 @@ sqlite3_stmt* Connection::keptStatement(const QString& sqliteSql, const QString&
     return statement;
 }
 
-int Connection::stepOnce(const QString& sqliteSql, const QVariantList& values, QVariant* firstColumn)
+int Connection::stepOnce(const QString& sqliteSql, const QVariantList& values, QVariantList* row, int columns)
 {
     sqlite3_stmt* statement = keptStatement(sqliteSql);
     for (int i = 0; i < values.size(); ++i)
         bindValue(statement, i + 1, values[i]);
     const int rc = sqlite3_step(statement);
-    if (firstColumn)
-        *firstColumn = rc == SQLITE_ROW ? readColumn(statement, 0, FieldType::Text, false) : QVariant();
+    if (row && rc == SQLITE_ROW) {
+        const int count = columns < 0 ? sqlite3_column_count(statement) : columns;
+        for (int i = 0; i < count; ++i)
+            row->append(readColumn(statement, i, FieldType::Text, false));
+    }
     const QString reason = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : sqliteReason(m_db);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -308,14 +311,26 @@ int Connection::run(const QString& sqliteSql, const QVariantList& values)
 
 QVariant Connection::firstValue(const QString& sqliteSql, const QVariantList& values)
 {
-    QVariant value;
-    stepOnce(sqliteSql, values, &value);
-    return value;
+    QVariantList row;
+    stepOnce(sqliteSql, values, &row, 1);
+    return row.value(0);
+}
+
+QVariantList Connection::firstRow(const QString& sqliteSql, const QVariantList& values)
+{
+    QVariantList row;
+    stepOnce(sqliteSql, values, &row, -1);
+    return row;
 }
 
 bool Connection::hasRow(const QString& sqliteSql, const QVariantList& values)
 {
     return stepOnce(sqliteSql, values) == SQLITE_ROW;
+}
+
+bool Connection::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
 }
 
 void Connection::begin()

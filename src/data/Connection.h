@@ -40,6 +40,8 @@ public:
     void connect();
     void disconnect();
     bool connected() const { return m_db != nullptr; }
+    // Whether a transaction is open (one the database gave up on a failure is not).
+    bool inTransaction() const;
     sqlite3* handle() const { return m_db; }
 
     // Runs SQLite SQL that returns no rows; returns the number of changed rows.
@@ -52,10 +54,12 @@ public:
     // the connection, so that a statement the program runs again and again is parsed once. The
     // text is fixed (the values are never part of it). run() returns the number of changed rows,
     // hasRow() whether a select returns a row, firstValue() the first column of its first row
-    // (invalid when there is none); a failure is a DatabaseError showing the statement.
+    // (invalid when there is none), firstRow() every column of it (empty when there is none); a
+    // failure is a DatabaseError showing the statement.
     int run(const QString& sqliteSql, const QVariantList& values = {});
     bool hasRow(const QString& sqliteSql, const QVariantList& values = {});
     QVariant firstValue(const QString& sqliteSql, const QVariantList& values = {});
+    QVariantList firstRow(const QString& sqliteSql, const QVariantList& values = {});
     // The kept statement of the text, reset and ready for binding; throws DatabaseError (with
     // failurePrefix before SQLite's reason) when it cannot be prepared. Reset it after use, before
     // asking for another: asking may drop the kept set.
@@ -71,8 +75,8 @@ public:
 private:
     void finalizeKeptStatements();
     // Binds the values, steps once and resets; returns SQLITE_ROW or SQLITE_DONE, else throws.
-    // A row's first column goes to `firstColumn` when asked for.
-    int stepOnce(const QString& sqliteSql, const QVariantList& values, QVariant* firstColumn = nullptr);
+    // The first `columns` columns of a row (all for -1) go to `row` when asked for.
+    int stepOnce(const QString& sqliteSql, const QVariantList& values, QVariantList* row = nullptr, int columns = 0);
 
     QString m_connectionString;
     sqlite3* m_db = nullptr;

@@ -2,13 +2,12 @@
 
 #include "data/Connection.h"
 #include "data/SqlQuote.h"
-#include "data/SqliteStatement.h"
+#include "data/StatementRows.h"
 #include "support/FunctionCodes.h"
 
 #include <QHash>
 #include <algorithm>
 #include <functional>
-#include <sqlite3.h>
 
 namespace {
 
@@ -51,30 +50,23 @@ QString bedsLivedIn(const QDate& day)
 }
 
 // Runs a select and hands every row to the reader.
-void eachRow(Connection& connection, const QString& sql, const std::function<void(sqlite3_stmt*)>& read)
+void eachRow(Connection& connection, const QString& sql, const std::function<void(const StatementRows&)>& read)
 {
-    SqliteStatement statement(connection.handle(), sql);
-    if (!statement.prepared())
-        throwQueryError(connection.handle(), sql);
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW)
-        read(statement.get());
-    if (step != SQLITE_DONE)
-        throwQueryError(connection.handle(), sql);
+    StatementRows rows(connection, sql);
+    while (rows.next())
+        read(rows);
 }
 
 qint64 countOf(Connection& connection, const QString& sql)
 {
     qint64 result = 0;
-    eachRow(connection, sql, [&](sqlite3_stmt* row) { result = sqlite3_column_int64(row, 0); });
+    eachRow(connection, sql, [&](const StatementRows& row) { result = row.integer(0); });
     return result;
 }
 
-QString textOf(sqlite3_stmt* row, int column)
+QString textOf(const StatementRows& row, int column)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
-                             sqlite3_column_bytes(row, column))
-        .trimmed();
+    return row.text(column).trimmed();
 }
 
 QDate firstOfMonth(const QDate& day)
@@ -100,12 +92,12 @@ public:
     explicit DepartmentTree(Connection& connection)
     {
         eachRow(connection, QStringLiteral("select id, main_tree, name from baseinfo where ") + kDepartments,
-                [this](sqlite3_stmt* row) {
-                    const qint64 id = sqlite3_column_int64(row, 0);
+                [this](const StatementRows& row) {
+                    const qint64 id = row.integer(0);
                     if (m_nodes.contains(id))
                         return; // the first row of an identifier counts, as everywhere
                     const QString name = textOf(row, 2);
-                    m_nodes.insert(id, {sqlite3_column_int64(row, 1), name});
+                    m_nodes.insert(id, {row.integer(1), name});
                     // Of departments sharing a name, the oldest (lowest identifier) stands for it.
                     if (auto known = m_byName.find(name); known == m_byName.end() || id < known.value())
                         m_byName.insert(name, id);
@@ -169,33 +161,21 @@ int compareNoCase(const QByteArray& a, const QByteArray& b)
 // Reads the first column of a select, row by row, as raw texts (null as nothing).
 class TextCursor {
 public:
-    TextCursor(Connection& connection, const QString& sql)
-        : m_connection(connection), m_sql(sql), m_statement(connection.handle(), sql)
-    {
-        if (!m_statement.prepared())
-            throwQueryError(connection.handle(), sql);
-        next();
-    }
+    TextCursor(Connection& connection, const QString& sql) : m_rows(connection, sql) { next(); }
     bool atEnd() const { return m_atEnd; }
     bool isNull() const { return m_null; }
     const QByteArray& text() const { return m_text; }
     void next()
     {
-        const int step = sqlite3_step(m_statement.get());
-        if (step != SQLITE_ROW && step != SQLITE_DONE)
-            throwQueryError(m_connection.handle(), m_sql);
-        m_atEnd = step == SQLITE_DONE;
+        m_atEnd = !m_rows.next();
         if (m_atEnd)
             return;
-        m_null = sqlite3_column_type(m_statement.get(), 0) == SQLITE_NULL;
-        m_text = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), 0)),
-                            sqlite3_column_bytes(m_statement.get(), 0));
+        m_null = m_rows.isNull(0);
+        m_text = m_rows.utf8(0);
     }
 
 private:
-    Connection& m_connection;
-    QString m_sql;
-    SqliteStatement m_statement;
+    StatementRows m_rows;
     bool m_atEnd = false;
     bool m_null = false;
     QByteArray m_text;
@@ -257,19 +237,19 @@ QByteArray folded(const QByteArray& text)
 StaysEndedLater readStaysEndedLater(Connection& connection, const QDate& day)
 {
     StaysEndedLater stays;
-    eachRow(
-        connection, QStringLiteral("select fwcode, dw, bm from tf1 where ") + leftAfter(day), [&](sqlite3_stmt* row) {
-            if (sqlite3_column_type(row, 0) != SQLITE_NULL)
-                stays.beds.append(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
-                                             sqlite3_column_bytes(row, 0)));
-            const QString unit = textOf(row, 1);
-            const QString department = textOf(row, 2);
-            StaysEndedLater::Group& group = stays.groups[folded(unit.toUtf8()) + '\0' + folded(department.toUtf8())];
-            if (group.count++ == 0) {
-                group.unit = unit;
-                group.department = department;
-            }
-        });
+    eachRow(connection, QStringLiteral("select fwcode, dw, bm from tf1 where ") + leftAfter(day),
+            [&](const StatementRows& row) {
+                if (!row.isNull(0))
+                    stays.beds.append(row.utf8(0));
+                const QString unit = textOf(row, 1);
+                const QString department = textOf(row, 2);
+                StaysEndedLater::Group& group =
+                    stays.groups[folded(unit.toUtf8()) + '\0' + folded(department.toUtf8())];
+                if (group.count++ == 0) {
+                    group.unit = unit;
+                    group.department = department;
+                }
+            });
     std::sort(stays.beds.begin(), stays.beds.end(),
               [](const QByteArray& a, const QByteArray& b) { return compareNoCase(a, b) < 0; });
     return stays;
@@ -311,9 +291,9 @@ void countBeds(Connection& connection, const QDate& asOf, const StaysEndedLater&
     if (figures.fromMarks) {
         eachRow(connection,
                 QStringLiteral("select count(*), coalesce(sum(expand10<>0), 0) from baseinfo where ") + kBeds,
-                [&](sqlite3_stmt* row) {
-                    figures.totalBeds = sqlite3_column_int64(row, 0);
-                    figures.occupiedBeds = sqlite3_column_int64(row, 1);
+                [&](const StatementRows& row) {
+                    figures.totalBeds = row.integer(0);
+                    figures.occupiedBeds = row.integer(1);
                 });
         countMarksAgainstResidents(connection, figures);
     } else {
@@ -337,16 +317,16 @@ void countResidents(Connection& connection, const QDate& asOf, const StaysEndedL
                            " from client_into where ")
                     .arg(quoted(QStringLiteral("交"))) +
                 currentOn(asOf) + QStringLiteral(" group by dw, bm_id"),
-            [&](sqlite3_stmt* row) {
-                const qint64 count = sqlite3_column_int64(row, 2);
+            [&](const StatementRows& row) {
+                const qint64 count = row.integer(2);
                 figures.residents += count;
                 units[unitName(textOf(row, 0))] += count;
-                tops[departments.topName(sqlite3_column_int64(row, 1))] += count;
-                figures.monthlyRent += sqlite3_column_double(row, 3);
+                tops[departments.topName(row.integer(1))] += count;
+                figures.monthlyRent += row.real(3);
                 for (int i = 0; i < 4; ++i)
-                    figures.charges[i] += sqlite3_column_double(row, 4 + i);
-                figures.depositsHeld += sqlite3_column_int64(row, 8);
-                figures.depositAmount += sqlite3_column_double(row, 9);
+                    figures.charges[i] += row.real(4 + i);
+                figures.depositsHeld += row.integer(8);
+                figures.depositAmount += row.real(9);
             });
     for (const StaysEndedLater::Group& group : later.groups) {
         figures.residents += group.count;
@@ -370,7 +350,7 @@ QList<double> perMonth(Connection& connection, const QString& figure, const QStr
     }
     QList<double> result(parts.size(), 0.0);
     eachRow(connection, parts.join(QStringLiteral(" union all ")),
-            [&](sqlite3_stmt* row) { result[sqlite3_column_int(row, 0)] = sqlite3_column_double(row, 1); });
+            [&](const StatementRows& row) { result[int(row.integer(0))] = row.real(1); });
     return result;
 }
 
@@ -390,10 +370,10 @@ void countMovement(Connection& connection, const QDate& asOf, OverviewFigures& f
             QStringLiteral("select count(*), avg(case when rzrq is not null and rzrq<=tfrq"
                            " then julianday(tfrq)-julianday(rzrq) end) from tf1 where tfrq>=%1 and tfrq<%2")
                 .arg(endOf(asOf.addMonths(-12)), endOf(asOf)),
-            [&](sqlite3_stmt* row) {
-                figures.leaversInYear = sqlite3_column_int64(row, 0);
-                if (sqlite3_column_type(row, 1) != SQLITE_NULL)
-                    figures.averageStayDays = sqlite3_column_double(row, 1);
+            [&](const StatementRows& row) {
+                figures.leaversInYear = row.integer(0);
+                if (!row.isNull(1))
+                    figures.averageStayDays = row.real(1);
             });
 }
 

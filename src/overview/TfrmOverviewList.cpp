@@ -3,7 +3,7 @@
 #include "controls/BitButton.h"
 #include "controls/MoneyText.h"
 #include "data/Connection.h"
-#include "data/SqliteStatement.h"
+#include "data/StatementRows.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <sqlite3.h>
 
 namespace {
 
@@ -21,23 +20,18 @@ public:
     ListModel(Connection& connection, const OverviewList& list, QObject* parent)
         : QAbstractTableModel(parent), m_captions(list.captions)
     {
-        SqliteStatement statement(connection.handle(), list.sql);
-        if (!statement.prepared())
-            throwQueryError(connection.handle(), list.sql);
-        const int columns = sqlite3_column_count(statement.get());
+        StatementRows rows(connection, list.sql);
+        const int columns = rows.columnCount();
         m_money.fill(false, columns);
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        while (rows.next()) {
             QStringList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c) {
-                m_money[c] = m_money[c] || sqlite3_column_type(statement.get(), c) == SQLITE_FLOAT;
-                row << textAt(statement.get(), c);
+                m_money[c] = m_money[c] || rows.kind(c) == StatementRows::Kind::Real;
+                row << textAt(rows, c);
             }
             m_rows.append(row);
         }
-        if (step != SQLITE_DONE)
-            throwQueryError(connection.handle(), list.sql);
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -65,16 +59,15 @@ public:
     }
 
 private:
-    static QString textAt(sqlite3_stmt* row, int column)
+    static QString textAt(const StatementRows& row, int column)
     {
-        switch (sqlite3_column_type(row, column)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(row, column));
-        case SQLITE_FLOAT: return moneyText(sqlite3_column_double(row, column));
-        default:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
-                                     sqlite3_column_bytes(row, column));
+        switch (row.kind(column)) {
+        case StatementRows::Kind::Null: return {};
+        case StatementRows::Kind::Integer: return QString::number(row.integer(column));
+        case StatementRows::Kind::Real: return moneyText(row.real(column));
+        case StatementRows::Kind::Text: return row.text(column);
         }
+        return {};
     }
 
     QStringList m_captions;

@@ -1,15 +1,12 @@
 #include "premises/BatchBeds.h"
 
-#include "data/ColumnValues.h"
 #include "data/Connection.h"
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
-#include "data/SqliteStatement.h"
 #include "data/TextCompare.h"
 #include "data/Transaction.h"
 
 #include <QSet>
-#include <sqlite3.h>
 
 namespace {
 
@@ -36,22 +33,12 @@ QString trimmedNumber(QStringView part)
     return part.mid(begin, end - begin).toString();
 }
 
-// Steps a statement that gives no rows and makes it ready for the next use.
-void run(const SqliteStatement& statement)
+// The database's reason of a refused write: the message without the statement it starts with.
+QString reasonOf(const DatabaseError& error)
 {
-    const int rc = sqlite3_step(statement.get());
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const QString reason = statement.reason();
-        sqlite3_reset(statement.get());
-        throw DatabaseError(reason, QString::fromUtf8(sqlite3_sql(statement.get())));
-    }
-    sqlite3_reset(statement.get());
-}
-
-void requirePrepared(const SqliteStatement& statement, const char* sql)
-{
-    if (!statement.prepared())
-        throw DatabaseError(statement.reason(), QString::fromUtf8(sql));
+    const QString lead = error.statement() + QStringLiteral("\r\n");
+    return !error.statement().isEmpty() && error.message().startsWith(lead) ? error.message().mid(lead.size())
+                                                                            : error.message();
 }
 
 } // namespace
@@ -76,26 +63,18 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
     BatchOutcome outcome;
     if (numbers.isEmpty())
         return outcome;
-    sqlite3* db = connection.handle();
-    if (!db)
+    if (!connection.connected())
         throw DatabaseError(QStringLiteral("没有连接数据库"));
 
-    const char* isBedSql = "SELECT 1 FROM baseinfo WHERE flag = 4 AND code = ?1 LIMIT 1";
-    const char* insertSql = "INSERT INTO baseinfo(id, code, expand12, expand13, field1, field2, field3, field4,"
-                            " expand30, flag) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 4)";
-    const char* giveBackSql = "DELETE FROM maxvalue WHERE tablename = 'baseinfo' AND id >= ?1";
-    const SqliteStatement isBed(db, QString::fromUtf8(isBedSql));
-    const SqliteStatement insert(db, QString::fromUtf8(insertSql));
-    const SqliteStatement giveBack(db, QString::fromUtf8(giveBackSql));
-    requirePrepared(isBed, isBedSql);
-    requirePrepared(insert, insertSql);
-    requirePrepared(giveBack, giveBackSql);
-    // The charges are the same for every bed of the batch.
-    bindValue(insert.get(), 3, charges.deposit);
-    bindValue(insert.get(), 4, charges.rent);
-    for (int i = 0; i < 4; ++i)
-        bindValue(insert.get(), 5 + i, charges.custom[i]);
-    bindValue(insert.get(), 9, charges.description);
+    const QString isBed = QStringLiteral("SELECT 1 FROM baseinfo WHERE flag = 4 AND code = ?1 LIMIT 1");
+    const QString insert = QStringLiteral("INSERT INTO baseinfo(id, code, expand12, expand13, field1, field2, field3,"
+                                          " field4, expand30, flag) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 4)");
+    const QString giveBack = QStringLiteral("DELETE FROM maxvalue WHERE tablename = 'baseinfo' AND id >= ?1");
+    // The charges are the same for every bed of the batch; the identifier and number go first.
+    QVariantList values = {QVariant(), QVariant(), charges.deposit, charges.rent};
+    for (const double custom : charges.custom)
+        values << custom;
+    values << charges.description;
 
     QStringList candidates; // numbers to create, in list order
     qsizetype checked = 0;  // numbers of the list sorted out so far
@@ -111,12 +90,7 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
                 continue;
             }
             seen.insert(key);
-            bindValue(isBed.get(), 1, number);
-            const int rc = sqlite3_step(isBed.get());
-            sqlite3_reset(isBed.get());
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                throw DatabaseError(isBed.reason());
-            if (rc == SQLITE_ROW)
+            if (connection.hasRow(isBed, {number}))
                 outcome.existing << number;
             else
                 candidates << number;
@@ -130,24 +104,22 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
             const QString& number = candidates[written];
             try {
                 Transaction bed(connection);
-                bindValue(insert.get(), 1, nextId);
-                bindValue(insert.get(), 2, number);
-                run(insert);
+                values[0] = nextId;
+                values[1] = number;
+                connection.run(insert, values);
                 bed.commit();
             } catch (const DatabaseError& error) {
-                if (sqlite3_get_autocommit(db))
+                if (!connection.inTransaction())
                     throw; // the database gave up the whole transaction
-                outcome.failed << BatchOutcome::Failure{number, error.message()};
+                outcome.failed << BatchOutcome::Failure{number, reasonOf(error)};
                 continue;
             }
             outcome.created << number;
             ++nextId;
         }
         // Beds that could not be written leave their identifiers unspent.
-        if (nextId < firstId + candidates.size()) {
-            bindValue(giveBack.get(), 1, nextId);
-            run(giveBack);
-        }
+        if (nextId < firstId + candidates.size())
+            connection.run(giveBack, {nextId});
         batch.commit();
     } catch (const DatabaseError& error) {
         // The run could not be kept as a whole: it is undone, and every bed of it is reported
@@ -155,7 +127,7 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
         QStringList lost = outcome.created;
         lost << candidates.mid(written) << numbers.mid(checked);
         for (const QString& number : std::as_const(lost))
-            outcome.failed << BatchOutcome::Failure{number, error.message()};
+            outcome.failed << BatchOutcome::Failure{number, reasonOf(error)};
         outcome.created.clear();
     }
     return outcome;

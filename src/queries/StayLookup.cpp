@@ -1,31 +1,23 @@
 #include "queries/StayLookup.h"
 
 #include "data/Connection.h"
+#include "data/DatabaseError.h"
 #include "data/Dataset.h"
-#include "data/SqliteStatement.h"
 #include "data/ValueConversion.h"
 
 #include <QDateTime>
-#include <sqlite3.h>
 
 namespace {
 
 // Rows remembered at most; a grid shows a few dozen, an export walks on row by row.
 constexpr int kRemembered = 4096;
 
-void bindText(sqlite3_stmt* statement, int index, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-QVariant textOf(sqlite3_stmt* statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return {};
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                             sqlite3_column_bytes(statement, column));
-}
+// Both are answered by the index on (xm, fwcode, rzrq), the order too; the day is a range so
+// that a check-in stored with its time of day matches the date the check-out row carries.
+const QString kExactStay = QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 AND fwcode = ?2"
+                                          " AND rzrq >= ?3 AND rzrq < ?4 ORDER BY rzrq LIMIT 1");
+const QString kLatestStayInBed = QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 AND fwcode = ?2"
+                                                " ORDER BY rzrq DESC, rowid DESC LIMIT 1");
 
 } // namespace
 
@@ -40,41 +32,20 @@ StayLookup::StayLookup(Connection& connection, Dataset& checkOuts) : m_connectio
 
 StayLookup::~StayLookup() = default;
 
-void StayLookup::prepare()
+bool StayLookup::readStay(const QString& sql, const QVariantList& values, Stay& stay)
 {
-    sqlite3* db = m_connection.handle();
-    if (db == m_preparedOn && m_exact)
-        return;
-    m_exact.reset();
-    m_inBed.reset();
-    m_preparedOn = db;
-    if (!db)
-        return;
-    // Both are answered by the index on (xm, fwcode, rzrq), the order too; the day is a range so
-    // that a check-in stored with its time of day matches the date the check-out row carries.
-    m_exact = std::make_unique<SqliteStatement>(
-        db, QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 AND fwcode = ?2 AND rzrq >= ?3"
-                           " AND rzrq < ?4 ORDER BY rzrq LIMIT 1"));
-    m_inBed = std::make_unique<SqliteStatement>(
-        db, QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 AND fwcode = ?2"
-                           " ORDER BY rzrq DESC, rowid DESC LIMIT 1"));
-    // Asked while a grid paints, where nothing may throw: a database that cannot answer (a table
-    // of an older layout) leaves the cells empty.
-    if (!m_exact->prepared() || !m_inBed->prepared()) {
-        m_exact.reset();
-        m_inBed.reset();
+    // Asked while a grid paints, where nothing may throw: a database that cannot answer (a locked
+    // file, a table of an older layout) leaves the cells empty.
+    QVariantList row;
+    try {
+        row = m_connection.firstRow(sql, values);
+    } catch (const DatabaseError&) {
+        return false;
     }
-}
-
-bool StayLookup::readStay(SqliteStatement& statement, Stay& stay)
-{
-    sqlite3_stmt* stmt = statement.get();
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        stay = {textOf(stmt, 0), textOf(stmt, 1), textOf(stmt, 2)};
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return rc == SQLITE_ROW; // a failed read (a locked file) shows as no stay, as in a paint nothing may throw
+    if (row.size() < 3)
+        return false;
+    stay = {row[0], row[1], row[2]};
+    return true;
 }
 
 StayLookup::Stay StayLookup::find(int row)
@@ -90,9 +61,6 @@ StayLookup::Stay StayLookup::find(int row)
     const QVariant name = value("xm");
     if (name.isNull())
         return stay;
-    prepare();
-    if (!m_exact)
-        return stay;
     // A name alone is no match: a common name would show a stranger's details.
     const QVariant bed = value("fwcode");
     if (bed.isNull())
@@ -103,18 +71,12 @@ StayLookup::Stay StayLookup::find(int row)
     const QDate day = checkIn.typeId() == QMetaType::QDateTime
                           ? checkIn.toDateTime().date()
                           : ValueConversion::parseDateTime(ValueConversion::toText(checkIn)).date();
-    if (day.isValid()) {
-        sqlite3_stmt* exact = m_exact->get();
-        bindText(exact, 1, nameText);
-        bindText(exact, 2, bedText);
-        bindText(exact, 3, day.toString(QStringLiteral("yyyy-MM-dd")));
-        bindText(exact, 4, day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
-        if (readStay(*m_exact, stay))
-            return stay;
-    }
-    bindText(m_inBed->get(), 1, nameText);
-    bindText(m_inBed->get(), 2, bedText);
-    readStay(*m_inBed, stay);
+    if (day.isValid() && readStay(kExactStay,
+                                  {nameText, bedText, day.toString(QStringLiteral("yyyy-MM-dd")),
+                                   day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
+                                  stay))
+        return stay;
+    readStay(kLatestStayInBed, {nameText, bedText}, stay);
     return stay;
 }
 

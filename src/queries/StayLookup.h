@@ -5,12 +5,9 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <memory>
 
 class Connection;
 class Dataset;
-class SqliteStatement;
-struct sqlite3;
 
 // The check-in a check-out row belongs to, found among all check-ins (never in whatever a shared
 // query holds): the one with the row's name, bed number and check-in day, or, when there is
@@ -37,15 +34,11 @@ private:
     };
 
     Stay find(int row);
-    // Reads the first row of the bound statement; false when it has none or cannot be read.
-    bool readStay(SqliteStatement& statement, Stay& stay);
-    void prepare();
+    // Reads the first row of the select; false when it has none or cannot be read.
+    bool readStay(const QString& sql, const QVariantList& values, Stay& stay);
     void forgetAll() { m_stays.clear(); }
 
     Connection& m_connection;
     QPointer<Dataset> m_checkOuts;
-    sqlite3* m_preparedOn = nullptr;
-    std::unique_ptr<SqliteStatement> m_exact;
-    std::unique_ptr<SqliteStatement> m_inBed;
     QHash<int, Stay> m_stays;
 };
