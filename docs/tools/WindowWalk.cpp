@@ -11,6 +11,7 @@
 #include "common/WindowSteps.h"
 #include "controls/DataGrid.h"
 #include "controls/DataTree.h"
+#include "maintenance/TfrmImport.h"
 #include "maintenance/TfrmOperators.h"
 #include "maintenance/TfrmSettings.h"
 #include "maintenance/TfrmSmallForm.h"
@@ -27,6 +28,7 @@
 #include "residents/Tfrm_editTf.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -288,6 +290,25 @@ void WindowWalk::maintenance()
     runFunction<TfrmSmallForm>(function(frame, "act_datarestore"), [](TfrmSmallForm* form) {
         savePicture(form, QStringLiteral("maintenance-restore"));
         clickOrStop(form, QStringLiteral("btnCancel"));
+    });
+    // A list of a new building's beds, one of them already in the register: the preview marks it.
+    const QString list = folder + QStringLiteral("新楼铺位.csv");
+    QFile listFile(list);
+    require(listFile.open(QIODevice::WriteOnly) && listFile.write(QStringLiteral("铺位编号,押金,标准月租,详细说明\n"
+                                                                                 "D101-1,300,350,双人间，独立卫生间\n"
+                                                                                 "D101-2,300,350,双人间，独立卫生间\n"
+                                                                                 "A101-1,300,350,\n"
+                                                                                 "D102-1,300,380,朝南\n"
+                                                                                 "D102-2,三百,380,朝南\n"
+                                                                                 "D103-1,300,350,靠楼梯\n")
+                                                                      .toUtf8()) > 0,
+            QStringLiteral("the import's list could not be written"));
+    listFile.close();
+    files.answerNext(list);
+    runFunction<TfrmImport>(function(frame, "act_import"), [](TfrmImport* form) {
+        clickOrStop(form, QStringLiteral("btnBrowse"));
+        savePicture(form, QStringLiteral("maintenance-import"));
+        clickOrStop(form, QStringLiteral("btnClose"));
     });
     runFunction<TfrmSettings>(function(frame, "act_settings"), [](TfrmSettings* form) {
         savePicture(form, QStringLiteral("maintenance-settings"));

@@ -30,7 +30,8 @@ struct WindowWalk {
     void browse();
     // overview
     void overview();
-    // maintenance-password, maintenance-backup, maintenance-backup-running, maintenance-restore
+    // maintenance-password, maintenance-backup, maintenance-backup-running, maintenance-restore,
+    // maintenance-import, maintenance-settings, maintenance-operators
     void maintenance();
 
 private:

@@ -4,7 +4,8 @@
 
 bool administratorsOnly(FunctionCode code)
 {
-    return code == FunctionCode::Settings || code == FunctionCode::Operators || code == FunctionCode::Restore;
+    return code == FunctionCode::Settings || code == FunctionCode::Operators || code == FunctionCode::Restore ||
+           code == FunctionCode::Import;
 }
 
 bool operatorMayRun(FunctionCode code)

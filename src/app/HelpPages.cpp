@@ -22,6 +22,7 @@ QString helpPage(FunctionCode code)
     case FunctionCode::Overview: return QStringLiteral("overview");
     case FunctionCode::Backup: return QStringLiteral("backup");
     case FunctionCode::Restore: return QStringLiteral("restore");
+    case FunctionCode::Import: return QStringLiteral("import");
     case FunctionCode::About: return QStringLiteral("about");
     case FunctionCode::Operators: return QStringLiteral("operators");
     case FunctionCode::Settings: return QStringLiteral("settings");

@@ -16,6 +16,7 @@ const QList<FunctionEntry>& TclassNameChange::entries()
         {"act_qry_overview", "入住概况", "qry", "", FunctionCode::Overview, "入住概况", ":/icons/overview.svg"},
         {"act_databack", "数据备份", "system", "Ctrl+B", FunctionCode::Backup, "数据备份", ":/icons/backup.svg"},
         {"act_datarestore", "数据恢复", "system", "", FunctionCode::Restore, "数据恢复", ":/icons/restore.svg"},
+        {"act_import", "导入数据", "system", "", FunctionCode::Import, "导入数据", ":/icons/import.svg"},
         {"act_settings", "系统设置", "system", "", FunctionCode::Settings, "系统设置", ":/icons/settings.svg"},
         {"act_operators", "操作员管理", "system", "", FunctionCode::Operators, "操作员管理", ":/icons/operators.svg"},
         {"act_help", "帮助", "help", "", FunctionCode::Help, "帮助", ":/icons/help.svg"},

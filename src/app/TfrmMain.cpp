@@ -83,12 +83,13 @@ void TfrmMain::buildToolbar()
     m_toolbar->addWidget(btnStart)->setVisible(false);
 
     // The toolbar's groups, a separator between two groups; the overview closes the query group.
-    const QList<QStringList> groups = {{"act_change_pwd", "act_bm"},
-                                       {"act_client_fw", "act_client_into"},
-                                       {"act_other_khsj", "act_wy_fwgs"},
-                                       {"act_qry_rz", "act_qry_tf1", "act_qry_overview"},
-                                       {"act_databack", "act_datarestore", "act_settings", "act_operators"},
-                                       {"act_help", "act_help_about", "act_close"}};
+    const QList<QStringList> groups = {
+        {"act_change_pwd", "act_bm"},
+        {"act_client_fw", "act_client_into"},
+        {"act_other_khsj", "act_wy_fwgs"},
+        {"act_qry_rz", "act_qry_tf1", "act_qry_overview"},
+        {"act_databack", "act_datarestore", "act_import", "act_settings", "act_operators"},
+        {"act_help", "act_help_about", "act_close"}};
     for (const QStringList& group : groups) {
         if (&group != &groups.first())
             m_toolbar->addSeparator();

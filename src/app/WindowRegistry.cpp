@@ -2,6 +2,7 @@
 
 #include "app/Tclass_ctr_form.h"
 #include "app/TfrmWelcome.h"
+#include "maintenance/TfrmImport.h"
 #include "maintenance/TfrmOperators.h"
 #include "maintenance/TfrmSettings.h"
 #include "maintenance/TfrmSmallForm.h"
@@ -27,6 +28,7 @@ void registerProgramWindows(Tclass_ctr_form& dispatcher)
     dispatcher.registerWindow(FunctionCode::Password, [] { return std::make_unique<TfrmSmallForm>(); });
     dispatcher.registerWindow(FunctionCode::Backup, [] { return std::make_unique<TfrmSmallForm>(); });
     dispatcher.registerWindow(FunctionCode::Restore, [] { return std::make_unique<TfrmSmallForm>(); });
+    dispatcher.registerWindow(FunctionCode::Import, [] { return std::make_unique<TfrmImport>(); });
     dispatcher.registerWindow(FunctionCode::Settings, [] { return std::make_unique<TfrmSettings>(); });
     dispatcher.registerWindow(FunctionCode::Operators, [] { return std::make_unique<TfrmOperators>(); });
     dispatcher.registerWindow(FunctionCode::Overview, [] { return std::make_unique<TfrmOverview>(); });

@@ -68,6 +68,9 @@ public:
     bool ChangeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword);
     // Posts or cancels nothing else: cancels every pending edit of the tag-0 shared objects.
     void CancelSharedEdits();
+    // Opens every open shared query object again with its statement, so that rows another
+    // connection wrote (an import) show; a pending edit is cancelled.
+    void ReopenSharedDatasets();
 
     const QString& applicationFolder() const { return m_applicationFolder; }
     const QString& rootFolder() const { return m_rootFolder; }

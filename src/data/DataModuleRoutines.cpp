@@ -220,3 +220,15 @@ void TDM::CancelSharedEdits()
         }
     }
 }
+
+void TDM::ReopenSharedDatasets()
+{
+    for (Dataset* dataset : m_datasets) {
+        if (!dataset->active())
+            continue;
+        if (dataset->isEditing())
+            dataset->cancel();
+        dataset->close();
+        dataset->open();
+    }
+}

@@ -138,26 +138,73 @@ Outcome intoFolder(const QString& file, const QString& folder, const Options& op
     outcome.database = AppPaths::withTrailingSeparator(QFileInfo(folder).absoluteFilePath()) + QStringLiteral("ss.mdb");
     checkTarget(outcome.database, options.replace);
 
+    NewDatabase built(file, folder, progress);
+    outcome.report = built.report();
+    if (!outcome.report.refused.isEmpty() && !options.allowRefused)
+        return outcome;
+    built.sync();
+
+    // The folder's database may have been opened meanwhile.
+    checkTarget(outcome.database, options.replace);
+    const DatabaseInstall::Outcome installed = built.install(outcome.database);
+    if (!installed.done)
+        throw DatabaseError(installed.failure);
+    outcome.installed = true;
+    outcome.safetyCopy = installed.safetyCopy;
+    return outcome;
+}
+
+Contents contentsOf(const QString& file, const QString& folder)
+{
+    WorkFile extracted(folder, QStringLiteral("source"));
+    const JetFile source(jetSource(file, extracted));
+    JetImport::requireProgramTables(source);
+    Contents contents;
+    contents.format = source.formatName();
+    const QStringList programTables = Schema::tableNames();
+    for (const QString& table : programTables)
+        contents.tables.append({table, source.table(table)->rowCount()});
+    for (const QString& table : source.tableNames())
+        if (!programTables.contains(table, Qt::CaseInsensitive))
+            contents.leftOut << table;
+    return contents;
+}
+
+NewDatabase::NewDatabase(const QString& file, const QString& folder,
+                         const std::function<void(qint64, qint64)>& progress)
+{
     WorkFile extracted(folder, QStringLiteral("source"));
     const JetFile source(jetSource(file, extracted));
     JetImport::requireProgramTables(source);
 
     WorkFile staged(folder, QStringLiteral("new"));
     staged.file().close();
-    buildDatabase(source, staged.path(), outcome.report, progress);
-    if (!outcome.report.refused.isEmpty() && !options.allowRefused)
-        return outcome;
-    if (!FileCopy::syncFile(staged.path()))
-        throw DatabaseError(QStringLiteral("不能把新数据库写入磁盘：%1").arg(native(staged.path())));
+    buildDatabase(source, staged.path(), m_report, progress);
+    staged.keep(); // from here on this object removes it
+    m_path = staged.path();
+}
 
-    // The folder's database may have been opened meanwhile.
-    checkTarget(outcome.database, options.replace);
-    const DatabaseInstall::Outcome installed = DatabaseInstall::install(staged.path(), outcome.database);
-    if (!installed.done)
-        throw DatabaseError(installed.failure);
-    staged.keep(); // it is ss.mdb now
-    outcome.installed = true;
-    outcome.safetyCopy = installed.safetyCopy;
+NewDatabase::~NewDatabase()
+{
+    if (!m_installed && !m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+void NewDatabase::sync()
+{
+    if (m_synced)
+        return;
+    if (!FileCopy::syncFile(m_path))
+        throw DatabaseError(QStringLiteral("不能把新数据库写入磁盘：%1").arg(native(m_path)));
+    m_synced = true;
+}
+
+DatabaseInstall::Outcome NewDatabase::install(const QString& database,
+                                              const std::function<bool(const QString& step)>& failStep)
+{
+    sync();
+    const DatabaseInstall::Outcome outcome = DatabaseInstall::install(m_path, database, failStep);
+    m_installed = outcome.done; // it is the database now
     return outcome;
 }
 

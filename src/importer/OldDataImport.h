@@ -3,8 +3,11 @@
 #pragma once
 
 #include "importer/ImportReport.h"
+#include "support/DatabaseInstall.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace OldDataImport {
@@ -29,5 +32,52 @@ struct Outcome {
 // any failure to write. `progress` hears the rows copied so far of those counted.
 Outcome intoFolder(const QString& file, const QString& folder, const Options& options,
                    const std::function<void(qint64 done, qint64 total)>& progress = {});
+
+// What the file holds, read from its tables' headers without copying a row: what to show
+// before an import.
+struct Contents {
+    struct Table {
+        QString name;
+        qint64 rows = 0;
+    };
+    QString format;      // "Jet 4"
+    QList<Table> tables; // the program's tables, in its order
+    QStringList leftOut; // the file's other tables, which an import leaves out
+};
+
+// Reads the contents of an old database or of the one a backup holds (extracted beside the
+// folder's ss.mdb for the reading and removed after). Throws DatabaseError, in Chinese, for a
+// file that cannot be read or is no old database of this program.
+Contents contentsOf(const QString& file, const QString& folder);
+
+// A new database of the program built from the file beside the folder's ss.mdb, every row copied
+// and checked, not yet in place: removed when it goes, unless it was installed. It touches
+// nothing of the folder's database, so it may be built while the program has that open.
+class NewDatabase {
+public:
+    // Throws DatabaseError, in Chinese, for a file that cannot be read and any failure to write.
+    // `progress` hears the rows copied so far of those counted.
+    NewDatabase(const QString& file, const QString& folder,
+                const std::function<void(qint64 done, qint64 total)>& progress = {});
+    ~NewDatabase();
+    NewDatabase(const NewDatabase&) = delete;
+    NewDatabase& operator=(const NewDatabase&) = delete;
+
+    const ImportReport& report() const { return m_report; }
+    const QString& path() const { return m_path; }
+
+    // Writes the file to disk (once); throws DatabaseError when it cannot.
+    void sync();
+    // Synced, then put in the place of `database` (closed, in the same folder) by the restore's
+    // own step, the replaced one kept as a dated safety copy. `failStep` as DatabaseInstall's.
+    DatabaseInstall::Outcome install(const QString& database,
+                                     const std::function<bool(const QString& step)>& failStep = {});
+
+private:
+    ImportReport m_report;
+    QString m_path;
+    bool m_synced = false;
+    bool m_installed = false;
+};
 
 } // namespace OldDataImport

@@ -8,6 +8,7 @@
 #include "maintenance/AutoBackup.h"
 #include "maintenance/BackupAnimation.h"
 #include "maintenance/BackupNotices.h"
+#include "maintenance/LiveDatabase.h"
 #include "maintenance/WaitPas.h"
 #include "support/FileDialogService.h"
 #include "support/LongWork.h"
@@ -370,21 +371,22 @@ bool TfrmSmallForm::restoreFile(const QString& chosen, const QString& question)
         showInfo(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。\n原因：") + worker.failure());
         return true;
     }
-    // The connection goes before its file does.
-    for (Dataset* dataset : DM->sharedDatasets())
-        dataset->close();
-    DM->ADO.disconnect();
-    if (!worker.Install()) {
-        const bool connected = DM->ConnectDatabase(Shared().ServerName);
-        showInfo(QStringLiteral("数据恢复失败，原数据库%1。\n原因：")
-                     .arg(connected ? QStringLiteral("已经放回并重新连接") : QStringLiteral("没能重新连接")) +
-                 worker.failure());
+    const LiveDatabase::Replaced replaced = LiveDatabase::replace([&worker] {
+        DatabaseInstall::Outcome installed;
+        installed.done = worker.Install();
+        installed.failure = worker.failure();
+        installed.safetyCopy = worker.safetyCopy();
+        return installed;
+    });
+    if (!replaced.done) {
+        showInfo(QStringLiteral("数据恢复失败，原数据库%1。\n原因：").arg(LiveDatabase::oldDatabaseState(replaced)) +
+                 replaced.failure);
         return true;
     }
     // The replaced database stays beside the new one; the clerk learns where.
     QString done = QStringLiteral("数据恢复完毕！");
-    if (!worker.safetyCopy().isEmpty())
-        done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(worker.safetyCopy()));
+    if (!replaced.safetyCopy.isEmpty())
+        done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(replaced.safetyCopy));
     showInfo(done);
     emit programEndRequested();
     QCoreApplication::quit(); // does nothing when no event loop runs (tests)

@@ -20,6 +20,7 @@ enum class FunctionCode : int {
     Restore = 43,
     Settings = 24,  // 系统设置, administrators only
     Operators = 25, // 操作员管理, administrators only
+    Import = 27,    // 导入数据, administrators only
     About = 22,
     Help = 23,
     Exit = 41,

@@ -8,6 +8,7 @@
 #include "common/TestFolder.h"
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
+#include "maintenance/TfrmImport.h"
 #include "maintenance/TfrmOperators.h"
 #include "maintenance/TfrmSmallForm.h"
 #include "support/SharedValues.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QStringList kAdministratorsOnly = {"act_datarestore", "act_settings", "act_operators"};
+const QStringList kAdministratorsOnly = {"act_datarestore", "act_import", "act_settings", "act_operators"};
 const QStringList kEveryones = {"act_change_pwd", "act_databack", "act_client_into", "act_client_fw", "act_qry_rz"};
 
 } // namespace
@@ -78,6 +79,7 @@ private slots:
         QVERIFY(!frame()->action("act_settings")->isEnabled() || administrator);
         QCOMPARE(frame()->action("act_datarestore")->isEnabled(), administrator);
         QCOMPARE(frame()->action("act_operators")->isEnabled(), administrator);
+        QCOMPARE(frame()->action("act_import")->isEnabled(), administrator);
     }
 
     void aClerkCannotOpenTheAdministratorsWindows()
@@ -95,7 +97,8 @@ private slots:
         connect(&closer, &QTimer::timeout, this, [&opened] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (widget->isVisible() &&
-                    (qobject_cast<TfrmOperators*>(widget) || qobject_cast<TfrmSmallForm*>(widget))) {
+                    (qobject_cast<TfrmOperators*>(widget) || qobject_cast<TfrmSmallForm*>(widget) ||
+                     qobject_cast<TfrmImport*>(widget))) {
                     ++opened;
                     static_cast<QDialog*>(widget)->reject();
                 }
@@ -105,7 +108,7 @@ private slots:
         // A shortcut on an administrator's action does nothing for a clerk.
         frame()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame()));
-        const QList<int> keys = {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9};
+        const QList<int> keys = {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9};
         for (int i = 0; i < kAdministratorsOnly.size(); ++i) {
             QAction* act = frame()->action(kAdministratorsOnly[i]);
             act->setShortcut(QKeySequence(keys[i]));
@@ -120,7 +123,8 @@ private slots:
             shell().dispatcher().Dispatch(name);
         QTest::qWait(50);
         QCOMPARE(opened, 0);
-        QCOMPARE(messages.texts(), QStringList(3, QStringLiteral("只有管理员才能使用此功能！")));
+        QCOMPARE(messages.texts(),
+                 QStringList(kAdministratorsOnly.size(), QStringLiteral("只有管理员才能使用此功能！")));
         QCOMPARE(countLogRows(), logRows);
         QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
         closer.stop();

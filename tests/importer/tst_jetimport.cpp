@@ -64,6 +64,8 @@ private slots:
     void importsEveryRow();
     void importsFromArchive_data();
     void importsFromArchive();
+    void contentsAndUninstalledBuildLeaveNothing_data();
+    void contentsAndUninstalledBuildLeaveNothing();
     void targetRules_data();
     void targetRules();
     void refusesWhatIsNoOldDatabase_data();
@@ -203,6 +205,47 @@ void tst_jetimport::importsFromArchive()
     QVERIFY(outcome.installed);
     QCOMPARE(outcome.report.tables.value(1).written, qint64(360));
     QCOMPARE(QDir(folder.file("office")).entryList(QDir::Files | QDir::Hidden), QStringList{"ss.mdb"});
+}
+
+void tst_jetimport::contentsAndUninstalledBuildLeaveNothing_data()
+{
+    QTest::addColumn<bool>("archived");
+    QTest::newRow("an old database") << false;
+    QTest::newRow("a backup holding one") << true;
+}
+
+// What the import window shows first (the tables' rows) and a database built but never put in
+// place: neither leaves a file in the data folder.
+void tst_jetimport::contentsAndUninstalledBuildLeaveNothing()
+{
+    QFETCH(bool, archived);
+    TestFolder folder(false);
+    QString file = fixture("old-office.mdb");
+    if (archived) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        file = folder.file("old.jbk");
+        QVERIFY(writeArchive(file, {{"old.mdb", old.readAll()}}, "zip"));
+    }
+    const QString office = folder.file("office");
+    QVERIFY(QDir().mkpath(office));
+    const QJsonObject counts = json("old-office.json").value("row_counts").toObject();
+
+    const OldDataImport::Contents contents = OldDataImport::contentsOf(file, office);
+    QCOMPARE(contents.format, QStringLiteral("Jet 4"));
+    QCOMPARE(contents.tables.size(), counts.size());
+    for (const OldDataImport::Contents::Table& table : contents.tables)
+        QCOMPARE(table.rows, counts.value(table.name).toInteger(-1));
+    QVERIFY(contents.leftOut.isEmpty());
+    QCOMPARE(QDir(office).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    {
+        OldDataImport::NewDatabase built(file, office);
+        QVERIFY(QFileInfo::exists(built.path()));
+        QCOMPARE(built.report().tables.size(), counts.size());
+        QVERIFY(built.report().refused.isEmpty());
+    }
+    QCOMPARE(QDir(office).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_jetimport::targetRules_data()

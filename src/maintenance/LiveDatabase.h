@@ -1,0 +1,28 @@
+// The program's own database replaced while the program runs: the last step of a restore and
+// of an import of an old installation's database.
+#pragma once
+
+#include "support/DatabaseInstall.h"
+
+#include <QString>
+#include <functional>
+
+namespace LiveDatabase {
+
+struct Replaced {
+    bool done = false;
+    bool reconnected = false; // after a failure: the old database is open again
+    QString failure;
+    QString safetyCopy;
+};
+
+// Closes the shared query objects and the connection (the file is replaced only while nothing
+// has it open), runs `install`, and after a failure connects again to the database that stayed
+// in place. After a success the program has no connection: it ends, to be started on the new
+// database.
+Replaced replace(const std::function<DatabaseInstall::Outcome()>& install);
+
+// What a failure left: "已经放回并重新连接" or "没能重新连接", for the failure's message.
+QString oldDatabaseState(const Replaced& replaced);
+
+} // namespace LiveDatabase
