@@ -393,7 +393,7 @@ const QList<ColumnInfo>& Connection::columnsOf(const QString& table)
     return *m_columns.insert(key, columns);
 }
 
-void createDatabaseFile(const QString& path)
+void createDatabaseFile(const QString& path, InitialRows rows)
 {
     if (QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("数据库文件已经存在，不会覆盖：%1").arg(path));
@@ -408,7 +408,9 @@ void createDatabaseFile(const QString& path)
     }
     QStringList statements = Schema::createStatements();
     statements.prepend(QStringLiteral("BEGIN"));
-    statements << Schema::initialRowStatements() << QStringLiteral("COMMIT");
+    if (rows == InitialRows::Operator)
+        statements << Schema::initialRowStatements();
+    statements << QStringLiteral("COMMIT");
     for (const QString& statement : statements) {
         if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             const QString reason = sqliteReason(db);

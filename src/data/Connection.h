@@ -84,6 +84,8 @@ private:
     QHash<QString, sqlite3_stmt*> m_kept;
 };
 
-// Creates a new database file with every table and the initial operator. Refuses to
-// overwrite an existing file.
-void createDatabaseFile(const QString& path);
+// Creates a new database file with every table and, unless told otherwise, the initial
+// operator (a database that is to receive another's rows starts without). Refuses to overwrite
+// an existing file; the file appears under its name only when complete.
+enum class InitialRows { Operator, None };
+void createDatabaseFile(const QString& path, InitialRows rows = InitialRows::Operator);

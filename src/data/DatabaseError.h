@@ -16,6 +16,13 @@ public:
     const QString& message() const { return m_message; }
     // The statement text the error belongs to; empty when it is not about a statement.
     const QString& statement() const { return m_statement; }
+    // The reason alone: the message without the statement that a failed statement's message
+    // starts with (the statement, a line break, then the database's reason).
+    QString reason() const
+    {
+        const QString lead = m_statement + QStringLiteral("\r\n");
+        return !m_statement.isEmpty() && m_message.startsWith(lead) ? m_message.mid(lead.size()) : m_message;
+    }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:

@@ -1,18 +1,15 @@
 #include "importer/JetImport.h"
 
-#include "data/ColumnValues.h"
+#include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/OperatorPassword.h"
 #include "data/Schema.h"
-#include "data/SqliteReason.h"
-#include "data/SqliteStatement.h"
 #include "data/ValueConversion.h"
 #include "importer/ImportReport.h"
 #include "importer/JetFile.h"
 #include "support/FunctionCodes.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace {
 
@@ -22,18 +19,11 @@ struct TargetColumn {
     int source = -1; // the source column it is read from
 };
 
-QList<TargetColumn> targetColumns(sqlite3* target, const QString& table)
+QList<TargetColumn> targetColumns(Connection& target, const QString& table)
 {
     QList<TargetColumn> columns;
-    SqliteStatement info(target, QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    if (!info.prepared())
-        throw DatabaseError(info.reason());
-    while (sqlite3_step(info.get()) == SQLITE_ROW) {
-        const auto text = [&](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), i)));
-        };
-        columns.append({text(1), Connection::fieldTypeOfDeclared(text(2))});
-    }
+    for (const ColumnInfo& column : target.columnsOf(table))
+        columns.append({column.name, column.type});
     return columns;
 }
 
@@ -65,27 +55,17 @@ struct OperatorPasswords {
 
 // Raises the counter of a table's identifiers to its highest row, where the old program's
 // counter had fallen behind: a new row must never repeat an old identifier.
-void raiseIdentifierCounter(sqlite3* target, const QString& table, ImportReport& report)
+void raiseIdentifierCounter(Connection& target, const QString& table, ImportReport& report)
 {
-    SqliteStatement highest(target, QStringLiteral("SELECT max(id) FROM %1").arg(table));
-    SqliteStatement counted(target, QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"));
-    if (!highest.prepared() || !counted.prepared())
-        throw DatabaseError(highest.prepared() ? counted.reason() : highest.reason());
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(counted.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(highest.get()) != SQLITE_ROW || sqlite3_step(counted.get()) != SQLITE_ROW)
-        throw DatabaseError(sqliteReason(target));
-    if (sqlite3_column_type(highest.get(), 0) == SQLITE_NULL)
+    const QVariant highest = target.firstValue(QStringLiteral("SELECT max(id) FROM %1").arg(table));
+    if (highest.isNull())
         return;
-    const qint64 top = sqlite3_column_int64(highest.get(), 0);
-    const bool noCounter = sqlite3_column_type(counted.get(), 0) == SQLITE_NULL;
-    if (!noCounter && sqlite3_column_int64(counted.get(), 0) >= top)
+    const qint64 top = highest.toLongLong();
+    const QVariant counted =
+        target.firstValue(QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"), {table});
+    if (!counted.isNull() && counted.toLongLong() >= top)
         return;
-    SqliteStatement raise(target, QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"));
-    sqlite3_bind_text(raise.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(raise.get(), 2, top);
-    if (!raise.prepared() || sqlite3_step(raise.get()) != SQLITE_DONE)
-        throw DatabaseError(sqliteReason(target));
+    target.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"), {table, top});
     report.notes << QStringLiteral("%1 的编号计数器提高到 %2，新编号从 %3 开始").arg(table).arg(top).arg(top + 1);
 }
 
@@ -105,7 +85,7 @@ void requireProgramTables(const JetFile& source)
             QStringLiteral("这个文件不是本程序旧版的数据库：缺少表 %1").arg(missing.join(QStringLiteral("、"))));
 }
 
-void copyRows(const JetFile& source, sqlite3* target, ImportReport& report,
+void copyRows(const JetFile& source, Connection& target, ImportReport& report,
               const std::function<void(qint64 done, qint64 total)>& progress)
 {
     requireProgramTables(source);
@@ -149,32 +129,25 @@ void copyRows(const JetFile& source, sqlite3* target, ImportReport& report,
             report.notes << QStringLiteral("表 %1 没有本程序认识的列，未导入").arg(table);
             continue;
         }
-        SqliteStatement insert(target,
-                               QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                   .arg(table, names.join(QStringLiteral(", ")), places.join(QStringLiteral(", "))));
-        if (!insert.prepared())
-            throw DatabaseError(insert.reason());
+        const QString insert = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                   .arg(table, names.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
         QVariantList values;
+        QVariantList bound(columns.size());
         while (rows->next(values)) {
             ++counts.read;
             passwords.hashIn(values);
-            QString refusal;
             try {
                 for (int i = 0; i < columns.size(); ++i)
-                    bindValue(
-                        insert.get(), i + 1,
-                        ValueConversion::toFieldType(columns[i].type, values[columns[i].source], columns[i].name));
-                if (sqlite3_step(insert.get()) == SQLITE_DONE)
-                    ++counts.written;
-                else
-                    refusal = sqliteReason(target);
+                    bound[i] =
+                        ValueConversion::toFieldType(columns[i].type, values[columns[i].source], columns[i].name);
+                target.run(insert, bound);
+                ++counts.written;
             } catch (const DatabaseError& error) {
-                refusal = error.message();
+                // A row the database gave up the whole transaction for cannot be left out alone.
+                if (!target.inTransaction())
+                    throw;
+                report.refused.append({table, counts.read, error.reason()});
             }
-            sqlite3_reset(insert.get());
-            sqlite3_clear_bindings(insert.get());
-            if (!refusal.isEmpty())
-                report.refused.append({table, counts.read, refusal});
             if (++done % 1000 == 0 && progress)
                 progress(done, total);
         }

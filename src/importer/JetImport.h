@@ -6,7 +6,7 @@
 
 class JetFile;
 struct ImportReport;
-struct sqlite3;
+class Connection;
 
 namespace JetImport {
 
@@ -21,7 +21,7 @@ void requireProgramTables(const JetFile& source);
 // A row that cannot be written is refused with its reason; the tables and columns the program
 // does not know are named as left out. `progress` hears the rows read so far and the rows the
 // tables' headers count.
-void copyRows(const JetFile& source, sqlite3* target, ImportReport& report,
+void copyRows(const JetFile& source, Connection& target, ImportReport& report,
               const std::function<void(qint64 done, qint64 total)>& progress = {});
 
 } // namespace JetImport

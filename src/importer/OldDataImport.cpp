@@ -1,9 +1,10 @@
 #include "importer/OldDataImport.h"
 
+#include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/DatabaseFileQuery.h"
 #include "data/Schema.h"
-#include "data/SqliteReason.h"
-#include "data/SqliteStatement.h"
+#include "data/Transaction.h"
 #include "importer/JetFile.h"
 #include "importer/JetImport.h"
 #include "support/AppPaths.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <sqlite3.h>
 
 namespace {
 
@@ -43,19 +43,9 @@ private:
 
 bool holdsBedsOrResidents(const QString& database)
 {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    if (rc != SQLITE_OK)
-        throw DatabaseError(QStringLiteral("打不开目标数据库 %1：%2").arg(native(database), sqliteReason(db)));
-    SqliteStatement any(db, QStringLiteral("SELECT EXISTS(SELECT 1 FROM baseinfo WHERE flag = 4) OR "
-                                           "EXISTS(SELECT 1 FROM client_into)"));
-    if (!any.prepared() || sqlite3_step(any.get()) != SQLITE_ROW)
-        throw DatabaseError(QStringLiteral("读不出目标数据库 %1：%2").arg(native(database), any.reason()));
-    return sqlite3_column_int(any.get(), 0) != 0;
+    return firstValueOfFile(database, QStringLiteral("SELECT EXISTS(SELECT 1 FROM baseinfo WHERE flag = 4) OR "
+                                                     "EXISTS(SELECT 1 FROM client_into)"))
+               .toLongLong() != 0;
 }
 
 // The target's database must be free (no program has it open: SQLite keeps its log and shared
@@ -100,28 +90,16 @@ QString jetSource(const QString& file, WorkFile& extracted)
 void buildDatabase(const JetFile& source, const QString& path, ImportReport& report,
                    const std::function<void(qint64, qint64)>& progress)
 {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    const auto run = [db, &path](const QString& statement) {
-        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DatabaseError(QStringLiteral("不能写入新数据库 %1：%2").arg(native(path), sqliteReason(db)),
-                                statement);
-    };
-    if (rc != SQLITE_OK)
-        throw DatabaseError(QStringLiteral("不能建立新数据库 %1：%2").arg(native(path), sqliteReason(db)));
-    run(QStringLiteral("PRAGMA synchronous=FULL"));
-    run(QStringLiteral("BEGIN"));
-    for (const QString& statement : Schema::createStatements())
-        run(statement);
-    JetImport::copyRows(source, db, report, progress);
-    run(QStringLiteral("COMMIT"));
-    SqliteStatement check(db, QStringLiteral("PRAGMA quick_check"));
-    if (!check.prepared() || sqlite3_step(check.get()) != SQLITE_ROW ||
-        qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") != 0)
+    // The work file only holds the name until the database is made under it.
+    QFile::remove(path);
+    createDatabaseFile(path, InitialRows::None);
+    Connection target;
+    target.setConnectionString(QStringLiteral("Data Source=") + Connection::quotedConnectionValue(path));
+    target.connect();
+    Transaction rows(target);
+    JetImport::copyRows(source, target, report, progress);
+    rows.commit();
+    if (target.firstValue(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
         throw DatabaseError(QStringLiteral("新数据库检查未通过：%1").arg(native(path)));
 }
 

@@ -33,14 +33,6 @@ QString trimmedNumber(QStringView part)
     return part.mid(begin, end - begin).toString();
 }
 
-// The database's reason of a refused write: the message without the statement it starts with.
-QString reasonOf(const DatabaseError& error)
-{
-    const QString lead = error.statement() + QStringLiteral("\r\n");
-    return !error.statement().isEmpty() && error.message().startsWith(lead) ? error.message().mid(lead.size())
-                                                                            : error.message();
-}
-
 } // namespace
 
 QStringList ParseBedNumbers(const QString& list)
@@ -111,7 +103,7 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
             } catch (const DatabaseError& error) {
                 if (!connection.inTransaction())
                     throw; // the database gave up the whole transaction
-                outcome.failed << BatchOutcome::Failure{number, reasonOf(error)};
+                outcome.failed << BatchOutcome::Failure{number, error.reason()};
                 continue;
             }
             outcome.created << number;
@@ -127,7 +119,7 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
         QStringList lost = outcome.created;
         lost << candidates.mid(written) << numbers.mid(checked);
         for (const QString& number : std::as_const(lost))
-            outcome.failed << BatchOutcome::Failure{number, reasonOf(error)};
+            outcome.failed << BatchOutcome::Failure{number, error.reason()};
         outcome.created.clear();
     }
     return outcome;

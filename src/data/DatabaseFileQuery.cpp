@@ -1,0 +1,28 @@
+#include "data/DatabaseFileQuery.h"
+
+#include "data/ColumnValues.h"
+#include "data/DatabaseError.h"
+#include "data/SqliteReason.h"
+#include "data/SqliteStatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
+
+QVariant firstValueOfFile(const QString& path, const QString& sql)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QStringLiteral("打不开数据库 %1：%2").arg(shown, sqliteReason(db)));
+    SqliteStatement statement(db, sql);
+    const int step = statement.prepared() ? sqlite3_step(statement.get()) : SQLITE_ERROR;
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        throw DatabaseError(QStringLiteral("读不出数据库 %1：%2").arg(shown, statement.reason()), sql);
+    return step == SQLITE_ROW ? readColumn(statement.get(), 0, FieldType::Integer, false) : QVariant();
+}
