@@ -63,6 +63,8 @@ QStringList createStatements()
         " yj DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE, jsdh TEXT(20) COLLATE NOCASE)",
         // The check-outs of a range of dates, with what the overview sums without reading the rows.
         "CREATE INDEX tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)",
+        // The slip numbers given on a day, for the next one.
+        "CREATE INDEX tf1_jsdh ON tf1(jsdh)",
 
         "CREATE TABLE maxvalue (tablename TEXT(50) COLLATE NOCASE, id INTEGER)",
         "CREATE INDEX maxvalue_table_id ON maxvalue(tablename, id)",
@@ -84,6 +86,7 @@ QStringList upgradeStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk,"
                        " yj, zj, zdy1, zdy2, zdy3, zdy4) WHERE istrue<>0"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_jsdh ON tf1(jsdh)"),
     };
 }
 

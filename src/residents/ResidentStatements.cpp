@@ -79,15 +79,14 @@ bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exc
 QString nextSlipNumber(Connection& connection, const QDate& day)
 {
     const QString prefix = day.toString(QStringLiteral("yyyyMMdd")) + u'-';
-    // The check-outs of the day are found by the index on the check-out date; numbers are
-    // compared as numbers, so that 1000 follows 999.
-    const qint64 highest =
-        connection
-            .firstValue(QStringLiteral("SELECT max(CAST(substr(jsdh, 10) AS INTEGER)) FROM tf1"
-                                       " WHERE tfrq >= ?1 AND tfrq < ?2 AND substr(jsdh, 1, 9) = ?3"),
-                        {day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
-                         day.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00")), prefix})
-            .toLongLong();
+    // The numbers given on the day are found by their prefix (the index on the number), not by
+    // the check-out date, which 修改退房 may have moved since; they are compared as numbers, so
+    // that 1000 follows 999. "." is the character after "-": the range holds the prefix's numbers.
+    const qint64 highest = connection
+                               .firstValue(QStringLiteral("SELECT max(CAST(substr(jsdh, 10) AS INTEGER)) FROM tf1"
+                                                          " WHERE jsdh >= ?1 AND jsdh < ?2"),
+                                           {prefix, day.toString(QStringLiteral("yyyyMMdd")) + u'.'})
+                               .toLongLong();
     return prefix + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
 }
 

@@ -495,14 +495,15 @@ void CheckOutTest::unusableValuesAreNamedOnce()
 }
 
 // Each check-out gets the next number of its day as it is recorded: counting on from the day's
-// highest, past a check-out recorded before numbers were given, and from 001 on a new day.
+// highest (one whose date was corrected to another day since included), past a check-out
+// recorded before numbers were given, and from 001 on a new day.
 void CheckOutTest::slipNumbersCountWithinTheDay()
 {
     const QDate today = QDate::currentDate();
     const QDate yesterday = today.addDays(-1);
     m_folder->execSqlite(
         QStringLiteral("insert into tf1(xm, tfrq, jsdh) values ('赵六', '%1 18:00:00', '%2-007'), "
-                       "('孙八', '%3 07:00:00', NULL)")
+                       "('孙八', '%3 07:00:00', NULL), ('周九', '%3 08:00:00', '%2-009')")
             .arg(yesterday.toString("yyyy-MM-dd"), yesterday.toString("yyyyMMdd"), today.toString("yyyy-MM-dd")));
     const auto checkOut = [this](const QString& id, const QString& name, const QString& day) {
         CheckOutHandOver values = zhangSan();
@@ -520,9 +521,9 @@ void CheckOutTest::slipNumbersCountWithinTheDay()
     QVERIFY(m_messages->shown().isEmpty());
     const QString t = today.toString("yyyyMMdd");
     const QString y = yesterday.toString("yyyyMMdd");
-    QCOMPARE(
-        m_folder->rows("select xm, jsdh from tf1 order by rowid"),
-        (QStringList{"赵六|" + y + "-007", "孙八|", "张三|" + t + "-001", "李四|" + t + "-002", "钱七|" + y + "-008"}));
+    QCOMPARE(m_folder->rows("select xm, jsdh from tf1 order by rowid"),
+             (QStringList{"赵六|" + y + "-007", "孙八|", "周九|" + y + "-009", "张三|" + t + "-001",
+                          "李四|" + t + "-002", "钱七|" + y + "-010"}));
 }
 
 void CheckOutTest::correctionSavesTheChangedAmount()
