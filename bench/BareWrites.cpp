@@ -1,7 +1,8 @@
 #include "BareWrites.h"
 
 #include "BenchReport.h"
-#include "data/ColumnValues.h"
+#include "data/Connection.h"
+#include "data/SqliteEngine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ sqlite3_stmt* BareWrites::prepared(const char* sql)
 void BareWrites::step(sqlite3_stmt* statement, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
-        bindValue(statement, i + 1, values[i]);
+        bindSqliteValue(statement, i + 1, values[i]);
     if (sqlite3_step(statement) != SQLITE_DONE)
         die(m_db);
     sqlite3_reset(statement);
@@ -66,19 +67,9 @@ double BareWrites::commitMs(const std::vector<Statement>& statements)
     });
 }
 
-QVariantList storedRow(sqlite3* db, const char* table, qint64 rowid)
+QVariantList storedRow(Connection& connection, const char* table, qint64 rowid)
 {
-    sqlite3_stmt* read = nullptr;
-    const std::string sql = std::string("SELECT * FROM ") + table + " WHERE rowid = ?1";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &read, nullptr) != SQLITE_OK)
-        die(db);
-    sqlite3_bind_int64(read, 1, rowid);
-    QVariantList values;
-    if (sqlite3_step(read) == SQLITE_ROW)
-        for (int column = 0; column < sqlite3_column_count(read); ++column)
-            values << readColumn(read, column, dynamicType(sqlite3_column_type(read, column)), false);
-    sqlite3_finalize(read);
-    return values;
+    return connection.firstRow(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(QLatin1String(table)), {rowid});
 }
 
 std::string insertOfEveryColumn(sqlite3* db, const char* table)

@@ -5,6 +5,8 @@
 // and sync settings, so that both sides write the same records and the same index entries.
 
 #include <QString>
+
+class Connection;
 #include <QVariant>
 #include <map>
 #include <string>
@@ -40,6 +42,6 @@ private:
 
 // The row of the table with that rowid as the program stored it, every column in the table's
 // order: the values of an INSERT that writes the same record.
-QVariantList storedRow(sqlite3* db, const char* table, qint64 rowid);
+QVariantList storedRow(Connection& connection, const char* table, qint64 rowid);
 // "INSERT INTO table VALUES (?1, …)" for every column of the table.
 std::string insertOfEveryColumn(sqlite3* db, const char* table);

@@ -154,7 +154,7 @@ void runCheckoutBench()
             },
             [&] {
                 const QVariantList record =
-                    storedRow(module.ADO.handle(), "tf1", sqlite3_last_insert_rowid(module.ADO.handle()));
+                    storedRow(module.ADO, "tf1", sqlite3_last_insert_rowid(module.ADO.handle()));
                 const double ms =
                     bare.commitMs({{"UPDATE client_into SET istrue = 0 WHERE id = ?1 AND istrue <> 0", {resident}},
                                    {"UPDATE baseinfo SET expand10 = ?1 WHERE flag = ?2 AND code = ?3",

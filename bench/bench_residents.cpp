@@ -194,7 +194,7 @@ void runResidentsBench()
         },
         [&] {
             const QVariantList record =
-                storedRow(module.ADO.handle(), "client_into", sqlite3_last_insert_rowid(module.ADO.handle()));
+                storedRow(module.ADO, "client_into", sqlite3_last_insert_rowid(module.ADO.handle()));
             bare.commitMs({{"INSERT INTO maxvalue(tablename, id) VALUES (?1, ?2)",
                             {QStringLiteral("client_into"), record.value(0)}}});
             bareLog.take();

@@ -2,8 +2,6 @@
 
 #include "data/ValueConversion.h"
 
-#include <sqlite3.h>
-
 namespace {
 
 QDateTime parseStoredDateTime(const char* text, int size)
@@ -29,41 +27,42 @@ QDateTime parseStoredDateTime(const char* text, int size)
 
 } // namespace
 
-FieldType dynamicType(int sqliteType)
+FieldType dynamicType(ValueKind kind)
 {
-    switch (sqliteType) {
-    case SQLITE_INTEGER: return FieldType::Integer;
-    case SQLITE_FLOAT: return FieldType::Float;
+    switch (kind) {
+    case ValueKind::Integer: return FieldType::Integer;
+    case ValueKind::Real: return FieldType::Float;
     default: return FieldType::Text;
     }
 }
 
-QVariant readColumn(sqlite3_stmt* stmt, int index, FieldType type, bool declared)
+QVariant readColumn(const EngineStatement& statement, int index, FieldType type, bool declared)
 {
-    const int stored = sqlite3_column_type(stmt, index);
-    if (stored == SQLITE_NULL)
+    const ValueKind stored = statement.kind(index);
+    if (stored == ValueKind::Null)
         return {};
     if (!declared)
         type = dynamicType(stored);
+    const bool number = stored == ValueKind::Integer || stored == ValueKind::Real;
     switch (type) {
     case FieldType::Integer:
-        if (stored == SQLITE_INTEGER)
-            return static_cast<qlonglong>(sqlite3_column_int64(stmt, index));
-        if (stored == SQLITE_FLOAT)
-            return sqlite3_column_double(stmt, index);
+        if (stored == ValueKind::Integer)
+            return static_cast<qlonglong>(statement.integer(index));
+        if (stored == ValueKind::Real)
+            return statement.real(index);
         break;
     case FieldType::Float:
-        if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)
-            return sqlite3_column_double(stmt, index);
+        if (number)
+            return statement.real(index);
         break;
     case FieldType::Boolean:
-        if (stored == SQLITE_INTEGER || stored == SQLITE_FLOAT)
-            return sqlite3_column_double(stmt, index) != 0;
+        if (number)
+            return statement.real(index) != 0;
         break;
     case FieldType::DateTime:
-        if (stored == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-            const QDateTime value = parseStoredDateTime(text, sqlite3_column_bytes(stmt, index));
+        if (stored == ValueKind::Text) {
+            const QByteArrayView text = statement.text(index);
+            const QDateTime value = parseStoredDateTime(text.data(), int(text.size()));
             if (value.isValid())
                 return value;
         }
@@ -71,36 +70,11 @@ QVariant readColumn(sqlite3_stmt* stmt, int index, FieldType type, bool declared
     case FieldType::Text:
     case FieldType::Memo: break;
     }
-    if (stored == SQLITE_INTEGER && !declared)
-        return static_cast<qlonglong>(sqlite3_column_int64(stmt, index));
-    if (stored == SQLITE_FLOAT && !declared)
-        return sqlite3_column_double(stmt, index);
+    if (stored == ValueKind::Integer && !declared)
+        return static_cast<qlonglong>(statement.integer(index));
+    if (stored == ValueKind::Real && !declared)
+        return statement.real(index);
     // Text, or a stored value that does not fit its column's kind: shown as it is.
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, index));
-}
-
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool: sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0); return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: sqlite3_bind_int64(stmt, index, value.toLongLong()); return;
-    case QMetaType::Double: sqlite3_bind_double(stmt, index, value.toDouble()); return;
-    case QMetaType::QDateTime: {
-        const QByteArray text = ValueConversion::dateTimeToStorage(value.toDateTime()).toUtf8();
-        sqlite3_bind_text(stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
-    }
-    }
+    const QByteArrayView text = statement.text(index);
+    return QString::fromUtf8(text.data(), text.size());
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "data/DatabaseEngine.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+#include <unordered_map>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 enum class FieldType { Text, Memo, Integer, Float, Boolean, DateTime };
 
@@ -15,12 +18,13 @@ struct ColumnInfo {
     FieldType type = FieldType::Text;
 };
 
-// The one connection to the database file. The connection string is the one the program
-// composes ("Provider=...;Data Source=<file>;...;Jet OLEDB:Database Password=..."); only the
-// Data Source counts here: the file is a SQLite database, which has no file password.
+// The one connection to the database. The connection string is the one the program composes
+// ("Provider=...;Data Source=<file>;...;Jet OLEDB:Database Password=..."); only the Data Source
+// counts here: the file is a SQLite database, which has no file password. Everything the data
+// layer asks of the database goes through the engine it opened.
 class Connection {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -39,10 +43,17 @@ public:
     // is created in its place or beside it.
     void connect();
     void disconnect();
-    bool connected() const { return m_db != nullptr; }
+    bool connected() const { return m_engine != nullptr; }
+    // The open engine; throws DatabaseError when there is none.
+    DatabaseEngine& engine() const;
+    SqlDialect dialect() const;
+    // The column that keeps a row's identity (rowid on a file, a hidden key on a server).
+    QString rowKey() const { return m_engine ? m_engine->rowKeyColumn() : QStringLiteral("rowid"); }
     // Whether a transaction is open (one the database gave up on a failure is not).
     bool inTransaction() const;
-    sqlite3* handle() const { return m_db; }
+    // The SQLite handle when the database is a file, for the work on the file itself (page
+    // copy, checks) and for tests; null otherwise.
+    sqlite3* handle() const;
 
     // Runs SQLite SQL that returns no rows; returns the number of changed rows.
     int execute(const QString& sqliteSql, const QString& shownStatement = {});
@@ -60,28 +71,27 @@ public:
     bool hasRow(const QString& sqliteSql, const QVariantList& values = {});
     QVariant firstValue(const QString& sqliteSql, const QVariantList& values = {});
     QVariantList firstRow(const QString& sqliteSql, const QVariantList& values = {});
-    // The kept statement of the text, reset and ready for binding; throws DatabaseError (with
-    // failurePrefix before SQLite's reason) when it cannot be prepared. Reset it after use, before
-    // asking for another: asking may drop the kept set.
-    sqlite3_stmt* keptStatement(const QString& sqliteSql, const QString& failurePrefix = {});
+    // The kept statement of the text, reset and ready for binding; throws DatabaseError (the
+    // statement, then the database's reason) when it cannot be prepared. Reset it after use,
+    // before asking for another: asking may drop the kept set.
+    EngineStatement& keptStatement(const QString& sqliteSql);
 
     // The columns of a table with their kinds (cached per connection); empty when the table
     // does not exist.
     const QList<ColumnInfo>& columnsOf(const QString& table);
     static FieldType fieldTypeOfDeclared(const QString& declaredType);
 
-    QString lastError() const;
-
 private:
-    void finalizeKeptStatements();
-    // Binds the values, steps once and resets; returns SQLITE_ROW or SQLITE_DONE, else throws.
-    // The first `columns` columns of a row (all for -1) go to `row` when asked for.
-    int stepOnce(const QString& sqliteSql, const QVariantList& values, QVariantList* row = nullptr, int columns = 0);
+    // Binds the values, steps once and resets; returns whether there was a row, and the
+    // changed rows in `changes`. The first `columns` columns of a row (all for -1) go to `row`
+    // when asked for.
+    bool stepOnce(const QString& sqliteSql, const QVariantList& values, QVariantList* row = nullptr, int columns = 0,
+                  qint64* changes = nullptr);
 
     QString m_connectionString;
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<DatabaseEngine> m_engine;
     QHash<QString, QList<ColumnInfo>> m_columns;
-    QHash<QString, sqlite3_stmt*> m_kept;
+    std::unordered_map<QString, std::unique_ptr<EngineStatement>> m_kept;
 };
 
 // Creates a new database file with every table and, unless told otherwise, the initial

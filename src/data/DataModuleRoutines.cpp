@@ -5,7 +5,6 @@
 #include "data/OperatorPassword.h"
 #include "data/OperatorRoster.h"
 #include "data/SqlQuote.h"
-#include "data/SqliteStatement.h"
 #include "data/TclassDataType.h"
 #include "data/Transaction.h"
 #include "data/ValueConversion.h"
@@ -14,7 +13,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <optional>
-#include <sqlite3.h>
 
 namespace {
 
@@ -45,28 +43,16 @@ qint64 TDM::AllocateIds(Connection& connection, const QString& tableName, int co
         throw DatabaseError(QStringLiteral("没有连接数据库"));
     // The name is trimmed for the lookup as for the insert: a name with blanks must not start
     // a second series of identifiers that repeats the first.
-    const QByteArray table = tableName.trimmed().toUtf8();
-    sqlite3* db = connection.handle();
-    SqliteStatement last(db, QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"));
-    SqliteStatement record(db, QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"));
-    if (!last.prepared() || !record.prepared())
-        throw DatabaseError(last.prepared() ? record.reason() : last.reason());
-    sqlite3_bind_text(last.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(last.get()) != SQLITE_ROW)
-        throw DatabaseError(last.reason());
-    const qint64 first =
-        sqlite3_column_type(last.get(), 0) == SQLITE_NULL ? 1 : sqlite3_column_int64(last.get(), 0) + 1;
+    const QString table = tableName.trimmed();
+    const QVariant last =
+        connection.firstValue(QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"), {table});
+    const qint64 first = last.isNull() ? 1 : last.toLongLong() + 1;
     // Several rows are written together or not at all.
     std::optional<Transaction> together;
     if (count > 1)
         together.emplace(connection);
-    sqlite3_bind_text(record.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
-    for (qint64 id = first; id < first + count; ++id) {
-        sqlite3_bind_int64(record.get(), 2, id);
-        if (sqlite3_step(record.get()) != SQLITE_DONE)
-            throw DatabaseError(record.reason());
-        sqlite3_reset(record.get());
-    }
+    for (qint64 id = first; id < first + count; ++id)
+        connection.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"), {table, id});
     if (together)
         together->commit();
     return first;

@@ -37,7 +37,8 @@ public:
     virtual void bind(int index, const QVariant& value) = 0;
     virtual void bindInteger(int index, qint64 value) = 0;
     // Runs the statement at the first call after binding and moves to its next row: false
-    // after the last row (at once for a statement without rows).
+    // after the last row (at once for a statement without rows). A failure throws and leaves
+    // the statement reset.
     virtual bool step() = 0;
     // Ready to run again with every parameter null.
     virtual void reset() = 0;

@@ -1,6 +1,5 @@
 #include "data/DatabaseFileQuery.h"
 
-#include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
 #include "data/SqliteReason.h"
 #include "data/SqliteStatement.h"
@@ -24,5 +23,14 @@ QVariant firstValueOfFile(const QString& path, const QString& sql)
     const int step = statement.prepared() ? sqlite3_step(statement.get()) : SQLITE_ERROR;
     if (step != SQLITE_ROW && step != SQLITE_DONE)
         throw DatabaseError(QStringLiteral("读不出数据库 %1：%2").arg(shown, statement.reason()), sql);
-    return step == SQLITE_ROW ? readColumn(statement.get(), 0, FieldType::Integer, false) : QVariant();
+    if (step != SQLITE_ROW)
+        return {};
+    switch (sqlite3_column_type(statement.get(), 0)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return static_cast<qlonglong>(sqlite3_column_int64(statement.get(), 0));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement.get(), 0);
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)),
+                                 sqlite3_column_bytes(statement.get(), 0));
+    }
 }

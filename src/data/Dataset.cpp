@@ -3,11 +3,8 @@
 #include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
 #include "data/JetSql.h"
-#include "data/SqliteReason.h"
-#include "data/SqliteStatement.h"
 
 #include <QSet>
-#include <sqlite3.h>
 #include <utility>
 
 namespace {
@@ -325,16 +322,17 @@ void Dataset::readDefaults()
 {
     // A new record shows the column defaults the table will give it; they are not written
     // unless assigned, so the database applies its own.
-    SqliteStatement info(m_connection.handle(), QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?1)"));
-    if (!info.prepared())
-        return;
-    const QByteArray table = m_rows->table().toUtf8();
-    sqlite3_bind_text(info.get(), 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(info.get()) == SQLITE_ROW) {
-        if (sqlite3_column_type(info.get(), 1) == SQLITE_NULL)
+    QList<TableColumn> tableColumns;
+    try {
+        tableColumns = m_connection.engine().columnsOf(m_rows->table());
+    } catch (const DatabaseError&) {
+        return; // the record starts empty; the database still applies its defaults
+    }
+    for (const TableColumn& tableColumn : std::as_const(tableColumns)) {
+        if (tableColumn.defaultValue.isEmpty())
             continue;
-        const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0)));
-        const QString value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
+        const QString& column = tableColumn.name;
+        const QString& value = tableColumn.defaultValue;
         for (int i = 0; i < fieldCount(); ++i) {
             if (m_rows->columns()[i].tableColumn.compare(column, Qt::CaseInsensitive) != 0)
                 continue;
@@ -403,20 +401,19 @@ void Dataset::post()
     if (!sql.isEmpty()) {
         // The same columns are written again and again (each check-in, each entry of a window):
         // the statement is kept with the connection.
-        sqlite3* db = m_connection.handle();
-        sqlite3_stmt* statement = m_connection.keptStatement(sql, QStringLiteral("保存记录失败："));
-        for (int i = 0; i < values.size(); ++i)
-            bindValue(statement, i + 1, values[i]);
-        if (m_state == DatasetState::Edit)
-            sqlite3_bind_int64(statement, values.size() + 1, m_rows->rowid(m_current));
-        const bool done = sqlite3_step(statement) == SQLITE_DONE;
-        const QString reason = done ? QString() : sqliteReason(db);
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        if (!done)
-            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(reason), sql);
+        try {
+            EngineStatement& statement = m_connection.keptStatement(sql);
+            for (int i = 0; i < values.size(); ++i)
+                statement.bind(i + 1, values[i]);
+            if (m_state == DatasetState::Edit)
+                statement.bindInteger(values.size() + 1, m_rows->rowid(m_current));
+            statement.step();
+            statement.reset();
+        } catch (const DatabaseError& error) {
+            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(error.reason()), sql);
+        }
         if (m_state == DatasetState::Insert)
-            m_rows->append(sqlite3_last_insert_rowid(db));
+            m_rows->append(m_connection.engine().lastInsertKey());
         else
             m_rows->refresh(m_current);
     }
@@ -455,18 +452,22 @@ QString Dataset::writeStatement(const QList<bool>& written) const
         if (written[i])
             names << quotedIdentifier(columns[i].tableColumn);
     const QString table = quotedIdentifier(m_rows->table());
+    QStringList parameters;
+    for (int i = 1; i <= names.size() + 1; ++i)
+        parameters << u'?' + QString::number(i);
     if (m_state == DatasetState::Insert) {
         if (names.isEmpty())
             return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, names.join(','), QStringList(names.size(), QStringLiteral("?")).join(','));
+            .arg(table, names.join(','), parameters.mid(0, names.size()).join(','));
     }
     if (names.isEmpty())
         return {};
     QStringList sets;
-    for (const QString& name : names)
-        sets << name + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(','));
+    for (int i = 0; i < names.size(); ++i)
+        sets << names[i] + QStringLiteral(" = ") + parameters[i];
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+        .arg(table, sets.join(','), m_connection.rowKey(), parameters.last());
 }
 
 bool Dataset::restoreUndonePost()
@@ -529,14 +530,13 @@ void Dataset::deleteRecord()
     if (!canModify())
         throw DatabaseError(QStringLiteral("数据集 %1 的结果不能修改").arg(m_name));
     forgetPosted();
-    sqlite3* db = m_connection.handle();
-    SqliteStatement statement(db,
-                              QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(m_rows->table())));
-    if (!statement.prepared())
-        throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(sqliteReason(db)));
-    sqlite3_bind_int64(statement.get(), 1, m_rows->rowid(m_current));
-    if (sqlite3_step(statement.get()) != SQLITE_DONE)
-        throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(sqliteReason(db)));
+    try {
+        m_connection.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
+                             .arg(quotedIdentifier(m_rows->table()), m_connection.rowKey()),
+                         {m_rows->rowid(m_current)});
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(error.reason()));
+    }
     const int row = m_current;
     emit rowAboutToBeRemoved(row);
     m_rows->remove(row);

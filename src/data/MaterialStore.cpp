@@ -1,10 +1,8 @@
 #include "data/MaterialStore.h"
 
 #include "data/ColumnValues.h"
-#include "data/SqliteStatement.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -13,38 +11,32 @@ class MaterialStore : public RowStore {
 public:
     MaterialStore(Connection& connection, const QString& sqliteSql, const QString& shown)
     {
-        sqlite3* db = connection.handle();
-        SqliteStatement stmt(db, sqliteSql);
-        if (!stmt.prepared())
-            throwQueryError(db, shown);
-        const int columnCount = sqlite3_column_count(stmt.get());
+        const std::unique_ptr<EngineStatement> statement = connection.engine().prepare(sqliteSql, shown);
+        const int columnCount = statement->columnCount();
         QList<bool> declared;
         for (int i = 0; i < columnCount; ++i) {
             DatasetColumn column;
-            column.name = QString::fromUtf8(sqlite3_column_name(stmt.get(), i));
-            const char* type = sqlite3_column_decltype(stmt.get(), i);
-            declared << (type != nullptr);
-            if (type)
-                column.type = Connection::fieldTypeOfDeclared(QString::fromUtf8(type));
+            column.name = statement->columnName(i);
+            const QString type = statement->columnDeclaredType(i);
+            declared << !type.isEmpty();
+            if (!type.isEmpty())
+                column.type = Connection::fieldTypeOfDeclared(type);
             m_columns << column;
         }
-        int rc;
         bool typed = false;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        while (statement->step()) {
             if (!typed) {
                 for (int i = 0; i < columnCount; ++i)
                     if (!declared[i])
-                        m_columns[i].type = dynamicType(sqlite3_column_type(stmt.get(), i));
+                        m_columns[i].type = dynamicType(statement->kind(i));
                 typed = true;
             }
             QVariantList values;
             values.reserve(columnCount);
             for (int i = 0; i < columnCount; ++i)
-                values << readColumn(stmt.get(), i, m_columns[i].type, declared[i]);
+                values << readColumn(*statement, i, m_columns[i].type, declared[i]);
             m_rows.push_back(std::move(values));
         }
-        if (rc != SQLITE_DONE)
-            throwQueryError(db, shown);
     }
 
     int count() const override { return static_cast<int>(m_rows.size()); }

@@ -4,11 +4,10 @@
 #include "data/DataModule.h"
 #include "data/DatabaseError.h"
 #include "data/OperatorPassword.h"
-#include "data/SqliteStatement.h"
+#include "data/StatementRows.h"
 #include "data/Transaction.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace OperatorMarks {
 
@@ -38,12 +37,6 @@ bool databaseMarked(Connection& connection)
 
 namespace {
 
-QString columnText(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
-}
-
 const QString kNoAdministratorLeft = QStringLiteral("系统中至少要有一个可以登录的管理员，");
 
 } // namespace
@@ -51,24 +44,20 @@ const QString kNoAdministratorLeft = QStringLiteral("系统中至少要有一个
 QList<OperatorEntry> OperatorRoster::operators() const
 {
     const bool marked = OperatorMarks::databaseMarked(m_connection);
-    const QString sql = QStringLiteral("SELECT rowid, code, name, expand2, expand3 FROM baseinfo WHERE flag = 9"
-                                       " ORDER BY code, rowid");
-    SqliteStatement rows(m_connection.handle(), sql);
-    if (!rows.prepared())
-        throwQueryError(m_connection.handle(), sql);
+    StatementRows rows(m_connection,
+                       QStringLiteral("SELECT %1, code, name, expand2, expand3 FROM baseinfo WHERE flag = 9"
+                                      " ORDER BY code, %1")
+                           .arg(m_connection.rowKey()));
     QList<OperatorEntry> result;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    while (rows.next()) {
         OperatorEntry entry;
-        entry.rowid = sqlite3_column_int64(rows.get(), 0);
-        entry.code = columnText(rows.get(), 1);
-        entry.name = columnText(rows.get(), 2);
-        entry.administrator = OperatorMarks::isAdministrator(columnText(rows.get(), 3), marked);
-        entry.disabled = OperatorMarks::isDisabled(columnText(rows.get(), 4));
+        entry.rowid = rows.integer(0);
+        entry.code = rows.text(1);
+        entry.name = rows.text(2);
+        entry.administrator = OperatorMarks::isAdministrator(rows.text(3), marked);
+        entry.disabled = OperatorMarks::isDisabled(rows.text(4));
         result << entry;
     }
-    if (rc != SQLITE_DONE)
-        throwQueryError(m_connection.handle(), sql);
     return result;
 }
 
@@ -136,7 +125,9 @@ QString OperatorRoster::rename(qint64 rowid, const QString& name)
     if (!find(roster, rowid))
         return kGone;
     markUnmarked();
-    m_connection.run(QStringLiteral("UPDATE baseinfo SET name = ?1 WHERE rowid = ?2 AND flag = 9"), {newName, rowid});
+    m_connection.run(
+        QStringLiteral("UPDATE baseinfo SET name = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
+        {newName, rowid});
     writes.commit();
     return {};
 }
@@ -158,8 +149,9 @@ QString OperatorRoster::setDisabled(qint64 rowid, bool disabled)
             return refused;
     }
     markUnmarked();
-    m_connection.run(QStringLiteral("UPDATE baseinfo SET expand3 = ?1 WHERE rowid = ?2 AND flag = 9"),
-                     {disabled ? QVariant(OperatorMarks::disabled) : QVariant(), rowid});
+    m_connection.run(
+        QStringLiteral("UPDATE baseinfo SET expand3 = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
+        {disabled ? QVariant(OperatorMarks::disabled) : QVariant(), rowid});
     writes.commit();
     return {};
 }
@@ -181,8 +173,9 @@ QString OperatorRoster::setAdministrator(qint64 rowid, bool administrator)
             return refused;
     }
     markUnmarked();
-    m_connection.run(QStringLiteral("UPDATE baseinfo SET expand2 = ?1 WHERE rowid = ?2 AND flag = 9"),
-                     {administrator ? OperatorMarks::administrator : OperatorMarks::clerk, rowid});
+    m_connection.run(
+        QStringLiteral("UPDATE baseinfo SET expand2 = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
+        {administrator ? OperatorMarks::administrator : OperatorMarks::clerk, rowid});
     writes.commit();
     return {};
 }
@@ -194,8 +187,9 @@ QString OperatorRoster::resetPassword(qint64 rowid, const QString& password)
     if (!find(roster, rowid))
         return kGone;
     markUnmarked();
-    m_connection.run(QStringLiteral("UPDATE baseinfo SET expand1 = ?1 WHERE rowid = ?2 AND flag = 9"),
-                     {OperatorPassword::stored(password), rowid});
+    m_connection.run(
+        QStringLiteral("UPDATE baseinfo SET expand1 = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
+        {OperatorPassword::stored(password), rowid});
     writes.commit();
     return {};
 }

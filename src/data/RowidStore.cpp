@@ -3,11 +3,9 @@
 #include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
 #include "data/JetSql.h"
-#include "data/SqliteStatement.h"
 
 #include <algorithm>
 #include <deque>
-#include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
 
@@ -16,48 +14,39 @@ namespace {
 class RowidStore : public RowStore {
 public:
     RowidStore(Connection& connection, const JetStatement& statement, const QString& shown)
-        : m_db(connection.handle()), m_shown(shown)
+        : m_engine(connection.engine()), m_shown(shown)
     {
         m_table = statement.table;
         const QString from = QStringLiteral(" FROM \"%1\"").arg(QString(statement.table).replace('"', "\"\""));
         const QString list = statement.selectList.trimmed();
+        const QString key = m_engine.rowKeyColumn();
         // One statement reads a single row (both bounds the same) or a range of them.
-        m_rowsStmt = std::make_unique<SqliteStatement>(
-            m_db, QStringLiteral("SELECT rowid, %1%2 WHERE rowid BETWEEN ?1 AND ?2").arg(list, from));
-        if (!m_rowsStmt->prepared())
-            throwQueryError(m_db, shown);
-        m_rowListSql = QStringLiteral("SELECT rowid, %1%2 WHERE rowid IN (").arg(list, from);
+        m_rowsStmt = m_engine.prepare(QStringLiteral("SELECT %3, %1%2 WHERE %3 BETWEEN ?1 AND ?2").arg(list, from, key),
+                                      shown, true);
+        m_rowListSql = QStringLiteral("SELECT %3, %1%2 WHERE %3 IN (").arg(list, from, key);
 
         // Column names and kinds from the row statement itself.
         const QList<ColumnInfo>& tableColumns = connection.columnsOf(statement.table);
-        const int columnCount = sqlite3_column_count(m_rowsStmt->get());
+        const int columnCount = m_rowsStmt->columnCount();
         for (int i = 1; i < columnCount; ++i) {
             DatasetColumn column;
-            column.name = QString::fromUtf8(sqlite3_column_name(m_rowsStmt->get(), i));
-            const char* origin = sqlite3_column_origin_name(m_rowsStmt->get(), i);
-            if (origin) {
-                column.tableColumn = QString::fromUtf8(origin);
-                for (const ColumnInfo& info : tableColumns)
-                    if (info.name.compare(column.tableColumn, Qt::CaseInsensitive) == 0)
-                        column.type = info.type;
-            }
-            m_declared << (origin != nullptr);
+            column.name = m_rowsStmt->columnName(i);
+            column.tableColumn = m_rowsStmt->columnOrigin(i);
+            for (const ColumnInfo& info : tableColumns)
+                if (!column.tableColumn.isEmpty() && info.name.compare(column.tableColumn, Qt::CaseInsensitive) == 0)
+                    column.type = info.type;
+            m_declared << !column.tableColumn.isEmpty();
             m_columns << column;
         }
 
-        QString idSql = QStringLiteral("SELECT rowid%1").arg(from);
+        QString idSql = QStringLiteral("SELECT %1%2").arg(key, from);
         if (!statement.where.isEmpty())
             idSql += QStringLiteral(" WHERE ") + statement.where;
         if (!statement.orderBy.isEmpty())
             idSql += QStringLiteral(" ORDER BY ") + statement.orderBy;
-        SqliteStatement ids(m_db, idSql);
-        if (!ids.prepared())
-            throwQueryError(m_db, shown);
-        int rc;
-        while ((rc = sqlite3_step(ids.get())) == SQLITE_ROW)
-            m_rowids.push_back(sqlite3_column_int64(ids.get(), 0));
-        if (rc != SQLITE_DONE)
-            throwQueryError(m_db, shown);
+        const std::unique_ptr<EngineStatement> ids = m_engine.prepare(idSql, shown);
+        while (ids->step())
+            m_rowids.push_back(ids->integer(0));
         // Without an order of its own a select lists rows in the order they were added, whichever
         // index the engine used to find them (sorted here so the engine keeps its best plan).
         if (statement.orderBy.isEmpty() && !std::is_sorted(m_rowids.begin(), m_rowids.end()))
@@ -155,27 +144,25 @@ private:
         m_lastFetched = -2;
     }
 
-    QVariantList readCurrent(sqlite3_stmt* stmt) const
+    QVariantList readCurrent(const EngineStatement& statement) const
     {
         QVariantList values;
         values.reserve(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
-            values << readColumn(stmt, i + 1, m_columns[i].type, m_declared[i]);
+            values << readColumn(statement, i + 1, m_columns[i].type, m_declared[i]);
         return values;
     }
 
     QVariantList readOne(qint64 rowid)
     {
-        sqlite3_stmt* stmt = m_rowsStmt->get();
-        sqlite3_reset(stmt);
-        sqlite3_bind_int64(stmt, 1, rowid);
-        sqlite3_bind_int64(stmt, 2, rowid);
-        const int rc = sqlite3_step(stmt);
-        QVariantList values = rc == SQLITE_ROW ? readCurrent(stmt) : QVariantList();
-        sqlite3_reset(stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throwQueryError(m_db, m_shown);
-        if (rc == SQLITE_DONE)
+        EngineStatement& statement = *m_rowsStmt;
+        statement.reset();
+        statement.bindInteger(1, rowid);
+        statement.bindInteger(2, rowid);
+        const bool found = statement.step();
+        QVariantList values = found ? readCurrent(statement) : QVariantList();
+        statement.reset();
+        if (!found)
             m_vanished << rowid;
         return values; // a row deleted since the set was fixed reads as empty
     }
@@ -229,22 +216,19 @@ private:
         const bool ascending = std::is_sorted(m_rowids.begin() + begin, m_rowids.begin() + end);
         // Rows of a plain scan lie close together: one range read is cheaper than a seek each.
         if (ascending && *high - *low < qint64(4 * (end - begin))) {
-            sqlite3_stmt* stmt = m_rowsStmt->get();
-            sqlite3_reset(stmt);
-            sqlite3_bind_int64(stmt, 1, *low);
-            sqlite3_bind_int64(stmt, 2, *high);
+            EngineStatement& statement = *m_rowsStmt;
+            statement.reset();
+            statement.bindInteger(1, *low);
+            statement.bindInteger(2, *high);
             size_t next = begin;
-            int rc = SQLITE_DONE;
-            while (next < end && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                const qint64 rowid = sqlite3_column_int64(stmt, 0);
+            while (next < end && statement.step()) {
+                const qint64 rowid = statement.integer(0);
                 while (next < end && m_rowids[next] < rowid)
                     ++next; // deleted since the set was fixed
                 if (next < end && m_rowids[next] == rowid)
-                    rows[next++ - begin] = readCurrent(stmt);
+                    rows[next++ - begin] = readCurrent(statement);
             }
-            sqlite3_reset(stmt);
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                throwQueryError(m_db, m_shown);
+            statement.reset();
             for (size_t i = begin; i < end; ++i)
                 if (rows[i - begin].isEmpty())
                     m_vanished << m_rowids[i];
@@ -256,23 +240,19 @@ private:
         }
         // Rows spread over the table (found by an index): one statement reads them all, a seek
         // each, instead of one statement run per row.
-        sqlite3_stmt* stmt = rowListStatement();
+        EngineStatement& statement = rowListStatement();
         std::unordered_map<qint64, size_t> positions;
         positions.reserve(end - begin);
         for (size_t i = begin; i < end; ++i) {
-            sqlite3_bind_int64(stmt, int(i - begin + 1), m_rowids[i]);
+            statement.bindInteger(int(i - begin + 1), m_rowids[i]);
             positions.emplace(m_rowids[i], i - begin);
         }
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const auto found = positions.find(sqlite3_column_int64(stmt, 0));
+        while (statement.step()) {
+            const auto found = positions.find(statement.integer(0));
             if (found != positions.end())
-                rows[found->second] = readCurrent(stmt);
+                rows[found->second] = readCurrent(statement);
         }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt); // unused places stay null, which no rowid equals
-        if (rc != SQLITE_DONE)
-            throwQueryError(m_db, m_shown);
+        statement.reset(); // unused places stay null, which no key equals
         for (size_t i = begin; i < end; ++i)
             if (rows[i - begin].isEmpty())
                 m_vanished << m_rowids[i];
@@ -280,24 +260,22 @@ private:
     }
 
     // The statement reading up to a read's worth of rows by rowid, prepared on first use.
-    sqlite3_stmt* rowListStatement()
+    EngineStatement& rowListStatement()
     {
         if (!m_rowListStmt) {
             QString sql = m_rowListSql;
             for (int i = 1; i <= kPageSize * kReadAhead; ++i)
                 sql += (i > 1 ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(i);
-            m_rowListStmt = std::make_unique<SqliteStatement>(m_db, sql + QLatin1Char(')'));
-            if (!m_rowListStmt->prepared())
-                throwQueryError(m_db, m_shown);
+            m_rowListStmt = m_engine.prepare(sql + QLatin1Char(')'), m_shown, true);
         }
-        return m_rowListStmt->get();
+        return *m_rowListStmt;
     }
 
-    sqlite3* m_db;
+    DatabaseEngine& m_engine;
     QString m_shown;
-    std::unique_ptr<SqliteStatement> m_rowsStmt;
+    std::unique_ptr<EngineStatement> m_rowsStmt;
     QString m_rowListSql;
-    std::unique_ptr<SqliteStatement> m_rowListStmt;
+    std::unique_ptr<EngineStatement> m_rowListStmt;
     QList<bool> m_declared;
     std::vector<qint64> m_rowids;
     std::unordered_map<int, std::vector<QVariantList>> m_pages;

@@ -6,7 +6,7 @@
 #include <memory>
 
 class Connection;
-class SqliteStatement;
+class EngineStatement;
 
 // The rows of one select with bound values (?1, ?2, ...), read one at a time, their columns as
 // numbers or text without a Dataset in between: for code that counts, sums or lists many rows.
@@ -39,7 +39,5 @@ public:
     QByteArray utf8(int column) const;
 
 private:
-    Connection& m_connection;
-    QString m_sql;
-    std::unique_ptr<SqliteStatement> m_statement;
+    std::unique_ptr<EngineStatement> m_statement;
 };

@@ -4,20 +4,9 @@
 #include "data/DatabaseError.h"
 #include "data/Dataset.h"
 
-#include <sqlite3.h>
-
-namespace {
-
-bool transactionOpen(const Connection& connection)
-{
-    return connection.handle() && !sqlite3_get_autocommit(connection.handle());
-}
-
-} // namespace
-
 Transaction::Transaction(Connection& connection) : m_connection(connection)
 {
-    if (transactionOpen(connection)) {
+    if (connection.inTransaction()) {
         // Savepoint names only need to differ from those of the scopes around this one.
         static quint64 counter = 0;
         m_savepoint = QStringLiteral("scope_%1").arg(++counter);
@@ -69,7 +58,7 @@ void Transaction::rollback()
         return;
     m_open = false;
     // After some failures SQLite has already rolled the whole transaction back.
-    if (!transactionOpen(m_connection))
+    if (!m_connection.inTransaction())
         return;
     if (nested()) {
         m_connection.execute(QStringLiteral("ROLLBACK TO ") + m_savepoint);

@@ -17,7 +17,7 @@ constexpr int kRemembered = 4096;
 const QString kExactStay = QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 AND fwcode = ?2"
                                           " AND rzrq >= ?3 AND rzrq < ?4 ORDER BY rzrq LIMIT 1");
 const QString kLatestStayInBed = QStringLiteral("SELECT xl, xb, hj FROM client_into WHERE xm = ?1 AND fwcode = ?2"
-                                                " ORDER BY rzrq DESC, rowid DESC LIMIT 1");
+                                                " ORDER BY rzrq DESC, %1 DESC LIMIT 1"); // %1: the row key
 
 } // namespace
 
@@ -76,7 +76,7 @@ StayLookup::Stay StayLookup::find(int row)
                                    day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
                                   stay))
         return stay;
-    readStay(kLatestStayInBed, {nameText, bedText}, stay);
+    readStay(kLatestStayInBed.arg(m_connection.rowKey()), {nameText, bedText}, stay);
     return stay;
 }
 

@@ -1,0 +1,53 @@
+#include "data/SchemaUpgrade.h"
+
+#include "data/DatabaseEngine.h"
+#include "data/DatabaseError.h"
+#include "data/Schema.h"
+
+#include <algorithm>
+
+QString missingProgramTables(const QStringList& lowerCaseTableNames)
+{
+    QStringList missing;
+    for (const QString& name : {QStringLiteral("baseinfo"), QStringLiteral("maxvalue")})
+        if (!lowerCaseTableNames.contains(name))
+            missing << name;
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("这不是本程序的数据库（缺少表 %1）").arg(missing.join(QStringLiteral("、")));
+}
+
+void upgradeSchema(DatabaseEngine& engine)
+{
+    for (const Schema::AddedColumn& added : Schema::addedColumns()) {
+        const QList<TableColumn> columns = engine.columnsOf(added.table);
+        const bool present = std::any_of(columns.begin(), columns.end(), [&](const TableColumn& column) {
+            return column.name.compare(added.column, Qt::CaseInsensitive) == 0;
+        });
+        if (columns.isEmpty() || present)
+            continue;
+        try {
+            engine.execute(
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(added.table, added.column, added.declaration));
+        } catch (const DatabaseError& error) {
+            throw DatabaseError(
+                QStringLiteral("无法给表 %1 加上列 %2（%3）").arg(added.table, added.column, error.reason()));
+        }
+    }
+    for (const QString& statement : Schema::upgradeStatements()) {
+        try {
+            engine.execute(statement);
+        } catch (const DatabaseError&) {
+            // Read without the index until a later connection can make it.
+        }
+    }
+    for (const Schema::SupersededIndex& index : Schema::supersededIndexes()) {
+        if (!engine.hasIndex(index.replacedBy))
+            continue;
+        try {
+            engine.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name));
+        } catch (const DatabaseError&) {
+            // A superseded index costs only room and write time; it goes at a later connection.
+        }
+    }
+}
