@@ -86,6 +86,9 @@ public:
     virtual qint64 lastInsertKey() const = 0;
     // The name of the column that keeps a row's identity while the program holds it.
     virtual QString rowKeyColumn() const = 0;
+    // After rows were inserted into the table with their keys given: the keys the engine
+    // gives from now on are above them.
+    virtual void keysWritten(const QString& table) = 0;
 
     // The tables' names in lower case.
     virtual QStringList tableNames() = 0;

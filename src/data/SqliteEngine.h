@@ -29,6 +29,8 @@ public:
     bool inTransaction() const override;
     qint64 lastInsertKey() const override;
     QString rowKeyColumn() const override { return QStringLiteral("rowid"); }
+    // SQLite gives the next rowid above the highest in the table by itself.
+    void keysWritten(const QString&) override {}
     QStringList tableNames() override;
     QList<TableColumn> columnsOf(const QString& table) override;
     bool hasIndex(const QString& name) override;
