@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <optional>
 
 namespace {
 
@@ -44,17 +43,15 @@ qint64 TDM::AllocateIds(Connection& connection, const QString& tableName, int co
     // The name is trimmed for the lookup as for the insert: a name with blanks must not start
     // a second series of identifiers that repeats the first.
     const QString table = tableName.trimmed();
+    // Read and written under the lock, so that two clerks saving at once never get the same.
+    Transaction together(connection);
+    connection.engine().lockForWriting(QStringLiteral("maxvalue"));
     const QVariant last =
         connection.firstValue(QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"), {table});
     const qint64 first = last.isNull() ? 1 : last.toLongLong() + 1;
-    // Several rows are written together or not at all.
-    std::optional<Transaction> together;
-    if (count > 1)
-        together.emplace(connection);
     for (qint64 id = first; id < first + count; ++id)
         connection.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"), {table, id});
-    if (together)
-        together->commit();
+    together.commit();
     return first;
 }
 

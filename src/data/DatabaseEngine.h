@@ -81,6 +81,9 @@ public:
 
     // Whether a transaction is open (one the engine gave up on after a failure is not).
     virtual bool inTransaction() const = 0;
+    // Inside a transaction: other connections' writes to the table wait until it ends, so that
+    // what this one reads of the table stays true until it writes (identifiers handed out once).
+    virtual void lockForWriting(const QString& table) = 0;
     // The key of the row the last insert on this connection added (the rowid, or the hidden
     // key column on the server).
     virtual qint64 lastInsertKey() const = 0;

@@ -201,6 +201,13 @@ bool SqliteEngine::inTransaction() const
     return !sqlite3_get_autocommit(m_db);
 }
 
+void SqliteEngine::lockForWriting(const QString& table)
+{
+    // A statement that writes takes the database's write lock for the rest of the transaction,
+    // also when it changes nothing; SQLite locks the whole database, not the table.
+    execute(QStringLiteral("DELETE FROM \"%1\" WHERE 0").arg(QString(table).replace(u'"', QStringLiteral("\"\""))));
+}
+
 qint64 SqliteEngine::lastInsertKey() const
 {
     return sqlite3_last_insert_rowid(m_db);

@@ -27,6 +27,7 @@ public:
     std::unique_ptr<EngineStatement> prepare(const QString& sql, const QString& shown = {}, bool kept = false) override;
     qint64 execute(const QString& sql, const QString& shown = {}) override;
     bool inTransaction() const override;
+    void lockForWriting(const QString& table) override;
     qint64 lastInsertKey() const override;
     QString rowKeyColumn() const override { return QStringLiteral("rowid"); }
     // SQLite gives the next rowid above the highest in the table by itself.

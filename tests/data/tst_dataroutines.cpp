@@ -10,6 +10,7 @@
 #include "support/TclassFileBase.h"
 
 #include <QtTest>
+#include <thread>
 
 class DataRoutinesTest : public QObject {
     Q_OBJECT
@@ -65,6 +66,39 @@ private slots:
         QCOMPARE(m_dm->AllocateId("client_into"), 6);
         QCOMPARE(m_folder->rows("select id from maxvalue where tablename = 'client_into' order by id"),
                  (QStringList{"1", "2", "3", "4", "5", "6"}));
+    }
+
+    // Two clerks' copies of the program save at the same moment: each identifier is handed out
+    // once, whichever connection asks.
+    void identifiersFromTwoConnectionsAtOnceNeverRepeat()
+    {
+        constexpr int kEach = 300;
+        const QString connectionString = m_dm->ADO.connectionString();
+        QList<qint64> handedOut[2];
+        QString failures[2];
+        std::vector<std::thread> clerks;
+        for (int clerk = 0; clerk < 2; ++clerk)
+            clerks.emplace_back([&, clerk] {
+                try {
+                    Connection own;
+                    own.setConnectionString(connectionString);
+                    own.connect();
+                    for (int i = 0; i < kEach; ++i)
+                        handedOut[clerk] << TDM::AllocateIds(own, QStringLiteral("client_into"), 1 + i % 2);
+                } catch (const DatabaseError& error) {
+                    failures[clerk] = error.message();
+                }
+            });
+        for (std::thread& clerk : clerks)
+            clerk.join();
+        QVERIFY2(failures[0].isEmpty() && failures[1].isEmpty(), qPrintable(failures[0] + failures[1]));
+        const QStringList ids = m_folder->rows("select id from maxvalue where tablename = 'client_into' order by id");
+        QCOMPARE(ids.size(), 2 * (kEach + kEach / 2));
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+        QCOMPARE(ids.last().toInt(), ids.size());
+        // Each caller got the first of the ids it was given, none another's.
+        QList<qint64> firsts = handedOut[0] + handedOut[1];
+        QCOMPARE(QSet<qint64>(firsts.begin(), firsts.end()).size(), firsts.size());
     }
 
     void operationLogAppendsRowsOnlyWhenConnected()
