@@ -4,7 +4,8 @@
 
 // A prepared statement on the server: a kept one runs the server's prepared statement, another
 // sends its text with the values (the server plans it again at each run). Its result columns
-// are known from the description taken when it was prepared; a run's rows are read whole.
+// are known from the description taken when it was prepared; a run's rows are read whole. It
+// belongs to its engine and goes before it.
 class PostgresStatement : public EngineStatement {
 public:
     struct Plan {
