@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libsqlite3-dev libxlsxwriter-dev
           libarchive-dev libssl-dev libgl-dev fonts-noto-cjk xvfb xauth clang-format qt6-translations-l10n clang
-          libclang-rt-14-dev qt6-charts-dev libqt6opengl6-dev poppler-utils ccache mdbtools-dev)
+          libclang-rt-14-dev qt6-charts-dev libqt6opengl6-dev poppler-utils ccache mdbtools-dev libpq-dev
+          postgresql postgresql-client)
 bash scripts/install-missing.sh "${packages[@]}"
 
 launcher=()

@@ -1,0 +1,450 @@
+#include "data/PostgresEngine.h"
+
+#include "data/DatabaseError.h"
+#include "data/PostgresReason.h"
+#include "data/PostgresStatement.h"
+#include "data/PostgresText.h"
+
+#include <QDeadlineTimer>
+#include <cerrno>
+#include <libpq-fe.h>
+#include <poll.h>
+
+namespace {
+
+// How long opening may wait for the server, unless the URI's connect_timeout says otherwise.
+constexpr int connectSeconds = 10;
+
+// Set on every session: the text forms the data layer reads and writes (UTF-8, dates as
+// "yyyy-MM-dd hh:mm:ss", backslashes in quoted texts as plain characters, which the program's
+// quoting relies on), and limits that keep a window from waiting long on another clerk's lock
+// or on a statement that runs away.
+constexpr const char* sessionSettings = "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres';"
+                                        "SET standard_conforming_strings = on; SET lock_timeout = '10s';"
+                                        "SET statement_timeout = '120s'";
+
+constexpr const char* guardName = "qitang_statement";
+
+void ignoreNotice(void*, const char*) {}
+
+// The kind of values of a built-in type: integers, yes/no read as 1 or 0, floating and
+// exact numbers as reals, everything else text.
+std::pair<ValueKind, bool> builtinKind(Oid type)
+{
+    switch (type) {
+    case 16: return {ValueKind::Integer, true};  // boolean
+    case 20:                                     // bigint
+    case 21:                                     // smallint
+    case 23:                                     // integer
+    case 26: return {ValueKind::Integer, false}; // oid
+    case 700:                                    // real
+    case 701:                                    // double precision
+    case 1700: return {ValueKind::Real, false};  // numeric
+    default: return {ValueKind::Text, false};
+    }
+}
+
+// Types the server defines itself (below FirstNormalObjectId) are never domains.
+bool isBuiltin(Oid type)
+{
+    return type < 16384;
+}
+
+quint64 originKey(Oid table, int column)
+{
+    return quint64(table) << 16 | quint64(column & 0xffff);
+}
+
+// Waits for the connection to be made, up to the deadline.
+void completeConnection(PGconn* connection, const QDeadlineTimer& deadline)
+{
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd wait{PQsocket(connection), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = poll(&wait, 1, int(std::min<qint64>(deadline.remainingTime(), 1000)));
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (ready == 0 && deadline.hasExpired())
+            return;
+        if (ready > 0)
+            state = PQconnectPoll(connection);
+    }
+}
+
+} // namespace
+
+void PostgresResultFree::operator()(pg_result* result) const
+{
+    PQclear(result);
+}
+
+PostgresEngine::PostgresEngine(const QString& uri)
+{
+    const QByteArray target = uri.toUtf8();
+    const QByteArray timeout = QByteArray::number(connectSeconds);
+    // The defaults come first so that the URI may change them; the encoding comes after it.
+    const char* const keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
+    const char* const values[] = {timeout.constData(), target.constData(), "UTF8", nullptr};
+    PGconn* connection = PQconnectStartParams(keys, values, 1);
+    if (connection && PQstatus(connection) != CONNECTION_BAD) {
+        // The verbose form names the server's SQLSTATE, which tells a refused login from a
+        // missing database.
+        PQsetErrorVerbosity(connection, PQERRORS_VERBOSE);
+        const char* wait = nullptr;
+        for (PQconninfoOption* option = PQconninfo(connection); option && option->keyword; ++option)
+            if (qstrcmp(option->keyword, "connect_timeout") == 0)
+                wait = option->val;
+        const int seconds = wait ? std::max(2, QByteArray(wait).toInt()) : connectSeconds;
+        completeConnection(connection, QDeadlineTimer(seconds * 1000));
+    }
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        QString reason = postgresOpeningReason(connection);
+        if (connection && PQstatus(connection) != CONNECTION_BAD)
+            reason = QStringLiteral("连接数据库服务器超时：服务器没有应答");
+        PQfinish(connection);
+        throw DatabaseError(reason);
+    }
+    PQsetErrorVerbosity(connection, PQERRORS_DEFAULT);
+    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
+    const PostgresResult settings(PQexec(connection, sessionSettings));
+    if (PQresultStatus(settings.get()) != PGRES_COMMAND_OK) {
+        const QString reason = postgresReason(connection, settings.get());
+        PQfinish(connection);
+        throw DatabaseError(QStringLiteral("无法设置与数据库服务器的会话：%1").arg(reason));
+    }
+    m_connection = connection;
+}
+
+PostgresEngine::~PostgresEngine()
+{
+    PQfinish(m_connection);
+}
+
+QString PostgresEngine::description() const
+{
+    const QString host = QString::fromUtf8(PQhost(m_connection));
+    return QStringLiteral("数据库服务器 %1:%2 上的数据库 %3")
+        .arg(host, QString::fromUtf8(PQport(m_connection)), QString::fromUtf8(PQdb(m_connection)));
+}
+
+void PostgresEngine::fail(const pg_result* result, const QString& shown) const
+{
+    throw DatabaseError(QStringLiteral("%1\r\n%2").arg(shown, postgresReason(m_connection, result)), shown);
+}
+
+std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<PostgresCommand>& commands,
+                                                      const QString& shown, const QByteArray& keyword) const
+{
+    PGconn* c = m_connection;
+    // Pointers to the values, checked first: the server keeps no null character in a text.
+    std::vector<std::vector<const char*>> values;
+    for (const PostgresCommand& command : commands) {
+        std::vector<const char*>& pointers = values.emplace_back();
+        if (!command.values)
+            continue;
+        for (const std::optional<QByteArray>& value : *command.values) {
+            if (value && value->contains('\0'))
+                throw DatabaseError(QStringLiteral("%1\r\n数据中有空字符（\\0），数据库服务器不能保存").arg(shown),
+                                    shown);
+            pointers.push_back(value ? value->constData() : nullptr);
+        }
+    }
+
+    const bool guarded = PQtransactionStatus(c) == PQTRANS_INTRANS && !controlsTransaction(keyword);
+    const auto sendPlain = [c](const QByteArray& sql) {
+        return PQsendQueryParams(c, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    };
+    if (PQenterPipelineMode(c) != 1)
+        fail(nullptr, shown);
+    bool sent = !guarded || sendPlain(QByteArray("SAVEPOINT ") + guardName);
+    for (std::size_t i = 0; sent && i < commands.size(); ++i) {
+        const PostgresCommand& command = commands[i];
+        const int count = int(values[i].size());
+        switch (command.kind) {
+        case PostgresCommand::Kind::Prepare:
+            sent = PQsendPrepare(c, command.name.constData(), command.text.constData(), 0, nullptr) == 1;
+            break;
+        case PostgresCommand::Kind::Describe: sent = PQsendDescribePrepared(c, command.name.constData()) == 1; break;
+        case PostgresCommand::Kind::Run:
+            sent = PQsendQueryParams(c, command.text.constData(), count, nullptr, values[i].data(), nullptr, nullptr,
+                                     0) == 1;
+            break;
+        case PostgresCommand::Kind::RunPrepared:
+            sent = PQsendQueryPrepared(c, command.name.constData(), count, values[i].data(), nullptr, nullptr, 0) == 1;
+            break;
+        }
+    }
+    if (sent && guarded)
+        sent = sendPlain(QByteArray("RELEASE SAVEPOINT ") + guardName);
+    if (sent)
+        sent = PQpipelineSync(c) == 1;
+
+    // Each command's results end with a null; the sync's result ends the round trip.
+    const std::size_t expected = commands.size() + (guarded ? 2 : 0);
+    std::vector<PostgresResult> results;
+    PostgresResult failure;
+    for (std::size_t i = 0; sent && i < expected && PQstatus(c) == CONNECTION_OK; ++i) {
+        PostgresResult own;
+        while (PGresult* result = PQgetResult(c)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if ((status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) && !failure)
+                failure.reset(result);
+            else if (!own && status != PGRES_PIPELINE_ABORTED)
+                own.reset(result);
+            else
+                PQclear(result);
+            if (PQstatus(c) != CONNECTION_OK)
+                break;
+        }
+        results.push_back(std::move(own));
+    }
+    for (int nulls = 0; sent && nulls < 2 && PQstatus(c) == CONNECTION_OK;) {
+        PGresult* result = PQgetResult(c);
+        if (!result) {
+            ++nulls;
+            continue;
+        }
+        const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+        PQclear(result);
+        if (synced)
+            break;
+    }
+    PQexitPipelineMode(c);
+
+    if (failure || !sent || results.size() < expected || PQstatus(c) != CONNECTION_OK) {
+        if (guarded && PQtransactionStatus(c) == PQTRANS_INERROR) {
+            // The statement alone is undone; the transaction goes on with the earlier writes.
+            const PostgresResult undone(PQexec(c, QByteArray("ROLLBACK TO SAVEPOINT ")
+                                                      .append(guardName)
+                                                      .append("; RELEASE SAVEPOINT ")
+                                                      .append(guardName)
+                                                      .constData()));
+        }
+        fail(failure.get(), shown);
+    }
+    if (guarded) {
+        results.pop_back();
+        results.erase(results.begin());
+    }
+    // A commit of a transaction the server had given up on ends it as a rollback.
+    if ((keyword == "COMMIT" || keyword == "END") && !results.empty() && results.back() &&
+        qstrcmp(PQcmdStatus(results.back().get()), "ROLLBACK") == 0)
+        throw DatabaseError(
+            QStringLiteral("%1\r\n数据库服务器已撤销这个事务，其中的修改没有保存，请再试一次").arg(shown), shown);
+    return results;
+}
+
+std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql, const QString& shown, bool kept)
+{
+    const QString named = shown.isEmpty() ? sql : shown;
+    if (kept) {
+        const auto found = m_kept.constFind(sql);
+        if (found != m_kept.constEnd())
+            return std::make_unique<PostgresStatement>(
+                *this, PostgresStatement::Plan{found->name, found->text, found->parameters, found->columns}, named);
+    }
+    const PostgresText text = postgresText(sql);
+    const QByteArray name = kept ? QByteArray("qitang_kept_") + QByteArray::number(++m_keptCount) : QByteArray();
+    const std::vector<PostgresResult> results = roundTrip(
+        {{PostgresCommand::Kind::Prepare, name, text.text}, {PostgresCommand::Kind::Describe, name, {}}}, named);
+    const pg_result* description = results[1].get();
+    const int parameters = std::max(text.parameters, PQnparams(description));
+    auto columns = std::make_shared<const PostgresColumns>(columnsOfResult(description));
+    if (kept)
+        m_kept.insert(sql, {name, text.text, parameters, columns});
+    return std::make_unique<PostgresStatement>(*this, PostgresStatement::Plan{name, text.text, parameters, columns},
+                                               named);
+}
+
+qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
+{
+    const QString named = shown.isEmpty() ? sql : shown;
+    PGconn* c = m_connection;
+    const QByteArray script = sql.toUtf8();
+    const QByteArray keyword = firstKeyword(script);
+    const bool guarded = PQtransactionStatus(c) == PQTRANS_INTRANS && !controlsTransaction(keyword);
+    const QByteArray sent =
+        guarded ? QByteArray("SAVEPOINT ") + guardName + ";\n" + script + "\n;RELEASE SAVEPOINT " + guardName : script;
+    if (PQsendQuery(c, sent.constData()) != 1)
+        fail(nullptr, shown);
+    std::vector<PostgresResult> results;
+    PostgresResult failure;
+    while (PGresult* result = PQgetResult(c)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) {
+            if (!failure)
+                failure.reset(result);
+            else
+                PQclear(result);
+        } else {
+            results.emplace_back(result);
+        }
+    }
+    if (failure || PQstatus(c) != CONNECTION_OK) {
+        if (guarded && PQtransactionStatus(c) == PQTRANS_INERROR) {
+            const PostgresResult undone(PQexec(c, QByteArray("ROLLBACK TO SAVEPOINT ")
+                                                      .append(guardName)
+                                                      .append("; RELEASE SAVEPOINT ")
+                                                      .append(guardName)
+                                                      .constData()));
+        }
+        fail(failure.get(), named);
+    }
+    if (guarded)
+        results.pop_back();
+    if (results.empty())
+        return 0;
+    const pg_result* last = results.back().get();
+    if ((keyword == "COMMIT" || keyword == "END") &&
+        qstrcmp(PQcmdStatus(const_cast<pg_result*>(last)), "ROLLBACK") == 0)
+        throw DatabaseError(
+            QStringLiteral("%1\r\n数据库服务器已撤销这个事务，其中的修改没有保存，请再试一次").arg(named), named);
+    return QByteArray(PQcmdTuples(const_cast<pg_result*>(last))).toLongLong();
+}
+
+bool PostgresEngine::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_connection);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+qint64 PostgresEngine::lastInsertKey() const
+{
+    // lastval() is the key the last insert of this session drew from its identity column;
+    // before any insert the server refuses to tell it.
+    try {
+        const std::vector<QStringList> rows = catalog("SELECT lastval()", {});
+        return rows.empty() ? 0 : rows.front().value(0).toLongLong();
+    } catch (const DatabaseError&) {
+        return 0;
+    }
+}
+
+std::vector<QStringList> PostgresEngine::catalog(const char* sql, const QStringList& values) const
+{
+    PostgresValues texts;
+    for (const QString& value : values)
+        texts.push_back(value.toUtf8());
+    const QString shown = QString::fromUtf8(sql);
+    const std::vector<PostgresResult> results =
+        roundTrip({{PostgresCommand::Kind::Run, {}, QByteArray(sql), int(texts.size()), &texts}}, shown);
+    pg_result* result = results.front().get();
+    std::vector<QStringList> rows;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        QStringList columns;
+        for (int column = 0; column < PQnfields(result); ++column)
+            columns << QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+        rows.push_back(columns);
+    }
+    return rows;
+}
+
+QStringList PostgresEngine::tableNames()
+{
+    QStringList names;
+    for (const QStringList& row : catalog("SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                          "c.relnamespace WHERE c.relkind IN ('r', 'p') AND n.nspname = "
+                                          "current_schema() ORDER BY 1",
+                                          {}))
+        names << row.value(0);
+    return names;
+}
+
+QList<TableColumn> PostgresEngine::columnsOf(const QString& table)
+{
+    // The hidden key column is not one of the table's columns for the program.
+    const std::vector<QStringList> rows =
+        catalog("SELECT a.attname, format_type(a.atttypid, a.atttypmod), coalesce(pg_get_expr(d.adbin, d.adrelid), "
+                "'') FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
+                "c.relnamespace LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE "
+                "n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') AND lower(c.relname) = lower($1) AND "
+                "a.attnum > 0 AND NOT a.attisdropped AND a.attname <> $2 ORDER BY a.attnum",
+                {table, rowKeyColumn()});
+    QList<TableColumn> columns;
+    for (const QStringList& row : rows)
+        columns << TableColumn{row.value(0), row.value(1), row.value(2)};
+    return columns;
+}
+
+bool PostgresEngine::hasIndex(const QString& name)
+{
+    return !catalog("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN "
+                    "('i', 'I') AND n.nspname = current_schema() AND lower(c.relname) = lower($1)",
+                    {name})
+                .empty();
+}
+
+std::pair<ValueKind, bool> PostgresEngine::kindOfType(unsigned int type)
+{
+    if (isBuiltin(type))
+        return builtinKind(type);
+    return m_typeKinds.value(type, {ValueKind::Text, false});
+}
+
+void PostgresEngine::lookUpTypes(const std::vector<unsigned int>& types)
+{
+    QStringList oids;
+    for (unsigned int type : types)
+        oids << QString::number(type);
+    // A domain's values are those of its base type, through domains of domains.
+    const std::vector<QStringList> rows =
+        catalog("WITH RECURSIVE chain(start, type) AS (SELECT oid, oid FROM pg_type WHERE oid = ANY($1::oid[]) "
+                "UNION ALL SELECT chain.start, t.typbasetype FROM chain JOIN pg_type t ON t.oid = chain.type WHERE "
+                "t.typtype = 'd') SELECT chain.start, chain.type FROM chain JOIN pg_type t ON t.oid = chain.type "
+                "WHERE t.typtype <> 'd'",
+                {'{' + oids.join(',') + '}'});
+    for (unsigned int type : types)
+        m_typeKinds.insert(type, {ValueKind::Text, false});
+    for (const QStringList& row : rows)
+        m_typeKinds.insert(row.value(0).toUInt(), builtinKind(row.value(1).toUInt()));
+}
+
+void PostgresEngine::lookUpTables(const std::vector<unsigned int>& tables)
+{
+    QStringList oids;
+    for (unsigned int table : tables)
+        oids << QString::number(table);
+    const std::vector<QStringList> rows =
+        catalog("SELECT attrelid, attnum, attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE "
+                "attrelid = ANY($1::oid[]) AND attnum > 0 AND NOT attisdropped",
+                {'{' + oids.join(',') + '}'});
+    for (const QStringList& row : rows)
+        m_origins.insert(originKey(row.value(0).toUInt(), row.value(1).toInt()), {row.value(2), row.value(3)});
+    for (unsigned int table : tables)
+        m_tablesKnown.insert(table, true);
+}
+
+PostgresColumns PostgresEngine::columnsOfResult(const pg_result* description)
+{
+    const int count = PQnfields(description);
+    std::vector<unsigned int> tables;
+    std::vector<unsigned int> types;
+    for (int i = 0; i < count; ++i) {
+        const Oid table = PQftable(description, i);
+        if (table != InvalidOid && !m_tablesKnown.contains(table) &&
+            std::find(tables.begin(), tables.end(), table) == tables.end())
+            tables.push_back(table);
+        const Oid type = PQftype(description, i);
+        if (!isBuiltin(type) && !m_typeKinds.contains(type) &&
+            std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
+    }
+    if (!tables.empty())
+        lookUpTables(tables);
+    if (!types.empty())
+        lookUpTypes(types);
+    PostgresColumns columns;
+    for (int i = 0; i < count; ++i) {
+        PostgresColumn column;
+        column.name = PQfname(description, i);
+        const Oid table = PQftable(description, i);
+        if (table != InvalidOid) {
+            const Origin origin = m_origins.value(originKey(table, PQftablecol(description, i)));
+            column.origin = origin.name;
+            column.declaredType = origin.declaredType;
+        }
+        std::tie(column.kind, column.boolean) = kindOfType(PQftype(description, i));
+        columns.push_back(column);
+    }
+    return columns;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "data/DatabaseEngine.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+struct PostgresResultFree {
+    void operator()(pg_result* result) const;
+};
+using PostgresResult = std::unique_ptr<pg_result, PostgresResultFree>;
+
+// A statement's parameter values as sent: text, or nothing for null.
+using PostgresValues = std::vector<std::optional<QByteArray>>;
+
+// What a statement's result columns are, known before it runs.
+struct PostgresColumn {
+    QByteArray name;
+    QString origin;
+    QString declaredType;
+    ValueKind kind = ValueKind::Text;
+    bool boolean = false; // read as 1 or 0
+};
+using PostgresColumns = std::vector<PostgresColumn>;
+
+// One command of a round trip to the server.
+struct PostgresCommand {
+    enum class Kind { Prepare, Describe, Run, RunPrepared } kind;
+    QByteArray name; // of the prepared statement ("" for the unnamed one)
+    QByteArray text; // the statement, for Prepare and Run
+    int parameters = 0;
+    const PostgresValues* values = nullptr; // for Run and RunPrepared
+};
+
+// A database on a PostgreSQL server, reached through libpq. Opened from a connection URI
+// (postgresql://user@host:port/database?...) without a password: libpq finds one in ~/.pgpass,
+// PGPASSFILE or a service file by itself.
+//
+// A statement that fails inside a transaction leaves the transaction open with the earlier
+// writes, as on SQLite: each runs inside a savepoint sent in the same round trip.
+class PostgresEngine : public DatabaseEngine {
+public:
+    // Connects and sets the session up; a server that cannot be reached, a refused login or a
+    // missing database throw DatabaseError in Chinese. Nothing is created on the server.
+    explicit PostgresEngine(const QString& uri);
+    ~PostgresEngine() override;
+    PostgresEngine(const PostgresEngine&) = delete;
+    PostgresEngine& operator=(const PostgresEngine&) = delete;
+
+    SqlDialect dialect() const override { return SqlDialect::Postgres; }
+    QString description() const override;
+    std::unique_ptr<EngineStatement> prepare(const QString& sql, const QString& shown = {}, bool kept = false) override;
+    qint64 execute(const QString& sql, const QString& shown = {}) override;
+    bool inTransaction() const override;
+    qint64 lastInsertKey() const override;
+    QString rowKeyColumn() const override { return QStringLiteral("row_key"); }
+    QStringList tableNames() override;
+    QList<TableColumn> columnsOf(const QString& table) override;
+    bool hasIndex(const QString& name) override;
+
+    // For its statements: sends the commands in one round trip and returns their results, or
+    // throws DatabaseError naming `shown` for the first that failed. Inside a transaction the
+    // commands run in a savepoint (unless `keyword` controls the transaction itself), undone
+    // alone on a failure.
+    std::vector<PostgresResult> roundTrip(const std::vector<PostgresCommand>& commands, const QString& shown,
+                                          const QByteArray& keyword = {}) const;
+    // The described result columns of a prepared statement (names, origins, declared types
+    // and kinds), the catalog looked up once for each table and type.
+    PostgresColumns columnsOfResult(const pg_result* description);
+
+private:
+    [[noreturn]] void fail(const pg_result* result, const QString& shown) const;
+    // The rows of a catalog question with text parameters, each row's columns as text.
+    std::vector<QStringList> catalog(const char* sql, const QStringList& values) const;
+    // The kind of values of a type, domains by their base type.
+    std::pair<ValueKind, bool> kindOfType(unsigned int type);
+    void lookUpTypes(const std::vector<unsigned int>& types);
+    void lookUpTables(const std::vector<unsigned int>& tables);
+
+    struct KeptPlan {
+        QByteArray name;
+        QByteArray text;
+        int parameters = 0;
+        std::shared_ptr<const PostgresColumns> columns;
+    };
+    struct Origin {
+        QString name;
+        QString declaredType;
+    };
+
+    pg_conn* m_connection = nullptr;
+    QHash<QString, KeptPlan> m_kept; // by the statement as the data layer wrote it
+    int m_keptCount = 0;
+    QHash<quint64, Origin> m_origins; // by table oid << 16 | column number
+    QHash<unsigned int, bool> m_tablesKnown;
+    QHash<unsigned int, std::pair<ValueKind, bool>> m_typeKinds;
+};
