@@ -138,7 +138,10 @@ bool TLoadForm::FormCloseQuery()
         return false;
     }
     if (!DM->ConnectDatabase(shared.ServerName)) {
-        showInfo(QStringLiteral("连接不上数据库！"));
+        // On a server the reason tells the clerk what to ask for (the address, the password
+        // file, the network); the local file's failures stay as they always were.
+        showInfo(QStringLiteral("连接不上数据库！") +
+                 (shared.DatabaseUrl.isEmpty() ? QString() : QStringLiteral("\n") + DM->ConnectFailure));
         return false;
     }
     TclassDataType& queries = TclassAllClass::get<TclassDataType>();

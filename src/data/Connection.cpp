@@ -2,10 +2,12 @@
 
 #include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
+#include "data/PostgresEngine.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "data/SqliteEngine.h"
 #include "data/SqliteReason.h"
+#include "support/ServerAddress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +78,17 @@ Connection::Connection() = default;
 void Connection::connect()
 {
     disconnect();
-    std::unique_ptr<DatabaseEngine> engine = SqliteEngine::open(dataSourceOf(m_connectionString));
+    const QString source = dataSourceOf(m_connectionString);
+    if (ServerAddress::isServerAddress(source)) {
+        auto server = std::make_unique<PostgresEngine>(source.trimmed());
+        // Nothing is created or changed on a server that lacks the program's tables: its
+        // database is made by qitang-admin newdb, with the current schema.
+        if (const QString problem = missingProgramTables(server->tableNames()); !problem.isEmpty())
+            throw DatabaseError(QStringLiteral("服务器上的数据库 %1 不能使用：%2").arg(server->description(), problem));
+        m_engine = std::move(server);
+        return;
+    }
+    std::unique_ptr<DatabaseEngine> engine = SqliteEngine::open(source);
     try {
         upgradeSchema(*engine);
     } catch (const DatabaseError& error) {
@@ -206,9 +218,12 @@ void Connection::rollback()
 
 FieldType Connection::fieldTypeOfDeclared(const QString& declaredType)
 {
+    // SQLite's declarations as the schema writes them, and a server's names of its types.
     const QString type = declaredType.toUpper();
-    if (type.startsWith(QLatin1String("INT")))
+    if (type.startsWith(QLatin1String("INT")) || type == QLatin1String("BIGINT") || type == QLatin1String("SMALLINT"))
         return FieldType::Integer;
+    if (type.startsWith(QLatin1String("TIMESTAMP")))
+        return FieldType::DateTime;
     if (type.startsWith(QLatin1String("DOUBLE")) || type.startsWith(QLatin1String("REAL")) ||
         type.startsWith(QLatin1String("FLOAT")) || type.startsWith(QLatin1String("NUMERIC")) ||
         type.startsWith(QLatin1String("CURRENCY")))

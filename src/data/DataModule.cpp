@@ -68,10 +68,14 @@ bool TDM::ConnectDatabase(const QString& serverName)
     for (Dataset* dataset : m_datasets)
         dataset->close();
     ADO.disconnect();
-    ADO.setConnectionString(connectionStringFor(m_applicationFolder + QStringLiteral("ss.mdb")));
+    const QString& server = Shared().DatabaseUrl;
+    ADO.setConnectionString(
+        connectionStringFor(server.isEmpty() ? m_applicationFolder + QStringLiteral("ss.mdb") : server));
+    ConnectFailure.clear();
     try {
         ADO.connect();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
+        ConnectFailure = error.message();
         return false;
     }
     TclassAllClass::get<TclassFileBase>().WriteIniString(m_applicationFolder + QStringLiteral("login.ini"),

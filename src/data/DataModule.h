@@ -23,8 +23,10 @@ public:
     static const QString DatabasePassword;
     QString connectionStringFor(const QString& databaseFile) const;
 
-    // Connects to application folder + "ss.mdb"; false when the file cannot be opened.
+    // Connects to the server the settings name (Shared().DatabaseUrl), else to application
+    // folder + "ss.mdb"; false when it cannot, with the reason in ConnectFailure.
     bool ConnectDatabase(const QString& serverName);
+    QString ConnectFailure;
     // Opens every shared query object of tag 0 in the module's order; the first that fails
     // shows its name + "数据集错误！" and the rest stay closed.
     void OpenSharedDatasets();

@@ -308,6 +308,31 @@ bool PostgresEngine::inTransaction() const
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
+namespace {
+
+QString quotedTable(const QString& table)
+{
+    return u'"' + QString(table).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+void PostgresEngine::lockForWriting(const QString& table)
+{
+    // Conflicts with itself and with every write, not with reading: the other clerks' lists
+    // stay open while one hands out identifiers.
+    execute(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quotedTable(table)));
+}
+
+void PostgresEngine::keysWritten(const QString& table)
+{
+    const auto next = prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?1, 'row_key'),"
+                                             " coalesce((SELECT max(row_key) FROM %1), 0) + 1, false)")
+                                  .arg(quotedTable(table)));
+    next->bind(1, quotedTable(table));
+    next->step();
+}
+
 qint64 PostgresEngine::lastInsertKey() const
 {
     // lastval() is the key the last insert of this session drew from its identity column;

@@ -58,8 +58,10 @@ public:
     std::unique_ptr<EngineStatement> prepare(const QString& sql, const QString& shown = {}, bool kept = false) override;
     qint64 execute(const QString& sql, const QString& shown = {}) override;
     bool inTransaction() const override;
+    void lockForWriting(const QString& table) override;
     qint64 lastInsertKey() const override;
     QString rowKeyColumn() const override { return QStringLiteral("row_key"); }
+    void keysWritten(const QString& table) override;
     QStringList tableNames() override;
     QList<TableColumn> columnsOf(const QString& table) override;
     bool hasIndex(const QString& name) override;

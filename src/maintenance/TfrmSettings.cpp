@@ -72,6 +72,17 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
     edtServerName->setToolTip(QStringLiteral("显示在主窗口的状态栏里"));
     addRow(officeForm, QStringLiteral("服务器名称："), edtServerName);
 
+    auto* database = new QGroupBox(QStringLiteral("数据库"), this);
+    QFormLayout* databaseForm = formOf(database);
+    edtDatabaseUrl = edit(database, "edtDatabaseUrl", 1000);
+    edtDatabaseUrl->setMinimumWidth(300);
+    edtDatabaseUrl->setPlaceholderText(QStringLiteral("不填时使用数据文件夹里的 ss.mdb"));
+    edtDatabaseUrl->setToolTip(QStringLiteral("几位操作员共用的 PostgreSQL 服务器，例如 "
+                                              "postgresql://clerk@dorm-server:5432/qitang；"
+                                              "密码放在本机用户的 .pgpass 文件里，不写在这里"));
+    addRow(databaseForm, QStringLiteral("服务器地址："), edtDatabaseUrl);
+    databaseForm->addRow(QString(), new QLabel(QStringLiteral("改动在重新登录后生效。"), database));
+
     auto* rent = new QGroupBox(QStringLiteral("房租结算"), this);
     QFormLayout* rentForm = formOf(rent);
     edtSettlementDay = edit(rent, "edtSettlementDay", 3);
@@ -116,8 +127,8 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent)
     buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
-    for (QWidget* box : {static_cast<QWidget*>(office), static_cast<QWidget*>(rent), static_cast<QWidget*>(charges),
-                         static_cast<QWidget*>(backups)})
+    for (QWidget* box : {static_cast<QWidget*>(office), static_cast<QWidget*>(database), static_cast<QWidget*>(rent),
+                         static_cast<QWidget*>(charges), static_cast<QWidget*>(backups)})
         layout->addWidget(box);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -135,6 +146,7 @@ void TfrmSettings::FormShow()
     const OfficeSettings values = OfficeSettings::of(shared);
     edtOfficeName->setText(values.officeName);
     edtServerName->setText(values.serverName);
+    edtDatabaseUrl->setText(values.databaseUrl);
     edtSettlementDay->setText(values.settlementDay);
     for (int i = 0; i < edtFields.size(); ++i)
         edtFields[i]->setText(values.chargeCaptions.value(i));
@@ -162,6 +174,7 @@ void TfrmSettings::btnSaveClick()
     OfficeSettings values;
     values.officeName = edtOfficeName->text();
     values.serverName = edtServerName->text();
+    values.databaseUrl = edtDatabaseUrl->text();
     values.settlementDay = edtSettlementDay->text();
     for (QLineEdit* caption : std::as_const(edtFields))
         values.chargeCaptions << caption->text();

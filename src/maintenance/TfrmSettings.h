@@ -22,6 +22,7 @@ public:
 private:
     QLineEdit* edtOfficeName = nullptr;
     QLineEdit* edtServerName = nullptr;
+    QLineEdit* edtDatabaseUrl = nullptr;
     QLineEdit* edtSettlementDay = nullptr;
     QList<QLineEdit*> edtFields; // the four custom charges' captions
     QLineEdit* edtBackupFolder = nullptr;

@@ -1,6 +1,7 @@
 #include "support/OfficeSettings.h"
 
 #include "support/IniFile.h"
+#include "support/ServerAddress.h"
 #include "support/SettingsFiles.h"
 #include "support/Settlement.h"
 #include "support/SharedValues.h"
@@ -15,7 +16,8 @@ OfficeSettings OfficeSettings::of(const SharedValues& shared)
     return {
         shared.ServerName,  shared.SettlementDay,
         shared.OfficeName,  shared.BackupFolder,
-        shared.BackupsKept, {shared.FieldCaption1, shared.FieldCaption2, shared.FieldCaption3, shared.FieldCaption4}};
+        shared.BackupsKept, {shared.FieldCaption1, shared.FieldCaption2, shared.FieldCaption3, shared.FieldCaption4},
+        shared.DatabaseUrl};
 }
 
 namespace SettingsFiles {
@@ -41,6 +43,8 @@ QList<Entry> entriesOf(const OfficeSettings& values)
          values.backupFolder.trimmed()},
         {false, kOfficeSection, QStringLiteral("backupkeep"), QStringLiteral("保留自动备份份数"),
          values.backupsKept.trimmed()},
+        {false, kDatabaseSection, QStringLiteral("url"), QStringLiteral("数据库服务器地址"),
+         values.databaseUrl.trimmed()},
     };
     for (int i = 0; i < 4; ++i)
         entries << Entry{true, kFieldsSection, QStringLiteral("field%1").arg(i + 1),
@@ -98,6 +102,8 @@ QString problemWith(const OfficeSettings& values)
         return QStringLiteral("结算日必须是 0 到 31 之间的整数（0 表示月初结算）！");
     if (!wholeNumber(values.backupsKept, 1, 999))
         return QStringLiteral("保留自动备份份数必须是 1 到 999 之间的整数！");
+    if (const QString problem = ServerAddress::problemWith(values.databaseUrl); !problem.isEmpty())
+        return problem + u'！';
     for (const Entry& entry : entriesOf(values))
         if (hasControlCharacter(entry.value))
             return QStringLiteral("%1不能包含换行或控制字符！").arg(entry.label);

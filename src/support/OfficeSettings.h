@@ -14,6 +14,7 @@ struct OfficeSettings {
     QString backupFolder;       // login_sd.ini [office] backupfolder
     QString backupsKept;        // login_sd.ini [office] backupkeep, 1..999
     QStringList chargeCaptions; // fields.ini [Ffield] field1..field4
+    QString databaseUrl;        // login_sd.ini [database] url: a server's address, empty for ss.mdb
 
     // The values as the shared values hold them (read from the files).
     static OfficeSettings of(const SharedValues& shared);

@@ -11,6 +11,7 @@ void read(SharedValues& shared, const QString& folder)
     const TclassFileBase& files = TclassAllClass::get<TclassFileBase>();
     const QString login = folder + kLoginFile;
     shared.ServerName = files.ReadIniString(login, kLoginSection, QStringLiteral("ip"));
+    shared.DatabaseUrl = files.ReadIniString(login, kDatabaseSection, QStringLiteral("url")).trimmed();
     shared.SettlementDay = files.ReadIniString(login, kLoginSection, QStringLiteral("jsr"));
     shared.OfficeName = files.ReadIniString(login, kOfficeSection, QStringLiteral("name"));
     shared.BackupFolder = files.ReadIniString(login, kOfficeSection, QStringLiteral("backupfolder"));

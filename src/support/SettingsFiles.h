@@ -15,6 +15,7 @@ inline const QString kLoginFile = QStringLiteral("login_sd.ini");
 inline const QString kFieldsFile = QStringLiteral("fields.ini");
 inline const QString kLoginSection = QStringLiteral("login1");
 inline const QString kOfficeSection = QStringLiteral("office");
+inline const QString kDatabaseSection = QStringLiteral("database");
 inline const QString kFieldsSection = QStringLiteral("Ffield");
 
 // Reads every setting from the files in the folder (ending with "/"); a missing file or key

@@ -11,6 +11,8 @@ struct SharedValues {
     QString rootFolder;        // where the daily error log, the last operator code and exports go
     QString installedFolder;   // the installed read-only files (regioncode.dat, templates), ending with "/"
     QString ServerName;
+    // A PostgreSQL server's address (login_sd.ini [database] url); empty: ss.mdb in the data folder.
+    QString DatabaseUrl;
     QString SettlementDay;
     QString FieldCaption1;
     QString FieldCaption2;

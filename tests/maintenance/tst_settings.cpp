@@ -123,6 +123,7 @@ void SettingsTest::changedValuesAreWrittenAndReadBack()
         typeAndLeave(window, "edtSettlementDay", QStringLiteral("10"));
         typeAndLeave(window, "edtField3", QStringLiteral("网费"));
         typeAndLeave(window, "edtBackupsKept", QStringLiteral("60"));
+        typeAndLeave(window, "edtDatabaseUrl", QStringLiteral(" postgresql://clerk@dorm-server:5432/qitang "));
         QVERIFY(clickButton(window, "btnBrowse"));
         QVERIFY(clickButton(window, "btnSave"));
         stillOpen = window->isVisible();
@@ -136,7 +137,9 @@ void SettingsTest::changedValuesAreWrittenAndReadBack()
     // Only the changed keys are written; every other line keeps its bytes, the file its encoding.
     const QString login = QStringLiteral("; 宿舍办公室的设置\r\n[login1]\r\nip=新服务器\r\njsr=10\r\n\r\n"
                                          "[其他]\r\n备注=不动\r\n[office]\r\nname=江东纺织厂宿舍办\r\nbackupfolder=") +
-                          folder + QStringLiteral("\r\nbackupkeep=60\r\n");
+                          folder +
+                          QStringLiteral("\r\nbackupkeep=60\r\n[database]\r\n"
+                                         "url=postgresql://clerk@dorm-server:5432/qitang\r\n");
     QCOMPARE(m_module->folder.readBytes("login_sd.ini"), encoded(login, utf8));
     QCOMPARE(
         m_module->folder.readBytes("fields.ini"),
@@ -148,6 +151,7 @@ void SettingsTest::changedValuesAreWrittenAndReadBack()
     QCOMPARE(Shared().OfficeName, QStringLiteral("江东纺织厂宿舍办"));
     QCOMPARE(Shared().backupFolder(), folder + u'/');
     QCOMPARE(Shared().backupsKept(), 60);
+    QCOMPARE(Shared().DatabaseUrl, QStringLiteral("postgresql://clerk@dorm-server:5432/qitang"));
     QCOMPARE(frame().panelText(3), QStringLiteral("服务器：新服务器"));
 
     // Opened again, the window shows what the files now hold.
@@ -185,6 +189,15 @@ void SettingsTest::wrongValuesAreRefused_data()
     QTest::newRow("backups kept not a number") << "edtBackupsKept"
                                                << "3.5"
                                                << "保留自动备份份数";
+    QTest::newRow("a password in the server's address") << "edtDatabaseUrl"
+                                                        << "postgresql://clerk:secret@dorm-server/qitang"
+                                                        << "密码";
+    QTest::newRow("a password as a parameter") << "edtDatabaseUrl"
+                                               << "postgresql://clerk@dorm-server/qitang?password=secret"
+                                               << "密码";
+    QTest::newRow("a file instead of a server") << "edtDatabaseUrl"
+                                                << "D:/宿舍/ss.mdb"
+                                                << "postgresql://";
     // A GBK file cannot hold it: it would come back as a question mark.
     QTest::newRow("a character GBK has not") << "edtOfficeName"
                                              << "栖棠😀宿舍"
