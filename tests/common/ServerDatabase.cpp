@@ -80,7 +80,7 @@ void ServerDatabase::close()
     m_conn = nullptr;
     PGconn* admin = PQconnectdb(qgetenv("QITANG_TEST_PG_URL").constData());
     if (PQstatus(admin) == CONNECTION_OK)
-        executeOn(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
+        executeOn(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + m_name + QStringLiteral(" WITH (FORCE)"));
     PQfinish(admin);
 }
 
