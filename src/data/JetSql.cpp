@@ -15,6 +15,11 @@
 
 namespace {
 
+// What an expression yields, as far as the translation can tell. SQLite does not need it; the
+// server types every expression, so texts, numbers, dates and truth values are converted
+// where SQLite would convert them while running.
+enum class ValueType { Unknown, Integer, Real, Text, Date, Truth, Null };
+
 // A translated expression. Every composite is written in parentheses, so a piece can be
 // placed anywhere without regard to SQLite's precedence.
 struct Expr {
@@ -24,6 +29,8 @@ struct Expr {
     bool columnNumber = false; // a whole number, which SQLite reads as a column's position in ORDER BY
     int height = 1;            // bound on the height of the expression tree SQLite builds
     int nesting = 0;           // bound on the room SQLite's parser needs for the open brackets
+    ValueType type = ValueType::Unknown;
+    bool literal = false; // a text, number or date written in the statement
 };
 
 // SQLite refuses an expression tree higher than 1000 and overflows its parser stack (100
@@ -69,6 +76,142 @@ QString sqliteName(const QString& name)
     if (plain.match(name).hasMatch() && !sqlite3_keyword_check(utf8.constData(), int(utf8.size())))
         return name;
     return u'[' + name + u']';
+}
+
+// A name as the server reads it: Jet names ignore case and the server folds plain names to
+// lower case, so a name is written in lower case, in double quotes when it is not plain or is
+// one of the server's reserved words.
+QString serverName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    static const QStringList reserved = {
+        QStringLiteral("all"),
+        QStringLiteral("analyse"),
+        QStringLiteral("analyze"),
+        QStringLiteral("and"),
+        QStringLiteral("any"),
+        QStringLiteral("array"),
+        QStringLiteral("as"),
+        QStringLiteral("asc"),
+        QStringLiteral("asymmetric"),
+        QStringLiteral("both"),
+        QStringLiteral("case"),
+        QStringLiteral("cast"),
+        QStringLiteral("check"),
+        QStringLiteral("collate"),
+        QStringLiteral("column"),
+        QStringLiteral("constraint"),
+        QStringLiteral("create"),
+        QStringLiteral("current_date"),
+        QStringLiteral("current_role"),
+        QStringLiteral("current_time"),
+        QStringLiteral("current_timestamp"),
+        QStringLiteral("current_user"),
+        QStringLiteral("default"),
+        QStringLiteral("deferrable"),
+        QStringLiteral("desc"),
+        QStringLiteral("distinct"),
+        QStringLiteral("do"),
+        QStringLiteral("else"),
+        QStringLiteral("end"),
+        QStringLiteral("except"),
+        QStringLiteral("false"),
+        QStringLiteral("fetch"),
+        QStringLiteral("for"),
+        QStringLiteral("foreign"),
+        QStringLiteral("from"),
+        QStringLiteral("grant"),
+        QStringLiteral("group"),
+        QStringLiteral("having"),
+        QStringLiteral("in"),
+        QStringLiteral("initially"),
+        QStringLiteral("intersect"),
+        QStringLiteral("into"),
+        QStringLiteral("lateral"),
+        QStringLiteral("leading"),
+        QStringLiteral("limit"),
+        QStringLiteral("localtime"),
+        QStringLiteral("localtimestamp"),
+        QStringLiteral("not"),
+        QStringLiteral("null"),
+        QStringLiteral("offset"),
+        QStringLiteral("on"),
+        QStringLiteral("only"),
+        QStringLiteral("or"),
+        QStringLiteral("order"),
+        QStringLiteral("placing"),
+        QStringLiteral("primary"),
+        QStringLiteral("references"),
+        QStringLiteral("returning"),
+        QStringLiteral("select"),
+        QStringLiteral("session_user"),
+        QStringLiteral("some"),
+        QStringLiteral("symmetric"),
+        QStringLiteral("table"),
+        QStringLiteral("then"),
+        QStringLiteral("to"),
+        QStringLiteral("trailing"),
+        QStringLiteral("true"),
+        QStringLiteral("union"),
+        QStringLiteral("unique"),
+        QStringLiteral("user"),
+        QStringLiteral("using"),
+        QStringLiteral("variadic"),
+        QStringLiteral("when"),
+        QStringLiteral("where"),
+        QStringLiteral("window"),
+        QStringLiteral("with"),
+        QStringLiteral("authorization"),
+        QStringLiteral("binary"),
+        QStringLiteral("collation"),
+        QStringLiteral("concurrently"),
+        QStringLiteral("cross"),
+        QStringLiteral("freeze"),
+        QStringLiteral("full"),
+        QStringLiteral("ilike"),
+        QStringLiteral("inner"),
+        QStringLiteral("is"),
+        QStringLiteral("isnull"),
+        QStringLiteral("join"),
+        QStringLiteral("left"),
+        QStringLiteral("like"),
+        QStringLiteral("natural"),
+        QStringLiteral("notnull"),
+        QStringLiteral("outer"),
+        QStringLiteral("overlaps"),
+        QStringLiteral("right"),
+        QStringLiteral("similar"),
+        QStringLiteral("tablesample"),
+        QStringLiteral("verbose"),
+    };
+    QString lower = name;
+    for (QChar& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    if (plain.match(lower).hasMatch() && !reserved.contains(lower))
+        return lower;
+    return u'"' + QString(lower).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// A column alias keeps its letter case, as SQLite gives it back.
+QString serverAlias(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// What a column holds, from its declared type as either engine names it.
+ValueType typeOfDeclared(const QString& declared)
+{
+    const QString t = declared.trimmed().toLower();
+    if (t.startsWith(u"int") || t.startsWith(u"bigint") || t.startsWith(u"smallint") || t.startsWith(u"bool"))
+        return ValueType::Integer; // yes/no columns hold numbers on both engines
+    if (t.startsWith(u"double") || t.startsWith(u"real") || t.startsWith(u"float") || t.startsWith(u"numeric"))
+        return ValueType::Real;
+    if (t.startsWith(u"datetime") || t.startsWith(u"timestamp") || t.startsWith(u"date"))
+        return ValueType::Date;
+    if (t.contains(u"text") || t.contains(u"char"))
+        return ValueType::Text;
+    return ValueType::Unknown;
 }
 
 // #2026-03-05#, #2026/3/5#, #3/5/2026# (month first, as Jet reads it), each with an optional
@@ -122,8 +265,9 @@ int dateKey(const QDate& date, bool withDay)
 
 class Parser {
 public:
-    Parser(const QString& statement, JetDateTests dateTests)
-        : m_statement(statement), m_tokens(tokenizeJet(statement)), m_dateRanges(dateTests == JetDateTests::AsRanges)
+    Parser(const QString& statement, SqlDialect dialect, const TableColumns& columnsOf, JetDateTests dateTests)
+        : m_statement(statement), m_tokens(tokenizeJet(statement)), m_dateRanges(dateTests == JetDateTests::AsRanges),
+          m_server(dialect == SqlDialect::Postgres), m_columnsOf(columnsOf)
     {
     }
 
@@ -143,6 +287,9 @@ public:
         acceptOperator(u";");
         if (peek().type != JetToken::Type::End)
             fail(QStringLiteral("语句结束后还有多余的内容"));
+        result.sql = result.sqlite;
+        if (m_server)
+            result.sqlite.clear();
         return result;
     }
 
@@ -183,6 +330,32 @@ private:
         const QString where = t.type == JetToken::Type::End ? QStringLiteral("，位于语句末尾")
                                                             : QStringLiteral("，位于第 %1 个字符").arg(t.position + 1);
         throwJetError(what + where, m_statement);
+    }
+
+    QString nameOf(const QString& name) const { return m_server ? serverName(name) : sqliteName(name); }
+
+    // The statement's table (its date and yes/no columns), and on the server also its columns
+    // and what they hold.
+    void useTable(const QString& table)
+    {
+        m_table = table;
+        loadColumns(table);
+    }
+    void loadColumns(const QString& table)
+    {
+        if (!m_server)
+            return;
+        m_columns = m_columnsOf ? m_columnsOf(table) : Schema::columnsOf(table);
+        if (m_columns.isEmpty())
+            throwJetError(QStringLiteral("表 %1 不存在").arg(table), m_statement);
+    }
+
+    ValueType columnType(const QString& column) const
+    {
+        for (const TableColumn& c : m_columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return typeOfDeclared(c.declaredType);
+        return ValueType::Unknown;
     }
 
     QString name(const QString& what)
@@ -226,32 +399,74 @@ private:
         return e;
     }
 
+    // The name after the FROM that ends the select list (the list itself is read later, so
+    // that its errors are reported as they are), or an error when there is none.
+    QString tableAfterList()
+    {
+        int depth = 0;
+        for (int at = m_pos; at < m_tokens.size() - 1; ++at) {
+            const JetToken& t = m_tokens[at];
+            depth += t.isOperator(u"(") ? 1 : t.isOperator(u")") ? -1 : 0;
+            if (depth == 0 && t.isKeyword(u"from") && m_tokens[at + 1].type == JetToken::Type::Name)
+                return m_tokens[at + 1].text;
+        }
+        fail(QStringLiteral("应为 FROM"));
+    }
+
+    // "*" on the server: the table's columns in their order, without the hidden row key.
+    QString allColumns() const
+    {
+        QStringList names;
+        for (const TableColumn& c : m_columns)
+            if (c.name.compare(Schema::serverRowKey(), Qt::CaseInsensitive) != 0)
+                names << serverName(c.name);
+        return names.join(QStringLiteral(", "));
+    }
+
+    ValueType columnTypeAt(qsizetype index) const
+    {
+        qsizetype at = 0;
+        for (const TableColumn& c : m_columns) {
+            if (c.name.compare(Schema::serverRowKey(), Qt::CaseInsensitive) == 0)
+                continue;
+            if (at++ == index)
+                return typeOfDeclared(c.declaredType);
+        }
+        return ValueType::Unknown;
+    }
+
     void select(JetStatement& r)
     {
         r.kind = JetStatement::Kind::Select;
         const bool distinct = accept(u"distinct");
         bool aggregate = false;
         QStringList items;
+        // The server's translation needs the table's columns for the select list: they are
+        // looked up first, from the name after the FROM that ends the list.
+        if (m_server)
+            loadColumns(tableAfterList());
         if (acceptOperator(u"*")) {
-            items << QStringLiteral("*");
+            items << (m_server ? allColumns() : QStringLiteral("*"));
         } else {
             list([&] {
                 const Expr e = expression();
                 aggregate |= e.aggregate;
-                QString item = e.sql;
-                if (accept(u"as"))
-                    item += QStringLiteral(" AS ") + sqliteName(name(QStringLiteral("列的别名")));
+                QString item = m_server ? asValue(e) : e.sql;
+                if (accept(u"as")) {
+                    const QString alias = name(QStringLiteral("列的别名"));
+                    item += QStringLiteral(" AS ") + (m_server ? serverAlias(alias) : sqliteName(alias));
+                }
                 items << item;
             });
         }
-        r.selectList = items.join(QStringLiteral(", "));
         expect(u"from");
         r.table = name(QStringLiteral("表名"));
         m_table = r.table;
         if (peek().isOperator(u","))
             fail(QStringLiteral("只能查询一个表"));
+        r.selectList = items.join(QStringLiteral(", "));
         QString sql = QStringLiteral("SELECT ") + (distinct ? QStringLiteral("DISTINCT ") : QString()) + r.selectList +
-                      QStringLiteral(" FROM ") + sqliteName(r.table);
+                      QStringLiteral(" FROM ") + nameOf(r.table);
         if (accept(u"where")) {
             r.where = condition();
             sql += QStringLiteral(" WHERE ") + r.where;
@@ -266,7 +481,7 @@ private:
                 const Expr e = sortTerm(QStringLiteral("GROUP BY"));
                 if (e.aggregate)
                     failAt(start, QStringLiteral("GROUP BY 中不能使用聚合函数"));
-                terms << e.sql;
+                terms << (m_server ? asValue(e) : e.sql);
             });
             sql += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
         }
@@ -274,7 +489,8 @@ private:
             if (!grouped)
                 fail(QStringLiteral("HAVING 只能用在 GROUP BY 之后"));
             take();
-            sql += QStringLiteral(" HAVING ") + expression().sql;
+            const Expr having = expression();
+            sql += QStringLiteral(" HAVING ") + (m_server ? asCondition(having) : having.sql);
         }
         if (accept(u"order")) {
             expect(u"by");
@@ -286,10 +502,16 @@ private:
                     failAt(start, QStringLiteral("没有分组或汇总的查询不能按聚合函数排序"));
                 // Jet sorts texts without regard to case; text columns already do.
                 QString term = e.bareColumn ? e.sql : e.sql + QStringLiteral(" COLLATE NOCASE");
-                if (accept(u"desc"))
-                    term += QStringLiteral(" DESC");
-                else
+                if (m_server)
+                    term = e.bareColumn ? e.sql : e.type == ValueType::Text ? caselessText(e) : asValue(e);
+                const bool descending = accept(u"desc");
+                if (!descending)
                     accept(u"asc");
+                if (descending)
+                    term += QStringLiteral(" DESC");
+                // The server puts nulls last in ascending order; SQLite (and Jet) first.
+                if (m_server)
+                    term += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
                 terms << term;
             });
             r.orderBy = terms.join(QStringLiteral(", "));
@@ -304,19 +526,35 @@ private:
         r.kind = JetStatement::Kind::Insert;
         expect(u"into");
         r.table = name(QStringLiteral("表名"));
+        loadColumns(r.table);
         QStringList columns;
+        QStringList written; // as written, for the columns' types
         if (acceptOperator(u"(")) {
-            list([&] { columns << sqliteName(name(QStringLiteral("列名"))); });
+            list([&] {
+                written << name(QStringLiteral("列名"));
+                columns << nameOf(written.last());
+            });
             expectOperator(u")");
         }
         expect(u"values");
         expectOperator(u"(");
         QStringList values;
-        list([&] { values << nonAggregate(QStringLiteral("插入的值")).sql; });
+        list([&] {
+            const Expr value = nonAggregate(QStringLiteral("插入的值"));
+            if (!m_server) {
+                values << value.sql;
+                return;
+            }
+            const qsizetype at = values.size();
+            const ValueType target = at < written.size()                          ? columnType(written[at])
+                                     : written.isEmpty() && at < m_columns.size() ? columnTypeAt(at)
+                                                                                  : ValueType::Unknown;
+            values << assigned(target, value);
+        });
         expectOperator(u")");
         if (!columns.isEmpty() && columns.size() != values.size())
             fail(QStringLiteral("列的个数（%1）与值的个数（%2）不同").arg(columns.size()).arg(values.size()));
-        r.sqlite = QStringLiteral("INSERT INTO ") + sqliteName(r.table) +
+        r.sqlite = QStringLiteral("INSERT INTO ") + nameOf(r.table) +
                    (columns.isEmpty() ? QString() : QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')') +
                    QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
     }
@@ -325,15 +563,17 @@ private:
     {
         r.kind = JetStatement::Kind::Update;
         r.table = name(QStringLiteral("表名"));
-        m_table = r.table;
+        useTable(r.table);
         expect(u"set");
         QStringList assignments;
         list([&] {
-            const QString column = sqliteName(name(QStringLiteral("列名")));
+            const QString written = name(QStringLiteral("列名"));
             expectOperator(u"=");
-            assignments << column + QStringLiteral(" = ") + nonAggregate(QStringLiteral("赋值")).sql;
+            const Expr value = nonAggregate(QStringLiteral("赋值"));
+            assignments << nameOf(written) + QStringLiteral(" = ") +
+                               (m_server ? assigned(columnType(written), value) : value.sql);
         });
-        r.sqlite = QStringLiteral("UPDATE ") + sqliteName(r.table) + QStringLiteral(" SET ") +
+        r.sqlite = QStringLiteral("UPDATE ") + nameOf(r.table) + QStringLiteral(" SET ") +
                    assignments.join(QStringLiteral(", "));
         if (accept(u"where")) {
             r.where = condition();
@@ -347,15 +587,19 @@ private:
         acceptOperator(u"*");
         expect(u"from");
         r.table = name(QStringLiteral("表名"));
-        m_table = r.table;
-        r.sqlite = QStringLiteral("DELETE FROM ") + sqliteName(r.table);
+        useTable(r.table);
+        r.sqlite = QStringLiteral("DELETE FROM ") + nameOf(r.table);
         if (accept(u"where")) {
             r.where = condition();
             r.sqlite += QStringLiteral(" WHERE ") + r.where;
         }
     }
 
-    QString condition() { return nonAggregate(QStringLiteral("条件")).sql; }
+    QString condition()
+    {
+        const Expr e = nonAggregate(QStringLiteral("条件"));
+        return m_server ? asCondition(e) : e.sql;
+    }
 
     // ---- expressions, loosest binding first: OR, AND, NOT, comparison, &, + -, * /, unary
 
@@ -421,12 +665,126 @@ private:
     // added, so that an index on the column stays usable.
     static QString caseless(const Expr& e) { return e.sql + QStringLiteral(" COLLATE NOCASE"); }
 
+    // ---- the server's conversions: where SQLite converts a value while running, the server's
+    // translation says so in the text.
+
+    static QString cast(const QString& sql, const char* type)
+    {
+        return QStringLiteral("CAST(") + sql + QStringLiteral(" AS ") + QLatin1String(type) + u')';
+    }
+    static bool isNumber(ValueType t)
+    {
+        return t == ValueType::Integer || t == ValueType::Real || t == ValueType::Truth;
+    }
+    static bool isTextual(ValueType t) { return t == ValueType::Text || t == ValueType::Date; }
+    static bool isTextColumn(const Expr& e) { return e.bareColumn && e.type == ValueType::Text; }
+
+    // The value as SQLite's text of it: a number without a fraction as a whole number, a date
+    // in its stored form.
+    static QString asText(const Expr& e)
+    {
+        switch (e.type) {
+        case ValueType::Text: return e.sql;
+        case ValueType::Integer: return cast(e.sql, "text");
+        case ValueType::Real: return QStringLiteral("jet_cstr(") + cast(e.sql, "double precision") + u')';
+        case ValueType::Date: return QStringLiteral("to_char(") + e.sql + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS')");
+        case ValueType::Truth: return cast(cast(e.sql, "integer"), "text");
+        default: return cast(e.sql, "text");
+        }
+    }
+    // A comparison's truth as the number SQLite gives for it.
+    static QString asValue(const Expr& e) { return e.type == ValueType::Truth ? cast(e.sql, "integer") : e.sql; }
+    // A value where a condition stands: SQLite takes any number but 0 as true, a text by the
+    // number it reads as.
+    static QString asCondition(const Expr& e)
+    {
+        switch (e.type) {
+        case ValueType::Truth: return e.sql;
+        case ValueType::Null: return QStringLiteral("CAST(NULL AS boolean)");
+        case ValueType::Text: return QStringLiteral("(jet_number(") + cast(e.sql, "text") + QStringLiteral(") <> 0)");
+        case ValueType::Date:
+            return QStringLiteral("(CASE WHEN ") + e.sql + QStringLiteral(" IS NULL THEN NULL ELSE TRUE END)");
+        default: return u'(' + e.sql + QStringLiteral(" <> 0)");
+        }
+    }
+    // A value in arithmetic: a text counts as the number it reads as.
+    static QString asNumber(const Expr& e)
+    {
+        if (isTextual(e.type))
+            return QStringLiteral("jet_number(") + asText(e) + u')';
+        return asValue(e);
+    }
+    // A text compared without regard to ASCII letter case, as SQLite's NOCASE does: the server's
+    // citext in the "C" collation (in a database whose character type is C).
+    static QString caselessText(const Expr& e)
+    {
+        return QStringLiteral("(CAST(") + asText(e) + QStringLiteral(" AS citext) COLLATE \"C\")");
+    }
+    // One side of a text comparison: a text column, and a literal beside one, as they are (so
+    // that an index on the column serves it); anything else made caseless.
+    static QString textSide(const Expr& e, const Expr& other)
+    {
+        if (isTextColumn(e) || (e.literal && e.type == ValueType::Text && isTextColumn(other)))
+            return e.sql;
+        return caselessText(e);
+    }
+    // Both sides of a comparison, converted as SQLite compares them: numbers as numbers (a
+    // number column takes a text as a number), dates with dates or date texts, everything else
+    // as texts without regard to case.
+    static std::pair<QString, QString> comparable(const Expr& l, const Expr& r)
+    {
+        const auto plain = std::pair{asValue(l), asValue(r)};
+        if (l.type == ValueType::Null || r.type == ValueType::Null || l.type == ValueType::Unknown ||
+            r.type == ValueType::Unknown)
+            return plain;
+        if (isNumber(l.type) && isNumber(r.type))
+            return plain;
+        if (l.type == ValueType::Date && (r.type == ValueType::Date || (r.literal && r.type == ValueType::Text)))
+            return plain;
+        if (r.type == ValueType::Date && l.literal && l.type == ValueType::Text)
+            return plain;
+        if (isNumber(l.type) && l.bareColumn && r.type == ValueType::Text)
+            return {l.sql, r.literal ? r.sql : asNumber(r)};
+        if (isNumber(r.type) && r.bareColumn && l.type == ValueType::Text)
+            return {l.literal ? l.sql : asNumber(l), r.sql};
+        return {textSide(l, r), textSide(r, l)};
+    }
+    // A value written into a column of the type.
+    static QString assigned(ValueType column, const Expr& value)
+    {
+        if (value.type == ValueType::Null || value.type == ValueType::Unknown)
+            return value.sql;
+        switch (column) {
+        case ValueType::Text: return asText(value);
+        case ValueType::Integer:
+        case ValueType::Real: return value.literal || !isTextual(value.type) ? asValue(value) : asNumber(value);
+        case ValueType::Date:
+            return value.literal || value.type == ValueType::Date ? value.sql : cast(asText(value), "timestamp");
+        default: return asValue(value);
+        }
+    }
+    Expr typed(Expr e, ValueType type) const
+    {
+        e.type = type;
+        return e;
+    }
+
     Expr disjunction()
     {
         QList<Expr> terms{conjunction()};
         while (accept(u"or"))
             terms << conjunction();
-        return chain(terms, QStringLiteral("OR"));
+        return logical(terms, QStringLiteral("OR"));
+    }
+
+    // AND or OR of the terms; on the server each term is a condition.
+    Expr logical(QList<Expr> terms, const QString& op) const
+    {
+        if (!m_server || terms.size() == 1)
+            return chain(terms, op);
+        for (Expr& term : terms)
+            term.sql = asCondition(term);
+        return typed(chain(terms, op), ValueType::Truth);
     }
 
     Expr conjunction()
@@ -434,7 +792,7 @@ private:
         QList<Expr> terms{negation()};
         while (accept(u"and"))
             terms << negation();
-        return chain(terms, QStringLiteral("AND"));
+        return logical(terms, QStringLiteral("AND"));
     }
 
     Expr negation()
@@ -443,6 +801,8 @@ private:
             return comparison();
         const Nested nested(*this);
         const Expr e = negation();
+        if (m_server)
+            return typed(made(QStringLiteral("(NOT ") + asCondition(e) + u')', {e}, cost::sign), ValueType::Truth);
         return made(QStringLiteral("(NOT ") + e.sql + u')', {e}, cost::sign);
     }
 
@@ -515,7 +875,7 @@ private:
             return std::nullopt;
         const QDate from = firstDateFrom(key, withDay);
         const QDate after = firstDateFrom(key + 1, withDay);
-        const QString name = sqliteName(column);
+        const QString name = nameOf(column);
         auto atLeast = [&](const QDate& d) { return name + QStringLiteral(" >= ") + quoted(d.toString(Qt::ISODate)); };
         auto before = [&](const QDate& d) { return name + QStringLiteral(" < ") + quoted(d.toString(Qt::ISODate)); };
         QString sql;
@@ -532,7 +892,7 @@ private:
         else
             return std::nullopt; // equal to a key no date has: left as written
         m_pos = at;
-        return made(u'(' + sql + u')', {}, cost::operation, 2);
+        return typed(made(u'(' + sql + u')', {}, cost::operation, 2), ValueType::Truth);
     }
 
     // A yes/no column compared with true, "x = true" or "x <> true": a yes is any number but 0
@@ -546,7 +906,7 @@ private:
             return std::nullopt;
         accept(u"true");
         const QString test = op == u"=" ? QStringLiteral(" <> 0)") : QStringLiteral(" = 0)");
-        return made(u'(' + left.sql + test, {left}, cost::operation, 2);
+        return typed(made(u'(' + left.sql + test, {left}, cost::operation, 2), ValueType::Truth);
     }
 
     // Whether the token after an operand goes on with it (an operator that binds tighter than a
@@ -577,6 +937,13 @@ private:
                         break;
                     }
                     const Expr right = concatenation();
+                    if (m_server) {
+                        const auto [l, r] = comparable(e, right);
+                        e = typed(made(u'(' + l + u' ' + op + u' ' + r + u')', {e, right}, cost::operation, 2),
+                                  ValueType::Truth);
+                        compared = true;
+                        break;
+                    }
                     const QString rightSql = !e.bareColumn && !right.bareColumn ? caseless(right) : right.sql;
                     e = made(u'(' + e.sql + u' ' + op + u' ' + rightSql + u')', {e, right}, cost::operation, 2);
                     compared = true;
@@ -590,6 +957,7 @@ private:
                 expect(u"null");
                 e = made(u'(' + e.sql + (negated ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")), {e},
                          cost::operation);
+                e.type = ValueType::Truth;
                 continue;
             }
             const bool negated = peek().isKeyword(u"not") && (peek(1).isKeyword(u"like") || peek(1).isKeyword(u"in") ||
@@ -598,41 +966,113 @@ private:
                 accept(u"not");
             const QString no = negated ? QStringLiteral("NOT ") : QString();
             if (accept(u"like")) {
-                const Expr like = call(QStringLiteral("jet_like"), {e, concatenation()});
-                e = made(u'(' + no + like.sql + u')', {like}, cost::sign);
+                QList<Expr> args{e, concatenation()};
+                if (m_server)
+                    for (Expr& arg : args)
+                        arg.sql = asText(arg);
+                const Expr like = call(QStringLiteral("jet_like"), args);
+                e = typed(made(u'(' + no + like.sql + u')', {like}, cost::sign), ValueType::Truth);
             } else if (accept(u"in")) {
-                const QString left = e.bareColumn ? e.sql : caseless(e);
+                const QString left = m_server ? inLeft(e) : e.bareColumn ? e.sql : caseless(e);
                 expectOperator(u"(");
                 QList<Expr> parts{e};
                 QStringList sql;
                 list([&] {
                     parts << expression();
-                    sql << parts.last().sql;
+                    sql << (m_server ? inItem(e, parts.last()) : parts.last().sql);
                 });
                 expectOperator(u")");
-                e = made(u'(' + left + u' ' + no + QStringLiteral("IN (") + sql.join(QStringLiteral(", ")) +
-                             QStringLiteral("))"),
-                         parts, cost::list, 2);
+                e = typed(made(u'(' + left + u' ' + no + QStringLiteral("IN (") + sql.join(QStringLiteral(", ")) +
+                                   QStringLiteral("))"),
+                               parts, cost::list, 2),
+                          ValueType::Truth);
             } else if (accept(u"between")) {
-                const QString left = e.bareColumn ? e.sql : caseless(e);
+                const QString left = m_server ? inLeft(e) : e.bareColumn ? e.sql : caseless(e);
                 const Expr low = concatenation();
                 expect(u"and");
                 const Expr high = concatenation();
-                e = made(u'(' + left + u' ' + no + QStringLiteral("BETWEEN ") + low.sql + QStringLiteral(" AND ") +
-                             high.sql + u')',
-                         {e, low, high}, cost::call, 2);
+                const QString lowSql = m_server ? inItem(e, low) : low.sql;
+                const QString highSql = m_server ? inItem(e, high) : high.sql;
+                e = typed(made(u'(' + left + u' ' + no + QStringLiteral("BETWEEN ") + lowSql + QStringLiteral(" AND ") +
+                                   highSql + u')',
+                               {e, low, high}, cost::call, 2),
+                          ValueType::Truth);
             } else {
                 return e;
             }
         }
     }
 
+    // The left side of IN or BETWEEN on the server, and each value it is compared with: a text
+    // column and the literals beside it as they are, other texts caseless, numbers and dates
+    // as they are.
+    static QString inLeft(const Expr& left)
+    {
+        if (left.type != ValueType::Text)
+            return asValue(left);
+        return left.bareColumn ? left.sql : caselessText(left);
+    }
+    static QString inItem(const Expr& left, const Expr& item)
+    {
+        if (left.type != ValueType::Text)
+            return left.type == ValueType::Date || item.literal ? asValue(item) : asNumber(item);
+        return item.literal && item.type == ValueType::Text ? item.sql : caselessText(item);
+    }
+
     Expr concatenation()
     {
         Expr e = additive();
-        while (acceptOperator(u"&"))
-            e = call(QStringLiteral("jet_concat"), {e, additive()});
+        while (acceptOperator(u"&")) {
+            const Expr right = additive();
+            if (m_server)
+                e = typed(call(QStringLiteral("jet_concat"), {typed(withSql(e, asText(e)), ValueType::Text),
+                                                              typed(withSql(right, asText(right)), ValueType::Text)}),
+                          ValueType::Text);
+            else
+                e = call(QStringLiteral("jet_concat"), {e, right});
+        }
         return e;
+    }
+    static Expr withSql(Expr e, const QString& sql)
+    {
+        e.sql = sql;
+        return e;
+    }
+
+    // a + b on the server: numbers add, texts (and dates, which SQLite holds as texts) join,
+    // a number and a text add when the text reads as a number and join otherwise (then as a
+    // text: the server gives every expression one type); null with anything is null.
+    Expr serverAdd(const Expr& a, const Expr& b) const
+    {
+        if (a.type == ValueType::Null || b.type == ValueType::Null) {
+            const bool text = isTextual(a.type) || isTextual(b.type);
+            return typed(made(text ? QStringLiteral("CAST(NULL AS text)") : QStringLiteral("NULL"), {a, b}, cost::call),
+                         ValueType::Null);
+        }
+        if (isNumber(a.type) && isNumber(b.type)) {
+            const bool real = a.type == ValueType::Real || b.type == ValueType::Real;
+            return typed(made(u'(' + asValue(a) + QStringLiteral(" + ") + asValue(b) + u')', {a, b}, cost::operation),
+                         real ? ValueType::Real : ValueType::Integer);
+        }
+        if (isTextual(a.type) && isTextual(b.type))
+            return typed(made(u'(' + asText(a) + QStringLiteral(" || ") + asText(b) + u')', {a, b}, cost::operation),
+                         ValueType::Text);
+        if ((isNumber(a.type) && isTextual(b.type)) || (isTextual(a.type) && isNumber(b.type))) {
+            auto side = [](const Expr& e) {
+                return isNumber(e.type) ? cast(asValue(e), "double precision") : asText(e);
+            };
+            return typed(
+                made(QStringLiteral("jet_add(") + side(a) + QStringLiteral(", ") + side(b) + u')', {a, b}, cost::call),
+                ValueType::Text);
+        }
+        return made(u'(' + a.sql + QStringLiteral(" + ") + b.sql + u')', {a, b}, cost::operation);
+    }
+    static ValueType arithmeticType(const QList<Expr>& terms)
+    {
+        for (const Expr& t : terms)
+            if (t.type != ValueType::Integer && t.type != ValueType::Truth)
+                return ValueType::Real;
+        return ValueType::Integer;
     }
 
     Expr additive()
@@ -640,12 +1080,23 @@ private:
         Expr e = multiplicative();
         while (true) {
             if (acceptOperator(u"+")) {
-                e = call(QStringLiteral("jet_add"), {e, multiplicative()}); // joins texts, adds numbers
+                const Expr right = multiplicative();
+                if (m_server)
+                    e = serverAdd(e, right);
+                else
+                    e = call(QStringLiteral("jet_add"), {e, right}); // joins texts, adds numbers
             } else if (peek().isOperator(u"-")) {
                 QList<Expr> terms{e};
                 while (acceptOperator(u"-"))
                     terms << multiplicative();
-                e = chain(terms, QStringLiteral("-"));
+                if (m_server) {
+                    const ValueType type = arithmeticType(terms);
+                    for (Expr& term : terms)
+                        term.sql = asNumber(term);
+                    e = typed(chain(terms, QStringLiteral("-")), type);
+                } else {
+                    e = chain(terms, QStringLiteral("-"));
+                }
             } else {
                 return e;
             }
@@ -655,16 +1106,21 @@ private:
     Expr multiplicative()
     {
         QList<Expr> terms{unary()};
-        QString sql = terms.first().sql;
+        QString sql = m_server ? asNumber(terms.first()) : terms.first().sql;
         int divisions = 0;
         while (true) {
             if (acceptOperator(u"*")) {
                 terms << unary();
-                sql += QStringLiteral(" * ") + terms.last().sql;
+                sql += QStringLiteral(" * ") + (m_server ? asNumber(terms.last()) : terms.last().sql);
             } else if (acceptOperator(u"/")) {
-                // Jet divides as floating point: 7 / 2 is 3.5.
+                // Jet divides as floating point: 7 / 2 is 3.5; SQLite gives null for a division by
+                // zero, which the server is told to do too.
                 terms << unary();
-                sql += QStringLiteral(" * 1.0 / ") + terms.last().sql;
+                if (m_server)
+                    sql += QStringLiteral(" / NULLIF(") + cast(asNumber(terms.last()), "double precision") +
+                           QStringLiteral(", 0)");
+                else
+                    sql += QStringLiteral(" * 1.0 / ") + terms.last().sql;
                 ++divisions;
             } else {
                 break;
@@ -672,7 +1128,9 @@ private:
         }
         if (terms.size() == 1)
             return terms.first();
-        return made(u'(' + sql + u')', terms, cost::operation, int(terms.size()) + divisions);
+        Expr e = made(u'(' + sql + u')', terms, cost::operation, int(terms.size()) + divisions);
+        e.type = divisions > 0 ? ValueType::Real : arithmeticType(terms);
+        return e;
     }
 
     Expr unary()
@@ -680,8 +1138,12 @@ private:
         if (acceptOperator(u"-")) {
             const Nested nested(*this);
             const Expr e = unary();
-            Expr negative = made(QStringLiteral("(- ") + e.sql + u')', {e}, cost::sign);
+            Expr negative = made(QStringLiteral("(- ") + (m_server ? asNumber(e) : e.sql) + u')', {e}, cost::sign);
             negative.columnNumber = e.columnNumber; // SQLite reads -1 as a column's position too
+            negative.type = e.type == ValueType::Integer || e.type == ValueType::Truth ? ValueType::Integer
+                            : e.type == ValueType::Null                                ? ValueType::Null
+                                                                                       : ValueType::Real;
+            negative.literal = e.literal;
             return negative;
         }
         if (acceptOperator(u"+")) {
@@ -698,15 +1160,29 @@ private:
         case JetToken::Type::Number: {
             static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
             const bool isWhole = whole.match(t.text).hasMatch();
-            return {take().text, false, false, isWhole};
+            Expr number{take().text, false, false, isWhole};
+            number.type = isWhole ? ValueType::Integer : ValueType::Real;
+            number.literal = true;
+            // The server would read 1.5 as an exact decimal; SQLite holds it as a double.
+            if (m_server && !isWhole)
+                number.sql = cast(number.sql, "double precision");
+            return number;
         }
-        case JetToken::Type::Text: return {quoted(take().text)};
+        case JetToken::Type::Text: {
+            Expr text{quoted(take().text)};
+            text.type = ValueType::Text;
+            text.literal = true;
+            return text;
+        }
         case JetToken::Type::Date: {
             const QString value = dateLiteral(t.text);
             if (value.isEmpty())
                 fail(QStringLiteral("日期“#%1#”无效").arg(t.text));
             take();
-            return {quoted(value)};
+            Expr date{m_server ? cast(quoted(value), "timestamp") : quoted(value)};
+            date.type = ValueType::Date;
+            date.literal = true;
+            return date;
         }
         case JetToken::Type::Operator:
             if (acceptOperator(u"(")) {
@@ -720,19 +1196,25 @@ private:
         case JetToken::Type::Name: break;
         }
         // true and false are written as the numbers SQLite stores for them.
+        auto literal = [](const QString& sql, ValueType type, bool columnNumber) {
+            Expr e{sql, false, false, columnNumber};
+            e.type = type;
+            e.literal = true;
+            return e;
+        };
         if (accept(u"true"))
-            return {QStringLiteral("1"), false, false, true};
+            return literal(QStringLiteral("1"), ValueType::Integer, true);
         if (accept(u"false"))
-            return {QStringLiteral("0"), false, false, true};
+            return literal(QStringLiteral("0"), ValueType::Integer, true);
         if (accept(u"null"))
-            return {QStringLiteral("NULL")};
+            return literal(QStringLiteral("NULL"), ValueType::Null, false);
         if (!t.bracketed && peek(1).isOperator(u"("))
             return function();
         const QString first = name(QStringLiteral("表达式"));
         if (!acceptOperator(u"."))
-            return {sqliteName(first), true};
+            return typed({nameOf(first), true}, columnType(first));
         const QString column = name(QStringLiteral("列名"));
-        return {sqliteName(first) + u'.' + sqliteName(column), true};
+        return typed({nameOf(first) + u'.' + nameOf(column), true}, columnType(column));
     }
 
     QList<Expr> arguments(const JetToken& function, int count)
@@ -746,11 +1228,113 @@ private:
         return args;
     }
 
+    // The Jet functions on the server: inline where the types make it plain, otherwise the
+    // functions the server's schema creates (Schema::createStatements(SqlDialect::Postgres)).
+    Expr serverFunction(const JetToken& nameToken, const QString& fn)
+    {
+        if (fn == u"iif") {
+            const QList<Expr> a = arguments(nameToken, 3);
+            Expr yes = a[1];
+            Expr no = a[2];
+            ValueType type = yes.type == ValueType::Null ? no.type : yes.type;
+            if (yes.type != no.type && yes.type != ValueType::Null && no.type != ValueType::Null) {
+                if (isNumber(yes.type) && isNumber(no.type)) {
+                    type = arithmeticType({yes, no});
+                } else {
+                    type = ValueType::Text; // a choice between a text and anything else is a text
+                    yes.sql = asText(yes);
+                    no.sql = asText(no);
+                }
+            }
+            if (type == ValueType::Truth)
+                type = ValueType::Integer;
+            return typed(made(QStringLiteral("CASE WHEN ") + asCondition(a[0]) + QStringLiteral(" THEN ") +
+                                  asValue(yes) + QStringLiteral(" ELSE ") + asValue(no) + QStringLiteral(" END"),
+                              a, cost::call),
+                         type);
+        }
+        if (fn == u"isnull") {
+            const Expr a = arguments(nameToken, 1).first();
+            return typed(made(u'(' + a.sql + QStringLiteral(" IS NULL)"), {a}, cost::operation), ValueType::Truth);
+        }
+        if (fn == u"cstr") {
+            const Expr a = arguments(nameToken, 1).first();
+            const QString sql = a.type == ValueType::Null   ? QStringLiteral("CAST(NULL AS text)")
+                                : a.type == ValueType::Text ? u'(' + a.sql + u')'
+                                                            : asText(a);
+            return typed(made(sql, {a}, cost::call), ValueType::Text);
+        }
+        if (fn == u"cint") {
+            const Expr a = arguments(nameToken, 1).first();
+            QString sql;
+            switch (a.type) {
+            case ValueType::Integer: sql = u'(' + a.sql + u')'; break;
+            case ValueType::Truth: sql = cast(a.sql, "integer"); break;
+            case ValueType::Real: sql = QStringLiteral("jet_cint(") + cast(a.sql, "double precision") + u')'; break;
+            case ValueType::Date:
+            case ValueType::Null: sql = QStringLiteral("CAST(NULL AS bigint)"); break;
+            default: sql = QStringLiteral("jet_cint(") + cast(a.sql, "text") + u')'; break;
+            }
+            return typed(made(sql, {a}, cost::call), ValueType::Integer);
+        }
+        static const QStringList dateParts = {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("day")};
+        if (dateParts.contains(fn)) {
+            const Expr a = arguments(nameToken, 1).first();
+            QString date;
+            switch (a.type) {
+            case ValueType::Date: date = a.sql; break;
+            case ValueType::Integer:
+            case ValueType::Real:
+            case ValueType::Truth:
+                date = QStringLiteral("jet_date(") + cast(asValue(a), "double precision") + u')';
+                break;
+            case ValueType::Null: date = QStringLiteral("CAST(NULL AS date)"); break;
+            default: date = QStringLiteral("jet_date(") + cast(a.sql, "text") + u')'; break;
+            }
+            return typed(made(cast(QStringLiteral("EXTRACT(") + fn.toUpper() + QStringLiteral(" FROM ") + date + u')',
+                                   "integer"),
+                              {a}, cost::call),
+                         ValueType::Integer);
+        }
+        static const QStringList aggregates = {QStringLiteral("max"), QStringLiteral("min"), QStringLiteral("count"),
+                                               QStringLiteral("sum"), QStringLiteral("avg")};
+        if (aggregates.contains(fn)) {
+            if (fn == u"count" && peek().isOperator(u"*") && peek(1).isOperator(u")")) {
+                m_pos += 2;
+                Expr count{QStringLiteral("count(*)"), false, true};
+                count.type = ValueType::Integer;
+                return count;
+            }
+            const Expr a = arguments(nameToken, 1).first();
+            if (a.aggregate)
+                failAt(nameToken, QStringLiteral("聚合函数不能嵌套"));
+            Expr e = call(fn, {withSql(a, fn == u"sum" || fn == u"avg" ? asNumber(a) : asValue(a))});
+            // The server sums whole numbers as decimals and averages them as decimals; SQLite
+            // gives a whole number and a double.
+            if (fn == u"count") {
+                e.type = ValueType::Integer;
+            } else if (fn == u"avg") {
+                e.sql = cast(e.sql, "double precision");
+                e.type = ValueType::Real;
+            } else if (fn == u"sum") {
+                e.type = arithmeticType({a});
+                e.sql = cast(e.sql, e.type == ValueType::Integer ? "bigint" : "double precision");
+            } else {
+                e.type = a.type == ValueType::Truth ? ValueType::Integer : a.type;
+            }
+            e.aggregate = true;
+            return e;
+        }
+        failAt(nameToken, QStringLiteral("未知的函数 %1").arg(nameToken.text));
+    }
+
     Expr function()
     {
         const JetToken& nameToken = take();
         const QString fn = nameToken.text.toLower();
         take(); // "("
+        if (m_server)
+            return serverFunction(nameToken, fn);
         if (fn == u"iif") {
             const QList<Expr> a = arguments(nameToken, 3);
             return made(QStringLiteral("CASE WHEN ") + a[0].sql + QStringLiteral(" THEN ") + a[1].sql +
@@ -785,7 +1369,10 @@ private:
     const QString& m_statement;
     QList<JetToken> m_tokens;
     bool m_dateRanges = true;
-    QString m_table; // the statement's table once read, for the date columns
+    bool m_server = false; // writing PostgreSQL
+    TableColumns m_columnsOf;
+    QList<TableColumn> m_columns; // the statement's table's, on the server
+    QString m_table;              // the statement's table once read, for the date columns
     int m_pos = 0;
     int m_depth = 0; // expressions being parsed inside one another
 };
@@ -794,5 +1381,11 @@ private:
 
 JetStatement translateJet(const QString& jetSql, JetDateTests dateTests)
 {
-    return Parser(jetSql, dateTests).statement();
+    return Parser(jetSql, SqlDialect::Sqlite, {}, dateTests).statement();
+}
+
+JetStatement translateJet(const QString& jetSql, SqlDialect dialect, const TableColumns& columnsOf,
+                          JetDateTests dateTests)
+{
+    return Parser(jetSql, dialect, columnsOf, dateTests).statement();
 }

@@ -134,6 +134,23 @@ bool isDeclaredAs(const QSet<QString>& columns, const QString& table, const QStr
 
 } // namespace
 
+QList<TableColumn> columnsOf(const QString& table)
+{
+    static const QRegularExpression tableForm(QStringLiteral(R"(^CREATE TABLE (\w+) \((.*)\)$)"));
+    static const QRegularExpression columnForm(QStringLiteral(R"(^\s*(\w+)\s+(\S+).*?(?:DEFAULT (\S+))?$)"));
+    QList<TableColumn> columns;
+    for (const QString& statement : createStatements()) {
+        const QRegularExpressionMatch t = tableForm.match(statement);
+        if (!t.hasMatch() || t.captured(1).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& declaration : t.captured(2).split(u',')) {
+            const QRegularExpressionMatch c = columnForm.match(declaration);
+            columns.append({c.captured(1), c.captured(2), c.captured(3)});
+        }
+    }
+    return columns;
+}
+
 bool isDateColumn(const QString& table, const QString& column)
 {
     static const QSet<QString> dateColumns = columnsDeclaredAs(QStringLiteral("DATETIME"));

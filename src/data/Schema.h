@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/DatabaseEngine.h"
+#include "data/SqlDialect.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,10 +17,30 @@ QStringList tableNames();
 
 // The statements that create every table and index of a new database.
 QStringList createStatements();
+// The same in a dialect. On the server every table has the hidden key column serverRowKey(),
+// text columns are citext in the "C" collation, which compares as SQLite's NOCASE only in a
+// database whose character type is C (serverDatabaseOptions()), and the Jet functions the
+// translator calls are created first.
+QStringList createStatements(SqlDialect dialect);
 
 // Statements that bring a database made by an earlier version up to the current indexes;
-// each does nothing when its index is already there.
+// each does nothing when its index is already there. On the server they also bring the Jet
+// functions up to date.
 QStringList upgradeStatements();
+QStringList upgradeStatements(SqlDialect dialect);
+
+// The server's hidden key column, where SQLite has the rowid.
+QString serverRowKey();
+// What CREATE DATABASE needs for the server's database: UTF-8, and the C locale, under which
+// citext folds only ASCII letters and texts sort by their characters' codes, as SQLite's NOCASE.
+QString serverDatabaseOptions();
+
+// The columns of one of the program's tables as createStatements() declares them (empty for
+// another name), letter case of the name ignored.
+QList<TableColumn> columnsOf(const QString& table);
+
+// A column's declaration (type, collation, default) as the server writes it.
+QString serverDeclaration(const QString& declaration);
 
 // A column added to a table since the first databases, with its declaration as in
 // createStatements(); added at connecting to a database that lacks it.
@@ -46,5 +69,8 @@ bool isYesNoColumn(const QString& table, const QString& column);
 // The rows a new database starts with: the operator "system", an administrator with an empty
 // password, its identifier handed out through maxvalue like every other baseinfo row.
 QStringList initialRowStatements();
+
+// The Jet functions for the server (CREATE OR REPLACE, so that running them again updates them).
+QStringList serverFunctionStatements();
 
 } // namespace Schema

@@ -28,17 +28,20 @@ QString endOf(const QDate& day)
     return startOf(day.addDays(1));
 }
 
+// A stay without a check-in date counts as begun before every day: coalesce rather than "is
+// null or", which would lead the planner to the dates of every stay.
+const QString kCheckedIn = QStringLiteral("coalesce(rzrq, '0001-01-01 00:00:00')");
+
 // Current residents who had checked in by the end of the day (a stay without a date counts).
-// (ifnull rather than "is null or": an or would lead the planner to the dates of every stay.)
 QString currentOn(const QDate& day)
 {
-    return kCurrent + QStringLiteral(" and ifnull(rzrq, '')<%1").arg(endOf(day));
+    return kCurrent + QStringLiteral(" and %1<%2").arg(kCheckedIn, endOf(day));
 }
 
 // Residents who had checked in by the end of the day and checked out after it.
 QString leftAfter(const QDate& day)
 {
-    return QStringLiteral("tfrq>=%1 and ifnull(rzrq, '')<%1").arg(endOf(day));
+    return QStringLiteral("tfrq>=%1 and %2<%1").arg(endOf(day), kCheckedIn);
 }
 
 // The bed numbers lived in on the day, for "not in" (so without nulls: a null there would make
@@ -188,9 +191,9 @@ private:
 void countMarksAgainstResidents(Connection& connection, OverviewFigures& figures)
 {
     TextCursor marked(connection, QStringLiteral("select code from baseinfo where ") + kBeds +
-                                      QStringLiteral(" and expand10<>0 order by code"));
+                                      QStringLiteral(" and expand10<>0 order by code nulls first"));
     TextCursor residents(connection, QStringLiteral("select fwcode from client_into where ") + kCurrent +
-                                         QStringLiteral(" order by fwcode"));
+                                         QStringLiteral(" order by fwcode nulls first"));
     // Nulls come first and match no bed; a bed without a number matches nobody.
     for (; !residents.atEnd() && residents.isNull(); residents.next())
         ++figures.residentsOnUnmarkedBed;
@@ -269,10 +272,10 @@ bool reaches(TextCursor& cursor, const QByteArray& key)
 // sets builds and probes a list of every stay instead).
 qint64 countBedsLivedIn(Connection& connection, const QDate& day, const StaysEndedLater& later)
 {
-    TextCursor beds(connection,
-                    QStringLiteral("select code from baseinfo where ") + kBeds + QStringLiteral(" order by code"));
+    TextCursor beds(connection, QStringLiteral("select code from baseinfo where ") + kBeds +
+                                    QStringLiteral(" order by code nulls first"));
     TextCursor current(connection, QStringLiteral("select fwcode from client_into where ") + currentOn(day) +
-                                       QStringLiteral(" order by fwcode"));
+                                       QStringLiteral(" order by fwcode nulls first"));
     auto left = later.beds.cbegin();
     const auto leftReaches = [&](const QByteArray& key) {
         while (left != later.beds.cend() && compareNoCase(*left, key) < 0)
@@ -290,7 +293,7 @@ void countBeds(Connection& connection, const QDate& asOf, const StaysEndedLater&
 {
     if (figures.fromMarks) {
         eachRow(connection,
-                QStringLiteral("select count(*), coalesce(sum(expand10<>0), 0) from baseinfo where ") + kBeds,
+                QStringLiteral("select count(*), count(case when expand10<>0 then 1 end) from baseinfo where ") + kBeds,
                 [&](const StatementRows& row) {
                     figures.totalBeds = row.integer(0);
                     figures.occupiedBeds = row.integer(1);
@@ -425,7 +428,7 @@ OverviewList vacantBeds(const QDate& asOf, bool fromMarks)
                       : QStringLiteral("空闲铺位（%1）").arg(asOf.toString(QStringLiteral("yyyy-MM-dd"))),
             {QStringLiteral("铺位编号"), QStringLiteral("押金"), QStringLiteral("标准月租"), QStringLiteral("说明")},
             QStringLiteral("select code, expand12, expand13, expand30 from baseinfo where ") + kBeds + which +
-                QStringLiteral(" order by code")};
+                QStringLiteral(" order by code nulls first")};
 }
 
 OverviewList markedWithoutResident()
@@ -435,7 +438,7 @@ OverviewList markedWithoutResident()
             QStringLiteral("select b.code, b.expand12, b.expand13, b.expand30 from baseinfo b where b.") + kBeds +
                 QStringLiteral(" and b.expand10<>0 and not exists (select 1 from client_into c"
                                " where c.fwcode=b.code and c.") +
-                kCurrent + QStringLiteral(") order by b.code")};
+                kCurrent + QStringLiteral(") order by b.code nulls first")};
 }
 
 OverviewList residentsOnUnmarkedBed()
@@ -447,7 +450,7 @@ OverviewList residentsOnUnmarkedBed()
                            " case when exists (select 1 from baseinfo b where b.%1 and b.code=c.fwcode)"
                            " then %2 else %3 end from client_into c where c.%4"
                            " and not exists (select 1 from baseinfo b where b.%1 and b.code=c.fwcode"
-                           " and b.expand10<>0) order by c.fwcode, c.xm")
+                           " and b.expand10<>0) order by c.fwcode nulls first, c.xm nulls first")
                 .arg(kBeds, quoted(QStringLiteral("未标记入住")), quoted(QStringLiteral("无此铺位")), kCurrent)};
 }
 

@@ -82,11 +82,15 @@ QString nextSlipNumber(Connection& connection, const QDate& day)
     // The numbers given on the day are found by their prefix (the index on the number), not by
     // the check-out date, which 修改退房 may have moved since; they are compared as numbers, so
     // that 1000 follows 999. "." is the character after "-": the range holds the prefix's numbers.
-    const qint64 highest = connection
-                               .firstValue(QStringLiteral("SELECT max(CAST(substr(jsdh, 10) AS INTEGER)) FROM tf1"
-                                                          " WHERE jsdh >= ?1 AND jsdh < ?2"),
-                                           {prefix, day.toString(QStringLiteral("yyyyMMdd")) + u'.'})
-                               .toLongLong();
+    // A number with other characters in it is not one this program gave (and no number to a
+    // server, which refuses to read it as one).
+    const qint64 highest =
+        connection
+            .firstValue(QStringLiteral("SELECT max(CAST(substr(jsdh, 10) AS BIGINT)) FROM tf1"
+                                       " WHERE jsdh >= ?1 AND jsdh < ?2"
+                                       " AND length(jsdh) > 9 AND trim(substr(jsdh, 10), '0123456789') = ''"),
+                        {prefix, day.toString(QStringLiteral("yyyyMMdd")) + u'.'})
+            .toLongLong();
     return prefix + QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
 }
 

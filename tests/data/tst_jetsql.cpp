@@ -1,7 +1,9 @@
 // The Jet statements the windows compose, translated and run on an in-memory database with
 // the real schema: which rows they return or change, which texts are refused, and that
-// quoted user values never change a statement's meaning.
+// quoted user values never change a statement's meaning. The tables of cases run again on a
+// PostgreSQL test server (rows named "server: ..."), translated for it, with the same results.
 
+#include "common/ServerDatabase.h"
 #include "data/DatabaseError.h"
 #include "data/JetFunctions.h"
 #include "data/JetSql.h"
@@ -113,16 +115,217 @@ const QStringList fixture = {
     "INSERT INTO log(code, gn, oprdate) VALUES ('系统管理员', '用户上线', '2026-03-05 08:00:00')",
 };
 
+// Every row of a table in the order the rows were added, each row's columns joined with "|";
+// numbers as numbers, so that SQLite's "300.0" and the server's "300" read alike.
+QString cellOf(QString value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? QString::number(number, 'g', 17) : value;
+}
+
+QStringList tableRowsOnSqlite(sqlite3* db, const QString& table)
+{
+    QStringList names;
+    for (const TableColumn& c : Schema::columnsOf(table))
+        names << c.name;
+    QStringList rows;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = ("SELECT " + names.join(", ") + " FROM " + table + " ORDER BY rowid").toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {QString::fromUtf8(sqlite3_errmsg(db))};
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < names.size(); ++i)
+            cells << (sqlite3_column_type(stmt, i) == SQLITE_NULL
+                          ? QStringLiteral("NULL")
+                          : cellOf(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)))));
+        rows << cells.join(u'|');
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+QStringList tableRowsOnServer(const ServerDatabase& server, const QString& table)
+{
+    QStringList names;
+    for (const TableColumn& c : Schema::columnsOf(table))
+        names << c.name;
+    const ServerDatabase::Rows r =
+        server.run("SELECT " + names.join(", ") + " FROM " + table + " ORDER BY " + Schema::serverRowKey());
+    if (!r.error.isEmpty())
+        return {r.error};
+    QStringList rows;
+    for (const QStringList& row : r.rows) {
+        QStringList cells;
+        for (const QString& cell : row)
+            cells << cellOf(cell);
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+constexpr int kSqlite = int(SqlDialect::Sqlite);
+constexpr int kServer = int(SqlDialect::Postgres);
+
+// A row of a table of cases for each engine: the name as it stands for SQLite, with "server: "
+// before it for the server.
+QTestData& engineRow(int engine, const char* name)
+{
+    if (engine == kSqlite)
+        return QTest::newRow(name) << engine;
+    return QTest::addRow("server: %s", name) << engine;
+}
+
+// A yes stored as -1 (id 5), as Jet wrote it, read by the tests against true.
+void truthRows(int engine)
+{
+    engineRow(engine, "= true") << "select id from client_into where istrue=true"
+                                << QStringList{"1", "2", "4", "5", "6"};
+    engineRow(engine, "<> true") << "select id from client_into where istrue <> true" << QStringList{"3"};
+    engineRow(engine, "true in brackets")
+        << "select id from client_into where (istrue = (true))" << QStringList{"1", "2", "4", "6"};
+    engineRow(engine, "= 1 as written") << "select id from client_into where istrue=1"
+                                        << QStringList{"1", "2", "4", "6"};
+    engineRow(engine, "true in a sum") << "select id from client_into where istrue = true + 0"
+                                       << QStringList{"1", "2", "4", "6"};
+    engineRow(engine, "= false") << "select id from client_into where istrue=false" << QStringList{"3"};
+    engineRow(engine, "with other tests")
+        << "select id from client_into where fwcode='b201' and istrue=true" << QStringList{"5"};
+    engineRow(engine, "negated") << "select id from client_into where not istrue = true" << QStringList{"3"};
+    engineRow(engine, "either") << "select id from client_into where istrue = true or id = 3"
+                                << QStringList{"1", "2", "3", "4", "5", "6"};
+    engineRow(engine, "compared again") << "select id from client_into where istrue = true = 0" << QStringList{"3"};
+    engineRow(engine, "true first") << "select id from client_into where true = istrue"
+                                    << QStringList{"1", "2", "4", "6"};
+    engineRow(engine, "a text column") << "select id from client_into where xm = true" << QStringList{};
+}
+
+// Each statement runs on a fresh fixture; the check reads what it changed on SQLite, and on the
+// server the changed table must hold what SQLite's does.
+void changeRows(int engine)
+{
+    const QString occupied = "select id from baseinfo where expand10=1 order by id";
+    engineRow(engine, "bed occupied") << "update baseinfo set expand10=true where flag=4 and code='A101'" << occupied
+                                      << QStringList{"4", "5"};
+    engineRow(engine, "bed freed by number in other case")
+        << "update baseinfo set expand10=false where flag=4 and code='A102'" << occupied << QStringList{};
+    engineRow(engine, "resident checked out")
+        << "update client_into set istrue=false where id=1"
+        << "select id from client_into where istrue=0 order by id" << QStringList{"1", "3"};
+    engineRow(engine, "password changed for that operator only")
+        << "update baseinfo set expand1 = 'new''pw' where flag = 9 and code = 'ADMIN'"
+        << "select id || ':' || ifnull(expand1, 'NULL') from baseinfo where flag=9 order by id"
+        << QStringList{"1:", "2:new'pw", "3:NULL"};
+    engineRow(engine, "department renamed")
+        << "update baseinfo set code = '9',name = '综合部' where flag = 3 and id = 9"
+        << "select name from baseinfo where flag=3 order by id" << QStringList{"综合部", "后勤组"};
+    engineRow(engine, "identifier handed out") << "insert into maxvalue(tablename, id) values('client_into',1)"
+                                               << "select tablename || '|' || id || '|' || typeof(id) from maxvalue "
+                                                  "where tablename='client_into'"
+                                               << QStringList{"client_into|1|integer"};
+    engineRow(engine, "department added")
+        << "insert into baseinfo(id,code,name,expand1,flag,main_tree,bm_id) values(12,'12','保卫科','2',3,9,0)"
+        << "select code||'|'||name||'|'||expand1||'|'||typeof(expand1)||'|'||main_tree||'|'||bm_id from baseinfo "
+           "where id=12"
+        << QStringList{"12|保卫科|2|text|9|0"};
+    engineRow(engine, "bed added with numbers, vacant by default")
+        << "insert into baseinfo(id,code,expand12,expand13,field1,field2,field3,field4,expand30,flag) "
+           "values(13,'C301',300,150.5,10,0,0,.5,'靠窗 ''南''',4)"
+        << "select code||'|'||expand12||'|'||expand13||'|'||field4||'|'||expand30||'|'||expand10 from baseinfo "
+           "where id=13"
+        << QStringList{"C301|300.0|150.5|0.5|靠窗 '南'|0"};
+    engineRow(engine, "check-out with negative deposit")
+        << "insert into tf1(xm, yj, hj) values('退庚', -500, 120.5 + -500)"
+        << "select yj || '|' || hj from tf1 where xm='退庚'" << QStringList{"-500.0|-379.5"};
+    engineRow(engine, "check-in current by default")
+        << "insert into client_into(id, fwcode, xm, rzrq) values(7, 'C1', '钱七', #2026-03-07 08:15:00#)"
+        << "select istrue || '|' || rzrq from client_into where id=7" << QStringList{"1|2026-03-07 08:15:00"};
+    engineRow(engine, "row deleted") << "delete from baseinfo where flag = 4 and id = 8"
+                                     << "select count(*) from baseinfo" << QStringList{"10"};
+    engineRow(engine, "rows deleted with star") << "DELETE * FROM tf1 WHERE fwcode = 'a101'"
+                                                << "select count(*) from tf1" << QStringList{"4"};
+}
+
+// Values a user may type.
+void hostileRows(int engine)
+{
+    engineRow(engine, "quote inside") << "O'Neil";
+    engineRow(engine, "single quote") << "'";
+    engineRow(engine, "many quotes") << "'''";
+    engineRow(engine, "always true") << "' or '1'='1";
+    engineRow(engine, "second statement") << "'); delete from baseinfo; --";
+    engineRow(engine, "percent and underscore") << "100%_";
+    engineRow(engine, "dashes and semicolon") << "--;";
+    engineRow(engine, "backslashes") << "C:\\temp\\'x\\";
+    engineRow(engine, "double quotes") << "\"x\"";
+    engineRow(engine, "hashes") << "#2026-01-01#";
+    engineRow(engine, "open bracket") << "[";
+    engineRow(engine, "chinese") << "张三 李四";
+    engineRow(engine, "line breaks") << "a\r\nb\tc";
+}
+
+// What "*" is on the server: the table's columns without the hidden key.
+QString serverColumns(const QString& table)
+{
+    QStringList names;
+    for (const TableColumn& c : Schema::columnsOf(table))
+        names << c.name;
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+// Starts a server row: skipped without a server, in a transaction rolled back at cleanup().
+#define SERVER_ROW(engine)                                                                                             \
+    if ((engine) == kServer) {                                                                                         \
+        QITANG_SERVER_OR_SKIP();                                                                                       \
+        QVERIFY2(m_server.isOpen() && m_serverError.isEmpty(), qPrintable(m_serverError));                             \
+        QVERIFY(beginOnServer());                                                                                      \
+    }
 
 class JetSqlTest : public QObject {
     Q_OBJECT
 
     sqlite3* m_db = nullptr;
+    ServerDatabase m_server;
+    QString m_serverError;
 
     Result runJet(const QString& jet) { return run(m_db, translateJet(jet).sqlite); }
 
+    Result runJet(const QString& jet, int engine)
+    {
+        if (engine == kSqlite)
+            return runJet(jet);
+        return onServer(translateJet(jet, SqlDialect::Postgres).sql);
+    }
+
+    Result onServer(const QString& sql, const QStringList& values = {})
+    {
+        const ServerDatabase::Rows rows = m_server.run(sql, values);
+        return {rows.firstColumn, rows.firstColumnTypes, rows.error};
+    }
+
+    // Each server row runs in a transaction rolled back afterwards, as each SQLite row runs on a
+    // fresh database.
+    bool beginOnServer()
+    {
+        const QString error = m_server.execute({"BEGIN"});
+        if (!error.isEmpty())
+            qWarning("%s", qPrintable(error));
+        return error.isEmpty();
+    }
+
 private slots:
+    void initTestCase()
+    {
+        if (!ServerDatabase::unavailable().isEmpty())
+            return;
+        if (!m_server.open(&m_serverError))
+            return;
+        m_serverError = m_server.execute(Schema::createStatements(SqlDialect::Postgres) + fixture);
+    }
+
     void init()
     {
         QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
@@ -137,16 +340,20 @@ private slots:
     {
         sqlite3_close(m_db);
         m_db = nullptr;
+        if (m_server.isOpen())
+            m_server.execute({"ROLLBACK"});
     }
 
     // The first column of the rows each statement returns; sorted unless the order matters.
     void selects_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("ordered");
         auto row = [](const char* name, const QString& jet, const QStringList& expected, bool ordered = false) {
-            QTest::newRow(name) << jet << expected << ordered;
+            for (const int engine : {kSqlite, kServer})
+                engineRow(engine, name) << jet << expected << ordered;
         };
         const QStringList current = {"1", "2", "4", "5", "6"};
         row("current residents", "select * from client_into where istrue=true", current);
@@ -224,10 +431,12 @@ private slots:
 
     void selects()
     {
+        QFETCH(int, engine);
         QFETCH(QString, jet);
         QFETCH(QStringList, expected);
         QFETCH(bool, ordered);
-        Result r = runJet(jet);
+        SERVER_ROW(engine);
+        Result r = runJet(jet, engine);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         if (!ordered)
             r.values.sort();
@@ -238,35 +447,21 @@ private slots:
     // column; other forms, and columns that are not yes/no, keep the plain meaning.
     void truthTests_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("= true") << "select id from client_into where istrue=true"
-                                << QStringList{"1", "2", "4", "5", "6"};
-        QTest::newRow("<> true") << "select id from client_into where istrue <> true" << QStringList{"3"};
-        QTest::newRow("true in brackets")
-            << "select id from client_into where (istrue = (true))" << QStringList{"1", "2", "4", "6"};
-        QTest::newRow("= 1 as written") << "select id from client_into where istrue=1"
-                                        << QStringList{"1", "2", "4", "6"};
-        QTest::newRow("true in a sum") << "select id from client_into where istrue = true + 0"
-                                       << QStringList{"1", "2", "4", "6"};
-        QTest::newRow("= false") << "select id from client_into where istrue=false" << QStringList{"3"};
-        QTest::newRow("with other tests")
-            << "select id from client_into where fwcode='b201' and istrue=true" << QStringList{"5"};
-        QTest::newRow("negated") << "select id from client_into where not istrue = true" << QStringList{"3"};
-        QTest::newRow("either") << "select id from client_into where istrue = true or id = 3"
-                                << QStringList{"1", "2", "3", "4", "5", "6"};
-        QTest::newRow("compared again") << "select id from client_into where istrue = true = 0" << QStringList{"3"};
-        QTest::newRow("true first") << "select id from client_into where true = istrue"
-                                    << QStringList{"1", "2", "4", "6"};
-        QTest::newRow("a text column") << "select id from client_into where xm = true" << QStringList{};
+        for (const int engine : {kSqlite, kServer})
+            truthRows(engine);
     }
-
     void truthTests()
     {
+        QFETCH(int, engine);
         QFETCH(QString, jet);
         QFETCH(QStringList, expected);
-        QVERIFY(run(m_db, "UPDATE client_into SET istrue = -1 WHERE id = 5").error.isEmpty());
-        Result r = runJet(jet);
+        SERVER_ROW(engine);
+        const QString minusOne = "UPDATE client_into SET istrue = -1 WHERE id = 5";
+        QVERIFY((engine == kSqlite ? run(m_db, minusOne) : onServer(minusOne)).error.isEmpty());
+        Result r = runJet(jet, engine);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         r.values.sort();
         QCOMPARE(r.values, expected);
@@ -275,58 +470,29 @@ private slots:
     // Each statement runs on a fresh fixture; the check reads what it changed.
     void changes_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QString>("check");
         QTest::addColumn<QStringList>("expected");
-        const QString occupied = "select id from baseinfo where expand10=1 order by id";
-        QTest::newRow("bed occupied") << "update baseinfo set expand10=true where flag=4 and code='A101'" << occupied
-                                      << QStringList{"4", "5"};
-        QTest::newRow("bed freed by number in other case")
-            << "update baseinfo set expand10=false where flag=4 and code='A102'" << occupied << QStringList{};
-        QTest::newRow("resident checked out")
-            << "update client_into set istrue=false where id=1"
-            << "select id from client_into where istrue=0 order by id" << QStringList{"1", "3"};
-        QTest::newRow("password changed for that operator only")
-            << "update baseinfo set expand1 = 'new''pw' where flag = 9 and code = 'ADMIN'"
-            << "select id || ':' || ifnull(expand1, 'NULL') from baseinfo where flag=9 order by id"
-            << QStringList{"1:", "2:new'pw", "3:NULL"};
-        QTest::newRow("department renamed")
-            << "update baseinfo set code = '9',name = '综合部' where flag = 3 and id = 9"
-            << "select name from baseinfo where flag=3 order by id" << QStringList{"综合部", "后勤组"};
-        QTest::newRow("identifier handed out") << "insert into maxvalue(tablename, id) values('client_into',1)"
-                                               << "select tablename || '|' || id || '|' || typeof(id) from maxvalue "
-                                                  "where tablename='client_into'"
-                                               << QStringList{"client_into|1|integer"};
-        QTest::newRow("department added")
-            << "insert into baseinfo(id,code,name,expand1,flag,main_tree,bm_id) values(12,'12','保卫科','2',3,9,0)"
-            << "select code||'|'||name||'|'||expand1||'|'||typeof(expand1)||'|'||main_tree||'|'||bm_id from baseinfo "
-               "where id=12"
-            << QStringList{"12|保卫科|2|text|9|0"};
-        QTest::newRow("bed added with numbers, vacant by default")
-            << "insert into baseinfo(id,code,expand12,expand13,field1,field2,field3,field4,expand30,flag) "
-               "values(13,'C301',300,150.5,10,0,0,.5,'靠窗 ''南''',4)"
-            << "select code||'|'||expand12||'|'||expand13||'|'||field4||'|'||expand30||'|'||expand10 from baseinfo "
-               "where id=13"
-            << QStringList{"C301|300.0|150.5|0.5|靠窗 '南'|0"};
-        QTest::newRow("check-out with negative deposit")
-            << "insert into tf1(xm, yj, hj) values('退庚', -500, 120.5 + -500)"
-            << "select yj || '|' || hj from tf1 where xm='退庚'" << QStringList{"-500.0|-379.5"};
-        QTest::newRow("check-in current by default")
-            << "insert into client_into(id, fwcode, xm, rzrq) values(7, 'C1', '钱七', #2026-03-07 08:15:00#)"
-            << "select istrue || '|' || rzrq from client_into where id=7" << QStringList{"1|2026-03-07 08:15:00"};
-        QTest::newRow("row deleted") << "delete from baseinfo where flag = 4 and id = 8"
-                                     << "select count(*) from baseinfo" << QStringList{"10"};
-        QTest::newRow("rows deleted with star") << "DELETE * FROM tf1 WHERE fwcode = 'a101'"
-                                                << "select count(*) from tf1" << QStringList{"4"};
+        for (const int engine : {kSqlite, kServer})
+            changeRows(engine);
     }
-
     void changes()
     {
+        QFETCH(int, engine);
         QFETCH(QString, jet);
         QFETCH(QString, check);
         QFETCH(QStringList, expected);
+        SERVER_ROW(engine);
         const Result changed = runJet(jet);
         QVERIFY2(changed.error.isEmpty(), qPrintable(changed.error));
+        if (engine == kServer) {
+            const Result onServer = runJet(jet, engine);
+            QVERIFY2(onServer.error.isEmpty(), qPrintable(onServer.error));
+            const QString table = translateJet(jet).table;
+            QCOMPARE(tableRowsOnServer(m_server, table), tableRowsOnSqlite(m_db, table));
+            return;
+        }
         const Result r = run(m_db, check);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(r.values, expected);
@@ -335,12 +501,17 @@ private slots:
     // Operators, functions and precedence, each as the one value of "select <expr> from log".
     void expressions_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("type");
-        auto row = [](const char* expression, const char* value, const char* type) {
-            QTest::newRow(expression) << QString::fromUtf8(expression) << QString::fromUtf8(value)
-                                      << QString::fromLatin1(type);
+        // serverType: where the server gives a value of another kind, for it gives every
+        // expression one type (a number and a text added are a text there).
+        auto row = [](const char* expression, const char* value, const char* type, const char* serverType = nullptr) {
+            for (const int engine : {kSqlite, kServer})
+                engineRow(engine, expression)
+                    << QString::fromUtf8(expression) << QString::fromUtf8(value)
+                    << QString::fromLatin1(engine == kServer && serverType ? serverType : type);
         };
         row("cstr(2)", "2", "text");
         row("cstr(2.0)", "2", "text");
@@ -363,7 +534,7 @@ private slots:
         row("year(null)", "NULL", "null");
         row("1 + 2", "3", "integer");
         row("'1' + '2'", "12", "text");
-        row("'1' + 2", "3", "integer");
+        row("'1' + 2", "3", "integer", "text");
         row("1.5 + 1", "2.5", "real");
         row("'a' + 1", "a1", "text");
         row("null + 'a'", "NULL", "null");
@@ -413,65 +584,171 @@ private slots:
         row("'ab' not like 'a%'", "0", "integer");
         row("null like '%'", "NULL", "null");
         row("123 like '1%'", "1", "integer");
+
+        // Letter case: comparisons and sorting ignore it for ASCII letters only; like ignores it
+        // in every script.
+        row("'Ａ' = 'ａ'", "0", "integer");
+        row("'É' = 'é'", "0", "integer");
+        row("'É' < 'é'", "1", "integer");
+        row("'_' < 'a'", "1", "integer");
+        row("'[' < 'A'", "1", "integer");
+        row("'ａ' in ('Ａ', 'b')", "0", "integer");
+        row("'Ａ' like 'ａ'", "1", "integer");
+        row("'É' like 'é%'", "1", "integer");
+        // Jet's other wildcards and the regular expressions' characters are literal here.
+        row("'abc' like 'a?c'", "0", "integer");
+        row("'a?c' like 'a?c'", "1", "integer");
+        row("'a*c' like 'a*c'", "1", "integer");
+        row("'abc' like 'a.c'", "0", "integer");
+        row("'a.c' like 'a.c'", "1", "integer");
+        row("'a+(b)|c$^' like 'a+(b)|c$^'", "1", "integer");
+        row("'a\\b' like 'a\\b'", "1", "integer");
+        row("'a]' like '[]]'", "0", "integer");
+        row("']' like '[]]'", "1", "integer");
+        row("'x' like '[z-a]'", "0", "integer");
+        row("'x' like '[!z-a]'", "1", "integer");
+        row("'!' like '[!]'", "1", "integer");
+        row("'a' like '[!]'", "0", "integer");
+        row("'x' like '[]x'", "1", "integer");
+        // Numbers as texts and texts as numbers.
+        row("cstr(0.00001)", "1E-05", "text");
+        row("cstr(1e15)", "1E+15", "text");
+        row("cstr(1.5e20)", "1.5E+20", "text");
+        row("cstr(123456.789)", "123456.789", "text");
+        row("cstr(1 / 3)", "0.3333333333333333", "text");
+        row("cstr(-7)", "-7", "text");
+        row("cstr(1 = 1)", "1", "text");
+        row("cstr(#2026-03-05 14:05#)", "2026-03-05 14:05:00", "text");
+        row("cint(' 12 ')", "12", "integer");
+        row("cint('-0.5')", "0", "integer");
+        row("cint('1e3')", "1000", "integer");
+        row("cint('x')", "NULL", "null");
+        row("cint(#2026-03-05#)", "NULL", "null");
+        row("cint(1.5) + cint(0.5)", "2", "integer");
+        row("cstr(cint(2.5)) + 'x'", "2x", "text");
+        row("year(45000)", "2023", "integer");
+        row("day('2026-02-29')", "NULL", "null");
+        row("day('2024-02-29 10:00:00')", "29", "integer");
+        row("month('2026/12/1x')", "12", "integer");
+        row("month('2026-123-1')", "NULL", "null");
+        row("1 / 0", "NULL", "null");
+        row("'5' * 2", "10", "integer", "real");
+        row("iif(1 = 1, 1, 'x')", "1", "integer", "text");
+        row("'a' & #2026-03-05#", "a2026-03-05 00:00:00", "text");
     }
 
     void expressions()
     {
+        QFETCH(int, engine);
         QFETCH(QString, expression);
         QFETCH(QString, value);
         QFETCH(QString, type);
-        const Result r = runJet(QStringLiteral("select ") + expression + QStringLiteral(" from log"));
+        SERVER_ROW(engine);
+        const Result r = runJet(QStringLiteral("select ") + expression + QStringLiteral(" from log"), engine);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(r.values, QStringList{value});
         QCOMPARE(r.types, QStringList{type});
     }
 
+    // Texts that tell SQLite's NOCASE from other ways of ignoring case, sorted and searched.
+    void caselessTexts_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QStringList>("expected");
+        for (const int engine : {kSqlite, kServer}) {
+            engineRow(engine, "sorted as SQLite's NOCASE, nulls first")
+                << "select tablename from maxvalue where id >= 100 order by tablename, id"
+                << QStringList{"NULL", "[x", "_x", "a", "b", "B", "É", "é", "Ａ", "ａ"};
+            engineRow(engine, "sorted down, nulls last")
+                << "select tablename from maxvalue where id >= 100 order by tablename desc, id"
+                << QStringList{"ａ", "Ａ", "é", "É", "b", "B", "a", "_x", "[x", "NULL"};
+            engineRow(engine, "expression sorted as the column")
+                << "select tablename from maxvalue where id >= 100 order by iif(isnull(tablename), '', tablename), id"
+                << QStringList{"NULL", "[x", "_x", "a", "b", "B", "É", "é", "Ａ", "ａ"};
+            engineRow(engine, "ASCII letter in other case is equal")
+                << "select tablename from maxvalue where tablename = 'A' or tablename = 'b' order by id"
+                << QStringList{"b", "a", "B"};
+            engineRow(engine, "full-width and accented letters are not")
+                << "select tablename from maxvalue where tablename in ('ａ', 'é') order by id"
+                << QStringList{"ａ", "é"};
+            engineRow(engine, "like with a class and a wildcard")
+                << "select tablename from maxvalue where tablename like '[_[]%' order by id" << QStringList{"_x", "[x"};
+            engineRow(engine, "like ignores case in every script")
+                << "select tablename from maxvalue where tablename like 'ａ' or tablename like 'É' order by id"
+                << QStringList{"Ａ", "É", "ａ", "é"};
+        }
+    }
+
+    void caselessTexts()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, jet);
+        QFETCH(QStringList, expected);
+        SERVER_ROW(engine);
+        const QString insert = "INSERT INTO maxvalue(tablename, id) VALUES ('b', 100), ('Ａ', 101), ('É', 102),"
+                               " ('_x', 103), ('a', 104), (NULL, 105), ('ａ', 106), ('[x', 107), ('B', 109),"
+                               " ('é', 108)";
+        const Result inserted = engine == kSqlite ? run(m_db, insert) : onServer(insert);
+        QVERIFY2(inserted.error.isEmpty(), qPrintable(inserted.error));
+        Result r = runJet(jet, engine);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.values, expected);
+    }
+
     // A row-addressable select splits into pieces that, put together again, give its rows.
     void pieces_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("jet");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("addressable");
         const int select = int(JetStatement::Kind::Select);
-        QTest::newRow("star") << "select * from baseinfo where flag=4" << select << "baseinfo" << true;
-        QTest::newRow("list, order, no where")
-            << "select id, xm from [client_into] order by fwcode desc, id;" << select << "client_into" << true;
-        QTest::newRow("like and expression order")
-            << "select * from client_into where iif(isnull(xm),'',xm) like '%三%' order by cstr(id)" << select
-            << "client_into" << true;
-        QTest::newRow("distinct") << "select distinct fwcode from client_into" << select << "client_into" << false;
-        QTest::newRow("aggregate") << "select max(id) from maxvalue where tablename = 'baseinfo'" << select
-                                   << "maxvalue" << false;
-        QTest::newRow("grouped") << "select flag, count(*) from baseinfo group by flag" << select << "baseinfo"
-                                 << false;
-        QTest::newRow("insert") << "insert into log(code) values('x')" << int(JetStatement::Kind::Insert) << "log"
-                                << false;
-        QTest::newRow("update") << "update tf1 set hj = 0" << int(JetStatement::Kind::Update) << "tf1" << false;
-        QTest::newRow("delete") << "delete from maxvalue" << int(JetStatement::Kind::Delete) << "maxvalue" << false;
+        for (const int engine : {kSqlite, kServer}) {
+            engineRow(engine, "star") << "select * from baseinfo where flag=4" << select << "baseinfo" << true;
+            engineRow(engine, "list, order, no where")
+                << "select id, xm from [client_into] order by fwcode desc, id;" << select << "client_into" << true;
+            engineRow(engine, "like and expression order")
+                << "select * from client_into where iif(isnull(xm),'',xm) like '%三%' order by cstr(id)" << select
+                << "client_into" << true;
+            engineRow(engine, "distinct")
+                << "select distinct fwcode from client_into" << select << "client_into" << false;
+            engineRow(engine, "aggregate")
+                << "select max(id) from maxvalue where tablename = 'baseinfo'" << select << "maxvalue" << false;
+            engineRow(engine, "grouped") << "select flag, count(*) from baseinfo group by flag" << select << "baseinfo"
+                                         << false;
+            engineRow(engine, "insert") << "insert into log(code) values('x')" << int(JetStatement::Kind::Insert)
+                                        << "log" << false;
+            engineRow(engine, "update") << "update tf1 set hj = 0" << int(JetStatement::Kind::Update) << "tf1" << false;
+            engineRow(engine, "delete") << "delete from maxvalue" << int(JetStatement::Kind::Delete) << "maxvalue"
+                                        << false;
+        }
     }
 
     void pieces()
     {
+        QFETCH(int, engine);
         QFETCH(QString, jet);
         QFETCH(int, kind);
         QFETCH(QString, table);
         QFETCH(bool, addressable);
-        const JetStatement s = translateJet(jet);
+        SERVER_ROW(engine);
+        const JetStatement s = translateJet(jet, SqlDialect(engine));
         QCOMPARE(int(s.kind), kind);
         QCOMPARE(s.table, table);
         QCOMPARE(s.rowAddressable, addressable);
         if (!addressable)
             return;
         if (jet.startsWith(QLatin1String("select *")))
-            QCOMPARE(s.selectList, QStringLiteral("*"));
+            QCOMPARE(s.selectList, engine == kSqlite ? QStringLiteral("*") : serverColumns(table));
         QString rebuilt = QStringLiteral("SELECT ") + s.selectList + QStringLiteral(" FROM ") + s.table;
         if (!s.where.isEmpty())
             rebuilt += QStringLiteral(" WHERE ") + s.where;
         if (!s.orderBy.isEmpty())
             rebuilt += QStringLiteral(" ORDER BY ") + s.orderBy;
-        const Result whole = run(m_db, s.sqlite);
-        const Result parts = run(m_db, rebuilt);
+        const Result whole = engine == kSqlite ? run(m_db, s.sql) : onServer(s.sql);
+        const Result parts = engine == kSqlite ? run(m_db, rebuilt) : onServer(rebuilt);
         QVERIFY2(whole.error.isEmpty(), qPrintable(whole.error));
         QVERIFY2(parts.error.isEmpty(), qPrintable(parts.error));
         QVERIFY(!whole.values.isEmpty());
@@ -481,14 +758,32 @@ private slots:
     // Comparing a column keeps the index on (flag, code) in use: no collation is forced on it.
     void columnComparisonsUseIndex_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("jet");
-        QTest::newRow("code taken") << "select * from baseinfo where flag = 4 and code = 'a101'";
-        QTest::newRow("login") << login("system", "");
+        for (const int engine : {kSqlite, kServer}) {
+            engineRow(engine, "code taken") << "select * from baseinfo where flag = 4 and code = 'a101'";
+            engineRow(engine, "login") << login("system", "");
+        }
     }
 
     void columnComparisonsUseIndex()
     {
+        QFETCH(int, engine);
         QFETCH(QString, jet);
+        SERVER_ROW(engine);
+        if (engine == kServer) {
+            // The planner would take the index on (flag, main_tree) for so few rows.
+            QVERIFY(onServer("SET LOCAL enable_seqscan = off").error.isEmpty());
+            QVERIFY(onServer("DROP INDEX baseinfo_flag_tree").error.isEmpty());
+            const ServerDatabase::Rows plan = m_server.run("EXPLAIN " + translateJet(jet, SqlDialect::Postgres).sql);
+            QVERIFY2(plan.error.isEmpty(), qPrintable(plan.error));
+            const QString detail = plan.firstColumn.join(u'\n');
+            QVERIFY2(detail.contains(QLatin1String("Index Cond: ((flag = 9) AND (code =")) ||
+                         detail.contains(QLatin1String("Index Cond: ((flag = 4) AND (code =")),
+                     qPrintable(detail));
+            QVERIFY2(detail.contains(QLatin1String("baseinfo_bed_mark")), qPrintable(detail));
+            return;
+        }
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = ("EXPLAIN QUERY PLAN " + translateJet(jet).sqlite).toUtf8();
         QCOMPARE(sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
@@ -626,27 +921,23 @@ private slots:
     // A value quoted by doubling its quotes is matched, stored and read back as typed.
     void hostileValues_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("value");
-        QTest::newRow("quote inside") << "O'Neil";
-        QTest::newRow("single quote") << "'";
-        QTest::newRow("many quotes") << "'''";
-        QTest::newRow("always true") << "' or '1'='1";
-        QTest::newRow("second statement") << "'); delete from baseinfo; --";
-        QTest::newRow("percent and underscore") << "100%_";
-        QTest::newRow("dashes and semicolon") << "--;";
-        QTest::newRow("backslashes") << "C:\\temp\\'x\\";
-        QTest::newRow("double quotes") << "\"x\"";
-        QTest::newRow("hashes") << "#2026-01-01#";
-        QTest::newRow("open bracket") << "[";
-        QTest::newRow("chinese") << "张三 李四";
-        QTest::newRow("line breaks") << "a\r\nb\tc";
+        for (const int engine : {kSqlite, kServer})
+            hostileRows(engine);
     }
-
     void hostileValues()
     {
+        QFETCH(int, engine);
         QFETCH(QString, value);
+        SERVER_ROW(engine);
+        const bool server = engine == kServer;
         QVERIFY(run(m_db, "INSERT INTO baseinfo(id, flag, code, expand1) VALUES (100, 9, ?, ?)", {value, value})
                     .error.isEmpty());
+        if (server)
+            QVERIFY(onServer("INSERT INTO baseinfo(id, flag, code, expand1) VALUES (100, 9, $1, $2)", {value, value})
+                        .error.isEmpty());
+        auto runJet = [&](const QString& jet) { return this->runJet(jet, engine); };
 
         Result r = runJet(QStringLiteral("select * from baseinfo where flag = 9 and code = ") + q(value) +
                           QStringLiteral(" and iif(isnull(expand1),'',expand1) =") + q(value));
@@ -661,6 +952,12 @@ private slots:
         r = runJet(QStringLiteral("insert into baseinfo(id,code,name,flag) values(101,") + q(value) + u',' + q(value) +
                    QStringLiteral(",33)"));
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        if (server) {
+            r = onServer("SELECT id FROM baseinfo WHERE code = $1 AND name = $2 AND flag = 33", {value, value});
+            QCOMPARE(r.values, QStringList{"101"});
+            QCOMPARE(onServer("SELECT count(*) FROM baseinfo").values, QStringList{"13"});
+            return;
+        }
         r = run(m_db, "SELECT id FROM baseinfo WHERE code = ? AND name = ? AND flag = 33", {value, value});
         QCOMPARE(r.values, QStringList{"101"});
         QCOMPARE(run(m_db, "SELECT count(*) FROM baseinfo").values, QStringList{"13"});

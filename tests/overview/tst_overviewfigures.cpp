@@ -1,6 +1,8 @@
 // The overview's figures over a dormitory with known counts, as of today and as of earlier
 // days, and the lists behind the clickable figures.
 #include "common/ConnectedModule.h"
+#include "common/ServerDatabase.h"
+#include "data/Schema.h"
 #include "overview/OverviewFigures.h"
 #include "overview/OverviewFixture.h"
 
@@ -52,6 +54,19 @@ QStringList listRows(Connection& connection, const OverviewList& list)
     }
     sqlite3_finalize(stmt);
     return rows;
+}
+
+// A row with every number as a number, so that SQLite's "500.0" and the server's "500" read alike.
+QString numbersAsNumbers(const QString& row)
+{
+    QStringList cells = row.split(u'|');
+    for (QString& cell : cells) {
+        bool ok = false;
+        const double number = cell.toDouble(&ok);
+        if (ok)
+            cell = QString::number(number, 'g', 17);
+    }
+    return cells.join(u'|');
 }
 
 } // namespace
@@ -238,23 +253,32 @@ private slots:
 
     void listsBehindTheFigures_data()
     {
+        QTest::addColumn<bool>("server");
         QTest::addColumn<int>("which");
         QTest::addColumn<QDate>("asOf");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("vacant beds today: not marked")
-            << 0 << OverviewFixture::today << QStringList{"A08|500.0|300.0|", "A09|400.0|300.0|", "A10|500.0|300.0|"};
-        QTest::newRow("vacant beds in March: nobody lived there")
-            << 0 << QDate(2026, 3, 10) << QStringList{"A03|500.0|250.0|", "A04|500.0|250.0|", "A06|500.0|300.0|",
-                                                      "A07|300.0|200.0|", "A08|500.0|300.0|", "A10|500.0|300.0|"};
-        QTest::newRow("marked, nobody there")
-            << 1 << OverviewFixture::today << QStringList{"A05|500.0|300.0|", "A06|500.0|300.0|"};
-        QTest::newRow("residents on beds not marked")
-            << 2 << OverviewFixture::today
-            << QStringList{QStringLiteral("A09|甲三||甲公司|2026-02-01|未标记入住"),
-                           QStringLiteral("Z99|丙一||丙公司|2026-06-01|无此铺位")};
+        // Each list runs again on a server holding the same rows (the statements are written for
+        // both engines).
+        for (const bool server : {false, true}) {
+            auto row = [server](const char* name) -> QTestData& {
+                return (server ? QTest::addRow("server: %s", name) : QTest::newRow(name)) << server;
+            };
+            row("vacant beds today: not marked")
+                << 0 << OverviewFixture::today
+                << QStringList{"A08|500.0|300.0|", "A09|400.0|300.0|", "A10|500.0|300.0|"};
+            row("vacant beds in March: nobody lived there")
+                << 0 << QDate(2026, 3, 10) << QStringList{"A03|500.0|250.0|", "A04|500.0|250.0|", "A06|500.0|300.0|",
+                                                          "A07|300.0|200.0|", "A08|500.0|300.0|", "A10|500.0|300.0|"};
+            row("marked, nobody there") << 1 << OverviewFixture::today
+                                        << QStringList{"A05|500.0|300.0|", "A06|500.0|300.0|"};
+            row("residents on beds not marked") << 2 << OverviewFixture::today
+                                                << QStringList{QStringLiteral("A09|甲三||甲公司|2026-02-01|未标记入住"),
+                                                               QStringLiteral("Z99|丙一||丙公司|2026-06-01|无此铺位")};
+        }
     }
     void listsBehindTheFigures()
     {
+        QFETCH(bool, server);
         QFETCH(int, which);
         QFETCH(QDate, asOf);
         QFETCH(QStringList, rows);
@@ -262,6 +286,26 @@ private slots:
         const OverviewList list = which == 0   ? OverviewLists::vacantBeds(asOf, fromMarks)
                                   : which == 1 ? OverviewLists::markedWithoutResident()
                                                : OverviewLists::residentsOnUnmarkedBed();
+        if (server) {
+            QITANG_SERVER_OR_SKIP();
+            ServerDatabase database;
+            QString error;
+            QVERIFY2(database.open(&error), qPrintable(error));
+            QCOMPARE(database.execute(Schema::createStatements(SqlDialect::Postgres) + OverviewFixture::statements()),
+                     QString());
+            const ServerDatabase::Rows found = database.run(list.sql);
+            QVERIFY2(found.error.isEmpty(), qPrintable(found.error));
+            QStringList onServer;
+            for (QStringList line : found.rows) {
+                line.replaceInStrings(QRegularExpression(QStringLiteral("^NULL$")), QString()); // as SQLite's text
+                onServer << numbersAsNumbers(line.join(u'|'));
+            }
+            QStringList expected;
+            for (const QString& line : rows)
+                expected << numbersAsNumbers(line);
+            QCOMPARE(onServer, expected);
+            return;
+        }
         QCOMPARE(listRows(m_module->dm->ADO, list), rows);
         QVERIFY(!list.title.isEmpty());
         QCOMPARE(list.captions.size(), rows.first().count(u'|') + 1);
