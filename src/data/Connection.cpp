@@ -2,6 +2,7 @@
 
 #include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
+#include "data/JetSql.h"
 #include "data/PostgresEngine.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
@@ -85,6 +86,7 @@ void Connection::connect()
         // database is made by qitang-admin newdb, with the current schema.
         if (const QString problem = missingProgramTables(server->tableNames()); !problem.isEmpty())
             throw DatabaseError(QStringLiteral("服务器上的数据库 %1 不能使用：%2").arg(server->description(), problem));
+        upgradeSchema(*server);
         m_engine = std::move(server);
         return;
     }
@@ -216,6 +218,14 @@ void Connection::rollback()
         run(QStringLiteral("ROLLBACK"));
 }
 
+JetStatement Connection::translate(const QString& jetSql)
+{
+    const SqlDialect target = m_engine ? m_engine->dialect() : SqlDialect::Sqlite;
+    if (target == SqlDialect::Sqlite)
+        return translateJet(jetSql);
+    return translateJet(jetSql, target, [this](const QString& table) { return m_engine->columnsOf(table); });
+}
+
 FieldType Connection::fieldTypeOfDeclared(const QString& declaredType)
 {
     // SQLite's declarations as the schema writes them, and a server's names of its types.
@@ -244,9 +254,19 @@ const QList<ColumnInfo>& Connection::columnsOf(const QString& table)
     if (found != m_columns.end())
         return *found;
     QList<ColumnInfo> columns;
-    if (m_engine)
-        for (const TableColumn& column : m_engine->columnsOf(table))
-            columns.append({column.name, fieldTypeOfDeclared(column.declaredType)});
+    if (m_engine) {
+        // A server declares yes/no values as integers and notes as plain text: the program's own
+        // declarations tell the fields' kinds, the server's only for a table of another program.
+        const QList<TableColumn> declared =
+            m_engine->dialect() == SqlDialect::Sqlite ? QList<TableColumn>() : Schema::columnsOf(table);
+        for (const TableColumn& column : m_engine->columnsOf(table)) {
+            QString type = column.declaredType;
+            for (const TableColumn& own : declared)
+                if (own.name.compare(column.name, Qt::CaseInsensitive) == 0)
+                    type = own.declaredType;
+            columns.append({column.name, fieldTypeOfDeclared(type)});
+        }
+    }
     return *m_columns.insert(key, columns);
 }
 

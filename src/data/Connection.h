@@ -11,6 +11,8 @@
 
 struct sqlite3;
 
+struct JetStatement;
+
 enum class FieldType { Text, Memo, Integer, Float, Boolean, DateTime };
 
 struct ColumnInfo {
@@ -75,6 +77,10 @@ public:
     // statement, then the database's reason) when it cannot be prepared. Reset it after use,
     // before asking for another: asking may drop the kept set.
     EngineStatement& keptStatement(const QString& sqliteSql);
+
+    // A statement of the windows' Jet dialect in the engine's SQL (the tables' columns asked of
+    // the engine where the translation needs them); throws DatabaseError as translateJet does.
+    JetStatement translate(const QString& jetSql);
 
     // The columns of a table with their kinds (cached per connection); empty when the table
     // does not exist.

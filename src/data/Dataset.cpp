@@ -85,10 +85,10 @@ void Dataset::close()
 
 int Dataset::execute()
 {
-    const JetStatement statement = translateJet(m_sql);
+    const JetStatement statement = m_connection.translate(m_sql);
     if (statement.kind == JetStatement::Kind::Select)
         throw DatabaseError(QStringLiteral("%1\r\n查询语句不能执行，请打开它").arg(m_sql), m_sql);
-    return m_connection.execute(statement.sqlite, m_sql);
+    return m_connection.execute(statement.sql, m_sql);
 }
 
 int Dataset::recordCount() const

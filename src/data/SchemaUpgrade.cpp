@@ -26,15 +26,17 @@ void upgradeSchema(DatabaseEngine& engine)
         });
         if (columns.isEmpty() || present)
             continue;
+        const QString declaration =
+            engine.dialect() == SqlDialect::Sqlite ? added.declaration : Schema::serverDeclaration(added.declaration);
         try {
             engine.execute(
-                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(added.table, added.column, added.declaration));
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(added.table, added.column, declaration));
         } catch (const DatabaseError& error) {
             throw DatabaseError(
                 QStringLiteral("无法给表 %1 加上列 %2（%3）").arg(added.table, added.column, error.reason()));
         }
     }
-    for (const QString& statement : Schema::upgradeStatements()) {
+    for (const QString& statement : Schema::upgradeStatements(engine.dialect())) {
         try {
             engine.execute(statement);
         } catch (const DatabaseError&) {

@@ -1,14 +1,20 @@
 // qitang-admin: maintenance from the command line (see usageText() for the commands).
 #include "data/Connection.h"
+#include "data/DatabaseCopy.h"
 #include "data/DatabaseError.h"
 #include "data/DatabaseFileCopy.h"
 #include "data/Dataset.h"
 #include "data/JetSql.h"
+#include "data/PostgresEngine.h"
+#include "data/SchemaCreation.h"
+#include "data/SchemaUpgrade.h"
+#include "data/SqliteEngine.h"
 #include "data/ValueConversion.h"
 #include "importer/ListImport.h"
 #include "importer/OldDataImport.h"
 #include "support/AppPaths.h"
 #include "support/DataFolder.h"
+#include "support/ServerAddress.h"
 #include "support/ascidnum.h"
 
 #include <QCoreApplication>
@@ -32,14 +38,20 @@ QString usageText()
         "\n"
         "用法：\n"
         "  qitang-admin [--data 文件夹] newdb [文件夹]          在文件夹里建立新的数据库 ss.mdb（已有的不会覆盖）\n"
-        "  qitang-admin [--data 文件夹] sql [文件夹] \"语句\"     执行一条程序所用方言的 SQL 语句\n"
-        "  qitang-admin copy 来源文件夹 目标文件夹              把来源的 ss.mdb 完整复制到目标文件夹（目标不能已有 "
-        "ss.mdb）\n"
+        "  qitang-admin newdb 服务器地址 [--grant 角色]         在服务器上的空数据库里建立本程序的表，\n"
+        "                                                       --grant 让程序登录所用的角色读写这些表\n"
+        "  qitang-admin [--data 文件夹] sql [文件夹|服务器地址] \"语句\"\n"
+        "                                                       执行一条程序所用方言的 SQL 语句\n"
+        "  qitang-admin copy 来源 目标                          复制整个数据库，来源和目标各是文件夹（其中的 ss.mdb）\n"
+        "                                                       或服务器地址；目标没有本程序的表时先建立，\n"
+        "                                                       已有铺位、住户或退房记录的目标不会被覆盖\n"
         "  qitang-admin import 文件 目标文件夹 [--replace] [--allow-refused]\n"
         "                                                       把旧版程序的 ss.mdb 或 .jbk 备份导入目标文件夹；\n"
         "                                                       铺位或住户列表（.csv、.xlsx）加入目标文件夹的数据库\n"
         "  qitang-admin --help                                  显示这段说明\n"
         "\n"
+        "服务器地址是 PostgreSQL 的连接地址，例如 postgresql://clerk@dorm-server:5432/qitang；\n"
+        "密码不写在地址里，放在用户的 ~/.pgpass 文件里。\n"
         "没有给出文件夹时，使用程序的数据文件夹：--data 给出的文件夹；程序所在文件夹里有 ss.mdb 时就是它；\n"
         "否则是 $XDG_DATA_HOME/qitang（未设置时为 ~/.local/share/qitang）。\n"
         "sql 查询时按列用制表符分隔输出各行，第一行是列名；其他语句输出改动的行数。\n"
@@ -66,11 +78,40 @@ QString databaseIn(const QString& folder)
     return AppPaths::withTrailingSeparator(folder) + QStringLiteral("ss.mdb");
 }
 
+// What a command's database argument names: a server's address as it is, else the folder's ss.mdb.
+QString databaseOf(const QString& folderOrAddress)
+{
+    return ServerAddress::isServerAddress(folderOrAddress) ? folderOrAddress.trimmed() : databaseIn(folderOrAddress);
+}
+
+// A database a copy reads from or writes to, opened by its engine. A target folder without
+// ss.mdb gets a new one; a target without the program's tables gets them (without the initial
+// operator, which the source brings).
+std::unique_ptr<DatabaseEngine> openForCopy(const QString& folderOrAddress, bool target)
+{
+    if (ServerAddress::isServerAddress(folderOrAddress)) {
+        auto server = std::make_unique<PostgresEngine>(folderOrAddress.trimmed());
+        const QStringList tables = server->tableNames();
+        if (target && !tables.contains(QStringLiteral("baseinfo")) && !tables.contains(QStringLiteral("maxvalue")))
+            createSchema(*server, InitialRows::None);
+        else if (const QString problem = missingProgramTables(tables); !problem.isEmpty())
+            throw DatabaseError(QStringLiteral("服务器上的数据库 %1 不能使用：%2").arg(server->description(), problem));
+        return server;
+    }
+    const QString path = databaseIn(folderOrAddress);
+    if (target && !QFileInfo::exists(path)) {
+        if (!QDir().mkpath(folderOrAddress))
+            throw DatabaseError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folderOrAddress)));
+        createDatabaseFile(path, InitialRows::None);
+    }
+    return SqliteEngine::open(path);
+}
+
 int runStatement(const QString& folder, const QString& statement)
 {
     Connection connection;
     connection.setConnectionString(QStringLiteral("Data Source=") +
-                                   Connection::quotedConnectionValue(databaseIn(folder)));
+                                   Connection::quotedConnectionValue(databaseOf(folder)));
     connection.connect();
     Dataset query(connection, QStringLiteral("query"));
     query.setSql(statement);
@@ -92,8 +133,16 @@ int runStatement(const QString& folder, const QString& statement)
     return 0;
 }
 
-int copyFolder(const QString& from, const QString& to)
+int copyDatabase(const QString& from, const QString& to)
 {
+    if (ServerAddress::isServerAddress(from) || ServerAddress::isServerAddress(to)) {
+        const std::unique_ptr<DatabaseEngine> source = openForCopy(from, false);
+        const std::unique_ptr<DatabaseEngine> target = openForCopy(to, true);
+        for (const TableRows& count : copyRows(*source, *target))
+            print(stdout, QStringLiteral("%1\t%2\n").arg(count.table).arg(count.rows));
+        print(stdout, QStringLiteral("已复制到 %1\n").arg(target->description()));
+        return 0;
+    }
     if (!QDir().mkpath(to))
         throw DatabaseError(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(to)));
     const QList<TableRows> counts = copyDatabaseFile(databaseIn(from), databaseIn(to));
@@ -195,6 +244,22 @@ int run(QStringList args)
                                   DataFolder::UserHome::fromEnvironment())
             .folder;
     };
+    if (command == QLatin1String("newdb") && !args.isEmpty() && ServerAddress::isServerAddress(args[0])) {
+        const QString address = args.takeFirst();
+        QString role;
+        if (args.size() == 2 && args[0] == QLatin1String("--grant"))
+            role = args[1];
+        else if (!args.isEmpty())
+            return usage();
+        PostgresEngine server(address);
+        createSchema(server, InitialRows::Operator);
+        print(stdout, QStringLiteral("已在 %1 建立本程序的表\n").arg(server.description()));
+        if (!role.isEmpty()) {
+            grantUse(server, role);
+            print(stdout, QStringLiteral("角色 %1 可以读写这些表\n").arg(role));
+        }
+        return 0;
+    }
     if (command == QLatin1String("newdb") && args.size() <= 1) {
         const QString path = databaseIn(folderOr(args.value(0)));
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -205,7 +270,7 @@ int run(QStringList args)
     if (command == QLatin1String("sql") && (args.size() == 1 || args.size() == 2))
         return runStatement(folderOr(args.size() == 2 ? args[0] : QString()), args.last());
     if (command == QLatin1String("copy") && args.size() == 2)
-        return copyFolder(args[0], args[1]);
+        return copyDatabase(args[0], args[1]);
     if (command == QLatin1String("import"))
         return importFile(args);
     return usage();

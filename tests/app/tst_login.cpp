@@ -3,9 +3,12 @@
 #include "app/StartUp.h"
 #include "app/TLoadForm.h"
 #include "common/ScriptedMessages.h"
+#include "common/ServerDatabase.h"
 #include "common/TestFolder.h"
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
+#include "data/PostgresEngine.h"
+#include "data/SchemaCreation.h"
 #include "support/SharedValues.h"
 
 #include <QLineEdit>
@@ -163,6 +166,68 @@ private slots:
         QCOMPARE(messages.texts(), QStringList(2, QStringLiteral("连接不上数据库！")));
         QVERIFY(form.isVisible());
         QVERIFY(!QFile::exists(m_folder->file("ss.mdb")));
+    }
+
+    // With a server named in the settings the clerk logs in as on the file: the operators are the
+    // server's, and so is the log row.
+    void logsInOnAServer()
+    {
+        QITANG_SERVER_OR_SKIP();
+        ServerDatabase database;
+        QString error;
+        QVERIFY2(database.open(&error), qPrintable(error));
+        {
+            PostgresEngine server(database.uri());
+            createSchema(server, InitialRows::Operator);
+        }
+        Shared().DatabaseUrl = database.uri();
+        ScriptedMessages messages;
+        TLoadForm form;
+        form.show();
+        type(form, "system", "");
+        QVERIFY(clickButton(&form, "btnLogin"));
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(m_dm->ADO.dialect(), SqlDialect::Postgres);
+        QCOMPARE(Shared().OperatorName, QStringLiteral("系统管理员"));
+        QCOMPARE(database.run("select code, gn from log").rows,
+                 (QList<QStringList>{{QStringLiteral("系统管理员"), QStringLiteral("用户上线")}}));
+        QVERIFY(m_folder->rows("select * from log").isEmpty()); // not the file beside
+    }
+
+    // A server the program cannot use is told with its reason, and nothing is made on it.
+    void aServerItCannotUseGivesTheReason_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a database without the program's tables") << true << "缺少表 baseinfo、maxvalue";
+        QTest::newRow("no server at that address") << false << "服务器";
+    }
+
+    void aServerItCannotUseGivesTheReason()
+    {
+        QFETCH(bool, reachable);
+        QFETCH(QString, reason);
+        QITANG_SERVER_OR_SKIP();
+        ServerDatabase database;
+        QString error;
+        QVERIFY2(database.open(&error), qPrintable(error));
+        const QTemporaryDir nowhere;
+        Shared().DatabaseUrl =
+            reachable
+                ? database.uri()
+                : QStringLiteral("postgresql://qitang@/qitang?host=%1&port=1&connect_timeout=2").arg(nowhere.path());
+        ScriptedMessages messages;
+        TLoadForm form;
+        form.show();
+        type(form, "system", "");
+        QVERIFY(clickButton(&form, "btnLogin"));
+        QCOMPARE(messages.shown().size(), 1);
+        const QString text = messages.lastText();
+        QVERIFY2(text.startsWith(QStringLiteral("连接不上数据库！\n")) && text.contains(reason), qPrintable(text));
+        QVERIFY(form.isVisible());
+        QCOMPARE(database.run("select count(*) from pg_tables where schemaname = 'public'").rows,
+                 (QList<QStringList>{{QStringLiteral("0")}}));
     }
 
     void escapeCancelsWithoutConnecting()

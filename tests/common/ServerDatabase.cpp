@@ -84,6 +84,11 @@ void ServerDatabase::close()
     PQfinish(admin);
 }
 
+QString ServerDatabase::uri() const
+{
+    return urlOfDatabase(qEnvironmentVariable("QITANG_TEST_PG_URL"), m_name);
+}
+
 bool ServerDatabase::open(QString* error)
 {
     close();

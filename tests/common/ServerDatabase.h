@@ -25,6 +25,8 @@ public:
     bool open(QString* error);
     void close();
     bool isOpen() const { return m_conn != nullptr; }
+    // The open database's connection URI, for the program's own connections to it.
+    QString uri() const;
 
     // What one statement returned: its rows' values as text ("NULL" for a null), and for the
     // first column of each row the kind of value as SQLite names its storage classes (integer,

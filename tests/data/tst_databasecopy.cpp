@@ -2,10 +2,13 @@
 // rows under the same keys, all or nothing, and never onto another office's records.
 
 #include "common/DemoOffice.h"
+#include "common/ServerDatabase.h"
 #include "common/TestFolder.h"
 #include "data/DatabaseCopy.h"
 #include "data/DatabaseError.h"
+#include "data/PostgresEngine.h"
 #include "data/Schema.h"
+#include "data/SchemaCreation.h"
 #include "data/SqliteEngine.h"
 
 #include <QtTest>
@@ -58,6 +61,37 @@ private slots:
             QCOMPARE(rowsOf(*target, count.table), expected);
         }
         QVERIFY(counts[1].rows > 100); // the residents came along, not just the operator
+    }
+
+    // To the server and back: the rows of every table as they were, under the same keys; the
+    // server's keys continue after the copied ones.
+    void anOfficeGoesToTheServerAndBackUnchanged()
+    {
+        QITANG_SERVER_OR_SKIP();
+        ServerDatabase database;
+        QString error;
+        QVERIFY2(database.open(&error), qPrintable(error));
+        TestFolder from;
+        DemoOffice::fill(from.path(), QDate(2026, 12, 1));
+        from.execSqlite(QStringLiteral("DELETE FROM client_into WHERE rowid % 7 = 3"));
+        TestFolder back;
+        const auto source = engineOf(from);
+        const auto returned = engineOf(back);
+        PostgresEngine server(database.uri());
+        createSchema(server, InitialRows::None);
+
+        const QList<TableRows> there = copyRows(*source, server);
+        const QList<TableRows> again = copyRows(server, *returned);
+
+        for (int i = 0; i < there.size(); ++i) {
+            QCOMPARE(again[i].rows, there[i].rows);
+            QCOMPARE(rowsOf(*returned, there[i].table), rowsOf(*source, there[i].table));
+        }
+        const auto last = server.prepare(QStringLiteral("SELECT max(row_key) FROM client_into"));
+        QVERIFY(last->step());
+        const qint64 copiedKey = last->integer(0);
+        server.execute(QStringLiteral("INSERT INTO client_into (xm) VALUES ('新来的')"));
+        QCOMPARE(server.lastInsertKey(), copiedKey + 1);
     }
 
     void refusesATargetWithOfficeRecords_data()
