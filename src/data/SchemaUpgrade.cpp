@@ -17,8 +17,26 @@ QString missingProgramTables(const QStringList& lowerCaseTableNames)
     return QStringLiteral("这不是本程序的数据库（缺少表 %1）").arg(missing.join(QStringLiteral("、")));
 }
 
+namespace {
+
+// On a server only the owner of the tables may change them; the clerks' role reads and writes
+// rows. Their logins leave the schema alone rather than fill the server's log with refusals:
+// the owner's next connection (any qitang-admin command) brings it up to date.
+bool mayChangeTables(DatabaseEngine& engine)
+{
+    if (engine.dialect() == SqlDialect::Sqlite)
+        return true;
+    const auto owner = engine.prepare(
+        QStringLiteral("SELECT pg_has_role(relowner, 'USAGE') FROM pg_class WHERE oid = to_regclass('baseinfo')"));
+    return owner->step() && owner->integer(0) != 0;
+}
+
+} // namespace
+
 void upgradeSchema(DatabaseEngine& engine)
 {
+    if (!mayChangeTables(engine))
+        return;
     for (const Schema::AddedColumn& added : Schema::addedColumns()) {
         const QList<TableColumn> columns = engine.columnsOf(added.table);
         const bool present = std::any_of(columns.begin(), columns.end(), [&](const TableColumn& column) {

@@ -13,5 +13,6 @@ QString missingProgramTables(const QStringList& lowerCaseTableNames);
 // Brings a database made by an earlier version up to the current schema: the columns added
 // since (the windows write them, so a database that cannot take one throws DatabaseError
 // with the reason) and the indexes (they only speed reading up: where one cannot be made,
-// the table missing or another connection writing, the database works without it).
+// the table missing or another connection writing, the database works without it). On a
+// server only a role that owns the tables changes them; other logins leave them as they are.
 void upgradeSchema(DatabaseEngine& engine);
