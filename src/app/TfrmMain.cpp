@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -41,8 +42,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildToolbar();
     buildStatusBar();
     // A server name changed in 系统设置 shows at once.
-    connect(&settingsNotice(), &SettingsNotice::reread, this,
-            [this] { setPanelText(3, QStringLiteral("服务器：") + Shared().ServerName); });
+    connect(&settingsNotice(), &SettingsNotice::reread, this, [this] { showServer(Shared().ServerName); });
+    // On a database server the clerks see how many of them work at once.
+    m_serverWatch = new QTimer(this);
+    m_serverWatch->setInterval(30000);
+    connect(m_serverWatch, &QTimer::timeout, this, [this] { showServer(Shared().ServerName); });
 }
 
 TfrmMain::~TfrmMain()
@@ -140,7 +144,18 @@ void TfrmMain::showLogin(const LoginResult& login)
     setPanelText(0, QStringLiteral("当前窗体：主窗体"));
     setPanelText(1, QStringLiteral("操作员：") + login.operatorName);
     setPanelText(2, QStringLiteral("登录日期：") + login.when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    setPanelText(3, QStringLiteral("服务器：") + login.serverName);
+    showServer(login.serverName);
+}
+
+void TfrmMain::showServer(const QString& serverName)
+{
+    const int clients = DM ? DM->ADO.clientsConnected() : -1;
+    setPanelText(3, QStringLiteral("服务器：") + serverName +
+                        (clients > 0 ? QStringLiteral("（%1 人在线）").arg(clients) : QString()));
+    if (clients > 0)
+        m_serverWatch->start();
+    else
+        m_serverWatch->stop();
 }
 
 void TfrmMain::showFunction(const QString& caption)

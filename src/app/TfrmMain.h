@@ -9,6 +9,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QToolBar;
+class QTimer;
 class QToolButton;
 struct LoginResult;
 
@@ -32,6 +33,9 @@ public:
 
     // The status bar after a login: operator, date and server.
     void showLogin(const LoginResult& login);
+    // The server panel: the server's name and, on a database server, how many copies of the
+    // program are connected (asked again every half minute).
+    void showServer(const QString& serverName);
     // The status text of the function that became current.
     void showFunction(const QString& caption);
     // Replaces the child window by the home page under the caption.
@@ -53,4 +57,5 @@ private:
     QList<QAction*> m_actions;
     QList<QLabel*> m_panels;
     QPointer<QMdiSubWindow> m_child;
+    QTimer* m_serverWatch = nullptr;
 };

@@ -118,6 +118,15 @@ SqlDialect Connection::dialect() const
     return engine().dialect();
 }
 
+int Connection::clientsConnected() const
+{
+    try {
+        return m_engine ? m_engine->clientsConnected() : -1;
+    } catch (const DatabaseError&) {
+        return -1;
+    }
+}
+
 sqlite3* Connection::handle() const
 {
     const auto* sqlite = dynamic_cast<const SqliteEngine*>(m_engine.get());

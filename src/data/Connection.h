@@ -49,6 +49,9 @@ public:
     // The open engine; throws DatabaseError when there is none.
     DatabaseEngine& engine() const;
     SqlDialect dialect() const;
+    // How many copies of the program are connected to the database now; -1 when that cannot
+    // be told (a database file, no connection, a failed question).
+    int clientsConnected() const;
     // The column that keeps a row's identity (rowid on a file, a hidden key on a server).
     QString rowKey() const { return m_engine ? m_engine->rowKeyColumn() : QStringLiteral("rowid"); }
     // Whether a transaction is open (one the database gave up on a failure is not).

@@ -93,6 +93,10 @@ public:
     // gives from now on are above them.
     virtual void keysWritten(const QString& table) = 0;
 
+    // How many of the program's connections the database has now (this one among them); -1
+    // where the engine cannot tell (a file opened by whoever opens it).
+    virtual int clientsConnected() = 0;
+
     // The tables' names in lower case.
     virtual QStringList tableNames() = 0;
     // The columns of a table in their order; empty when the table does not exist.

@@ -21,7 +21,7 @@ constexpr int connectSeconds = 10;
 // or on a statement that runs away.
 constexpr const char* sessionSettings = "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres';"
                                         "SET standard_conforming_strings = on; SET lock_timeout = '10s';"
-                                        "SET statement_timeout = '120s'";
+                                        "SET statement_timeout = '120s'; SET application_name = 'qitang'";
 
 constexpr const char* guardName = "qitang_statement";
 
@@ -316,6 +316,14 @@ QString quotedTable(const QString& table)
 }
 
 } // namespace
+
+int PostgresEngine::clientsConnected()
+{
+    // Sessions of other roles show their database and program name to every role.
+    const auto count = prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                              " WHERE datname = current_database() AND application_name = 'qitang'"));
+    return count->step() ? int(count->integer(0)) : -1;
+}
 
 void PostgresEngine::lockForWriting(const QString& table)
 {

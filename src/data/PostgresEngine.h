@@ -62,6 +62,7 @@ public:
     qint64 lastInsertKey() const override;
     QString rowKeyColumn() const override { return QStringLiteral("row_key"); }
     void keysWritten(const QString& table) override;
+    int clientsConnected() override;
     QStringList tableNames() override;
     QList<TableColumn> columnsOf(const QString& table) override;
     bool hasIndex(const QString& name) override;

@@ -32,6 +32,7 @@ public:
     QString rowKeyColumn() const override { return QStringLiteral("rowid"); }
     // SQLite gives the next rowid above the highest in the table by itself.
     void keysWritten(const QString&) override {}
+    int clientsConnected() override { return -1; }
     QStringList tableNames() override;
     QList<TableColumn> columnsOf(const QString& table) override;
     bool hasIndex(const QString& name) override;

@@ -342,6 +342,18 @@ private slots:
     }
 
     // Two clerks' connections at once: the one that loses is told why in Chinese.
+    // The status bar's count of clerks: every copy of the program connected to the database.
+    void clientsConnectedCountsTheProgramsConnections()
+    {
+        QCOMPARE(m_engine->clientsConnected(), 1);
+        {
+            PostgresEngine second(m_uri);
+            QCOMPARE(m_engine->clientsConnected(), 2);
+            QCOMPARE(second.clientsConnected(), 2);
+        }
+        QTRY_COMPARE(m_engine->clientsConnected(), 1); // the server notes a closed session soon after
+    }
+
     void clashesBetweenConnectionsAreTold_data()
     {
         QTest::addColumn<Clash>("clash");
