@@ -125,7 +125,8 @@ void TfrmMain::buildStatusBar()
         bar->addWidget(label);
         m_panels << label;
     }
-    bar->addPermanentWidget(new BackupAgeLabel(bar));
+    m_backupAge = new BackupAgeLabel(bar);
+    bar->addPermanentWidget(m_backupAge);
 }
 
 void TfrmMain::setPanelText(int panel, const QString& text)
@@ -149,10 +150,16 @@ void TfrmMain::showLogin(const LoginResult& login)
 
 void TfrmMain::showServer(const QString& serverName)
 {
-    const int clients = DM ? DM->ADO.clientsConnected() : -1;
-    setPanelText(3, QStringLiteral("服务器：") + serverName +
-                        (clients > 0 ? QStringLiteral("（%1 人在线）").arg(clients) : QString()));
-    if (clients > 0)
+    const bool onServer = DM && DM->ADO.connected() && DM->ADO.dialect() != SqlDialect::Sqlite;
+    const int clients = onServer ? DM->ADO.clientsConnected() : -1;
+    const QString text = QStringLiteral("服务器：") + serverName +
+                         (clients > 0 ? QStringLiteral("（%1 人在线）").arg(clients) : QString());
+    setPanelText(3, text);
+    QLabel* panel = m_panels[3];
+    panel->setFixedWidth(qMax(150, panel->fontMetrics().horizontalAdvance(text) + 16));
+    // The age of this computer's backups says nothing about a server's database.
+    m_backupAge->setVisible(!onServer);
+    if (onServer)
         m_serverWatch->start();
     else
         m_serverWatch->stop();

@@ -58,4 +58,5 @@ private:
     QList<QLabel*> m_panels;
     QPointer<QMdiSubWindow> m_child;
     QTimer* m_serverWatch = nullptr;
+    QLabel* m_backupAge = nullptr;
 };

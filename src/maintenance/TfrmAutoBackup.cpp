@@ -77,9 +77,19 @@ AutoBackup::Outcome TfrmAutoBackup::run()
 
 namespace AutomaticBackups {
 
+namespace {
+
+// A server's database is backed up on the server, not by each clerk's copy of the program.
+bool onServer()
+{
+    return DM && DM->ADO.connected() && DM->ADO.dialect() != SqlDialect::Sqlite;
+}
+
+} // namespace
+
 void atLogin(QWidget* over)
 {
-    if (!DM || !DM->ADO.connected())
+    if (!DM || !DM->ADO.connected() || onServer())
         return;
     const SharedValues& shared = Shared();
     if (const std::optional<AutoBackup::Failure> failure = AutoBackup::lastFailure(shared.applicationFolder))
@@ -98,6 +108,8 @@ void atLogin(QWidget* over)
 
 void atClose(QWidget* over)
 {
+    if (onServer())
+        return;
     TfrmAutoBackup window(over);
     window.run();
 }

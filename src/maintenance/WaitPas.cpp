@@ -7,6 +7,7 @@
 #include "support/DatabaseInstall.h"
 #include "support/FileCopy.h"
 #include "support/LongWork.h"
+#include "support/ServerAddress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -199,6 +200,9 @@ bool WaitPas::fail(const QString& reason)
 bool WaitPas::Execute(WorkControl& control)
 {
     m_failure.clear();
+    // The work here is on a database file; a server's database is backed up on the server.
+    if (ServerAddress::isServerAddress(m_database))
+        return fail(QStringLiteral("服务器上的数据库不能在这里备份或恢复，请由系统管理员在服务器上备份（pg_dump）"));
     switch (Mode) {
     case BackupMode: return Backup(control);
     case RestoreMode: return Restore(control);

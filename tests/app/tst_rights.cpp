@@ -5,15 +5,19 @@
 #include "app/TLoadForm.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedMessages.h"
+#include "common/ServerDatabase.h"
 #include "common/TestFolder.h"
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
+#include "data/PostgresEngine.h"
+#include "data/SchemaCreation.h"
 #include "maintenance/TfrmImport.h"
 #include "maintenance/TfrmOperators.h"
 #include "maintenance/TfrmSmallForm.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QtTest>
@@ -152,6 +156,35 @@ private slots:
         QTRY_VERIFY(seen);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(m_folder->rows("select code, gn from log").last(), QStringLiteral("系统管理员|操作员管理"));
+    }
+
+    // On a server the work on the database file is not offered (the server is backed up on the
+    // server), no automatic backup runs, and the status bar counts the clerks connected.
+    void onAServerTheFileWorkIsNotOffered()
+    {
+        QITANG_SERVER_OR_SKIP();
+        ServerDatabase database;
+        QString error;
+        QVERIFY2(database.open(&error), qPrintable(error));
+        {
+            PostgresEngine server(database.uri());
+            createSchema(server, InitialRows::Operator);
+        }
+        m_folder->writeGbk("login_sd.ini", QStringLiteral("[login1]\r\nip=宿舍服务器\r\njsr=25\r\n[database]\r\nurl=") +
+                                               database.uri() + QStringLiteral("\r\n"));
+        ScriptedMessages messages;
+        startWithLogin("system");
+        QTRY_VERIFY(frame()->currentChild());
+        QCOMPARE(m_dm->ADO.dialect(), SqlDialect::Postgres);
+        for (const char* name : {"act_databack", "act_datarestore", "act_import"})
+            QVERIFY2(!frame()->action(name)->isEnabled(), name);
+        for (const char* name : {"act_settings", "act_operators", "act_client_into", "act_qry_rz"})
+            QVERIFY2(frame()->action(name)->isEnabled(), name);
+        QCOMPARE(frame()->panelText(3), QStringLiteral("服务器：宿舍服务器（1 人在线）"));
+        QVERIFY(!childOf<QLabel>(frame(), "lblBackupAge")->isVisible());
+        saveScreenshot(frame(), QStringLiteral("server-main"));
+        QCOMPARE(messages.texts(), QStringList());
+        QVERIFY(!QFileInfo::exists(Shared().backupFolder()));
     }
 
 private:
