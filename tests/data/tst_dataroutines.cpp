@@ -1,8 +1,12 @@
 // The data-access routines the windows share: query helper and error log, identifiers,
 // operation log, code checks, operators, value checks.
 #include "common/ConnectedModule.h"
+#include "common/ServerDatabase.h"
 #include "data/DataChecks.h"
 #include "data/DatabaseError.h"
+#include "data/PostgresEngine.h"
+#include "data/SchemaCreation.h"
+#include "data/StatementRows.h"
 #include "data/TclassDataType.h"
 #include "support/IniFile.h"
 #include "support/SharedValues.h"
@@ -70,10 +74,27 @@ private slots:
 
     // Two clerks' copies of the program save at the same moment: each identifier is handed out
     // once, whichever connection asks.
+    void identifiersFromTwoConnectionsAtOnceNeverRepeat_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("database file") << false;
+        QTest::newRow("database server") << true;
+    }
+
     void identifiersFromTwoConnectionsAtOnceNeverRepeat()
     {
-        constexpr int kEach = 300;
-        const QString connectionString = m_dm->ADO.connectionString();
+        QFETCH(bool, server);
+        const int each = server ? 1000 : 300;
+        QString connectionString = m_dm->ADO.connectionString();
+        ServerDatabase database;
+        if (server) {
+            QITANG_SERVER_OR_SKIP();
+            QString error;
+            QVERIFY2(database.open(&error), qPrintable(error));
+            PostgresEngine engine(database.uri());
+            createSchema(engine, InitialRows::Operator);
+            connectionString = QStringLiteral("Data Source=") + Connection::quotedConnectionValue(database.uri());
+        }
         QList<qint64> handedOut[2];
         QString failures[2];
         std::vector<std::thread> clerks;
@@ -83,7 +104,7 @@ private slots:
                     Connection own;
                     own.setConnectionString(connectionString);
                     own.connect();
-                    for (int i = 0; i < kEach; ++i)
+                    for (int i = 0; i < each; ++i)
                         handedOut[clerk] << TDM::AllocateIds(own, QStringLiteral("client_into"), 1 + i % 2);
                 } catch (const DatabaseError& error) {
                     failures[clerk] = error.message();
@@ -92,10 +113,17 @@ private slots:
         for (std::thread& clerk : clerks)
             clerk.join();
         QVERIFY2(failures[0].isEmpty() && failures[1].isEmpty(), qPrintable(failures[0] + failures[1]));
-        const QStringList ids = m_folder->rows("select id from maxvalue where tablename = 'client_into' order by id");
-        QCOMPARE(ids.size(), 2 * (kEach + kEach / 2));
-        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
-        QCOMPARE(ids.last().toInt(), ids.size());
+        Connection reader;
+        reader.setConnectionString(connectionString);
+        reader.connect();
+        QList<qint64> ids;
+        StatementRows rows(reader,
+                           QStringLiteral("SELECT id FROM maxvalue WHERE tablename = 'client_into' ORDER BY id"));
+        while (rows.next())
+            ids << rows.integer(0);
+        QCOMPARE(ids.size(), 2 * (each + each / 2));
+        QCOMPARE(QSet<qint64>(ids.begin(), ids.end()).size(), ids.size());
+        QCOMPARE(ids.last(), ids.size());
         // Each caller got the first of the ids it was given, none another's.
         QList<qint64> firsts = handedOut[0] + handedOut[1];
         QCOMPARE(QSet<qint64>(firsts.begin(), firsts.end()).size(), firsts.size());
