@@ -1,6 +1,7 @@
 // The translator's contract: what it accepts, SQLite prepares against the program's schema,
 // both as the whole statement and as the pieces the dataset puts together for its rowid
-// reads. A statement the translator accepts and SQLite refuses aborts.
+// reads. A statement the translator accepts and SQLite refuses aborts. The server's translation
+// of the same input runs too, for the sanitizers.
 #include "data/DatabaseError.h"
 #include "data/JetFunctions.h"
 #include "data/JetSql.h"
@@ -64,6 +65,12 @@ void mustPrepare(const QString& sql, const QByteArray& input)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The server's translation types every expression against the program's tables: no input
+    // may crash it or read out of bounds (no server here to prepare it on).
+    try {
+        translateJet(QString::fromUtf8(input), SqlDialect::Postgres);
+    } catch (const DatabaseError&) {
+    }
     JetStatement statement;
     try {
         statement = translateJet(QString::fromUtf8(input));
