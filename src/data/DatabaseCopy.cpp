@@ -3,6 +3,7 @@
 #include "data/DatabaseEngine.h"
 #include "data/DatabaseError.h"
 #include "data/Schema.h"
+#include "data/SqlQuote.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ QVariant valueOf(const EngineStatement& rows, int column, bool yesNo)
     }
     const QByteArrayView text = rows.text(column);
     return QString::fromUtf8(text.data(), text.size());
-}
-
-QString quotedName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 qint64 copyTable(DatabaseEngine& from, DatabaseEngine& to, const QString& table)
@@ -44,8 +40,8 @@ qint64 copyTable(DatabaseEngine& from, DatabaseEngine& to, const QString& table)
     QStringList parameters{QStringLiteral("?1")};
     QList<bool> yesNo{false};
     for (const QString& name : std::as_const(names)) {
-        sourceList << quotedName(name);
-        targetList << quotedName(name);
+        sourceList << quotedIdentifier(name);
+        targetList << quotedIdentifier(name);
         parameters << u'?' + QString::number(parameters.size() + 1);
         yesNo << Schema::isYesNoColumn(table, name);
     }

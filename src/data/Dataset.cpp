@@ -3,6 +3,7 @@
 #include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
 #include "data/JetSql.h"
+#include "data/SqlQuote.h"
 
 #include <QSet>
 #include <utility>
@@ -13,11 +14,6 @@ quint64 nextColumnsVersion()
 {
     static quint64 last = 0;
     return ++last;
-}
-
-QString quotedIdentifier(const QString& name)
-{
-    return '"' + QString(name).replace('"', QStringLiteral("\"\"")) + '"';
 }
 
 } // namespace

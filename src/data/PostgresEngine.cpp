@@ -4,6 +4,7 @@
 #include "data/PostgresReason.h"
 #include "data/PostgresStatement.h"
 #include "data/PostgresText.h"
+#include "data/SqlQuote.h"
 
 #include <QDeadlineTimer>
 #include <cerrno>
@@ -69,6 +70,29 @@ void completeConnection(PGconn* connection, const QDeadlineTimer& deadline)
         if (ready > 0)
             state = PQconnectPoll(connection);
     }
+}
+
+// After a guarded statement failed inside a transaction: the statement alone is undone, and
+// the transaction goes on with the earlier writes.
+void undoGuardedStatement(PGconn* c)
+{
+    if (PQtransactionStatus(c) != PQTRANS_INERROR)
+        return;
+    const PostgresResult undone(PQexec(c, QByteArray("ROLLBACK TO SAVEPOINT ")
+                                              .append(guardName)
+                                              .append("; RELEASE SAVEPOINT ")
+                                              .append(guardName)
+                                              .constData()));
+}
+
+// A commit of a transaction the server had given up on ends it as a rollback: told, not passed
+// as saved.
+void refuseRolledBackCommit(const QByteArray& keyword, const pg_result* last, const QString& shown)
+{
+    if ((keyword == "COMMIT" || keyword == "END") &&
+        qstrcmp(PQcmdStatus(const_cast<pg_result*>(last)), "ROLLBACK") == 0)
+        throw DatabaseError(
+            QStringLiteral("%1\r\n数据库服务器已撤销这个事务，其中的修改没有保存，请再试一次").arg(shown), shown);
 }
 
 } // namespace
@@ -212,14 +236,8 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
     PQexitPipelineMode(c);
 
     if (failure || !sent || results.size() < expected || PQstatus(c) != CONNECTION_OK) {
-        if (guarded && PQtransactionStatus(c) == PQTRANS_INERROR) {
-            // The statement alone is undone; the transaction goes on with the earlier writes.
-            const PostgresResult undone(PQexec(c, QByteArray("ROLLBACK TO SAVEPOINT ")
-                                                      .append(guardName)
-                                                      .append("; RELEASE SAVEPOINT ")
-                                                      .append(guardName)
-                                                      .constData()));
-        }
+        if (guarded)
+            undoGuardedStatement(c);
         fail(failure.get(), shown);
     }
     if (guarded) {
@@ -227,10 +245,8 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
         results.erase(results.begin());
     }
     // A commit of a transaction the server had given up on ends it as a rollback.
-    if ((keyword == "COMMIT" || keyword == "END") && !results.empty() && results.back() &&
-        qstrcmp(PQcmdStatus(results.back().get()), "ROLLBACK") == 0)
-        throw DatabaseError(
-            QStringLiteral("%1\r\n数据库服务器已撤销这个事务，其中的修改没有保存，请再试一次").arg(shown), shown);
+    if (!results.empty() && results.back())
+        refuseRolledBackCommit(keyword, results.back().get(), shown);
     return results;
 }
 
@@ -281,13 +297,8 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
         }
     }
     if (failure || PQstatus(c) != CONNECTION_OK) {
-        if (guarded && PQtransactionStatus(c) == PQTRANS_INERROR) {
-            const PostgresResult undone(PQexec(c, QByteArray("ROLLBACK TO SAVEPOINT ")
-                                                      .append(guardName)
-                                                      .append("; RELEASE SAVEPOINT ")
-                                                      .append(guardName)
-                                                      .constData()));
-        }
+        if (guarded)
+            undoGuardedStatement(c);
         fail(failure.get(), named);
     }
     if (guarded)
@@ -295,10 +306,7 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
     if (results.empty())
         return 0;
     const pg_result* last = results.back().get();
-    if ((keyword == "COMMIT" || keyword == "END") &&
-        qstrcmp(PQcmdStatus(const_cast<pg_result*>(last)), "ROLLBACK") == 0)
-        throw DatabaseError(
-            QStringLiteral("%1\r\n数据库服务器已撤销这个事务，其中的修改没有保存，请再试一次").arg(named), named);
+    refuseRolledBackCommit(keyword, last, named);
     return QByteArray(PQcmdTuples(const_cast<pg_result*>(last))).toLongLong();
 }
 
@@ -307,15 +315,6 @@ bool PostgresEngine::inTransaction() const
     const PGTransactionStatusType status = PQtransactionStatus(m_connection);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
-
-namespace {
-
-QString quotedTable(const QString& table)
-{
-    return u'"' + QString(table).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-} // namespace
 
 int PostgresEngine::clientsConnected()
 {
@@ -329,15 +328,15 @@ void PostgresEngine::lockForWriting(const QString& table)
 {
     // Conflicts with itself and with every write, not with reading: the other clerks' lists
     // stay open while one hands out identifiers.
-    execute(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quotedTable(table)));
+    execute(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quotedIdentifier(table)));
 }
 
 void PostgresEngine::keysWritten(const QString& table)
 {
     const auto next = prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?1, 'row_key'),"
                                              " coalesce((SELECT max(row_key) FROM %1), 0) + 1, false)")
-                                  .arg(quotedTable(table)));
-    next->bind(1, quotedTable(table));
+                                  .arg(quotedIdentifier(table)));
+    next->bind(1, quotedIdentifier(table));
     next->step();
 }
 

@@ -3,6 +3,7 @@
 #include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
 #include "data/JetSql.h"
+#include "data/SqlQuote.h"
 
 #include <algorithm>
 #include <deque>
@@ -17,7 +18,7 @@ public:
         : m_engine(connection.engine()), m_shown(shown)
     {
         m_table = statement.table;
-        const QString from = QStringLiteral(" FROM \"%1\"").arg(QString(statement.table).replace('"', "\"\""));
+        const QString from = QStringLiteral(" FROM ") + quotedIdentifier(statement.table);
         const QString list = statement.selectList.trimmed();
         const QString key = m_engine.rowKeyColumn();
         // One statement reads a single row (both bounds the same) or a range of them.

@@ -3,13 +3,9 @@
 #include "data/DatabaseEngine.h"
 #include "data/DatabaseError.h"
 #include "data/Schema.h"
+#include "data/SqlQuote.h"
 
 namespace {
-
-QString quotedName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 // Text columns compare as the program compares them (ASCII letters without regard to case,
 // every other character by its code) only where the database's character type is C.
@@ -67,7 +63,7 @@ void grantUse(DatabaseEngine& engine, const QString& role)
     QStringList tables;
     for (const QString& table : Schema::tableNames())
         tables << table;
-    const QString grantee = quotedName(role);
+    const QString grantee = quotedIdentifier(role);
     engine.execute(QStringLiteral("BEGIN"));
     try {
         engine.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")

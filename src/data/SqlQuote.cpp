@@ -11,3 +11,8 @@ QString quotedContains(const QString& value)
 {
     return quoted('%' + value + '%');
 }
+
+QString quotedIdentifier(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}

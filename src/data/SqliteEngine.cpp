@@ -3,6 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/JetFunctions.h"
 #include "data/SchemaUpgrade.h"
+#include "data/SqlQuote.h"
 #include "data/SqliteReason.h"
 #include "data/ValueConversion.h"
 
@@ -205,7 +206,7 @@ void SqliteEngine::lockForWriting(const QString& table)
 {
     // A statement that writes takes the database's write lock for the rest of the transaction,
     // also when it changes nothing; SQLite locks the whole database, not the table.
-    execute(QStringLiteral("DELETE FROM \"%1\" WHERE 0").arg(QString(table).replace(u'"', QStringLiteral("\"\""))));
+    execute(QStringLiteral("DELETE FROM %1 WHERE 0").arg(quotedIdentifier(table)));
 }
 
 qint64 SqliteEngine::lastInsertKey() const
