@@ -5,11 +5,13 @@
 #include "app/TfrmMain_tp.h"
 #include "controls/AppFont.h"
 #include "data/DataModule.h"
+#include "data/OtherWritesWatch.h"
 #include "maintenance/BackupAgeLabel.h"
 #include "support/OfficeSettings.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -163,6 +165,16 @@ void TfrmMain::showServer(const QString& serverName)
         m_serverWatch->start();
     else
         m_serverWatch->stop();
+    // The open lists follow the other clerks' writes, but never under a dialog that a window's
+    // handler is waiting on: its rows stay as the handler knows them until it is answered.
+    if (onServer && !m_otherWrites) {
+        m_otherWrites = new OtherWritesWatch(DM->ADO, this);
+        m_otherWrites->setGate([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
+    }
+    if (m_otherWrites && onServer)
+        m_otherWrites->start();
+    else if (m_otherWrites)
+        m_otherWrites->stop();
 }
 
 void TfrmMain::showFunction(const QString& caption)

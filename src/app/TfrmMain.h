@@ -9,6 +9,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QToolBar;
+class OtherWritesWatch;
 class QTimer;
 class QToolButton;
 struct LoginResult;
@@ -58,5 +59,6 @@ private:
     QList<QLabel*> m_panels;
     QPointer<QMdiSubWindow> m_child;
     QTimer* m_serverWatch = nullptr;
+    OtherWritesWatch* m_otherWrites = nullptr; // made at the first connection to a server
     QLabel* m_backupAge = nullptr;
 };

@@ -30,6 +30,12 @@ DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent)
     connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
 }
 
+DatasetModel::~DatasetModel()
+{
+    if (m_shown)
+        m_shown->setShown(false);
+}
+
 DataSource* DatasetModel::dataSource() const
 {
     return m_source;
@@ -134,6 +140,13 @@ void DatasetModel::resetRows()
     beginResetModel();
     resolveFields();
     Dataset* rows = dataset();
+    if (rows != m_shown) {
+        if (m_shown)
+            m_shown->setShown(false);
+        m_shown = rows;
+        if (rows)
+            rows->setShown(true);
+    }
     const int current = rows && rows->active() ? rows->recNo() : -1;
     m_marker = current >= 0 ? current : -1;
     m_fetched = std::min(totalRows(), std::max(kBatch, m_marker + 1));

@@ -24,6 +24,7 @@ public:
     using RowStyle = std::function<std::optional<GridRowStyle>(int row)>;
 
     explicit DatasetModel(QObject* parent = nullptr);
+    ~DatasetModel() override;
 
     void setDataSource(DataSource* source);
     DataSource* dataSource() const;
@@ -79,6 +80,7 @@ private:
     void connectColumn(GridColumn* column);
 
     QPointer<DataSource> m_source;
+    QPointer<Dataset> m_shown; // the dataset counted as shown (Dataset::setShown)
     QList<GridColumn*> m_columns;
     QList<int> m_fields;
     RowStyle m_rowStyle;

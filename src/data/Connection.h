@@ -12,6 +12,7 @@
 struct sqlite3;
 
 struct JetStatement;
+class Dataset;
 
 enum class FieldType { Text, Memo, Integer, Float, Boolean, DateTime };
 
@@ -90,6 +91,12 @@ public:
     const QList<ColumnInfo>& columnsOf(const QString& table);
     static FieldType fieldTypeOfDeclared(const QString& declaredType);
 
+    // The datasets open or not on this connection, each while it exists (Dataset registers
+    // itself): what is read again when other clerks write.
+    const QList<Dataset*>& datasets() const { return m_datasets; }
+    void addDataset(Dataset* dataset) { m_datasets << dataset; }
+    void removeDataset(Dataset* dataset) { m_datasets.removeOne(dataset); }
+
 private:
     // Binds the values, steps once and resets; returns whether there was a row, and the
     // changed rows in `changes`. The first `columns` columns of a row (all for -1) go to `row`
@@ -101,6 +108,7 @@ private:
     std::unique_ptr<DatabaseEngine> m_engine;
     QHash<QString, QList<ColumnInfo>> m_columns;
     std::unordered_map<QString, std::unique_ptr<EngineStatement>> m_kept;
+    QList<Dataset*> m_datasets;
 };
 
 // Creates a new database file with every table and, unless told otherwise, the initial

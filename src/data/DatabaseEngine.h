@@ -89,6 +89,10 @@ public:
     virtual qint64 lastInsertKey() const = 0;
     // The name of the column that keeps a row's identity while the program holds it.
     virtual QString rowKeyColumn() const = 0;
+    // A column that changes whenever anything changes a row (the server's transaction stamp),
+    // read beside the key so that a write can be refused when the row changed since it was
+    // read; empty where the engine keeps none (the write then compares the values under a lock).
+    virtual QString rowVersionColumn() const { return {}; }
     // After rows were inserted into the table with their keys given: the keys the engine
     // gives from now on are above them.
     virtual void keysWritten(const QString& table) = 0;
@@ -96,6 +100,11 @@ public:
     // How many of the program's connections the database has now (this one among them); -1
     // where the engine cannot tell (a file opened by whoever opens it).
     virtual int clientsConnected() = 0;
+
+    // Other connections' writes, where the engine learns of them (the server names the table
+    // of each write): the tables written since the last call, asked without waiting. Empty
+    // where the engine cannot tell.
+    virtual QStringList takeChangedTables() { return {}; }
 
     // The tables' names in lower case.
     virtual QStringList tableNames() = 0;

@@ -3,9 +3,13 @@
 #include "data/ColumnValues.h"
 #include "data/DatabaseError.h"
 #include "data/JetSql.h"
+#include "data/RowConflict.h"
 #include "data/SqlQuote.h"
+#include "data/Transaction.h"
 
+#include <QRegularExpression>
 #include <QSet>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -22,9 +26,13 @@ Dataset::Dataset(Connection& connection, const QString& name, int tag, QObject* 
     : QObject(parent), m_connection(connection), m_name(name), m_tag(tag), m_columnsVersion(nextColumnsVersion())
 {
     setObjectName(name);
+    m_connection.addDataset(this);
 }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    m_connection.removeDataset(this);
+}
 
 void Dataset::requireActive() const
 {
@@ -53,6 +61,7 @@ void Dataset::open()
     forgetPosted();
     m_rows = RowStore::open(m_connection, m_sql); // throws, leaving the dataset closed
     m_columnsVersion = nextColumnsVersion();
+    m_sortColumn = -1;
     m_state = DatasetState::Browse;
     m_current = m_rows->count() > 0 ? 0 : -1;
     m_bof = true;
@@ -60,6 +69,34 @@ void Dataset::open()
     emit stateChanged();
     emit reset();
     emit currentChanged(m_current);
+}
+
+bool Dataset::readsTable(const QString& table) const
+{
+    const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return m_sql.contains(named);
+}
+
+bool Dataset::refreshRows()
+{
+    if (m_state != DatasetState::Browse)
+        return false;
+    const qint64 key = m_current >= 0 && m_current < m_rows->count() ? m_rows->rowid(m_current) : -1;
+    std::unique_ptr<RowStore> rows;
+    try {
+        rows = RowStore::open(m_connection, m_sql);
+        if (m_sortColumn >= 0)
+            rows->sortBy(m_sortColumn, m_sortOrder == Qt::AscendingOrder);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    forgetPosted();
+    m_rows = std::move(rows);
+    showRowsAgain(key, m_current);
+    m_bof = m_current <= 0;
+    m_eof = recordCount() == 0;
+    return true;
 }
 
 void Dataset::close()
@@ -294,6 +331,8 @@ void Dataset::startEditBuffer()
     m_buffer.reserve(columns);
     for (int i = 0; i < columns; ++i)
         m_buffer << (m_state == DatasetState::Insert ? QVariant() : m_rows->value(m_current, i));
+    m_original = m_state == DatasetState::Edit ? m_buffer : QVariantList();
+    m_originalVersion = m_state == DatasetState::Edit ? m_rows->version(m_current) : QVariant();
 }
 
 void Dataset::insert()
@@ -394,24 +433,13 @@ void Dataset::post()
     }
     const QString& sql = m_lastWrite.sql;
 
-    if (!sql.isEmpty()) {
-        // The same columns are written again and again (each check-in, each entry of a window):
-        // the statement is kept with the connection.
-        try {
-            EngineStatement& statement = m_connection.keptStatement(sql);
-            for (int i = 0; i < values.size(); ++i)
-                statement.bind(i + 1, values[i]);
-            if (m_state == DatasetState::Edit)
-                statement.bindInteger(values.size() + 1, m_rows->rowid(m_current));
-            statement.step();
-            statement.reset();
-        } catch (const DatabaseError& error) {
-            throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(error.reason()), sql);
-        }
-        if (m_state == DatasetState::Insert)
-            m_rows->append(m_connection.engine().lastInsertKey());
-        else
-            m_rows->refresh(m_current);
+    if (!sql.isEmpty() && m_state == DatasetState::Edit) {
+        writeEdited(sql, values, written);
+    } else if (!sql.isEmpty()) {
+        EngineStatement& statement = m_connection.keptStatement(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values[i]);
+        m_rows->append(runWrite(statement, sql));
     }
     forgetPosted();
     if (m_current >= 0 && m_current < m_rows->count())
@@ -419,9 +447,84 @@ void Dataset::post()
                     m_columnsVersion, std::move(m_buffer), std::move(m_assigned)};
     m_buffer.clear();
     m_assigned.clear();
+    m_original.clear();
+    m_originalVersion.clear();
     m_state = DatasetState::Browse;
     emit stateChanged();
     emit rowChanged(m_current);
+}
+
+// The same columns are written again and again (each check-in, each entry of a window): the
+// statement is kept with the connection.
+qint64 Dataset::runWrite(EngineStatement& statement, const QString& sql)
+{
+    try {
+        const qint64 key = statement.step() ? statement.integer(0) : 0;
+        statement.reset();
+        return key;
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(error.reason()), sql);
+    }
+}
+
+void Dataset::writeEdited(const QString& sql, const QVariantList& values, const QList<bool>& written)
+{
+    const bool versioned = !m_connection.engine().rowVersionColumn().isEmpty();
+    std::optional<Transaction> own;
+    if (!versioned) {
+        // Without a row version the row is compared with the record's start under the table's
+        // write lock, so that no other write comes between the comparison and this one.
+        if (!m_connection.inTransaction())
+            own.emplace(m_connection);
+        m_connection.engine().lockForWriting(m_rows->table());
+        refuseOverwriting(m_rows->readFromDatabase(m_current), written);
+    }
+    EngineStatement& statement = m_connection.keptStatement(sql);
+    QVariant version = m_originalVersion;
+    for (int attempt = 1;; ++attempt) {
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values[i]);
+        statement.bindInteger(values.size() + 1, m_rows->rowid(m_current));
+        if (versioned)
+            statement.bind(values.size() + 2, version);
+        runWrite(statement, sql);
+        if (!versioned || statement.changes() > 0)
+            break;
+        // The row's version differs: another write came since the record started. What it
+        // changed decides; the columns this record writes must be as they were.
+        const QVariantList now = m_rows->readFromDatabase(m_current, &version);
+        refuseOverwriting(now, written);
+        if (attempt == 3) // written again and again meanwhile
+            refuseChangedRow(now, {});
+    }
+    if (own)
+        own->commit();
+    m_rows->refresh(m_current);
+}
+
+void Dataset::refuseOverwriting(const QVariantList& now, const QList<bool>& written)
+{
+    if (now.isEmpty())
+        throw DatabaseError(RowConflict::deletedMessage());
+    QList<int> overwritten;
+    for (int column : RowConflict::changedColumns(m_rows->columns(), m_original, now))
+        if (written[column])
+            overwritten << column;
+    if (!overwritten.isEmpty())
+        refuseChangedRow(now, overwritten);
+}
+
+void Dataset::refuseChangedRow(const QVariantList& now, const QList<int>& changed)
+{
+    const QString message = RowConflict::changedMessage(m_rows->columns(), m_original, now, changed);
+    m_rows->refresh(m_current);
+    for (int i = 0; i < m_buffer.size() && i < now.size(); ++i)
+        if (!m_assigned[i])
+            m_buffer[i] = now[i];
+    m_original = now;
+    m_originalVersion = m_rows->version(m_current);
+    emit rowChanged(m_current);
+    throw DatabaseError(message);
 }
 
 bool Dataset::lastWriteServes(const QList<bool>& written) const
@@ -452,18 +555,25 @@ QString Dataset::writeStatement(const QList<bool>& written) const
     for (int i = 1; i <= names.size() + 1; ++i)
         parameters << u'?' + QString::number(i);
     if (m_state == DatasetState::Insert) {
+        // The new row's key comes back with the insert: no second question to the server.
+        const QString returning = QStringLiteral(" RETURNING ") + m_connection.rowKey();
         if (names.isEmpty())
-            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table) + returning;
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, names.join(','), parameters.mid(0, names.size()).join(','));
+                   .arg(table, names.join(','), parameters.mid(0, names.size()).join(',')) +
+               returning;
     }
     if (names.isEmpty())
         return {};
     QStringList sets;
     for (int i = 0; i < names.size(); ++i)
         sets << names[i] + QStringLiteral(" = ") + parameters[i];
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
-        .arg(table, sets.join(','), m_connection.rowKey(), parameters.last());
+    QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                         .arg(table, sets.join(','), m_connection.rowKey(), parameters.last());
+    const QString version = m_connection.engine().rowVersionColumn();
+    if (!version.isEmpty())
+        update += QStringLiteral(" AND %1 = ?%2").arg(version).arg(names.size() + 2);
+    return update;
 }
 
 bool Dataset::restoreUndonePost()
@@ -479,8 +589,11 @@ bool Dataset::restoreUndonePost()
         m_rows->remove(posted.row);
         m_rowBeforeInsert = posted.rowBeforeInsert;
     } else {
-        // The row holds again what it held before the post.
+        // The row holds again what it held before the post, which a save compares with.
         m_rows->refresh(posted.row);
+        for (int i = 0; i < fieldCount(); ++i)
+            m_original << m_rows->value(posted.row, i);
+        m_originalVersion = m_rows->version(posted.row);
     }
     m_current = posted.row;
     m_buffer = posted.values;
@@ -549,10 +662,17 @@ void Dataset::sortBy(int column, Qt::SortOrder order)
     forgetPosted();
     const qint64 currentRowid = m_current >= 0 ? m_rows->rowid(m_current) : -1;
     m_rows->sortBy(column, order == Qt::AscendingOrder);
-    int row = 0;
-    if (currentRowid >= 0)
+    m_sortColumn = column;
+    m_sortOrder = order;
+    showRowsAgain(currentRowid, 0);
+}
+
+void Dataset::showRowsAgain(qint64 currentKey, int otherwise)
+{
+    int row = otherwise;
+    if (currentKey >= 0)
         for (int i = 0; i < m_rows->count(); ++i)
-            if (m_rows->rowid(i) == currentRowid) {
+            if (m_rows->rowid(i) == currentKey) {
                 row = i;
                 break;
             }

@@ -85,6 +85,18 @@ public:
     // set has moved on since (opened, edited, a row inserted or deleted, sorted).
     bool restoreUndonePost();
 
+    // Whether the rows are shown (a grid counts itself in while it shows them): shown rows are
+    // read again when other clerks write their tables.
+    void setShown(bool shown) { m_shownBy += shown ? 1 : -1; }
+    bool shown() const { return m_shownBy > 0; }
+    // Whether the statement reads the table (named in it; letter case ignored).
+    bool readsTable(const QString& table) const;
+    // Runs the select again for rows that others wrote meanwhile, keeping the current record
+    // (by its key, else its place), the field indexes and the order asked for. Only while
+    // browsing: false, doing nothing, while a record is edited or inserted, or when the
+    // statement fails now (the rows read before stay).
+    bool refreshRows();
+
     // Orders the open row set by a column without running the statement again.
     void sortBy(int column, Qt::SortOrder order);
 
@@ -119,8 +131,22 @@ private:
     void startEditBuffer();
     void readDefaults();
     void dropVanishedRows();
+    // After the set was read again or reordered: views start anew, the current record is the
+    // row of that key (the row `otherwise` when it is not in the set).
+    void showRowsAgain(qint64 currentKey, int otherwise);
     // The INSERT or UPDATE of the record being posted, writing the columns marked.
     QString writeStatement(const QList<bool>& written) const;
+    // Runs the bound INSERT or UPDATE; an insert's new row key (RETURNING), else 0.
+    qint64 runWrite(EngineStatement& statement, const QString& sql);
+    // The UPDATE of the record being edited, refused when another operator changed one of the
+    // columns it writes (or deleted the row) since the record started from the row; another
+    // operator's change of other columns stays as it is.
+    void writeEdited(const QString& sql, const QVariantList& values, const QList<bool>& written);
+    // Throws when the row is gone or a written column differs from the record's start.
+    void refuseOverwriting(const QVariantList& now, const QList<bool>& written);
+    // The record starts again from the row as it is now, keeping what was typed, and the save
+    // is refused naming the changed columns.
+    [[noreturn]] void refuseChangedRow(const QVariantList& now, const QList<int>& changed);
 
     Connection& m_connection;
     QString m_name;
@@ -134,9 +160,17 @@ private:
     // The record being edited or inserted: values and which columns were assigned.
     QVariantList m_buffer;
     QList<bool> m_assigned;
+    // The row being edited as the record started from it, and its version where the engine
+    // keeps one: what a save compares the database's row with.
+    QVariantList m_original;
+    QVariant m_originalVersion;
     int m_rowBeforeInsert = -1;
     QString m_pendingError;
     bool m_dropScheduled = false;
+    int m_shownBy = 0;
+    // The order given by sortBy(), kept when the rows are read again; -1 for the statement's.
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     quint64 m_columnsVersion;
     // The statement of the last post, with what it was composed for.
     // The last write's statement and what it was composed from: the kind of write, the table

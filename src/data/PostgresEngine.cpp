@@ -4,6 +4,7 @@
 #include "data/PostgresReason.h"
 #include "data/PostgresStatement.h"
 #include "data/PostgresText.h"
+#include "data/Schema.h"
 #include "data/SqlQuote.h"
 
 #include <QDeadlineTimer>
@@ -130,7 +131,9 @@ PostgresEngine::PostgresEngine(const QString& uri)
     }
     PQsetErrorVerbosity(connection, PQERRORS_DEFAULT);
     PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
-    const PostgresResult settings(PQexec(connection, sessionSettings));
+    // Listening for the tables other clerks write, which the schema's triggers name.
+    const QByteArray listen = QByteArray(sessionSettings) + "; LISTEN " + Schema::changeChannel().toUtf8();
+    const PostgresResult settings(PQexec(connection, listen.constData()));
     if (PQresultStatus(settings.get()) != PGRES_COMMAND_OK) {
         const QString reason = postgresReason(connection, settings.get());
         PQfinish(connection);
@@ -322,6 +325,20 @@ int PostgresEngine::clientsConnected()
     const auto count = prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
                                               " WHERE datname = current_database() AND application_name = 'qitang'"));
     return count->step() ? int(count->integer(0)) : -1;
+}
+
+QStringList PostgresEngine::takeChangedTables()
+{
+    QStringList tables;
+    PQconsumeInput(m_connection); // what arrived meanwhile; a lost connection leaves the queue
+    const int own = PQbackendPID(m_connection);
+    while (PGnotify* notice = PQnotifies(m_connection)) {
+        const QString table = QString::fromUtf8(notice->extra);
+        if (notice->be_pid != own && !tables.contains(table))
+            tables << table;
+        PQfreemem(notice);
+    }
+    return tables;
 }
 
 void PostgresEngine::lockForWriting(const QString& table)

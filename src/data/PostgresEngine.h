@@ -61,8 +61,11 @@ public:
     void lockForWriting(const QString& table) override;
     qint64 lastInsertKey() const override;
     QString rowKeyColumn() const override { return QStringLiteral("row_key"); }
+    // The id of the transaction that wrote the row's current version.
+    QString rowVersionColumn() const override { return QStringLiteral("xmin"); }
     void keysWritten(const QString& table) override;
     int clientsConnected() override;
+    QStringList takeChangedTables() override;
     QStringList tableNames() override;
     QList<TableColumn> columnsOf(const QString& table) override;
     bool hasIndex(const QString& name) override;

@@ -35,6 +35,12 @@ public:
     virtual void append(qint64 rowid) = 0;
     virtual void remove(int row) = 0;
     virtual void sortBy(int column, bool ascending) = 0;
+    // The row as the database holds it now (empty when it is gone), and its version where the
+    // engine keeps one; the set's copy stays.
+    virtual QVariantList readFromDatabase(int row, QVariant* version = nullptr) = 0;
+    // The row's version as it was read with it (DatabaseEngine::rowVersionColumn), null where
+    // the engine keeps none.
+    virtual QVariant version(int /*row*/) { return {}; }
 
     // Rows found deleted (by another statement) since the set was fixed, by rowid; until they
     // are removed from the set they read as empty. Each is reported once.

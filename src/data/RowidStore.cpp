@@ -21,15 +21,19 @@ public:
         const QString from = QStringLiteral(" FROM ") + quotedIdentifier(statement.table);
         const QString list = statement.selectList.trimmed();
         const QString key = m_engine.rowKeyColumn();
+        // The row's version, where the engine keeps one, is read beside its key.
+        const QString version = m_engine.rowVersionColumn();
+        const QString keys = version.isEmpty() ? key : key + QStringLiteral(", ") + version;
+        m_firstValue = version.isEmpty() ? 1 : 2;
         // One statement reads a single row (both bounds the same) or a range of them.
-        m_rowsStmt = m_engine.prepare(QStringLiteral("SELECT %3, %1%2 WHERE %3 BETWEEN ?1 AND ?2").arg(list, from, key),
-                                      shown, true);
-        m_rowListSql = QStringLiteral("SELECT %3, %1%2 WHERE %3 IN (").arg(list, from, key);
+        m_rowsStmt = m_engine.prepare(
+            QStringLiteral("SELECT %3, %1%2 WHERE %4 BETWEEN ?1 AND ?2").arg(list, from, keys, key), shown, true);
+        m_rowListSql = QStringLiteral("SELECT %3, %1%2 WHERE %4 IN (").arg(list, from, keys, key);
 
         // Column names and kinds from the row statement itself.
         const QList<ColumnInfo>& tableColumns = connection.columnsOf(statement.table);
         const int columnCount = m_rowsStmt->columnCount();
-        for (int i = 1; i < columnCount; ++i) {
+        for (int i = m_firstValue; i < columnCount; ++i) {
             DatasetColumn column;
             column.name = m_rowsStmt->columnName(i);
             column.tableColumn = m_rowsStmt->columnOrigin(i);
@@ -102,6 +106,26 @@ public:
         clearCache();
     }
 
+    QVariantList readFromDatabase(int row, QVariant* version) override
+    {
+        QVariantList values = readOne(m_rowids[row]);
+        if (values.size() > m_columns.size()) {
+            if (version)
+                *version = values.last();
+            values.removeLast();
+        }
+        return values;
+    }
+
+    QVariant version(int row) override
+    {
+        if (m_firstValue == 1 || row < 0 || row >= count())
+            return {};
+        const std::vector<QVariantList>& rows = page(row / kPageSize);
+        const QVariantList& values = rows[row % kPageSize];
+        return values.size() > m_columns.size() ? values.last() : QVariant();
+    }
+
     void sortBy(int column, bool ascending) override
     {
         std::vector<std::pair<QVariant, qint64>> keyed;
@@ -150,7 +174,9 @@ private:
         QVariantList values;
         values.reserve(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
-            values << readColumn(statement, i + 1, m_columns[i].type, m_declared[i]);
+            values << readColumn(statement, i + m_firstValue, m_columns[i].type, m_declared[i]);
+        if (m_firstValue == 2) // the version goes last, after the values the dataset reads
+            values << QString::fromUtf8(statement.text(1));
         return values;
     }
 
@@ -278,6 +304,7 @@ private:
     QString m_rowListSql;
     std::unique_ptr<EngineStatement> m_rowListStmt;
     QList<bool> m_declared;
+    int m_firstValue = 1; // the result column of the first value: after the key and the version
     std::vector<qint64> m_rowids;
     std::unordered_map<int, std::vector<QVariantList>> m_pages;
     std::deque<int> m_order;

@@ -19,8 +19,8 @@ QStringList tableNames();
 QStringList createStatements();
 // The same in a dialect. On the server every table has the hidden key column serverRowKey(),
 // text columns are citext in the "C" collation, which compares as SQLite's NOCASE only in a
-// database whose character type is C (serverDatabaseOptions()), and the Jet functions the
-// translator calls are created first.
+// database whose character type is C (serverDatabaseOptions()), the Jet functions the
+// translator calls are created first, and every table tells of its writes (changeChannel()).
 QStringList createStatements(SqlDialect dialect);
 
 // Statements that bring a database made by an earlier version up to the current indexes;
@@ -28,6 +28,9 @@ QStringList createStatements(SqlDialect dialect);
 // functions up to date.
 QStringList upgradeStatements();
 QStringList upgradeStatements(SqlDialect dialect);
+
+// The server's channel on which each write names the table it changed (LISTEN/NOTIFY).
+QString changeChannel();
 
 // The server's hidden key column, where SQLite has the rowid.
 QString serverRowKey();

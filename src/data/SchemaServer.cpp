@@ -45,7 +45,31 @@ QString serverStatement(const QString& statement)
     return statement.startsWith(QLatin1String("CREATE TABLE")) ? serverTable(statement) : serverIndex(statement);
 }
 
+// Every write tells the listening copies of the program which table it changed (once a
+// statement; the server merges repeats within a transaction), so that their lists refresh. A
+// trigger is made only where it is missing: making one locks its table against writes.
+QStringList changeNoticeStatements()
+{
+    QStringList statements{
+        QStringLiteral("CREATE OR REPLACE FUNCTION qitang_rows_changed() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$BEGIN PERFORM pg_notify('%1', TG_TABLE_NAME); RETURN NULL; END$$")
+            .arg(changeChannel())};
+    for (const QString& table : tableNames())
+        statements << QStringLiteral("DO $$BEGIN IF to_regclass('%1') IS NOT NULL AND NOT EXISTS "
+                                     "(SELECT 1 FROM pg_trigger WHERE tgname = '%1_changed' AND tgrelid = "
+                                     "to_regclass('%1')) THEN CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE "
+                                     "OR DELETE OR TRUNCATE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION "
+                                     "qitang_rows_changed(); END IF; END$$")
+                          .arg(table);
+    return statements;
+}
+
 } // namespace
+
+QString changeChannel()
+{
+    return QStringLiteral("qitang_rows");
+}
 
 QString serverRowKey()
 {
@@ -85,7 +109,7 @@ QStringList createStatements(SqlDialect dialect)
     QStringList statements = serverFunctionStatements();
     for (const QString& statement : createStatements())
         statements << serverStatement(statement);
-    return statements;
+    return statements + changeNoticeStatements();
 }
 
 QStringList upgradeStatements(SqlDialect dialect)
@@ -95,7 +119,7 @@ QStringList upgradeStatements(SqlDialect dialect)
     QStringList statements = serverFunctionStatements();
     for (const QString& statement : upgradeStatements())
         statements << serverStatement(statement);
-    return statements;
+    return statements + changeNoticeStatements();
 }
 
 } // namespace Schema

@@ -197,11 +197,12 @@ private slots:
         } refusal;
         sqlite3_set_authorizer(
             m_connection->handle(),
-            [](void* data, int action, const char*, const char*, const char*, const char*) {
+            [](void* data, int action, const char*, const char* column, const char*, const char*) {
                 auto* state = static_cast<Refusal*>(data);
                 if (action == SQLITE_INSERT)
                     state->inserted = true;
-                return state->inserted && action == SQLITE_READ ? SQLITE_DENY : SQLITE_OK;
+                // The insert hands back the new row's key; reading the row's values fails.
+                return state->inserted && action == SQLITE_READ && qstrcmp(column, "xm") == 0 ? SQLITE_DENY : SQLITE_OK;
             },
             &refusal);
         residents.post();
