@@ -23,8 +23,12 @@ public:
     // Creates the database and connects to it (dropping one opened before); false with the
     // reason in `error`.
     bool open(QString* error);
+    // Drops the database, and every database whose name is its own followed by "_".
     void close();
-    bool isOpen() const { return m_conn != nullptr; }
+    bool isOpen() const { return !m_name.isEmpty(); }
+    // Ends the test's own session on the database (which would keep it from being renamed);
+    // run() and execute() open one again.
+    void closeSession();
     // The open database's connection URI, for the program's own connections to it.
     QString uri() const;
 
@@ -43,7 +47,9 @@ public:
     QString execute(const QStringList& statements) const;
 
 private:
-    pg_conn* m_conn = nullptr;
+    bool reopenSession() const;
+
+    mutable pg_conn* m_conn = nullptr;
     QString m_name;
 };
 
