@@ -79,10 +79,11 @@ void ServerDatabase::close()
         return;
     PGconn* admin = PQconnectdb(qgetenv("QITANG_TEST_PG_URL").constData());
     if (PQstatus(admin) == CONNECTION_OK) {
-        // The database and those made from its name (a restore's dated ones).
+        // The database and those made from its name (a restore's dated ones, the name cut short
+        // to leave room for the date: its first twelve random digits stay).
         PGresult* names = PQexec(admin, QStringLiteral("SELECT datname FROM pg_database WHERE datname = '%1' OR "
-                                                       "starts_with(datname, '%1_')")
-                                            .arg(m_name)
+                                                       "starts_with(datname, '%2')")
+                                            .arg(m_name, derivedPrefix())
                                             .toUtf8()
                                             .constData());
         for (int row = 0; row < PQntuples(names); ++row)
@@ -111,6 +112,11 @@ bool ServerDatabase::reopenSession() const
         m_conn, [](void*, const char*) {}, nullptr);
     return PQstatus(m_conn) == CONNECTION_OK &&
            executeOn(m_conn, QStringLiteral("SET client_min_messages = warning; SET DateStyle = ISO")).isEmpty();
+}
+
+QString ServerDatabase::derivedPrefix() const
+{
+    return m_name.left(int(QStringLiteral("qitang_test_").size()) + 12);
 }
 
 QString ServerDatabase::uri() const

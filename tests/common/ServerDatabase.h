@@ -23,8 +23,10 @@ public:
     // Creates the database and connects to it (dropping one opened before); false with the
     // reason in `error`.
     bool open(QString* error);
-    // Drops the database, and every database whose name is its own followed by "_".
+    // Drops the database, and every database whose name starts as its own does (derivedPrefix()).
     void close();
+    // How the names of databases made from this one's start (a restore's dated ones).
+    QString derivedPrefix() const;
     bool isOpen() const { return !m_name.isEmpty(); }
     // Ends the test's own session on the database (which would keep it from being renamed);
     // run() and execute() open one again.

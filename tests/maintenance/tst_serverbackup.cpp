@@ -137,7 +137,7 @@ private slots:
                      text.contains(QStringLiteral("角色 qitang")),
                  qPrintable(text));
         QCOMPARE(bedsIn(m_database->uri()), (QStringList{"A101-1|铺位", "A101-2|铺位"}));
-        QCOMPARE(databasesNamed("_"), QStringList());
+        QCOMPARE(databasesNamed(""), QStringList());
     }
 
     // A file the restore cannot use is refused before the switch; only the database it began
@@ -182,7 +182,7 @@ private slots:
                      text.contains(reason),
                  qPrintable(text));
         QCOMPARE(bedsIn(m_database->uri()), QStringList{"A101-1|铺位"});
-        QCOMPARE(databasesNamed("_"), QStringList());
+        QCOMPARE(databasesNamed(""), QStringList());
     }
 
     // A backup made while the office kept its records in a file goes onto the server through a
@@ -251,16 +251,18 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("没有建立数据库（CREATEDB）")) &&
                      text.contains(QStringLiteral("qitang-admin copy")) && text.contains(QStringLiteral("pg_restore")),
                  qPrintable(text));
-        QCOMPARE(databasesNamed("_"), QStringList());
+        QCOMPARE(databasesNamed(""), QStringList());
     }
 
 private:
     void connectAs(const QString& uri)
     {
+        // After the data module has read the folder's settings, which name no server.
+        m_dm = std::make_unique<TDM>(m_folder->path(), m_folder->path());
         Shared().DatabaseUrl = uri;
         Shared().OperatorName = QStringLiteral("系统管理员");
-        m_dm = std::make_unique<TDM>(m_folder->path(), m_folder->path());
         QVERIFY2(m_dm->ConnectDatabase(QString()), qPrintable(m_dm->ConnectFailure));
+        QCOMPARE(m_dm->ADO.dialect(), SqlDialect::Postgres);
     }
 
     // A clerk's role as newdb --grant makes it: it logs in, but may not create databases.
@@ -268,7 +270,8 @@ private:
     {
         m_role = QStringLiteral("clerk_") + QString::number(QCoreApplication::applicationPid());
         dropRole();
-        QVERIFY(m_database->execute({QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_role)}).isEmpty());
+        const QString error = m_database->execute({QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_role)});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     void dropRole()
     {
@@ -335,16 +338,21 @@ private:
         return rows;
     }
 
-    // The server's databases whose names are the live one's followed by `infix`.
+    // The server's databases made from the live one's name (cut short for the date) with
+    // `infix` in their names, besides the live one.
     QStringList databasesNamed(const QString& infix)
     {
         const QString live = QUrl(m_database->uri()).path().mid(1);
         QStringList names;
         PGconn* c = PQconnectdb(qgetenv("QITANG_TEST_PG_URL").constData());
-        const QByteArray prefix = (live + infix).toUtf8();
-        const char* values[] = {prefix.constData()};
-        PGresult* r = PQexecParams(c, "SELECT datname FROM pg_database WHERE starts_with(datname, $1) ORDER BY 1", 1,
-                                   nullptr, values, nullptr, nullptr, 0);
+        const QByteArray prefix = m_database->derivedPrefix().toUtf8();
+        const QByteArray pattern = ('%' + infix + '%').toUtf8();
+        const QByteArray own = live.toUtf8();
+        const char* values[] = {prefix.constData(), pattern.constData(), own.constData()};
+        PGresult* r = PQexecParams(c,
+                                   "SELECT datname FROM pg_database WHERE starts_with(datname, $1)"
+                                   " AND datname LIKE $2 AND datname <> $3 ORDER BY 1",
+                                   3, nullptr, values, nullptr, nullptr, 0);
         for (int row = 0; row < PQntuples(r); ++row)
             names << QString::fromUtf8(PQgetvalue(r, row, 0));
         PQclear(r);
