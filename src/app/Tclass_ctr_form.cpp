@@ -16,9 +16,9 @@ bool Tclass_ctr_form::canRun(const QString& actionName) const
     const FunctionCode code = TclassAllClass::get<TclassNameChange>().NameToCode(actionName);
     const bool present = code == FunctionCode::HomePage || code == FunctionCode::Exit || code == FunctionCode::Help ||
                          m_windows.contains(code);
-    // Backup, restore and the import work on the database file; on a server they are the
-    // server administrator's (pg_dump, qitang-admin copy).
-    const bool fileWork = code == FunctionCode::Backup || code == FunctionCode::Restore || code == FunctionCode::Import;
+    // The import builds a database file beside ss.mdb; on a server it is the administrator's
+    // (qitang-admin import into a folder, then copy). Backup and restore work on either.
+    const bool fileWork = code == FunctionCode::Import;
     const bool onServer = DM && DM->ADO.connected() && DM->ADO.dialect() != SqlDialect::Sqlite;
     return present && operatorMayRun(code) && !(fileWork && onServer);
 }

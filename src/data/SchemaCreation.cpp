@@ -68,7 +68,8 @@ void grantUse(DatabaseEngine& engine, const QString& role)
     try {
         engine.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
                            .arg(tables.join(QStringLiteral(", ")), grantee));
-        engine.execute(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(grantee));
+        // USAGE draws keys; SELECT lets the role's backup (pg_dump) read where they stand.
+        engine.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(grantee));
         engine.execute(QStringLiteral("COMMIT"));
     } catch (const DatabaseError& error) {
         if (engine.inTransaction())

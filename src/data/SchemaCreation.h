@@ -13,6 +13,6 @@ class DatabaseEngine;
 // (its message says how to create a suitable one). Throws DatabaseError in Chinese.
 void createSchema(DatabaseEngine& engine, InitialRows rows);
 
-// Lets a role read and write the rows of the program's tables (and draw their keys): what the
-// program's own login needs on a server whose tables another role owns.
+// Lets a role read and write the rows of the program's tables (and draw and read their keys):
+// what the program's own login and its backup need on a server whose tables another role owns.
 void grantUse(DatabaseEngine& engine, const QString& role);

@@ -9,6 +9,7 @@
 #include "maintenance/BackupAnimation.h"
 #include "maintenance/BackupNotices.h"
 #include "maintenance/LiveDatabase.h"
+#include "maintenance/ServerBackup.h"
 #include "maintenance/WaitPas.h"
 #include "support/FileDialogService.h"
 #include "support/LongWork.h"
@@ -315,22 +316,36 @@ bool TfrmSmallForm::DoBackup()
     }
     ToggleAnimation();
     setWorking(true);
-    WaitPas worker(DM->ADO, chosen, WaitPas::BackupMode, 1);
     bool done = false;
-    const bool windowStays = LongWork::run(
-        this, [&](WorkControl& control) { done = worker.Execute(control); },
-        [this](int percent) { ProgressBar1->setValue(percent); });
+    QString written;
+    QString failure;
+    // The file's bytes, or the server's own archive of the database.
+    const auto runWorker = [&](auto& worker) {
+        const bool stays = LongWork::run(
+            this, [&](WorkControl& control) { done = worker.Execute(control); },
+            [this](int percent) { ProgressBar1->setValue(percent); });
+        written = worker.backupFile();
+        failure = worker.failure();
+        return stays;
+    };
+    bool windowStays = false;
+    if (onServer()) {
+        ServerBackup worker(serverAddress(), chosen, ServerBackup::BackupMode);
+        windowStays = runWorker(worker);
+    } else {
+        WaitPas worker(DM->ADO, chosen, WaitPas::BackupMode, 1);
+        windowStays = runWorker(worker);
+    }
     if (!windowStays)
         return false;
     setWorking(false);
     ToggleAnimation();
     if (done) {
-        AutoBackup::recordManualBackup(Shared().applicationFolder, worker.backupFile(), QDateTime::currentDateTime());
+        AutoBackup::recordManualBackup(Shared().applicationFolder, written, QDateTime::currentDateTime());
         emit backupNotices().backupWritten();
         showInfo(QStringLiteral("备份完毕！"));
     } else
-        showInfo(QStringLiteral("备份数据失败,请查看数据库是否打开或被占用,本备份只支持本地备份！\n原因：") +
-                 worker.failure());
+        showInfo(QStringLiteral("备份数据失败,请查看数据库是否打开或被占用,本备份只支持本地备份！\n原因：") + failure);
     return true;
 }
 
@@ -356,6 +371,8 @@ bool TfrmSmallForm::restoreFile(const QString& chosen, const QString& question)
 {
     if (!askOkCancel(question))
         return true;
+    if (onServer())
+        return restoreOnServer(chosen);
     // An archive is told apart by its extension as typed: ".Jbk", where a backup ends in ".jbk".
     const int useArchiver = QFileInfo(chosen).suffix() == QStringLiteral("Jbk") ? 1 : 0;
     setWorking(true);
@@ -388,6 +405,57 @@ bool TfrmSmallForm::restoreFile(const QString& chosen, const QString& question)
     if (!replaced.safetyCopy.isEmpty())
         done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(replaced.safetyCopy));
     showInfo(done);
+    emit programEndRequested();
+    QCoreApplication::quit(); // does nothing when no event loop runs (tests)
+    return true;
+}
+
+bool TfrmSmallForm::onServer() const
+{
+    return DM && DM->ADO.connected() && DM->ADO.dialect() == SqlDialect::Postgres;
+}
+
+QString TfrmSmallForm::serverAddress() const
+{
+    return Connection::dataSourceOf(DM->ADO.connectionString());
+}
+
+bool TfrmSmallForm::restoreOnServer(const QString& chosen)
+{
+    setWorking(true);
+    ServerBackup worker(serverAddress(), chosen, ServerBackup::RestoreMode);
+    bool ready = false;
+    const bool windowStays = LongWork::run(
+        this, [&](WorkControl& control) { ready = worker.Execute(control); },
+        [this](int percent) { ProgressBar1->setValue(percent); });
+    if (!windowStays)
+        return false;
+    setWorking(false);
+    if (!ready) {
+        showInfo(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。\n原因：") + worker.failure());
+        return true;
+    }
+    // The switch waits until every other clerk has left: their windows would go on writing
+    // into the replaced database.
+    const qint64 ownBackend = DM->ADO.firstValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    if (const QStringList others = worker.otherOperators(ownBackend); !others.isEmpty()) {
+        showInfo(QStringLiteral("还有其他操作员连接着数据库，请他们退出程序后再恢复，当前数据库没有任何改动。\n") +
+                 others.join(u'\n'));
+        return true;
+    }
+    const LiveDatabase::Replaced replaced = LiveDatabase::replace([&worker] {
+        DatabaseInstall::Outcome installed;
+        installed.done = worker.Install();
+        installed.failure = worker.failure();
+        installed.safetyCopy = worker.keptDatabase();
+        return installed;
+    });
+    if (!replaced.done) {
+        showInfo(QStringLiteral("数据恢复失败，原数据库%1。\n原因：").arg(LiveDatabase::oldDatabaseState(replaced)) +
+                 replaced.failure);
+        return true;
+    }
+    showInfo(QStringLiteral("数据恢复完毕！\n原数据库已在服务器上改名为 %1").arg(replaced.safetyCopy));
     emit programEndRequested();
     QCoreApplication::quit(); // does nothing when no event loop runs (tests)
     return true;

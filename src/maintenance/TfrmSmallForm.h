@@ -48,6 +48,11 @@ private:
     void layOutRestorePage();
     void setWorking(bool working);
     bool restoreFile(const QString& chosen, const QString& question);
+    // On a database server: the server's archive or a file backup restored into a new database
+    // that then takes the live one's place.
+    bool restoreOnServer(const QString& chosen);
+    bool onServer() const;
+    QString serverAddress() const;
 
     RestoreFunctionCodeOnExit m_restoreCode;
     FunctionCode m_code;

@@ -158,8 +158,8 @@ private slots:
         QCOMPARE(m_folder->rows("select code, gn from log").last(), QStringLiteral("系统管理员|操作员管理"));
     }
 
-    // On a server the work on the database file is not offered (the server is backed up on the
-    // server), no automatic backup runs, and the status bar counts the clerks connected.
+    // On a server the import into a database file is not offered, no automatic backup runs, and
+    // the status bar counts the clerks connected; backup and restore work on the server.
     void onAServerTheFileWorkIsNotOffered()
     {
         QITANG_SERVER_OR_SKIP();
@@ -176,9 +176,9 @@ private slots:
         startWithLogin("system");
         QTRY_VERIFY(frame()->currentChild());
         QCOMPARE(m_dm->ADO.dialect(), SqlDialect::Postgres);
-        for (const char* name : {"act_databack", "act_datarestore", "act_import"})
-            QVERIFY2(!frame()->action(name)->isEnabled(), name);
-        for (const char* name : {"act_settings", "act_operators", "act_client_into", "act_qry_rz"})
+        QVERIFY(!frame()->action("act_import")->isEnabled());
+        for (const char* name :
+             {"act_databack", "act_datarestore", "act_settings", "act_operators", "act_client_into", "act_qry_rz"})
             QVERIFY2(frame()->action(name)->isEnabled(), name);
         QCOMPARE(frame()->panelText(3), QStringLiteral("服务器：宿舍服务器（1 人在线）"));
         QVERIFY(!childOf<QLabel>(frame(), "lblBackupAge")->isVisible());

@@ -74,14 +74,49 @@ ServerDatabase::~ServerDatabase()
 
 void ServerDatabase::close()
 {
+    closeSession();
+    if (m_name.isEmpty())
+        return;
+    PGconn* admin = PQconnectdb(qgetenv("QITANG_TEST_PG_URL").constData());
+    if (PQstatus(admin) == CONNECTION_OK) {
+        // The database and those made from its name (a restore's dated ones, the name cut short
+        // to leave room for the date: its first twelve random digits stay).
+        PGresult* names = PQexec(admin, QStringLiteral("SELECT datname FROM pg_database WHERE datname = '%1' OR "
+                                                       "starts_with(datname, '%2')")
+                                            .arg(m_name, derivedPrefix())
+                                            .toUtf8()
+                                            .constData());
+        for (int row = 0; row < PQntuples(names); ++row)
+            executeOn(admin, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)")
+                                 .arg(QString::fromUtf8(PQgetvalue(names, row, 0))));
+        PQclear(names);
+    }
+    PQfinish(admin);
+    m_name.clear();
+}
+
+void ServerDatabase::closeSession()
+{
     if (!m_conn)
         return;
     PQfinish(m_conn);
     m_conn = nullptr;
-    PGconn* admin = PQconnectdb(qgetenv("QITANG_TEST_PG_URL").constData());
-    if (PQstatus(admin) == CONNECTION_OK)
-        executeOn(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + m_name + QStringLiteral(" WITH (FORCE)"));
-    PQfinish(admin);
+}
+
+bool ServerDatabase::reopenSession() const
+{
+    if (m_conn)
+        return true;
+    m_conn = PQconnectdb(uri().toUtf8().constData());
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
+    return PQstatus(m_conn) == CONNECTION_OK &&
+           executeOn(m_conn, QStringLiteral("SET client_min_messages = warning; SET DateStyle = ISO")).isEmpty();
+}
+
+QString ServerDatabase::derivedPrefix() const
+{
+    return m_name.left(int(QStringLiteral("qitang_test_").size()) + 12);
 }
 
 QString ServerDatabase::uri() const
@@ -118,6 +153,10 @@ bool ServerDatabase::open(QString* error)
 ServerDatabase::Rows ServerDatabase::run(const QString& sql, const QStringList& values) const
 {
     Rows rows;
+    if (!reopenSession()) {
+        rows.error = messageOf(m_conn);
+        return rows;
+    }
     QList<QByteArray> utf8;
     for (const QString& value : values)
         utf8 << value.toUtf8();
@@ -150,6 +189,8 @@ ServerDatabase::Rows ServerDatabase::run(const QString& sql, const QStringList& 
 
 QString ServerDatabase::execute(const QStringList& statements) const
 {
+    if (!reopenSession())
+        return messageOf(m_conn);
     for (const QString& sql : statements) {
         const QString error = executeOn(m_conn, sql);
         if (!error.isEmpty())

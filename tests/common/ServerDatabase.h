@@ -23,8 +23,14 @@ public:
     // Creates the database and connects to it (dropping one opened before); false with the
     // reason in `error`.
     bool open(QString* error);
+    // Drops the database, and every database whose name starts as its own does (derivedPrefix()).
     void close();
-    bool isOpen() const { return m_conn != nullptr; }
+    // How the names of databases made from this one's start (a restore's dated ones).
+    QString derivedPrefix() const;
+    bool isOpen() const { return !m_name.isEmpty(); }
+    // Ends the test's own session on the database (which would keep it from being renamed);
+    // run() and execute() open one again.
+    void closeSession();
     // The open database's connection URI, for the program's own connections to it.
     QString uri() const;
 
@@ -43,7 +49,9 @@ public:
     QString execute(const QStringList& statements) const;
 
 private:
-    pg_conn* m_conn = nullptr;
+    bool reopenSession() const;
+
+    mutable pg_conn* m_conn = nullptr;
     QString m_name;
 };
 
