@@ -12,9 +12,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -165,11 +169,18 @@ void TfrmMain::showServer(const QString& serverName)
         m_serverWatch->start();
     else
         m_serverWatch->stop();
-    // The open lists follow the other clerks' writes, but never under a dialog that a window's
-    // handler is waiting on: its rows stay as the handler knows them until it is answered.
+    // The open lists follow the other clerks' writes, but never under a question, a progress or
+    // a file dialog that a window's handler is waiting on (its rows stay as the handler knows
+    // them until it is answered), nor under an open menu. The windows themselves are modal.
     if (onServer && !m_otherWrites) {
         m_otherWrites = new OtherWritesWatch(DM->ADO, this);
-        m_otherWrites->setGate([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); });
+        m_otherWrites->setGate([] {
+            const QWidget* modal = QApplication::activeModalWidget();
+            const bool handlerWaits =
+                qobject_cast<const QMessageBox*>(modal) || qobject_cast<const QProgressDialog*>(modal) ||
+                qobject_cast<const QFileDialog*>(modal) || qobject_cast<const QInputDialog*>(modal);
+            return !handlerWaits && !QApplication::activePopupWidget();
+        });
     }
     if (m_otherWrites && onServer)
         m_otherWrites->start();

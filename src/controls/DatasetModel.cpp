@@ -119,8 +119,12 @@ void DatasetModel::resolveFields()
 {
     m_fields.clear();
     Dataset* rows = dataset();
-    for (GridColumn* column : std::as_const(m_columns))
+    for (GridColumn* column : std::as_const(m_columns)) {
         m_fields << (rows && rows->active() ? rows->fieldIndex(column->field()) : -1);
+        // Messages about a field name it as its column does.
+        if (rows && !column->field().isEmpty() && !column->caption().isEmpty())
+            rows->setCaption(column->field(), column->caption());
+    }
 }
 
 int DatasetModel::fieldIndexOf(int column) const

@@ -516,7 +516,10 @@ void Dataset::refuseOverwriting(const QVariantList& now, const QList<bool>& writ
 
 void Dataset::refuseChangedRow(const QVariantList& now, const QList<int>& changed)
 {
-    const QString message = RowConflict::changedMessage(m_rows->columns(), m_original, now, changed);
+    QStringList names;
+    for (int i = 0; i < fieldCount(); ++i)
+        names << caption(i);
+    const QString message = RowConflict::changedMessage(names, m_original, now, changed);
     m_rows->refresh(m_current);
     for (int i = 0; i < m_buffer.size() && i < now.size(); ++i)
         if (!m_assigned[i])

@@ -5,6 +5,7 @@
 #include "data/RowStore.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -84,6 +85,13 @@ public:
     // read again from the database. False, changing nothing, when there is no such post or the
     // set has moved on since (opened, edited, a row inserted or deleted, sorted).
     bool restoreUndonePost();
+
+    // What a message calls a field (a grid column's caption); its name when none was given.
+    void setCaption(const QString& fieldName, const QString& caption)
+    {
+        m_captions.insert(fieldName.toLower(), caption);
+    }
+    QString caption(int index) const { return m_captions.value(fieldName(index).toLower(), fieldName(index)); }
 
     // Whether the rows are shown (a grid counts itself in while it shows them): shown rows are
     // read again when other clerks write their tables.
@@ -168,6 +176,7 @@ private:
     QString m_pendingError;
     bool m_dropScheduled = false;
     int m_shownBy = 0;
+    QHash<QString, QString> m_captions; // by field name in lower case
     // The order given by sortBy(), kept when the rows are read again; -1 for the statement's.
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -35,15 +35,14 @@ QList<int> changedColumns(const QList<DatasetColumn>& columns, const QVariantLis
     return changed;
 }
 
-QString changedMessage(const QList<DatasetColumn>& columns, const QVariantList& before, const QVariantList& now,
+QString changedMessage(const QStringList& names, const QVariantList& before, const QVariantList& now,
                        const QList<int>& changed)
 {
     QString message = QStringLiteral("该记录已被其他操作员修改，请刷新后重试");
     if (!changed.isEmpty()) {
         QStringList items;
         for (int column : changed)
-            items
-                << QStringLiteral("%1（%2 → %3）").arg(columns[column].name, shown(before[column]), shown(now[column]));
+            items << QStringLiteral("%1（%2 → %3）").arg(names[column], shown(before[column]), shown(now[column]));
         message += QStringLiteral("\n其他操作员改动了：") + items.join(QStringLiteral("、"));
     }
     return message + QStringLiteral("\n记录已刷新为现在的内容，您输入的内容仍然保留：核对后可以再次保存。");

@@ -13,8 +13,9 @@ namespace RowConflict {
 // it) and `now` (as the database holds it).
 QList<int> changedColumns(const QList<DatasetColumn>& columns, const QVariantList& before, const QVariantList& now);
 
-// The refusal naming each changed column with its value before and now.
-QString changedMessage(const QList<DatasetColumn>& columns, const QVariantList& before, const QVariantList& now,
+// The refusal naming each changed column (by `names`, one per column) with its value before
+// and now.
+QString changedMessage(const QStringList& names, const QVariantList& before, const QVariantList& now,
                        const QList<int>& changed);
 QString deletedMessage();
 

@@ -79,7 +79,7 @@ private slots:
                 << "B|丙|600";
             QTest::addRow("%s: a truth among others", engine)
                 << onServer << "UPDATE baseinfo SET expand9 = '2024-03-06', expand10 = 0 WHERE id = 100"
-                << "其他操作员改动了：expand10（是 → 否）"
+                << "其他操作员改动了：已入住（是 → 否）"
                 << "A|丙|500";
         }
     }
@@ -99,6 +99,7 @@ private slots:
         Dataset record(office.clerk, QStringLiteral("record"));
         record.setSql(QStringLiteral("select code, name, expand9, expand10, expand12 from baseinfo where flag = 77"));
         record.open();
+        record.setCaption(QStringLiteral("EXPAND10"), QStringLiteral("已入住")); // as a grid column names it
         record.edit();
         record.fieldByName(QStringLiteral("name")).setValue(QStringLiteral("丙"));
         record.fieldByName(QStringLiteral("expand10")).setValue(false);
