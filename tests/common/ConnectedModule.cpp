@@ -16,9 +16,13 @@ ConnectedModule::ConnectedModule(const std::function<void(TestFolder&)>& prepare
         } catch (const DatabaseError& error) {
             qFatal("the test server's database cannot be made: %s", qPrintable(error.message()));
         }
-        Shared().DatabaseUrl = folder.databaseSource();
     }
     dm = std::make_unique<TDM>(folder.path(), folder.path());
+    // After the module has read the settings files, which name no server.
+    if (engine == SqlDialect::Postgres)
+        Shared().DatabaseUrl = folder.databaseSource();
     if (!dm->ConnectDatabase(QString()))
         qFatal("the test database does not connect: %s", qPrintable(messages.lastText()));
+    if (dm->ADO.dialect() != engine)
+        qFatal("the test database is not on the engine asked for");
 }
