@@ -32,3 +32,27 @@ RefusedCommits::~RefusedCommits()
     m_connection.execute(
         QStringLiteral("DROP FUNCTION test_refuse_commit() CASCADE; DROP SEQUENCE test_refused_commits"));
 }
+
+RefusedWrites::RefusedWrites(Connection& connection, const QString& table, const QString& event, const QString& message)
+    : m_connection(connection)
+{
+    if (connection.handle()) {
+        connection.execute(QStringLiteral("CREATE TRIGGER test_refused_writes BEFORE %1 ON %2 BEGIN SELECT "
+                                          "RAISE(ABORT, '%3'); END")
+                               .arg(event, table, message));
+        return;
+    }
+    connection.execute(QStringLiteral("CREATE FUNCTION test_refuse_write() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                      "BEGIN RAISE EXCEPTION '%1'; END $$; CREATE TRIGGER test_refused_writes BEFORE "
+                                      "%2 ON %3 FOR EACH ROW EXECUTE FUNCTION test_refuse_write()")
+                           .arg(message, event, table));
+}
+
+void RefusedWrites::drop()
+{
+    if (!m_armed)
+        return;
+    m_armed = false;
+    m_connection.execute(m_connection.handle() ? QStringLiteral("DROP TRIGGER test_refused_writes")
+                                               : QStringLiteral("DROP FUNCTION test_refuse_write() CASCADE"));
+}

@@ -18,3 +18,19 @@ private:
     Connection& m_connection;
     int m_left = 1;
 };
+
+// Has the database refuse a write to a table with a message, as a trigger of another program
+// or a damaged table would, until drop() or the object goes. `event` is "INSERT" or
+// "UPDATE OF column".
+class RefusedWrites {
+public:
+    RefusedWrites(Connection& connection, const QString& table, const QString& event, const QString& message);
+    ~RefusedWrites() { drop(); }
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+    void drop();
+
+private:
+    Connection& m_connection;
+    bool m_armed = true;
+};
