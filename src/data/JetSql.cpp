@@ -744,10 +744,28 @@ private:
         if (r.type == ValueType::Date && l.literal && l.type == ValueType::Text)
             return plain;
         if (isNumber(l.type) && l.bareColumn && r.type == ValueType::Text)
-            return {l.sql, r.literal ? r.sql : asNumber(r)};
+            return {l.sql, r.literal ? textLiteralAsNumber(r) : asNumber(r)};
         if (isNumber(r.type) && r.bareColumn && l.type == ValueType::Text)
-            return {l.literal ? l.sql : asNumber(l), r.sql};
+            return {l.literal ? textLiteralAsNumber(l) : asNumber(l), r.sql};
         return {textSide(l, r), textSide(r, l)};
+    }
+    // A text literal compared with a number column, as SQLite compares it: as the number it
+    // reads as (blanks around it allowed), else as a text, which is above every number. The
+    // server would refuse to read such a text as the column's type.
+    static QString textLiteralAsNumber(const Expr& literal)
+    {
+        static const QRegularExpression number(
+            QStringLiteral("^\\s*([+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?)\\s*$"));
+        QString text = literal.sql.mid(1, literal.sql.size() - 2);
+        text.replace(QLatin1String("''"), QLatin1String("'"));
+        const QRegularExpressionMatch match = number.match(text);
+        if (!match.hasMatch())
+            return QStringLiteral("CAST('Infinity' AS double precision)");
+        static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+        const QString value = match.captured(1);
+        if (whole.match(value).hasMatch())
+            return value.startsWith(u'-') ? u'(' + value + u')' : value;
+        return cast(u'\'' + value + u'\'', "double precision");
     }
     // A value written into a column of the type.
     static QString assigned(ValueType column, const Expr& value)
@@ -1014,8 +1032,13 @@ private:
     }
     static QString inItem(const Expr& left, const Expr& item)
     {
-        if (left.type != ValueType::Text)
-            return left.type == ValueType::Date || item.literal ? asValue(item) : asNumber(item);
+        if (left.type != ValueType::Text) {
+            if (left.type == ValueType::Date)
+                return asValue(item);
+            if (item.literal)
+                return item.type == ValueType::Text ? textLiteralAsNumber(item) : asValue(item);
+            return asNumber(item);
+        }
         return item.literal && item.type == ValueType::Text ? item.sql : caselessText(item);
     }
 

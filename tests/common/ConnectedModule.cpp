@@ -1,15 +1,28 @@
 #include "common/ConnectedModule.h"
 
+#include "data/DatabaseError.h"
 #include "support/SharedValues.h"
 
 #include <QtGlobal>
 
-ConnectedModule::ConnectedModule(const std::function<void(TestFolder&)>& prepare)
+ConnectedModule::ConnectedModule(const std::function<void(TestFolder&)>& prepare, SqlDialect engine)
 {
     resetSharedValues();
     if (prepare)
         prepare(folder);
+    if (engine == SqlDialect::Postgres) {
+        try {
+            folder.moveToServer();
+        } catch (const DatabaseError& error) {
+            qFatal("the test server's database cannot be made: %s", qPrintable(error.message()));
+        }
+    }
     dm = std::make_unique<TDM>(folder.path(), folder.path());
+    // After the module has read the settings files, which name no server.
+    if (engine == SqlDialect::Postgres)
+        Shared().DatabaseUrl = folder.databaseSource();
     if (!dm->ConnectDatabase(QString()))
         qFatal("the test database does not connect: %s", qPrintable(messages.lastText()));
+    if (dm->ADO.dialect() != engine)
+        qFatal("the test database is not on the engine asked for");
 }

@@ -1,22 +1,36 @@
 #pragma once
 
-#include <sqlite3.h>
+#include "data/Connection.h"
 
-// Has the connection's next commits refused, as a full disk or a lock lost at the last moment
-// would refuse them: SQLite rolls the transaction back and the COMMIT fails. Later commits go
-// through; the hook is removed when the object goes.
+// Has the connection's next commit refused, as a full disk or a lock lost at the last moment
+// would refuse it: the database rolls the transaction back and the COMMIT fails. Later commits
+// go through; the refusal is removed when the object goes. On SQLite through a commit hook; on
+// a server through a deferred trigger on every table that fails at the first commit after it
+// was armed (a sequence counts, which the rollback does not undo).
 class RefusedCommits {
 public:
-    RefusedCommits(sqlite3* db, int count) : m_db(db), m_left(count)
-    {
-        sqlite3_commit_hook(
-            db, [](void* left) { return (*static_cast<int*>(left))-- > 0 ? 1 : 0; }, &m_left);
-    }
-    ~RefusedCommits() { sqlite3_commit_hook(m_db, nullptr, nullptr); }
+    explicit RefusedCommits(Connection& connection);
+    ~RefusedCommits();
     RefusedCommits(const RefusedCommits&) = delete;
     RefusedCommits& operator=(const RefusedCommits&) = delete;
 
 private:
-    sqlite3* m_db;
-    int m_left;
+    Connection& m_connection;
+    int m_left = 1;
+};
+
+// Has the database refuse a write to a table with a message, as a trigger of another program
+// or a damaged table would, until drop() or the object goes. `event` is "INSERT" or
+// "UPDATE OF column".
+class RefusedWrites {
+public:
+    RefusedWrites(Connection& connection, const QString& table, const QString& event, const QString& message);
+    ~RefusedWrites() { drop(); }
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+    void drop();
+
+private:
+    Connection& m_connection;
+    bool m_armed = true;
 };

@@ -1,7 +1,13 @@
 #include "common/TestFolder.h"
 
+#include "common/ServerDatabase.h"
 #include "data/Connection.h"
+#include "data/DatabaseCopy.h"
+#include "data/DatabaseError.h"
 #include "data/Dataset.h"
+#include "data/PostgresEngine.h"
+#include "data/SchemaCreation.h"
+#include "data/SqliteEngine.h"
 #include "data/ValueConversion.h"
 #include "support/IniFile.h"
 
@@ -12,6 +18,27 @@ TestFolder::TestFolder(bool withDatabase)
 {
     if (withDatabase)
         createDatabaseFile(file(QStringLiteral("ss.mdb")));
+}
+
+TestFolder::~TestFolder() = default;
+
+void TestFolder::moveToServer()
+{
+    auto server = std::make_unique<ServerDatabase>();
+    QString error;
+    if (!server->open(&error))
+        throw DatabaseError(error);
+    {
+        PostgresEngine target(server->uri());
+        createSchema(target, InitialRows::None);
+        copyRows(*SqliteEngine::open(file(QStringLiteral("ss.mdb"))), target);
+    }
+    m_server = std::move(server);
+}
+
+QString TestFolder::databaseSource() const
+{
+    return m_server ? m_server->uri() : file(QStringLiteral("ss.mdb"));
 }
 
 QString TestFolder::path() const
@@ -40,9 +67,9 @@ QByteArray TestFolder::readBytes(const QString& name) const
 namespace {
 
 struct Opened {
-    explicit Opened(const QString& path)
+    explicit Opened(const QString& source)
     {
-        connection.setConnectionString(QStringLiteral("Data Source=") + path);
+        connection.setConnectionString(QStringLiteral("Data Source=") + source);
         connection.connect();
     }
     Connection connection;
@@ -52,7 +79,7 @@ struct Opened {
 
 void TestFolder::exec(const QString& jetSql) const
 {
-    Opened db(file(QStringLiteral("ss.mdb")));
+    Opened db(databaseSource());
     Dataset query(db.connection, QStringLiteral("test"));
     query.setSql(jetSql);
     query.execute();
@@ -60,13 +87,13 @@ void TestFolder::exec(const QString& jetSql) const
 
 void TestFolder::execSqlite(const QString& sql) const
 {
-    Opened db(file(QStringLiteral("ss.mdb")));
+    Opened db(databaseSource());
     db.connection.execute(sql);
 }
 
 QVariant TestFolder::scalar(const QString& jetSql) const
 {
-    Opened db(file(QStringLiteral("ss.mdb")));
+    Opened db(databaseSource());
     Dataset query(db.connection, QStringLiteral("test"));
     query.setSql(jetSql);
     query.open();
@@ -75,7 +102,7 @@ QVariant TestFolder::scalar(const QString& jetSql) const
 
 QStringList TestFolder::rows(const QString& jetSql) const
 {
-    Opened db(file(QStringLiteral("ss.mdb")));
+    Opened db(databaseSource());
     Dataset query(db.connection, QStringLiteral("test"));
     query.setSql(jetSql);
     query.open();

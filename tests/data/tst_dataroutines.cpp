@@ -1,11 +1,10 @@
 // The data-access routines the windows share: query helper and error log, identifiers,
-// operation log, code checks, operators, value checks.
+// operation log, code checks, operators, value checks; those that read or write the database
+// run on both engines.
 #include "common/ConnectedModule.h"
-#include "common/ServerDatabase.h"
+#include "common/TestEngines.h"
 #include "data/DataChecks.h"
 #include "data/DatabaseError.h"
-#include "data/PostgresEngine.h"
-#include "data/SchemaCreation.h"
 #include "data/StatementRows.h"
 #include "data/TclassDataType.h"
 #include "support/IniFile.h"
@@ -20,9 +19,16 @@ class DataRoutinesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+
     void init()
     {
-        m_module = std::make_unique<ConnectedModule>();
+        QITANG_ENGINE_OR_SKIP();
+        const QByteArray test = QTest::currentTestFunction();
+        if (TestEngines::onServer() &&
+            (test == "checkNumeric" || test == "emptyChecksShowOneMessage" || test == "padDateParts"))
+            QSKIP("no database involved");
+        m_module = std::make_unique<ConnectedModule>(std::function<void(TestFolder&)>(), TestEngines::current());
         m_folder = &m_module->folder;
         m_dm = m_module->dm.get();
     }
@@ -74,27 +80,10 @@ private slots:
 
     // Two clerks' copies of the program save at the same moment: each identifier is handed out
     // once, whichever connection asks.
-    void identifiersFromTwoConnectionsAtOnceNeverRepeat_data()
-    {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("database file") << false;
-        QTest::newRow("database server") << true;
-    }
-
     void identifiersFromTwoConnectionsAtOnceNeverRepeat()
     {
-        QFETCH(bool, server);
-        const int each = server ? 1000 : 300;
-        QString connectionString = m_dm->ADO.connectionString();
-        ServerDatabase database;
-        if (server) {
-            QITANG_SERVER_OR_SKIP();
-            QString error;
-            QVERIFY2(database.open(&error), qPrintable(error));
-            PostgresEngine engine(database.uri());
-            createSchema(engine, InitialRows::Operator);
-            connectionString = QStringLiteral("Data Source=") + Connection::quotedConnectionValue(database.uri());
-        }
+        const int each = TestEngines::onServer() ? 1000 : 300;
+        const QString connectionString = m_dm->ADO.connectionString();
         QList<qint64> handedOut[2];
         QString failures[2];
         std::vector<std::thread> clerks;

@@ -1,5 +1,6 @@
 // The query object: lazy reading, the insert / edit / post / cancel / delete cycle, typed
-// fields and their conversions.
+// fields and their conversions, on either engine.
+#include "common/TestEngines.h"
 #include "common/TestFolder.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
@@ -14,11 +15,16 @@ class DatasetTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+
     void init()
     {
+        QITANG_ENGINE_OR_SKIP();
         m_folder = std::make_unique<TestFolder>();
+        if (TestEngines::onServer())
+            m_folder->moveToServer();
         m_connection = std::make_unique<Connection>();
-        m_connection->setConnectionString(QStringLiteral("Data Source=") + m_folder->file("ss.mdb"));
+        m_connection->setConnectionString(QStringLiteral("Data Source=") + m_folder->databaseSource());
         m_connection->connect();
     }
     void cleanup()
@@ -184,6 +190,8 @@ private slots:
     // after writing, which would have the row written again by the next post.
     void rowSavedButNotReadBackIsReadWhenShown()
     {
+        if (TestEngines::onServer())
+            QSKIP("the read is refused through SQLite's authorizer");
         exec("INSERT INTO client_into(id, xm) VALUES (1, '甲'), (2, '乙')");
         Dataset residents(*m_connection, "residents");
         residents.setSql("select id, xm from client_into");
@@ -240,14 +248,13 @@ private slots:
         residents.insert();
         residents.fieldByName("rzrq").setAsDateTime(value);
         residents.post();
-        sqlite3_stmt* read = nullptr;
-        sqlite3_prepare_v2(m_connection->handle(), "select typeof(rzrq), rzrq from client_into", -1, &read, nullptr);
-        QCOMPARE(sqlite3_step(read), SQLITE_ROW);
-        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)));
-        sqlite3_finalize(read);
-        QCOMPARE(type, QStringLiteral("text"));
-        QCOMPARE(text, stored);
+        const auto read = m_connection->engine().prepare("select rzrq from client_into");
+        QVERIFY(read->step());
+        QCOMPARE(read->kind(0), ValueKind::Text);
+        QCOMPARE(QString::fromUtf8(read->text(0)), stored);
+        if (!TestEngines::onServer()) // a server's column is a date whatever is sent
+            QCOMPARE(m_connection->firstValue("select typeof(rzrq) from client_into").toString(),
+                     QStringLiteral("text"));
     }
 
     void editWritesChangedColumnsOfThatRowOnly()

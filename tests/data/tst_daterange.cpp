@@ -1,16 +1,16 @@
 // The composed year-month(-day) date test of the browse windows, translated as a range on the
 // date column, against the same test evaluated row by row: the same rows for every operator
-// and literal over awkward dates, the index in use, and every other shape left as written.
+// and literal over awkward dates, the index in use, and every other shape left as written, on
+// both engines.
 
+#include "common/TestEngines.h"
 #include "common/TestFolder.h"
 #include "data/Connection.h"
-#include "data/JetFunctions.h"
+#include "data/DatabaseError.h"
 #include "data/JetSql.h"
-#include "data/Schema.h"
+#include "data/SqliteEngine.h"
 
 #include <QtTest>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -32,34 +32,37 @@ const QStringList awkwardDates = {
     "2025-01-01 00:00:00", "2049-12-31 23:59:59", "2050-01-01 00:00:00", "2100-02-28 10:00:00", "9999-12-31 23:59:59",
 };
 
-// The rowids the statement selects, in ascending order.
-QString rowids(sqlite3* db, const QString& sql)
+// The keys of the rows the statement selects, in ascending order.
+QString rowKeys(Connection& connection, const QString& sql)
 {
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-        return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
     QList<qint64> ids;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        ids << sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    std::sort(ids.begin(), ids.end()); // the set, not the order an index yields (datasets sort by rowid)
+    try {
+        const auto rows = connection.engine().prepare(sql);
+        while (rows->step())
+            ids << rows->integer(0);
+    } catch (const DatabaseError& error) {
+        return QStringLiteral("error: ") + error.message();
+    }
+    std::sort(ids.begin(), ids.end()); // the set, not the order an index yields (datasets sort by key)
     QStringList texts;
     for (const qint64 id : ids)
         texts << QString::number(id);
     return texts.join(u' ');
 }
 
-QString queryPlan(sqlite3* db, const QString& sql)
+// Each line of the plan the engine chooses for the statement; on the server with sequential
+// scans discouraged, which it would choose for so few rows.
+QString queryPlan(Connection& connection, const QString& sql)
 {
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(db));
+    const bool server = connection.dialect() == SqlDialect::Postgres;
+    if (server)
+        connection.execute(QStringLiteral("SET enable_seqscan = off"));
     QStringList details;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        details << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
-    sqlite3_finalize(stmt);
+    const auto plan = connection.engine().prepare((server ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql);
+    while (plan->step())
+        details << QString::fromUtf8(plan->text(server ? 0 : 3));
+    if (server)
+        connection.execute(QStringLiteral("RESET enable_seqscan"));
     return details.join(QStringLiteral("; "));
 }
 
@@ -68,27 +71,55 @@ QString queryPlan(sqlite3* db, const QString& sql)
 class DateRangeTest : public QObject {
     Q_OBJECT
 
-    sqlite3* m_db = nullptr;
+    // A database per engine holding the awkward dates, made for the first test that runs on it.
+    std::unique_ptr<TestFolder> m_folders[2];
+    std::unique_ptr<Connection> m_connections[2];
 
-    QString translated(const QString& jet, JetDateTests tests) { return translateJet(jet, tests).sqlite; }
+    Connection& db() { return *m_connections[int(TestEngines::current())]; }
 
-private slots:
-    void initTestCase()
+    QString translated(const QString& jet, JetDateTests tests)
     {
-        QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
-        QVERIFY(registerJetFunctions(m_db));
-        for (const QString& sql : Schema::createStatements())
-            QCOMPARE(sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        return translateJet(jet, TestEngines::current(), {}, tests).sql;
+    }
+
+    // Whether the translation takes the year of each row's date rather than a range.
+    static bool testsEachRow(const QString& sql)
+    {
+        return sql.contains(QLatin1String("jet_year")) || sql.contains(QLatin1String("EXTRACT(YEAR"));
+    }
+
+    // The statement with the engine's key column in place of "rowid".
+    QString keyed(QString sql) { return sql.replace(QLatin1String("rowid"), db().rowKey()); }
+
+    void fill(Connection& connection)
+    {
         for (const QString& table : {QStringLiteral("tf1"), QStringLiteral("client_into")}) {
             const QString column = table == u"tf1" ? QStringLiteral("tfrq") : QStringLiteral("rzrq");
             QStringList values{QStringLiteral("(NULL)")};
             for (const QString& date : awkwardDates)
                 values << QStringLiteral("('%1')").arg(date);
-            const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES %3").arg(table, column, values.join(u','));
-            QCOMPARE(sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            connection.execute(QStringLiteral("INSERT INTO %1(%2) VALUES %3").arg(table, column, values.join(u',')));
         }
     }
-    void cleanupTestCase() { sqlite3_close(m_db); }
+
+private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+
+    void init()
+    {
+        QITANG_ENGINE_OR_SKIP();
+        const int engine = int(TestEngines::current());
+        if (m_connections[engine])
+            return;
+        m_folders[engine] = std::make_unique<TestFolder>();
+        if (TestEngines::onServer())
+            m_folders[engine]->moveToServer();
+        m_connections[engine] = std::make_unique<Connection>();
+        m_connections[engine]->setConnectionString(QStringLiteral("Data Source=") +
+                                                   m_folders[engine]->databaseSource());
+        m_connections[engine]->connect();
+        fill(*m_connections[engine]);
+    }
 
     // Every operator with month and day literals: valid ones, ones naming no date (month 00 or
     // 13, 30 February, day 32), and ones whose year has not four digits, which stay as written.
@@ -154,10 +185,10 @@ private slots:
         QFETCH(bool, rewritten);
         const QString ranges = translated(jet, JetDateTests::AsRanges);
         const QString asWritten = translated(jet, JetDateTests::AsWritten);
-        QCOMPARE(!ranges.contains(QLatin1String("jet_year")), rewritten);
-        const QString expected = rowids(m_db, asWritten);
+        QCOMPARE(!testsEachRow(ranges), rewritten);
+        const QString expected = rowKeys(db(), keyed(asWritten));
         QVERIFY2(!expected.startsWith(QLatin1String("error")), qPrintable(expected));
-        QCOMPARE(rowids(m_db, ranges), expected);
+        QCOMPARE(rowKeys(db(), keyed(ranges)), expected);
     }
 
     // The fixture tells the operators apart: a few spot checks of what the test selects.
@@ -168,7 +199,7 @@ private slots:
         const QString month = composed(QStringLiteral("tfrq"), false);
         const QString day = composed(QStringLiteral("tfrq"), true);
         QTest::newRow("March") << QStringLiteral("%1 = '202403'").arg(month)
-                               << QStringList{"2024-03-01",          "2024-03-01 00:00:00", "2024-03-14 23:59:59",
+                               << QStringList{"2024-03-01 00:00:00", "2024-03-01 00:00:00", "2024-03-14 23:59:59",
                                               "2024-03-15 00:00:00", "2024-03-15 23:59:59", "2024-03-16 00:00:00",
                                               "2024-03-31 23:59:59"};
         QTest::newRow("up to 29 February")
@@ -184,13 +215,14 @@ private slots:
         QFETCH(QString, jet);
         QFETCH(QStringList, dates);
         const QString sql = translated(QStringLiteral("select tfrq from tf1 where ") + jet, JetDateTests::AsRanges);
-        QVERIFY(!sql.contains(QLatin1String("jet_year")));
-        sqlite3_stmt* stmt = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+        QVERIFY(!testsEachRow(sql));
+        const auto rows = db().engine().prepare(sql);
         QStringList found;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
+        while (rows->step()) {
+            // A date stored without its time reads with it from the server.
+            const QString date = QString::fromUtf8(rows->text(0));
+            found << (date.size() == 10 ? date + QStringLiteral(" 00:00:00") : date);
+        }
         found.sort(); // in the index's order
         QCOMPARE(found, dates);
     }
@@ -241,46 +273,55 @@ private slots:
         QTest::newRow("check-out month") << QStringLiteral("select * from tf1 where %1 >= '202403' and "
                                                            "iif(isnull(fwcode),'',fwcode) like '%' and %1 <= '202403'")
                                                 .arg(month)
-                                         << "USING INDEX tf1_tfrq_stay (tfrq>? AND tfrq<?)";
+                                         << "tf1_tfrq_stay";
         QTest::newRow("check-in days")
             << QStringLiteral("select * from client_into where istrue=true and iif(isnull(fwcode),'',fwcode) like "
                               "'%%' and iif(isnull(xm),'',xm) like '%' and %1 >='20240301' and %1 <='20240315'")
                    .arg(day)
-            << "USING INDEX client_into_rzrq (rzrq>? AND rzrq<?)";
+            << "client_into_rzrq";
         // The register's list of current residents, from a partial index of them.
         QTest::newRow("current residents")
             << QStringLiteral("select * from client_into where istrue=true and iif(isnull(xm),'',xm) like '%张%'")
-            << "USING INDEX client_into_current";
+            << "client_into_current";
     }
 
     void rangesUseTheIndex()
     {
         QFETCH(QString, jet);
         QFETCH(QString, index);
-        const QString plan = queryPlan(m_db, translated(jet, JetDateTests::AsRanges));
-        QVERIFY2(plan.contains(index), qPrintable(plan));
+        const QString plan = queryPlan(db(), translated(jet, JetDateTests::AsRanges));
+        // A range on the date, not a test of each row.
+        const QString used =
+            TestEngines::onServer() ? "(Index Scan using|Bitmap Index Scan on) " + index : "USING INDEX " + index;
+        QVERIFY2(plan.contains(QRegularExpression(used)), qPrintable(plan));
+        if (index != u"client_into_current")
+            QVERIFY2(plan.contains(TestEngines::onServer() ? "Index Cond" : ">? AND"), qPrintable(plan));
     }
 
     // A database made before the date index existed gets it when the program connects.
     void connectingAddsTheDateIndex()
     {
         TestFolder folder;
-        const QByteArray path = folder.file("ss.mdb").toUtf8();
+        if (TestEngines::onServer())
+            folder.moveToServer();
         // Whether the index is there, read without the program's connection (which would add it);
         // it is dropped afterwards.
         auto indexed = [&] {
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            const QString names = rowids(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' "
-                                                            "and name = 'client_into_rzrq'"));
-            sqlite3_exec(db, "DROP INDEX IF EXISTS client_into_rzrq", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            return names == u"1";
+            if (const ServerDatabase* server = folder.server()) {
+                const auto found =
+                    server->run("SELECT count(*) FROM pg_indexes WHERE indexname = 'client_into_rzrq'").firstColumn;
+                server->execute({"DROP INDEX IF EXISTS client_into_rzrq"});
+                return found == QStringList{"1"};
+            }
+            const auto engine = SqliteEngine::open(folder.databaseSource());
+            const bool found = engine->hasIndex(QStringLiteral("client_into_rzrq"));
+            engine->execute(QStringLiteral("DROP INDEX IF EXISTS client_into_rzrq"));
+            return found;
         };
         QVERIFY(indexed()); // a new database has it; now it is dropped
         QVERIFY(!indexed());
         Connection connection;
-        connection.setConnectionString(QStringLiteral("Provider=x;Data Source=") + folder.file("ss.mdb"));
+        connection.setConnectionString(QStringLiteral("Provider=x;Data Source=") + folder.databaseSource());
         connection.connect();
         connection.disconnect();
         QVERIFY(indexed());

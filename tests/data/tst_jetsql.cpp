@@ -375,6 +375,18 @@ private slots:
         row("code taken by another row", "select * from baseinfo where flag = 4 and code = 'B201' and code <> 'A101'",
             {"6"});
         row("child departments", "select * from baseinfo where flag = 3 and main_tree = 9", {"10"});
+        // A number column against a text: compared as the number the text reads as, else the
+        // text is above every number (the server would refuse to read it as a number).
+        const QString departments = "select * from baseinfo where flag = 3 and main_tree ";
+        row("number column, a text with blanks around a number", departments + "= ' 9 '", {"10"});
+        row("number column, a decimal text", departments + "= '9.0'", {"10"});
+        row("number column, a text that is no number", departments + "= 'A''101'", {});
+        row("number column, unequal to a text", departments + "<> 'x'", {"10", "9"});
+        row("number column, below a text", departments + "< 'x'", {"10", "9"});
+        row("number column, never above a text", departments + ">= '1e'", {});
+        row("text first, above a number column", "select * from baseinfo where flag = 3 and 'x' > main_tree",
+            {"10", "9"});
+        row("number column in texts and numbers", departments + "in ('x', '-1', 9)", {"10"});
 
         row("bed search", "select * from baseinfo where flag=4 and iif(isnull(code),'',code) like '%a1%'", {"4", "5"});
         row("bed search, empty text lists bed without number",

@@ -1,6 +1,7 @@
 // Writes that belong together: kept whole on commit, undone whole on an error or an early
-// leave, savepoints inside an open transaction. What is in the file is read back through a
-// connection of its own.
+// leave, savepoints inside an open transaction, on either engine. What is in the database is
+// read back through a connection of its own.
+#include "common/TestEngines.h"
 #include "common/TestFolder.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
@@ -8,13 +9,14 @@
 #include "data/Transaction.h"
 
 #include <QtTest>
-#include <sqlite3.h>
 
-// A new database file and a connection to it.
+// A new database and a connection to it.
 struct OpenFile {
     OpenFile()
     {
-        connection.setConnectionString(QStringLiteral("Data Source=") + folder.file("ss.mdb"));
+        if (TestEngines::onServer())
+            folder.moveToServer();
+        connection.setConnectionString(QStringLiteral("Data Source=") + folder.databaseSource());
         connection.connect();
     }
     TestFolder folder;
@@ -25,7 +27,12 @@ class TransactionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_file = std::make_unique<OpenFile>(); }
+    void initTestCase_data() { TestEngines::addRows(); }
+    void init()
+    {
+        QITANG_ENGINE_OR_SKIP();
+        m_file = std::make_unique<OpenFile>();
+    }
     void cleanup() { m_file.reset(); }
 
     // A check-in posted through a dataset and its bed mark: kept together.
@@ -45,7 +52,7 @@ private slots:
             m_file->connection.execute("UPDATE baseinfo SET expand10 = 1 WHERE id = 50");
             writes.commit();
         }
-        QVERIFY(sqlite3_get_autocommit(m_file->connection.handle()));
+        QVERIFY(!m_file->connection.inTransaction());
         QCOMPARE(m_file->folder.rows("select code, expand10 from baseinfo where flag=4"), QStringList{"A1|True"});
     }
 
@@ -68,7 +75,7 @@ private slots:
         } catch (const DatabaseError&) {
             QVERIFY(throws);
         }
-        QVERIFY(sqlite3_get_autocommit(m_file->connection.handle()));
+        QVERIFY(!m_file->connection.inTransaction());
         QCOMPARE(m_file->folder.rows("select code from baseinfo where flag=4"), QStringList());
         // The connection goes on as before.
         m_file->connection.execute("INSERT INTO baseinfo(id, flag, code) VALUES (52, 4, 'A3')");
@@ -102,11 +109,11 @@ private slots:
             } catch (const DatabaseError&) {
                 QVERIFY(!innerCommits);
             }
-            QVERIFY(!sqlite3_get_autocommit(m_file->connection.handle())); // the outer one is still open
+            QVERIFY(m_file->connection.inTransaction()); // the outer one is still open
             if (outerCommits)
                 outer.commit();
         }
-        QVERIFY(sqlite3_get_autocommit(m_file->connection.handle()));
+        QVERIFY(!m_file->connection.inTransaction());
         QCOMPARE(m_file->folder.rows("select code from baseinfo where flag=4 order by id"), kept);
     }
 

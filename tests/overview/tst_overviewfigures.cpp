@@ -1,13 +1,11 @@
 // The overview's figures over a dormitory with known counts, as of today and as of earlier
-// days, and the lists behind the clickable figures.
+// days, and the lists behind the clickable figures, on both engines.
 #include "common/ConnectedModule.h"
-#include "common/ServerDatabase.h"
-#include "data/Schema.h"
+#include "common/TestEngines.h"
 #include "overview/OverviewFigures.h"
 #include "overview/OverviewFixture.h"
 
 #include <QtTest>
-#include <sqlite3.h>
 
 namespace {
 
@@ -38,35 +36,26 @@ QString amounts(const QList<MonthAmount>& months)
     return parts.join(u' ');
 }
 
+// A value with every number as a number, so that SQLite's "500.0" and the server's "500" read
+// alike; a null is empty.
+QString numberAsNumber(const QString& cell)
+{
+    bool ok = false;
+    const double number = cell.toDouble(&ok);
+    return ok ? QString::number(number, 'g', 17) : cell;
+}
+
 QStringList listRows(Connection& connection, const OverviewList& list)
 {
     QStringList rows;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(connection.handle(), list.sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        qWarning("%s", sqlite3_errmsg(connection.handle()));
-        return {QStringLiteral("<error>")};
-    }
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto statement = connection.engine().prepare(list.sql);
+    while (statement->step()) {
         QStringList values;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+        for (int c = 0; c < statement->columnCount(); ++c)
+            values << numberAsNumber(QString::fromUtf8(statement->text(c)));
         rows << values.join(u'|');
     }
-    sqlite3_finalize(stmt);
     return rows;
-}
-
-// A row with every number as a number, so that SQLite's "500.0" and the server's "500" read alike.
-QString numbersAsNumbers(const QString& row)
-{
-    QStringList cells = row.split(u'|');
-    for (QString& cell : cells) {
-        bool ok = false;
-        const double number = cell.toDouble(&ok);
-        if (ok)
-            cell = QString::number(number, 'g', 17);
-    }
-    return cells.join(u'|');
 }
 
 } // namespace
@@ -75,7 +64,14 @@ class OverviewFiguresTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_module = std::make_unique<ConnectedModule>(OverviewFixture::fill); }
+    void initTestCase_data() { TestEngines::addRows(); }
+    void init()
+    {
+        QITANG_ENGINE_OR_SKIP();
+        if (TestEngines::onServer() && QByteArray(QTest::currentTestFunction()) == "topWithOthers")
+            QSKIP("no database involved");
+        m_module = std::make_unique<ConnectedModule>(OverviewFixture::fill, TestEngines::current());
+    }
     void cleanup() { m_module.reset(); }
 
     void figuresAsOf_data()
@@ -175,7 +171,7 @@ private slots:
 
     void emptyDatabase()
     {
-        ConnectedModule empty;
+        ConnectedModule empty({}, TestEngines::current());
         const OverviewFigures f = computeOverview(empty.dm->ADO, OverviewFixture::today, OverviewFixture::today);
         QCOMPARE(f.totalBeds + f.occupiedBeds + f.vacantBeds + f.residents, 0);
         QVERIFY(f.byUnit.isEmpty() && f.byDepartment.isEmpty());
@@ -253,32 +249,23 @@ private slots:
 
     void listsBehindTheFigures_data()
     {
-        QTest::addColumn<bool>("server");
         QTest::addColumn<int>("which");
         QTest::addColumn<QDate>("asOf");
         QTest::addColumn<QStringList>("rows");
-        // Each list runs again on a server holding the same rows (the statements are written for
-        // both engines).
-        for (const bool server : {false, true}) {
-            auto row = [server](const char* name) -> QTestData& {
-                return (server ? QTest::addRow("server: %s", name) : QTest::newRow(name)) << server;
-            };
-            row("vacant beds today: not marked")
-                << 0 << OverviewFixture::today
-                << QStringList{"A08|500.0|300.0|", "A09|400.0|300.0|", "A10|500.0|300.0|"};
-            row("vacant beds in March: nobody lived there")
-                << 0 << QDate(2026, 3, 10) << QStringList{"A03|500.0|250.0|", "A04|500.0|250.0|", "A06|500.0|300.0|",
-                                                          "A07|300.0|200.0|", "A08|500.0|300.0|", "A10|500.0|300.0|"};
-            row("marked, nobody there") << 1 << OverviewFixture::today
-                                        << QStringList{"A05|500.0|300.0|", "A06|500.0|300.0|"};
-            row("residents on beds not marked") << 2 << OverviewFixture::today
-                                                << QStringList{QStringLiteral("A09|甲三||甲公司|2026-02-01|未标记入住"),
-                                                               QStringLiteral("Z99|丙一||丙公司|2026-06-01|无此铺位")};
-        }
+        QTest::newRow("vacant beds today: not marked")
+            << 0 << OverviewFixture::today << QStringList{"A08|500|300|", "A09|400|300|", "A10|500|300|"};
+        QTest::newRow("vacant beds in March: nobody lived there")
+            << 0 << QDate(2026, 3, 10) << QStringList{"A03|500|250|", "A04|500|250|", "A06|500|300|",
+                                                      "A07|300|200|", "A08|500|300|", "A10|500|300|"};
+        QTest::newRow("marked, nobody there")
+            << 1 << OverviewFixture::today << QStringList{"A05|500|300|", "A06|500|300|"};
+        QTest::newRow("residents on beds not marked")
+            << 2 << OverviewFixture::today
+            << QStringList{QStringLiteral("A09|甲三||甲公司|2026-02-01|未标记入住"),
+                           QStringLiteral("Z99|丙一||丙公司|2026-06-01|无此铺位")};
     }
     void listsBehindTheFigures()
     {
-        QFETCH(bool, server);
         QFETCH(int, which);
         QFETCH(QDate, asOf);
         QFETCH(QStringList, rows);
@@ -286,26 +273,6 @@ private slots:
         const OverviewList list = which == 0   ? OverviewLists::vacantBeds(asOf, fromMarks)
                                   : which == 1 ? OverviewLists::markedWithoutResident()
                                                : OverviewLists::residentsOnUnmarkedBed();
-        if (server) {
-            QITANG_SERVER_OR_SKIP();
-            ServerDatabase database;
-            QString error;
-            QVERIFY2(database.open(&error), qPrintable(error));
-            QCOMPARE(database.execute(Schema::createStatements(SqlDialect::Postgres) + OverviewFixture::statements()),
-                     QString());
-            const ServerDatabase::Rows found = database.run(list.sql);
-            QVERIFY2(found.error.isEmpty(), qPrintable(found.error));
-            QStringList onServer;
-            for (QStringList line : found.rows) {
-                line.replaceInStrings(QRegularExpression(QStringLiteral("^NULL$")), QString()); // as SQLite's text
-                onServer << numbersAsNumbers(line.join(u'|'));
-            }
-            QStringList expected;
-            for (const QString& line : rows)
-                expected << numbersAsNumbers(line);
-            QCOMPARE(onServer, expected);
-            return;
-        }
         QCOMPARE(listRows(m_module->dm->ADO, list), rows);
         QVERIFY(!list.title.isEmpty());
         QCOMPARE(list.captions.size(), rows.first().count(u'|') + 1);

@@ -9,6 +9,7 @@
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
 #include "common/ScriptedPreview.h"
+#include "common/TestEngines.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
 #include "common/XlsxReader.h"
@@ -60,6 +61,7 @@ class BrowseTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -104,19 +106,23 @@ void BrowseTest::initTestCase()
 
 void BrowseTest::init()
 {
-    m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
-        folder.writeGbk("fields.ini",
-                        QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
-        folder.exec("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')");
-        folder.exec("insert into baseinfo(id, flag, code, name) values (11, 3, 'D2', '后勤部')");
-        for (const char* row : kCheckIns)
-            folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xl, xb, hj, "
-                                       "rzrq) values ") +
-                        QString::fromUtf8(row));
-        for (const char* row : kCheckOuts)
-            folder.exec(QStringLiteral("insert into tf1(xm, fwcode, dw, rzrq, tfrq, hj, zj, yj, memo1) values ") +
-                        QString::fromUtf8(row));
-    });
+    QITANG_ENGINE_OR_SKIP();
+    m_module = std::make_unique<ConnectedModule>(
+        [](TestFolder& folder) {
+            folder.writeGbk("fields.ini",
+                            QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
+            folder.exec("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')");
+            folder.exec("insert into baseinfo(id, flag, code, name) values (11, 3, 'D2', '后勤部')");
+            for (const char* row : kCheckIns)
+                folder.exec(
+                    QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xl, xb, hj, "
+                                   "rzrq) values ") +
+                    QString::fromUtf8(row));
+            for (const char* row : kCheckOuts)
+                folder.exec(QStringLiteral("insert into tf1(xm, fwcode, dw, rzrq, tfrq, hj, zj, yj, memo1) values ") +
+                            QString::fromUtf8(row));
+        },
+        TestEngines::current());
     m_dm = m_module->dm.get();
 }
 

@@ -7,6 +7,7 @@
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/RefusedCommits.h"
+#include "common/TestEngines.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
 #include "controls/DBDateEdit.h"
@@ -44,6 +45,7 @@ class CheckOutTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -89,23 +91,27 @@ void CheckOutTest::initTestCase()
 
 void CheckOutTest::init()
 {
-    m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
-        folder.writeGbk("fields.ini",
-                        QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=网费\r\nfield4=卫生费\r\n"));
-        folder.writeGbk("login_sd.ini", QStringLiteral("[login1]\r\nip=\r\njsr=10\r\n"));
-        for (const char* bed : {"(2, 4, 'A101', false)", "(3, 4, 'A102', true)", "(4, 4, 'B201', true)"})
-            folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand10) values ") + bed);
-        folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')"));
-        folder.exec(QStringLiteral(
-            "insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, flxz, yhzh, yj, zj, zdy1, zdy3, zdy4, "
-            "memo1, rzrq) values (5, true, 'A102', '张三', 'G001', '一车间', 10, '公', '6222', 500, 300, 12.5, 3, "
-            "0.5, '靠窗', #2020-03-01 08:30:00#)"));
-        // Two current residents share B201.
-        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, yj, rzrq) values "
-                                   "(6, true, 'B201', '李四', 300, 100, #2020-05-01#)"));
-        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, yj, rzrq) values "
-                                   "(4, true, 'B201', '钱七', 300, 100, #2020-05-01#)"));
-    });
+    QITANG_ENGINE_OR_SKIP();
+    m_module = std::make_unique<ConnectedModule>(
+        [](TestFolder& folder) {
+            folder.writeGbk(
+                "fields.ini",
+                QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=网费\r\nfield4=卫生费\r\n"));
+            folder.writeGbk("login_sd.ini", QStringLiteral("[login1]\r\nip=\r\njsr=10\r\n"));
+            for (const char* bed : {"(2, 4, 'A101', false)", "(3, 4, 'A102', true)", "(4, 4, 'B201', true)"})
+                folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand10) values ") + bed);
+            folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')"));
+            folder.exec(QStringLiteral(
+                "insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, flxz, yhzh, yj, zj, zdy1, zdy3, zdy4, "
+                "memo1, rzrq) values (5, true, 'A102', '张三', 'G001', '一车间', 10, '公', '6222', 500, 300, 12.5, 3, "
+                "0.5, '靠窗', #2020-03-01 08:30:00#)"));
+            // Two current residents share B201.
+            folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, yj, rzrq) values "
+                                       "(6, true, 'B201', '李四', 300, 100, #2020-05-01#)"));
+            folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, yj, rzrq) values "
+                                       "(4, true, 'B201', '钱七', 300, 100, #2020-05-01#)"));
+        },
+        TestEngines::current());
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
@@ -342,7 +348,7 @@ void CheckOutTest::failedCommitRecordsNothingAndCanBeConfirmedAgain()
 {
     auto window = openCheckOut(zhangSan());
     typeAndLeave(window.get(), "RzDBEdit4", "7");
-    RefusedCommits refused(m_dm->ADO.handle(), 1);
+    RefusedCommits refused(m_dm->ADO);
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(window->isVisible());
@@ -390,7 +396,7 @@ void CheckOutTest::residentNoLongerCurrentWritesNothing()
 
 void CheckOutTest::failingStatementLeavesBothTablesAsTheyWere()
 {
-    m_dm->ADO.execute("CREATE TRIGGER no_checkouts BEFORE INSERT ON tf1 BEGIN SELECT RAISE(ABORT, '退房被锁定'); END");
+    RefusedWrites refused(m_dm->ADO, "tf1", "INSERT", QStringLiteral("退房被锁定"));
     auto window = openCheckOut(zhangSan());
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(m_messages->shown().size(), 1);
@@ -401,7 +407,7 @@ void CheckOutTest::failingStatementLeavesBothTablesAsTheyWere()
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
 
     // The pending row is still there: once the refusal goes, a second 确认退房 records it whole.
-    m_dm->ADO.execute("DROP TRIGGER no_checkouts");
+    refused.drop();
     m_messages->clear();
     QVERIFY(clickButton(window.get(), "btnSave"));
     QVERIFY(m_messages->shown().isEmpty());
@@ -521,7 +527,7 @@ void CheckOutTest::slipNumbersCountWithinTheDay()
     QVERIFY(m_messages->shown().isEmpty());
     const QString t = today.toString("yyyyMMdd");
     const QString y = yesterday.toString("yyyyMMdd");
-    QCOMPARE(m_folder->rows("select xm, jsdh from tf1 order by rowid"),
+    QCOMPARE(m_folder->rows("select xm, jsdh from tf1") /* in the order of writing */,
              (QStringList{"赵六|" + y + "-007", "孙八|", "周九|" + y + "-009", "张三|" + t + "-001",
                           "李四|" + t + "-002", "钱七|" + y + "-010"}));
 }

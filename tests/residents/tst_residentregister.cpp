@@ -9,6 +9,7 @@
 #include "common/ModalDriver.h"
 #include "common/RefusedCommits.h"
 #include "common/ScriptedOpener.h"
+#include "common/TestEngines.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
 #include "common/XlsxReader.h"
@@ -38,6 +39,7 @@ class ResidentRegisterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -97,32 +99,35 @@ void ResidentRegisterTest::initTestCase()
 
 void ResidentRegisterTest::init()
 {
-    m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
-        folder.writeGbk("fields.ini",
-                        QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
-        folder.exec(
-            QStringLiteral("insert into baseinfo(id, flag, code, name, expand10) values (2, 4, 'A101', '', false)"));
-        folder.exec(
-            QStringLiteral("insert into baseinfo(id, flag, code, name, expand10) values (3, 4, 'A102', '', true)"));
-        folder.exec(
-            QStringLiteral("insert into baseinfo(id, flag, code, name, expand10) values (4, 4, 'B201', '', true)"));
-        folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')"));
-        folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (11, 3, 'D2', '工程部')"));
-        folder.exec(QStringLiteral("insert into maxvalue(tablename, id) values ('client_into', 7)"));
-        // Two current residents share B201; 王五 has left; 赵六 has no bed number, staff number
-        // or unit at all.
-        folder.exec(QStringLiteral(
-            "insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, yj, zj, zdy1, flxz, gzxz, "
-            "rzrq) values (5, true, 'A102', '张三', 'G001', '一车间', 10, '男', '广东省', '大专', 300, 150, 12.5, "
-            "'公', '计件', #2026-03-01 08:30:00#)"));
-        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id) values "
-                                   "(6, true, 'B201', '李四', 'G002', 'O''Neil 公司', 11)"));
-        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw) values "
-                                   "(3, false, 'A101', '王五', 'G003', '一车间')"));
-        folder.exec(QStringLiteral("insert into client_into(id, istrue, xm) values (7, true, '赵六')"));
-        folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw) values "
-                                   "(4, true, 'B201', '钱七_1', 'G%4', '二车间')"));
-    });
+    QITANG_ENGINE_OR_SKIP();
+    m_module = std::make_unique<ConnectedModule>(
+        [](TestFolder& folder) {
+            folder.writeGbk("fields.ini",
+                            QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
+            folder.exec(QStringLiteral(
+                "insert into baseinfo(id, flag, code, name, expand10) values (2, 4, 'A101', '', false)"));
+            folder.exec(
+                QStringLiteral("insert into baseinfo(id, flag, code, name, expand10) values (3, 4, 'A102', '', true)"));
+            folder.exec(
+                QStringLiteral("insert into baseinfo(id, flag, code, name, expand10) values (4, 4, 'B201', '', true)"));
+            folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (10, 3, 'D1', '行政部')"));
+            folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (11, 3, 'D2', '工程部')"));
+            folder.exec(QStringLiteral("insert into maxvalue(tablename, id) values ('client_into', 7)"));
+            // Two current residents share B201; 王五 has left; 赵六 has no bed number, staff number
+            // or unit at all.
+            folder.exec(QStringLiteral(
+                "insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, yj, zj, zdy1, flxz, gzxz, "
+                "rzrq) values (5, true, 'A102', '张三', 'G001', '一车间', 10, '男', '广东省', '大专', 300, 150, 12.5, "
+                "'公', '计件', #2026-03-01 08:30:00#)"));
+            folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id) values "
+                                       "(6, true, 'B201', '李四', 'G002', 'O''Neil 公司', 11)"));
+            folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw) values "
+                                       "(3, false, 'A101', '王五', 'G003', '一车间')"));
+            folder.exec(QStringLiteral("insert into client_into(id, istrue, xm) values (7, true, '赵六')"));
+            folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw) values "
+                                       "(4, true, 'B201', '钱七_1', 'G%4', '二车间')"));
+        },
+        TestEngines::current());
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
@@ -515,8 +520,7 @@ void ResidentRegisterTest::quickFindAndCheckOutAreOffWhileEditing()
 
 void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
 {
-    m_dm->ADO.execute("CREATE TRIGGER no_marks BEFORE UPDATE OF expand10 ON baseinfo "
-                      "BEGIN SELECT RAISE(ABORT, '铺位被锁定'); END");
+    RefusedWrites refused(m_dm->ADO, "baseinfo", "UPDATE OF expand10", QStringLiteral("铺位被锁定"));
     click("BitBtn1");
     child<DBEdit>("RzDBEdit18")->setText("A101");
     child<DBEdit>("RzDBEdit3")->setText("孙八");
@@ -537,7 +541,7 @@ void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
     QVERIFY(listedNames().contains("张三"));
 
     // Without the refusal the same check-in goes through with its mark.
-    m_dm->ADO.execute("DROP TRIGGER no_marks");
+    refused.drop();
     m_messages->clear();
     click("BitBtn1");
     child<DBEdit>("RzDBEdit18")->setText("A101");
@@ -566,9 +570,11 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
 {
     QFETCH(bool, newCheckIn);
     QFETCH(bool, byConstraint);
+    if (byConstraint && TestEngines::onServer())
+        QSKIP("a server ends the transaction on every refused commit, as the rows refused above");
     const auto refuseTheCommit = [&] {
         if (!byConstraint)
-            return std::make_unique<RefusedCommits>(m_dm->ADO.handle(), 1);
+            return std::make_unique<RefusedCommits>(m_dm->ADO);
         m_dm->ADO.execute("PRAGMA foreign_keys=ON");
         m_dm->ADO.execute("CREATE TABLE parent(id INTEGER PRIMARY KEY)");
         m_dm->ADO.execute("CREATE TABLE child(pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
@@ -629,7 +635,7 @@ void ResidentRegisterTest::refusedCommitOfADeletionListsTheSameRowsAgain()
 {
     child<QLineEdit>("Edit3")->setText("张");
     QVERIFY(m_dm->cdsClient_into.locate("xm", "李四"));
-    RefusedCommits refused(m_dm->ADO.handle(), 1);
+    RefusedCommits refused(m_dm->ADO);
     m_messages->answerNext(MsgAnswer::Yes);
     click("BitBtn26");
     QCOMPARE(m_messages->shown().size(), 2);
