@@ -90,7 +90,7 @@ std::pair<double, double> interleavedMedians(int runs, const std::function<void(
     return {medianOf(a), medianOf(b)};
 }
 
-void compareBrowse(Connection& connection, const QString& name, const QString& jet,
+bool compareBrowse(Connection& connection, const QString& name, const QString& jet,
                    const std::function<qint64(int* rows)>& plain)
 {
     int plainRows = 0;
@@ -111,13 +111,15 @@ void compareBrowse(Connection& connection, const QString& name, const QString& j
         },
         [&] { sink += plain(&plainRows); });
     const double ratio = dataset / plainMs;
+    const bool ok = ratio <= 3.0 && datasetRows == plainRows && plainRows > 0;
     printFigure(name + QStringLiteral(" vs the plain range query on the indexed column (medians)"), ratio, "x",
                 QString("<= 3.0; %1 ms vs %2 ms, %3 rows vs %4")
                     .arg(dataset, 0, 'f', 2)
                     .arg(plainMs, 0, 'f', 2)
                     .arg(datasetRows)
                     .arg(plainRows),
-                ratio <= 3.0 && datasetRows == plainRows && plainRows > 0);
+                ok);
     if (sink == 42)
         std::puts("");
+    return ok;
 }

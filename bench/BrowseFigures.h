@@ -28,6 +28,6 @@ std::pair<double, double> interleavedMedians(int runs, const std::function<void(
 
 // The browse statement opened as the window opens it and every value read, against a plain
 // query returning the same rows (`plain` runs it, reads every value and sets the row count);
-// prints the ratio of the medians against the target 3.
-void compareBrowse(Connection& connection, const QString& name, const QString& jet,
+// prints the ratio of the medians against the target 3; false when it misses it.
+bool compareBrowse(Connection& connection, const QString& name, const QString& jet,
                    const std::function<qint64(int* rows)>& plain);

@@ -66,7 +66,7 @@ QStringList handWrittenAggregates(const QDate& asOf, SqlDialect dialect)
     const bool server = dialect == SqlDialect::Postgres;
     const QString end = day(asOf.addDays(1));
     const QDate first(asOf.year(), asOf.month(), 1);
-    const QString current = server ? "istrue" : "istrue<>0";
+    const QString current = QStringLiteral("istrue<>0");
     const QString stay = server ? "avg(extract(epoch FROM tfrq-rzrq)/86400)" : "avg(julianday(tfrq)-julianday(rzrq))";
     return {
         "SELECT count(*), count(CASE WHEN expand10<>0 THEN 1 END) FROM baseinfo WHERE flag=4",

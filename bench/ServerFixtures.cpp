@@ -30,9 +30,10 @@ void fillBrowseRows(const ServerBenchDatabase& database)
                        " FROM generate_series(1, %3) i")
             .arg(since(start, "i % 3653"), since(start, "i % 3653", "i % 86400"))
             .arg(kBrowseRows),
-        QStringLiteral("INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, xl, hj, rzrq, yj, zj)"
-                       " SELECT i, i % 10 = 0, 'A' || (i % 5000), '住户' || i, 'G' || i, '第一车间', 3, '男', '大专',"
-                       " '北京市东城区', %1, 200.0, 350.5 FROM generate_series(1, %2) i")
+        QStringLiteral(
+            "INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, xl, hj, rzrq, yj, zj)"
+            " SELECT i, (i % 10 = 0)::int, 'A' || (i % 5000), '住户' || i, 'G' || i, '第一车间', 3, '男', '大专',"
+            " '北京市东城区', %1, 200.0, 350.5 FROM generate_series(1, %2) i")
             .arg(since(start, "i % 3653", "i % 86400"))
             .arg(kBrowseRows),
     });
@@ -45,7 +46,7 @@ void fillResidentRows(const ServerBenchDatabase& database, int rows)
             "INSERT INTO baseinfo(id, flag, code, name) VALUES (2, 3, 'D1', '第一车间'), (3, 3, 'D2', '后勤部')"),
         QStringLiteral(
             "INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, zw, sfzh, lxdh, yhzh, rzrq,"
-            " mzrq, yjqk, fyqk, yj, zj, zdy1, zdy2, zdy3, zdy4, wx, fk, wyls_gtf) SELECT i, true, 'A' || i,"
+            " mzrq, yjqk, fyqk, yj, zj, zdy1, zdy2, zdy3, zdy4, wx, fk, wyls_gtf) SELECT i, 1, 'A' || i,"
             " substr('张王李赵钱', 1 + i % 5, 1) || '住户' || i, 'G' || i, '第一车间', 2 + i % 2, '男', '北京市东城区',"
             " '大专', '工人', '110101199003071233', '13800000000', '6222000011112222', '2026-01-05 08:30:00',"
             " '2026-01-05 08:30:00', '交', '应交', 200.0, 350.5, 10, 20, 30, 40, 0, 0, 0"
@@ -73,7 +74,7 @@ void fillOverviewRows(const ServerBenchDatabase& database)
             .arg(kOverviewBeds),
         QStringLiteral(
             "INSERT INTO client_into(id, istrue, fwcode, xm, dw, bm_id, rzrq, yjqk, yj, zj, zdy1, zdy2)"
-            " SELECT i, i % 10 = 0, CASE WHEN i % 5000 = 0 THEN 'X' || i WHEN i % 10 = 0 THEN 'B' || (i / 10)"
+            " SELECT i, (i % 10 = 0)::int, CASE WHEN i % 5000 = 0 THEN 'X' || i WHEN i % 10 = 0 THEN 'B' || (i / 10)"
             " ELSE 'B' || (i % 100000 + 1) END, '住户' || i, '单位' || (i % 60), 1001 + i % 200, %1,"
             " CASE i % 7 WHEN 0 THEN '无' WHEN 1 THEN '退' ELSE '交' END, 500, 300, 10, 20"
             " FROM generate_series(1, %2) i")

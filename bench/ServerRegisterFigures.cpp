@@ -19,9 +19,9 @@ constexpr int kSaves = 21;
 constexpr int kRoundTripTarget = 3;
 
 struct Saving {
-    double ms = 0;           // median of the saves
-    double roundTrips = 0;   // median of the saves
-    QList<QByteArray> first; // what the first save sent, one entry an exchange
+    double ms = 0;            // median of the saves
+    double roundTrips = 0;    // median of the saves
+    QList<QByteArray> logged; // what the second save sent (the first also prepares), an entry an exchange
     bool saved = true;
 };
 
@@ -43,8 +43,8 @@ Saving saveCheckIns(const QString& folder, const QString& server)
     for (int round = 0; round < kSaves; ++round) {
         enterCheckIn(window, QStringLiteral("NEW1"));
         const qint64 before = engine ? engine->roundTrips() : 0;
-        if (engine && round == 0)
-            engine->setRoundTripLog(&saving.first);
+        if (engine && round == 1)
+            engine->setRoundTripLog(&saving.logged);
         ms.push_back(timedMs([&] { window.BitBtn2Click(); }));
         if (engine) {
             engine->setRoundTripLog(nullptr);
@@ -90,8 +90,8 @@ void runServerRegisterFigures()
     printFigure("a check-in saved with its bed mark on a file (median of " + QString::number(kSaves) + ")", local.ms,
                 "ms", "reported beside the server's", local.saved);
     if (remote.roundTrips > kRoundTripTarget) {
-        std::printf("  the first save's exchanges with the server:\n");
-        for (const QByteArray& sent : remote.first)
+        std::printf("  the exchanges of the second save (the first also prepares its statements):\n");
+        for (const QByteArray& sent : remote.logged)
             std::printf("  - %s\n", sent.left(400).constData());
     }
 }

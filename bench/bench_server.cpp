@@ -9,6 +9,7 @@
 #include "controls/DataGrid.h"
 #include "data/Connection.h"
 #include "data/DataModule.h"
+#include "data/JetSql.h"
 #include "data/PostgresEngine.h"
 #include "queries/TfrmQry_rz.h"
 
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QTableView>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -45,7 +47,12 @@ Scrolling scrollCheckIns(const QString& folder, const QString& server)
     Scrolling scrolling;
     scrolling.ms = timedMs([&] {
         int top = 0;
-        while (top < kScrolledRows && top < view->model()->rowCount()) {
+        while (top < kScrolledRows) {
+            if (top >= view->model()->rowCount()) {
+                if (!view->model()->canFetchMore({}))
+                    break;
+                view->model()->fetchMore({});
+            }
             view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
             view->viewport()->repaint();
             const int bottom = view->rowAt(view->viewport()->height() - 1);
@@ -55,6 +62,26 @@ Scrolling scrollCheckIns(const QString& folder, const QString& server)
     });
     scrolling.roundTrips = engine ? engine->roundTrips() - before : 0;
     return scrolling;
+}
+
+// Why the server's side of a browse figure is slow: the statements the data layer sends for it
+// (the keys of the rows, then pages of rows by key) with the server's plan and timings.
+void explainOnServer(Connection& connection, const ServerBenchDatabase& server, const QString& jet)
+{
+    const JetStatement statement = connection.translate(jet);
+    const QStringList statements = {
+        "SELECT row_key FROM tf1 WHERE " + statement.where,
+        "SELECT row_key, xmin, " + server.columnsOf(statement.table) + " FROM " + statement.table +
+            " WHERE row_key IN (SELECT row_key FROM " + statement.table + " WHERE " + statement.where +
+            " ORDER BY row_key LIMIT 256)",
+    };
+    for (const QString& sql : statements) {
+        std::printf("  EXPLAIN ANALYZE %s\n", qPrintable(sql));
+        PGresult* plan = PQexec(server.plain(), ("EXPLAIN (ANALYZE, BUFFERS) " + sql).toUtf8().constData());
+        for (int row = 0; row < PQntuples(plan); ++row)
+            std::printf("    %s\n", PQgetvalue(plan, row, 0));
+        PQclear(plan);
+    }
 }
 
 void browseFigures()
@@ -77,15 +104,16 @@ void browseFigures()
         return [&onFile, sql](int* rows) { return plainFileRead(onFile.handle(), sql, rows); };
     };
     const QString checkOut = QStringLiteral("check-out browse month query over 1000000 rows");
-    compareBrowse(onServer, checkOut + placed(true), checkOutMonthStatement(),
-                  serverPlain("SELECT " + server.columnsOf("tf1") +
-                              " FROM tf1 WHERE tfrq >= '2024-03-01' AND tfrq < '2024-04-01'"));
+    if (!compareBrowse(onServer, checkOut + placed(true), checkOutMonthStatement(),
+                       serverPlain("SELECT " + server.columnsOf("tf1") +
+                                   " FROM tf1 WHERE tfrq >= '2024-03-01' AND tfrq < '2024-04-01'")))
+        explainOnServer(onServer, server, checkOutMonthStatement());
     compareBrowse(onFile, checkOut + placed(false), checkOutMonthStatement(),
                   filePlain("SELECT * FROM tf1 WHERE tfrq >= '2024-03-01' AND tfrq < '2024-04-01'"));
     const QString checkIn = QStringLiteral("check-in browse date range over 1000000 rows");
     compareBrowse(onServer, checkIn + placed(true), checkInRangeStatement(),
                   serverPlain("SELECT " + server.columnsOf("client_into") +
-                              " FROM client_into WHERE istrue AND rzrq >= '2024-03-01' AND rzrq < '2024-03-16'"));
+                              " FROM client_into WHERE istrue <> 0 AND rzrq >= '2024-03-01' AND rzrq < '2024-03-16'"));
     compareBrowse(
         onFile, checkIn + placed(false), checkInRangeStatement(),
         filePlain("SELECT * FROM client_into WHERE istrue = 1 AND rzrq >= '2024-03-01' AND rzrq < '2024-03-16'"));

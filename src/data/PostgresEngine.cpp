@@ -156,6 +156,14 @@ QString PostgresEngine::description() const
         .arg(host, QString::fromUtf8(PQport(m_connection)), QString::fromUtf8(PQdb(m_connection)));
 }
 
+QByteArray PostgresEngine::keptText(const QByteArray& name) const
+{
+    for (const KeptPlan& plan : m_kept)
+        if (plan.name == name)
+            return plan.text;
+    return name;
+}
+
 void PostgresEngine::countRoundTrip(const QByteArray& sent) const
 {
     ++m_roundTrips;
@@ -218,7 +226,7 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
         QByteArrayList texts;
         for (const PostgresCommand& command : commands)
             texts << (command.kind == PostgresCommand::Kind::Describe      ? "DESCRIBE " + command.name
-                      : command.kind == PostgresCommand::Kind::RunPrepared ? "EXECUTE " + command.name
+                      : command.kind == PostgresCommand::Kind::RunPrepared ? "EXECUTE " + keptText(command.name)
                                                                            : command.text);
         countRoundTrip(texts.join(" | "));
     } else {

@@ -110,6 +110,8 @@ private:
 
     // Counts one exchange and logs what it sent.
     void countRoundTrip(const QByteArray& sent) const;
+    // A kept statement's text by its name on the server, for the log.
+    QByteArray keptText(const QByteArray& name) const;
 
     pg_conn* m_connection = nullptr;
     mutable qint64 m_roundTrips = 0;
