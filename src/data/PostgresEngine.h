@@ -84,7 +84,7 @@ public:
     // Exchanges with the server since the engine opened: its connection and session set-up,
     // each roundTrip() and execute(), and each undo of a failed guarded statement. What the
     // bench counts a window's work by. While a log is set, each exchange appends the texts it
-    // sent (a prepared statement's run by its name), in order.
+    // sent (a kept statement's run by its text), in order.
     qint64 roundTrips() const { return m_roundTrips; }
     void setRoundTripLog(QList<QByteArray>* log) { m_roundTripLog = log; }
 
