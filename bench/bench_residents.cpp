@@ -2,6 +2,7 @@
 
 #include "BareWrites.h"
 #include "BenchReport.h"
+#include "ResidentsFigures.h"
 #include "controls/AppFont.h"
 #include "controls/DBEdit.h"
 #include "data/DataModule.h"
@@ -26,74 +27,10 @@ constexpr int kRows = 100000;
 constexpr int kRuns = 11;
 constexpr int kSaveRounds = 201;
 
-// A database folder with `rows` current residents and as many beds (every fifth resident a 张).
-QString makeDatabase(const QString& name, int rows)
-{
-    const QString folder = benchFolder() + name + "/";
-    sqlite3* db = newBenchDatabase(folder);
-    execOrDie(db, "INSERT INTO baseinfo(id, flag, code, name) VALUES (2, 3, 'D1', '第一车间'), (3, 3, 'D2', '后勤部')");
-    const QByteArray fill =
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 WHERE %1 > 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-            " INSERT INTO client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, zw, sfzh, lxdh, yhzh, rzrq,"
-            " mzrq, yjqk, fyqk, yj, zj, zdy1, zdy2, zdy3, zdy4, wx, fk, wyls_gtf) SELECT i, 1, 'A' || i,"
-            " substr('张王李赵钱', 1 + i % 5, 1) || '住户' || i, 'G' || i, '第一车间', 2 + i % 2, '男', '北京市东城区',"
-            " '大专', '工人', '110101199003071233', '13800000000', '6222000011112222', '2026-01-05 08:30:00',"
-            " '2026-01-05 08:30:00', '交', '应交', 200.0, 350.5, 10, 20, 30, 40, 0, 0, 0 FROM n")
-            .arg(rows)
-            .toUtf8();
-    execOrDie(db, fill.constData());
-    const QByteArray beds =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 WHERE %1 > 0 UNION ALL SELECT i + 1 FROM n "
-                       "WHERE i < %1) INSERT INTO baseinfo(id, flag, code, name, expand10) SELECT "
-                       "10 + i, 4, 'A' || i, '', 1 FROM n")
-            .arg(rows)
-            .toUtf8();
-    execOrDie(db, beds.constData());
-    const QByteArray last =
-        QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('client_into', %1), ('baseinfo', %2)")
-            .arg(rows)
-            .arg(rows + 10)
-            .toUtf8();
-    execOrDie(db, last.constData());
-    execOrDie(db, "INSERT INTO baseinfo(id, flag, code, name, expand10) VALUES (5, 4, 'NEW1', '', 0)");
-    execOrDie(db, "COMMIT");
-    sqlite3_close(db);
-    return folder;
-}
-
-// Answers every question with its negative button and shows nothing.
-class QuietMessages : public MessageService {
-public:
-    MsgAnswer show(const QString&, const QString&, MsgButtons, MsgIcon) override { return MsgAnswer::No; }
-};
-
 // Lets the event loop lay the window out and paint what is due, as it does on screen.
 void settle()
 {
     QApplication::processEvents();
-}
-
-// Milliseconds to build the register, show it and paint its first screen (its first-show
-// steps open the list), the best of kRuns.
-double registerShownMs(const QString& folder, const std::function<void()>& between = {})
-{
-    TDM module(folder, folder);
-    module.ConnectDatabase(QString());
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        module.cdsClient_into.close();
-        if (between)
-            between();
-        QElapsedTimer timer;
-        timer.start();
-        TfrmRz window;
-        window.setFont(programFont());
-        window.show();
-        settle();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 double plainLikeMs(const QString& path, const QString& name)
@@ -124,27 +61,12 @@ void runResidentsBench()
 {
     QuietMessages quiet;
     setMessageService(&quiet);
-    const QString full = makeDatabase("residents", kRows);
-    const QString empty = makeDatabase("residents-empty", 0);
+    const QString full = makeResidentsDatabase("residents", kRows);
+    const QString empty = makeResidentsDatabase("residents-empty", 0);
 
     // Opening: the window over the full list, against opening its dataset alone plus the same
     // window shown over an empty list (its fixed layout and paint).
-    const double shown = registerShownMs(full);
-    const double fixed = registerShownMs(empty);
-    double openAlone = 0;
-    {
-        TDM module(full, full);
-        module.ConnectDatabase(QString());
-        openAlone = bestOfMs(kRuns, [&] {
-            TclassAllClass::get<TclassDataType>().OpenQuery(ResidentStatements::allCurrent(), module.cdsClient_into);
-        });
-    }
-    const double openRatio = shown / (openAlone + fixed);
-    printFigure(
-        "register over 100000 residents shown and painted vs its dataset opened plus the empty register", openRatio,
-        "x",
-        QString("<= 1.5; %1 ms vs %2 + %3 ms").arg(shown, 0, 'f', 1).arg(openAlone, 0, 'f', 1).arg(fixed, 0, 'f', 1),
-        openRatio <= 1.5);
+    printRegisterOpening(measureRegisterOpening(full, empty), QString());
 
     TDM module(full, full);
     module.ConnectDatabase(QString());
@@ -172,7 +94,7 @@ void runResidentsBench()
     // Entering the check-in (入住 and typing) is not timed; its identifier's commit is made on
     // the copy too, untimed, so that both logs grow alike.
     window.BitBtn3Click();
-    BareWrites bare(makeDatabase("residents-bare", kRows) + "ss.mdb");
+    BareWrites bare(makeResidentsDatabase("residents-bare", kRows) + "ss.mdb");
     const std::string insertCheckIn = insertOfEveryColumn(module.ADO.handle(), "client_into");
     WalPages saveLog({module.ADO.handle()});
     WalPages bareLog({bare.handle()});
@@ -182,9 +104,7 @@ void runResidentsBench()
     const TurnMedians save = medianInTurns(
         kSaveRounds,
         [&] {
-            window.BitBtn1Click();
-            window.findChild<DBEdit*>("RzDBEdit18")->setText(QStringLiteral("NEW1"));
-            window.findChild<DBEdit*>("RzDBEdit3")->setText(QStringLiteral("新住户"));
+            enterCheckIn(window, QStringLiteral("NEW1"));
             saveLog.take(); // the identifier's own commit belongs to 入住
             const double ms = timedMs([&] { window.BitBtn2Click(); });
             const std::vector<double> pages = saveLog.take();

@@ -13,6 +13,7 @@
 #include "bench_overview.h"
 #include "bench_papers.h"
 #include "bench_residents.h"
+#include "bench_server.h"
 #include "bench_startup.h"
 
 #include "support/ProcessSetup.h"
@@ -48,6 +49,8 @@ int main(int argc, char* argv[])
         runBrowseBench();
     if (wanted("overview"))
         runOverviewBench();
+    if (wanted("server"))
+        runServerBench();
     if (wanted("papers"))
         runPapersBench();
     if (wanted("startup"))

@@ -985,6 +985,16 @@ private:
             const QString no = negated ? QStringLiteral("NOT ") : QString();
             if (accept(u"like")) {
                 QList<Expr> args{e, concatenation()};
+                // A pattern of '%' alone matches every text: on the server it is asked as such
+                // rather than by a regular expression on each row (a null stays null, as like's).
+                static const QRegularExpression everything(QStringLiteral("^'%+'$"));
+                if (m_server && everything.match(args[1].sql).hasMatch()) {
+                    const Expr any =
+                        made(QStringLiteral("CASE WHEN ") + e.sql + QStringLiteral(" IS NOT NULL THEN true END"), {e},
+                             cost::call);
+                    e = typed(made(u'(' + no + any.sql + u')', {any}, cost::sign), ValueType::Truth);
+                    continue;
+                }
                 if (m_server)
                     for (Expr& arg : args)
                         arg.sql = asText(arg);

@@ -74,16 +74,17 @@ void completeConnection(PGconn* connection, const QDeadlineTimer& deadline)
 }
 
 // After a guarded statement failed inside a transaction: the statement alone is undone, and
-// the transaction goes on with the earlier writes.
-void undoGuardedStatement(PGconn* c)
+// the transaction goes on with the earlier writes. True when the undo was sent.
+bool undoGuardedStatement(PGconn* c)
 {
     if (PQtransactionStatus(c) != PQTRANS_INERROR)
-        return;
+        return false;
     const PostgresResult undone(PQexec(c, QByteArray("ROLLBACK TO SAVEPOINT ")
                                               .append(guardName)
                                               .append("; RELEASE SAVEPOINT ")
                                               .append(guardName)
                                               .constData()));
+    return true;
 }
 
 // A commit of a transaction the server had given up on ends it as a rollback: told, not passed
@@ -140,6 +141,7 @@ PostgresEngine::PostgresEngine(const QString& uri)
         throw DatabaseError(QStringLiteral("无法设置与数据库服务器的会话：%1").arg(reason));
     }
     m_connection = connection;
+    m_roundTrips = 2; // the connection's start-up and the session's settings
 }
 
 PostgresEngine::~PostgresEngine()
@@ -152,6 +154,21 @@ QString PostgresEngine::description() const
     const QString host = QString::fromUtf8(PQhost(m_connection));
     return QStringLiteral("数据库服务器 %1:%2 上的数据库 %3")
         .arg(host, QString::fromUtf8(PQport(m_connection)), QString::fromUtf8(PQdb(m_connection)));
+}
+
+QByteArray PostgresEngine::keptText(const QByteArray& name) const
+{
+    for (const KeptPlan& plan : m_kept)
+        if (plan.name == name)
+            return plan.text;
+    return name;
+}
+
+void PostgresEngine::countRoundTrip(const QByteArray& sent) const
+{
+    ++m_roundTrips;
+    if (m_roundTripLog)
+        m_roundTripLog->append(sent);
 }
 
 void PostgresEngine::fail(const pg_result* result, const QString& shown) const
@@ -205,6 +222,16 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
         sent = sendPlain(QByteArray("RELEASE SAVEPOINT ") + guardName);
     if (sent)
         sent = PQpipelineSync(c) == 1;
+    if (m_roundTripLog) {
+        QByteArrayList texts;
+        for (const PostgresCommand& command : commands)
+            texts << (command.kind == PostgresCommand::Kind::Describe      ? "DESCRIBE " + command.name
+                      : command.kind == PostgresCommand::Kind::RunPrepared ? "EXECUTE " + keptText(command.name)
+                                                                           : command.text);
+        countRoundTrip(texts.join(" | "));
+    } else {
+        countRoundTrip({});
+    }
 
     // Each command's results end with a null; the sync's result ends the round trip.
     const std::size_t expected = commands.size() + (guarded ? 2 : 0);
@@ -239,8 +266,8 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
     PQexitPipelineMode(c);
 
     if (failure || !sent || results.size() < expected || PQstatus(c) != CONNECTION_OK) {
-        if (guarded)
-            undoGuardedStatement(c);
+        if (guarded && undoGuardedStatement(c))
+            countRoundTrip("ROLLBACK TO SAVEPOINT");
         fail(failure.get(), shown);
     }
     if (guarded) {
@@ -286,6 +313,7 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
         guarded ? QByteArray("SAVEPOINT ") + guardName + ";\n" + script + "\n;RELEASE SAVEPOINT " + guardName : script;
     if (PQsendQuery(c, sent.constData()) != 1)
         fail(nullptr, shown);
+    countRoundTrip(script);
     std::vector<PostgresResult> results;
     PostgresResult failure;
     while (PGresult* result = PQgetResult(c)) {
@@ -300,8 +328,8 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
         }
     }
     if (failure || PQstatus(c) != CONNECTION_OK) {
-        if (guarded)
-            undoGuardedStatement(c);
+        if (guarded && undoGuardedStatement(c))
+            countRoundTrip("ROLLBACK TO SAVEPOINT");
         fail(failure.get(), named);
     }
     if (guarded)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,6 +81,13 @@ public:
     // and kinds), the catalog looked up once for each table and type.
     PostgresColumns columnsOfResult(const pg_result* description);
 
+    // Exchanges with the server since the engine opened: its connection and session set-up,
+    // each roundTrip() and execute(), and each undo of a failed guarded statement. What the
+    // bench counts a window's work by. While a log is set, each exchange appends the texts it
+    // sent (a kept statement's run by its text), in order.
+    qint64 roundTrips() const { return m_roundTrips; }
+    void setRoundTripLog(QList<QByteArray>* log) { m_roundTripLog = log; }
+
 private:
     [[noreturn]] void fail(const pg_result* result, const QString& shown) const;
     // The rows of a catalog question with text parameters, each row's columns as text.
@@ -100,7 +108,14 @@ private:
         QString declaredType;
     };
 
+    // Counts one exchange and logs what it sent.
+    void countRoundTrip(const QByteArray& sent) const;
+    // A kept statement's text by its name on the server, for the log.
+    QByteArray keptText(const QByteArray& name) const;
+
     pg_conn* m_connection = nullptr;
+    mutable qint64 m_roundTrips = 0;
+    QList<QByteArray>* m_roundTripLog = nullptr;
     QHash<QString, KeptPlan> m_kept; // by the statement as the data layer wrote it
     int m_keptCount = 0;
     QHash<quint64, Origin> m_origins; // by table oid << 16 | column number

@@ -576,6 +576,10 @@ private slots:
         row("'b' not in ('A', 'B')", "0", "integer");
         row("'b' between 'A' and 'C'", "1", "integer");
         row("'Hello' like 'h%'", "1", "integer");
+        row("'' like '%%'", "1", "integer");
+        row("null like '%'", "NULL", "null");
+        row("not (null like '%')", "NULL", "null");
+        row("'a' not like '%'", "0", "integer");
         row("'Ärger' like 'äR_er'", "1", "integer");
         row("'ΩMEGA' like 'ωm%'", "1", "integer");
         row("'张三丰' like '%三%'", "1", "integer");

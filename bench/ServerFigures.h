@@ -1,0 +1,18 @@
+#pragma once
+
+// The server group's sections (bench_server.cpp runs them).
+
+#include <QString>
+
+// The browse month and date-range queries, and a grid scrolled through 10,000 rows.
+void runServerBrowseFigures();
+// The register's first screen and one check-in saved, its exchanges with the server counted.
+void runServerRegisterFigures();
+// The overview's figures against hand-written aggregates.
+void runServerOverviewFigures();
+
+// " on the server" or " on a file", ending a figure's name.
+inline QString placed(bool server)
+{
+    return server ? QStringLiteral(" on the server") : QStringLiteral(" on a file");
+}
