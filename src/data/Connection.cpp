@@ -201,6 +201,20 @@ QVariantList Connection::firstRow(const QString& sqliteSql, const QVariantList& 
     return row;
 }
 
+void Connection::runWithNext(const QString& sqliteSql, const QVariantList& values)
+{
+    EngineStatement& statement = keptStatement(sqliteSql);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values[i]);
+    try {
+        statement.stepWithNext();
+    } catch (const DatabaseError&) {
+        statement.reset();
+        throw;
+    }
+    statement.reset();
+}
+
 bool Connection::hasRow(const QString& sqliteSql, const QVariantList& values)
 {
     return stepOnce(sqliteSql, values);
@@ -213,18 +227,18 @@ bool Connection::inTransaction() const
 
 void Connection::begin()
 {
-    run(QStringLiteral("BEGIN"));
+    engine().begin();
 }
 
 void Connection::commit()
 {
-    run(QStringLiteral("COMMIT"));
+    engine().commit();
 }
 
 void Connection::rollback()
 {
     if (inTransaction())
-        run(QStringLiteral("ROLLBACK"));
+        engine().rollback();
 }
 
 JetStatement Connection::translate(const QString& jetSql)
@@ -273,7 +287,7 @@ const QList<ColumnInfo>& Connection::columnsOf(const QString& table)
             for (const TableColumn& own : declared)
                 if (own.name.compare(column.name, Qt::CaseInsensitive) == 0)
                     type = own.declaredType;
-            columns.append({column.name, fieldTypeOfDeclared(type)});
+            columns.append({column.name, fieldTypeOfDeclared(type), column.defaultValue});
         }
     }
     return *m_columns.insert(key, columns);

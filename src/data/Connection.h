@@ -19,6 +19,7 @@ enum class FieldType { Text, Memo, Integer, Float, Boolean, DateTime };
 struct ColumnInfo {
     QString name;
     FieldType type = FieldType::Text;
+    QString defaultValue; // as SQL text, empty for none
 };
 
 // The one connection to the database. The connection string is the one the program composes
@@ -74,6 +75,10 @@ public:
     // (invalid when there is none), firstRow() every column of it (empty when there is none); a
     // failure is a DatabaseError showing the statement.
     int run(const QString& sqliteSql, const QVariantList& values = {});
+    // run() for a write inside a transaction whose count of changed rows nobody needs: a
+    // server is sent it with the connection's next statement (EngineStatement::stepWithNext),
+    // which then throws its failure.
+    void runWithNext(const QString& sqliteSql, const QVariantList& values = {});
     bool hasRow(const QString& sqliteSql, const QVariantList& values = {});
     QVariant firstValue(const QString& sqliteSql, const QVariantList& values = {});
     QVariantList firstRow(const QString& sqliteSql, const QVariantList& values = {});
@@ -86,8 +91,8 @@ public:
     // the engine where the translation needs them); throws DatabaseError as translateJet does.
     JetStatement translate(const QString& jetSql);
 
-    // The columns of a table with their kinds (cached per connection); empty when the table
-    // does not exist.
+    // The columns of a table with their kinds and defaults (cached per connection); empty when
+    // the table does not exist.
     const QList<ColumnInfo>& columnsOf(const QString& table);
     static FieldType fieldTypeOfDeclared(const QString& declaredType);
 

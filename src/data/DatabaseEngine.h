@@ -40,6 +40,11 @@ public:
     // after the last row (at once for a statement without rows). A failure throws and leaves
     // the statement reset.
     virtual bool step() = 0;
+    // Runs a write whose result nobody reads. Inside a transaction an engine that pays a round
+    // trip for each statement may hold it back and send it with the next one (at the latest
+    // the commit); a failure is then thrown by that statement, which does not run. The
+    // statement may be reset and bound again at once.
+    virtual void stepWithNext() { step(); }
     // Ready to run again with every parameter null.
     virtual void reset() = 0;
     // The rows the last run inserted, changed or deleted.
@@ -81,12 +86,14 @@ public:
 
     // Whether a transaction is open (one the engine gave up on after a failure is not).
     virtual bool inTransaction() const = 0;
+    // The outermost transaction. An engine may send the BEGIN with the transaction's first
+    // statement, and a transaction that wrote nothing ends without asking the database.
+    virtual void begin() { execute(QStringLiteral("BEGIN")); }
+    virtual void commit() { execute(QStringLiteral("COMMIT")); }
+    virtual void rollback() { execute(QStringLiteral("ROLLBACK")); }
     // Inside a transaction: other connections' writes to the table wait until it ends, so that
     // what this one reads of the table stays true until it writes (identifiers handed out once).
     virtual void lockForWriting(const QString& table) = 0;
-    // The key of the row the last insert on this connection added (the rowid, or the hidden
-    // key column on the server).
-    virtual qint64 lastInsertKey() const = 0;
     // The name of the column that keeps a row's identity while the program holds it.
     virtual QString rowKeyColumn() const = 0;
     // A column that changes whenever anything changes a row (the server's transaction stamp),

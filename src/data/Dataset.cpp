@@ -357,13 +357,13 @@ void Dataset::readDefaults()
 {
     // A new record shows the column defaults the table will give it; they are not written
     // unless assigned, so the database applies its own.
-    QList<TableColumn> tableColumns;
+    QList<ColumnInfo> tableColumns;
     try {
-        tableColumns = m_connection.engine().columnsOf(m_rows->table());
+        tableColumns = m_connection.columnsOf(m_rows->table());
     } catch (const DatabaseError&) {
         return; // the record starts empty; the database still applies its defaults
     }
-    for (const TableColumn& tableColumn : std::as_const(tableColumns)) {
+    for (const ColumnInfo& tableColumn : std::as_const(tableColumns)) {
         if (tableColumn.defaultValue.isEmpty())
             continue;
         const QString& column = tableColumn.name;
@@ -429,7 +429,7 @@ void Dataset::post()
         for (int i = 0; i < columns.size(); ++i)
             if (written[i])
                 names << columns[i].tableColumn;
-        m_lastWrite = {m_state, m_rows->table(), names, writeStatement(written)};
+        m_lastWrite = {m_state, m_rows->table(), m_rows->returnedColumns(), names, writeStatement(written)};
     }
     const QString& sql = m_lastWrite.sql;
 
@@ -439,7 +439,9 @@ void Dataset::post()
         EngineStatement& statement = m_connection.keptStatement(sql);
         for (int i = 0; i < values.size(); ++i)
             statement.bind(i + 1, values[i]);
-        m_rows->append(runWrite(statement, sql));
+        runWrite(statement, sql);
+        m_rows->append(statement);
+        statement.reset();
     }
     forgetPosted();
     if (m_current >= 0 && m_current < m_rows->count())
@@ -456,12 +458,10 @@ void Dataset::post()
 
 // The same columns are written again and again (each check-in, each entry of a window): the
 // statement is kept with the connection.
-qint64 Dataset::runWrite(EngineStatement& statement, const QString& sql)
+void Dataset::runWrite(EngineStatement& statement, const QString& sql)
 {
     try {
-        const qint64 key = statement.step() ? statement.integer(0) : 0;
-        statement.reset();
-        return key;
+        statement.step();
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("保存记录失败：%1").arg(error.reason()), sql);
     }
@@ -488,7 +488,9 @@ void Dataset::writeEdited(const QString& sql, const QVariantList& values, const 
         if (versioned)
             statement.bind(values.size() + 2, version);
         runWrite(statement, sql);
-        if (!versioned || statement.changes() > 0)
+        const qint64 changed = statement.changes();
+        statement.reset();
+        if (!versioned || changed > 0)
             break;
         // The row's version differs: another write came since the record started. What it
         // changed decides; the columns this record writes must be as they were.
@@ -532,7 +534,8 @@ void Dataset::refuseChangedRow(const QVariantList& now, const QList<int>& change
 
 bool Dataset::lastWriteServes(const QList<bool>& written) const
 {
-    if (m_lastWrite.state != m_state || m_lastWrite.table != m_rows->table())
+    if (m_lastWrite.state != m_state || m_lastWrite.table != m_rows->table() ||
+        m_lastWrite.returned != m_rows->returnedColumns())
         return false;
     const QList<DatasetColumn>& columns = m_rows->columns();
     qsizetype next = 0;
@@ -558,8 +561,11 @@ QString Dataset::writeStatement(const QList<bool>& written) const
     for (int i = 1; i <= names.size() + 1; ++i)
         parameters << u'?' + QString::number(i);
     if (m_state == DatasetState::Insert) {
-        // The new row's key comes back with the insert: no second question to the server.
-        const QString returning = QStringLiteral(" RETURNING ") + m_connection.rowKey();
+        // The new row comes back with the insert, as the set reads it: no second question to
+        // the server.
+        const QString returned = m_rows->returnedColumns();
+        const QString returning =
+            QStringLiteral(" RETURNING ") + (returned.isEmpty() ? m_connection.rowKey() : returned);
         if (names.isEmpty())
             return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table) + returning;
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -144,8 +144,9 @@ private:
     void showRowsAgain(qint64 currentKey, int otherwise);
     // The INSERT or UPDATE of the record being posted, writing the columns marked.
     QString writeStatement(const QList<bool>& written) const;
-    // Runs the bound INSERT or UPDATE; an insert's new row key (RETURNING), else 0.
-    qint64 runWrite(EngineStatement& statement, const QString& sql);
+    // Runs the bound INSERT or UPDATE, its failure told as a record not saved; an insert's
+    // returned row is then current on the statement.
+    void runWrite(EngineStatement& statement, const QString& sql);
     // The UPDATE of the record being edited, refused when another operator changed one of the
     // columns it writes (or deleted the row) since the record started from the row; another
     // operator's change of other columns stays as it is.
@@ -187,6 +188,7 @@ private:
     struct LastWrite {
         DatasetState state = DatasetState::Inactive;
         QString table;
+        QString returned; // what an insert returns (RowStore::returnedColumns)
         QStringList columns;
         QString sql;
     } m_lastWrite;

@@ -48,7 +48,7 @@ public:
     }
     qint64 rowid(int) const override { return -1; }
     void refresh(int) override {}
-    void append(qint64) override {}
+    void append(const EngineStatement&) override {}
     // Read whole and never written back: nothing to compare a write with.
     QVariantList readFromDatabase(int, QVariant*) override { return {}; }
     void remove(int row) override { m_rows.erase(m_rows.begin() + row); }

@@ -87,6 +87,16 @@ bool undoGuardedStatement(PGconn* c)
     return true;
 }
 
+// Checked before anything is sent: the server keeps no null character in a text.
+void refuseNullCharacters(const PostgresValues* values, const QString& shown)
+{
+    if (!values)
+        return;
+    for (const std::optional<QByteArray>& value : *values)
+        if (value && value->contains('\0'))
+            throw DatabaseError(QStringLiteral("%1\r\n数据中有空字符（\\0），数据库服务器不能保存").arg(shown), shown);
+}
+
 // A commit of a transaction the server had given up on ends it as a rollback: told, not passed
 // as saved.
 void refuseRolledBackCommit(const QByteArray& keyword, const pg_result* last, const QString& shown)
@@ -177,32 +187,60 @@ void PostgresEngine::fail(const pg_result* result, const QString& shown) const
 }
 
 std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<PostgresCommand>& commands,
-                                                      const QString& shown, const QByteArray& keyword) const
+                                                      const QString& shown, const QByteArray& keyword)
 {
     PGconn* c = m_connection;
-    // Pointers to the values, checked first: the server keeps no null character in a text.
-    std::vector<std::vector<const char*>> values;
-    for (const PostgresCommand& command : commands) {
-        std::vector<const char*>& pointers = values.emplace_back();
-        if (!command.values)
-            continue;
-        for (const std::optional<QByteArray>& value : *command.values) {
-            if (value && value->contains('\0'))
-                throw DatabaseError(QStringLiteral("%1\r\n数据中有空字符（\\0），数据库服务器不能保存").arg(shown),
-                                    shown);
-            pointers.push_back(value ? value->constData() : nullptr);
-        }
-    }
+    for (const PostgresCommand& command : commands)
+        refuseNullCharacters(command.values, shown);
+    // What was held back goes first: the transaction's BEGIN and the writes that wait for a
+    // statement to travel with.
+    const bool opening = std::exchange(m_beginHeld, false);
+    const std::vector<HeldWrite> held = std::exchange(m_held, {});
+    const bool inside = opening || PQtransactionStatus(c) == PQTRANS_INTRANS;
+    const bool guarded = inside && !commands.empty() && !controlsTransaction(keyword);
 
-    const bool guarded = PQtransactionStatus(c) == PQTRANS_INTRANS && !controlsTransaction(keyword);
-    const auto sendPlain = [c](const QByteArray& sql) {
-        return PQsendQueryParams(c, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    // The parts sent, in order: each gives its results back in the same order. A held write
+    // and the commands run each in a savepoint of their own inside a transaction.
+    struct Part {
+        const PostgresCommand* command = nullptr; // null for a plain statement without values
+        const PostgresValues* values = nullptr;
+        QByteArray plain;
+        const QString* shown = nullptr; // what a failure of this part names
+        bool guarded = false;           // sent inside the savepoint undone on its failure
+        int result = -1;                // the command's place among those asked for
     };
+    const QByteArray openGuard = QByteArray("SAVEPOINT ") + guardName;
+    const QByteArray closeGuard = QByteArray("RELEASE SAVEPOINT ") + guardName;
+    std::vector<Part> parts;
+    if (opening)
+        parts.push_back({nullptr, nullptr, "BEGIN", &shown});
+    for (const HeldWrite& write : held) {
+        parts.push_back({nullptr, nullptr, openGuard, &write.shown, true});
+        parts.push_back({&write.command, &write.values, {}, &write.shown, true});
+        parts.push_back({nullptr, nullptr, closeGuard, &write.shown, true});
+    }
+    if (guarded)
+        parts.push_back({nullptr, nullptr, openGuard, &shown, true});
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        parts.push_back({&commands[i], commands[i].values, {}, &shown, guarded, int(i)});
+    if (guarded)
+        parts.push_back({nullptr, nullptr, closeGuard, &shown, true});
+
+    std::vector<std::vector<const char*>> values(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].values)
+            for (const std::optional<QByteArray>& value : *parts[i].values)
+                values[i].push_back(value ? value->constData() : nullptr);
+
     if (PQenterPipelineMode(c) != 1)
         fail(nullptr, shown);
-    bool sent = !guarded || sendPlain(QByteArray("SAVEPOINT ") + guardName);
-    for (std::size_t i = 0; sent && i < commands.size(); ++i) {
-        const PostgresCommand& command = commands[i];
+    bool sent = true;
+    for (std::size_t i = 0; sent && i < parts.size(); ++i) {
+        if (!parts[i].command) {
+            sent = PQsendQueryParams(c, parts[i].plain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            continue;
+        }
+        const PostgresCommand& command = *parts[i].command;
         const int count = int(values[i].size());
         switch (command.kind) {
         case PostgresCommand::Kind::Prepare:
@@ -218,39 +256,46 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
             break;
         }
     }
-    if (sent && guarded)
-        sent = sendPlain(QByteArray("RELEASE SAVEPOINT ") + guardName);
     if (sent)
         sent = PQpipelineSync(c) == 1;
     if (m_roundTripLog) {
         QByteArrayList texts;
-        for (const PostgresCommand& command : commands)
+        for (const Part& part : parts) {
+            if (!part.command) {
+                if (part.plain == "BEGIN")
+                    texts << part.plain;
+                continue;
+            }
+            const PostgresCommand& command = *part.command;
             texts << (command.kind == PostgresCommand::Kind::Describe      ? "DESCRIBE " + command.name
                       : command.kind == PostgresCommand::Kind::RunPrepared ? "EXECUTE " + keptText(command.name)
                                                                            : command.text);
+        }
         countRoundTrip(texts.join(" | "));
     } else {
         countRoundTrip({});
     }
 
-    // Each command's results end with a null; the sync's result ends the round trip.
-    const std::size_t expected = commands.size() + (guarded ? 2 : 0);
-    std::vector<PostgresResult> results;
+    // Each part's results end with a null; the sync's result ends the round trip.
+    std::vector<PostgresResult> results(commands.size());
+    std::size_t answered = 0;
     PostgresResult failure;
-    for (std::size_t i = 0; sent && i < expected && PQstatus(c) == CONNECTION_OK; ++i) {
-        PostgresResult own;
+    const Part* failed = nullptr;
+    for (; sent && answered < parts.size() && PQstatus(c) == CONNECTION_OK; ++answered) {
+        const int own = parts[answered].result;
         while (PGresult* result = PQgetResult(c)) {
             const ExecStatusType status = PQresultStatus(result);
-            if ((status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) && !failure)
+            if ((status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) && !failure) {
                 failure.reset(result);
-            else if (!own && status != PGRES_PIPELINE_ABORTED)
-                own.reset(result);
-            else
+                failed = &parts[answered];
+            } else if (own >= 0 && !results[std::size_t(own)] && status != PGRES_PIPELINE_ABORTED) {
+                results[std::size_t(own)].reset(result);
+            } else {
                 PQclear(result);
+            }
             if (PQstatus(c) != CONNECTION_OK)
                 break;
         }
-        results.push_back(std::move(own));
     }
     for (int nulls = 0; sent && nulls < 2 && PQstatus(c) == CONNECTION_OK;) {
         PGresult* result = PQgetResult(c);
@@ -265,19 +310,24 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
     }
     PQexitPipelineMode(c);
 
-    if (failure || !sent || results.size() < expected || PQstatus(c) != CONNECTION_OK) {
-        if (guarded && undoGuardedStatement(c))
+    if (failure || !sent || answered < parts.size() || PQstatus(c) != CONNECTION_OK) {
+        // The part that failed is undone alone; the transaction goes on with what came before.
+        if ((failed ? failed->guarded : guarded) && undoGuardedStatement(c))
             countRoundTrip("ROLLBACK TO SAVEPOINT");
-        fail(failure.get(), shown);
-    }
-    if (guarded) {
-        results.pop_back();
-        results.erase(results.begin());
+        fail(failure.get(), failed ? *failed->shown : shown);
     }
     // A commit of a transaction the server had given up on ends it as a rollback.
     if (!results.empty() && results.back())
         refuseRolledBackCommit(keyword, results.back().get(), shown);
     return results;
+}
+
+void PostgresEngine::holdBack(const PostgresCommand& command, const PostgresValues& values, const QString& shown)
+{
+    refuseNullCharacters(&values, shown);
+    PostgresCommand kept = command;
+    kept.values = nullptr; // the held copy's own values are sent
+    m_held.push_back({kept, values, shown});
 }
 
 std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql, const QString& shown, bool kept)
@@ -308,9 +358,20 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
     PGconn* c = m_connection;
     const QByteArray script = sql.toUtf8();
     const QByteArray keyword = firstKeyword(script);
-    const bool guarded = PQtransactionStatus(c) == PQTRANS_INTRANS && !controlsTransaction(keyword);
-    const QByteArray sent =
+    if (keyword == "ROLLBACK" || keyword == "ABORT") {
+        // Writes held back are undone unsent: a savepoint rolled back to was sent before them.
+        m_held.clear();
+        if (std::exchange(m_beginHeld, false))
+            return 0; // a transaction that sent nothing
+    }
+    if (!m_held.empty())
+        roundTrip({}, named);
+    const bool opening = std::exchange(m_beginHeld, false);
+    const bool guarded = (opening || PQtransactionStatus(c) == PQTRANS_INTRANS) && !controlsTransaction(keyword);
+    QByteArray sent =
         guarded ? QByteArray("SAVEPOINT ") + guardName + ";\n" + script + "\n;RELEASE SAVEPOINT " + guardName : script;
+    if (opening)
+        sent.prepend("BEGIN;\n");
     if (PQsendQuery(c, sent.constData()) != 1)
         fail(nullptr, shown);
     countRoundTrip(script);
@@ -344,7 +405,30 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
 bool PostgresEngine::inTransaction() const
 {
     const PGTransactionStatusType status = PQtransactionStatus(m_connection);
-    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    return m_beginHeld || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+void PostgresEngine::begin()
+{
+    if (inTransaction())
+        execute(QStringLiteral("BEGIN")); // the server's warning, as before
+    else
+        m_beginHeld = true;
+}
+
+void PostgresEngine::commit()
+{
+    if (m_beginHeld && m_held.empty()) {
+        m_beginHeld = false; // nothing was sent: nothing to keep
+        return;
+    }
+    const QString shown = QStringLiteral("COMMIT");
+    roundTrip({{PostgresCommand::Kind::Run, {}, "COMMIT"}}, shown, "COMMIT");
+}
+
+void PostgresEngine::rollback()
+{
+    execute(QStringLiteral("ROLLBACK"));
 }
 
 int PostgresEngine::clientsConnected()
@@ -385,19 +469,7 @@ void PostgresEngine::keysWritten(const QString& table)
     next->step();
 }
 
-qint64 PostgresEngine::lastInsertKey() const
-{
-    // lastval() is the key the last insert of this session drew from its identity column;
-    // before any insert the server refuses to tell it.
-    try {
-        const std::vector<QStringList> rows = catalog("SELECT lastval()", {});
-        return rows.empty() ? 0 : rows.front().value(0).toLongLong();
-    } catch (const DatabaseError&) {
-        return 0;
-    }
-}
-
-std::vector<QStringList> PostgresEngine::catalog(const char* sql, const QStringList& values) const
+std::vector<QStringList> PostgresEngine::catalog(const char* sql, const QStringList& values)
 {
     PostgresValues texts;
     for (const QString& value : values)

@@ -59,8 +59,12 @@ public:
     std::unique_ptr<EngineStatement> prepare(const QString& sql, const QString& shown = {}, bool kept = false) override;
     qint64 execute(const QString& sql, const QString& shown = {}) override;
     bool inTransaction() const override;
+    // BEGIN goes with the transaction's first statement; a transaction that sent nothing ends
+    // without a round trip.
+    void begin() override;
+    void commit() override;
+    void rollback() override;
     void lockForWriting(const QString& table) override;
-    qint64 lastInsertKey() const override;
     QString rowKeyColumn() const override { return QStringLiteral("row_key"); }
     // The id of the transaction that wrote the row's current version.
     QString rowVersionColumn() const override { return QStringLiteral("xmin"); }
@@ -76,7 +80,11 @@ public:
     // commands run in a savepoint (unless `keyword` controls the transaction itself), undone
     // alone on a failure.
     std::vector<PostgresResult> roundTrip(const std::vector<PostgresCommand>& commands, const QString& shown,
-                                          const QByteArray& keyword = {}) const;
+                                          const QByteArray& keyword = {});
+    // Inside a transaction: the write goes with the next round trip, before its commands, in a
+    // savepoint of its own; its failure is thrown there and the round trip's commands do not
+    // run.
+    void holdBack(const PostgresCommand& command, const PostgresValues& values, const QString& shown);
     // The described result columns of a prepared statement (names, origins, declared types
     // and kinds), the catalog looked up once for each table and type.
     PostgresColumns columnsOfResult(const pg_result* description);
@@ -91,7 +99,7 @@ public:
 private:
     [[noreturn]] void fail(const pg_result* result, const QString& shown) const;
     // The rows of a catalog question with text parameters, each row's columns as text.
-    std::vector<QStringList> catalog(const char* sql, const QStringList& values) const;
+    std::vector<QStringList> catalog(const char* sql, const QStringList& values);
     // The kind of values of a type, domains by their base type.
     std::pair<ValueKind, bool> kindOfType(unsigned int type);
     void lookUpTypes(const std::vector<unsigned int>& types);
@@ -113,7 +121,15 @@ private:
     // A kept statement's text by its name on the server, for the log.
     QByteArray keptText(const QByteArray& name) const;
 
+    struct HeldWrite {
+        PostgresCommand command;
+        PostgresValues values;
+        QString shown;
+    };
+
     pg_conn* m_connection = nullptr;
+    bool m_beginHeld = false;      // BEGIN waits for the transaction's first statement
+    std::vector<HeldWrite> m_held; // writes waiting for the next round trip
     mutable qint64 m_roundTrips = 0;
     QList<QByteArray>* m_roundTripLog = nullptr;
     QHash<QString, KeptPlan> m_kept; // by the statement as the data layer wrote it

@@ -78,7 +78,7 @@ bool changesRows(const char* status)
 
 } // namespace
 
-PostgresStatement::PostgresStatement(const PostgresEngine& engine, Plan plan, QString shown)
+PostgresStatement::PostgresStatement(PostgresEngine& engine, Plan plan, QString shown)
     : m_engine(engine), m_plan(std::move(plan)), m_shown(std::move(shown)), m_keyword(firstKeyword(m_plan.text)),
       m_values(std::size_t(m_plan.parameters))
 {
@@ -101,16 +101,19 @@ void PostgresStatement::bindInteger(int index, qint64 value)
     m_pending = true;
 }
 
+PostgresCommand PostgresStatement::command() const
+{
+    if (m_plan.name.isEmpty())
+        return {PostgresCommand::Kind::Run, {}, m_plan.text, m_plan.parameters, &m_values};
+    return {PostgresCommand::Kind::RunPrepared, m_plan.name, {}, m_plan.parameters, &m_values};
+}
+
 bool PostgresStatement::step()
 {
     if (m_pending) {
         m_result.reset();
         m_changes = 0;
-        const PostgresCommand command =
-            m_plan.name.isEmpty()
-                ? PostgresCommand{PostgresCommand::Kind::Run, {}, m_plan.text, m_plan.parameters, &m_values}
-                : PostgresCommand{PostgresCommand::Kind::RunPrepared, m_plan.name, {}, m_plan.parameters, &m_values};
-        std::vector<PostgresResult> results = m_engine.roundTrip({command}, m_shown, m_keyword);
+        std::vector<PostgresResult> results = m_engine.roundTrip({command()}, m_shown, m_keyword);
         m_result = std::move(results.front());
         m_pending = false;
         m_row = -1;
@@ -123,6 +126,19 @@ bool PostgresStatement::step()
     if (m_row < rows)
         ++m_row;
     return m_row < rows;
+}
+
+void PostgresStatement::stepWithNext()
+{
+    if (!m_engine.inTransaction() || controlsTransaction(m_keyword)) {
+        step();
+        return;
+    }
+    m_engine.holdBack(command(), m_values, m_shown);
+    m_result.reset();
+    m_changes = 0;
+    m_pending = false;
+    m_row = -1;
 }
 
 void PostgresStatement::reset()

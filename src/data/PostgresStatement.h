@@ -14,11 +14,12 @@ public:
         int parameters = 0;
         std::shared_ptr<const PostgresColumns> columns;
     };
-    PostgresStatement(const PostgresEngine& engine, Plan plan, QString shown);
+    PostgresStatement(PostgresEngine& engine, Plan plan, QString shown);
 
     void bind(int index, const QVariant& value) override;
     void bindInteger(int index, qint64 value) override;
     bool step() override;
+    void stepWithNext() override;
     void reset() override;
     qint64 changes() const override { return m_changes; }
 
@@ -34,8 +35,10 @@ public:
 
 private:
     bool hasValue(int column) const;
+    // This run as sent to the server, pointing at the bound values.
+    PostgresCommand command() const;
 
-    const PostgresEngine& m_engine;
+    PostgresEngine& m_engine;
     Plan m_plan;
     QString m_shown;
     QByteArray m_keyword;

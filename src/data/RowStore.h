@@ -31,8 +31,12 @@ public:
     virtual qint64 rowid(int row) const = 0;
     // After the row was written: read it again.
     virtual void refresh(int row) = 0;
-    // A row inserted into the table: it joins the set at the end.
-    virtual void append(qint64 rowid) = 0;
+    // What an insert returns for the new row to join the set without reading it again: the
+    // key first, then the row as the set reads it. Empty where the key alone serves.
+    virtual QString returnedColumns() const { return {}; }
+    // A row inserted into the table joins the set at the end, as the insert returned it
+    // (returnedColumns(), or its key alone).
+    virtual void append(const EngineStatement& inserted) = 0;
     virtual void remove(int row) = 0;
     virtual void sortBy(int column, bool ascending) = 0;
     // The row as the database holds it now (empty when it is gone), and its version where the

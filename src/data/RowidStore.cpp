@@ -29,6 +29,7 @@ public:
         m_rowsStmt = m_engine.prepare(
             QStringLiteral("SELECT %3, %1%2 WHERE %4 BETWEEN ?1 AND ?2").arg(list, from, keys, key), shown, true);
         m_rowListSql = QStringLiteral("SELECT %3, %1%2 WHERE %4 IN (").arg(list, from, keys, key);
+        m_returned = keys + QStringLiteral(", ") + list;
 
         // Column names and kinds from the row statement itself.
         const QList<ColumnInfo>& tableColumns = connection.columnsOf(statement.table);
@@ -78,26 +79,22 @@ public:
         m_lastPage = nullptr;
     }
 
-    void append(qint64 rowid) override
+    QString returnedColumns() const override { return m_returned; }
+
+    void append(const EngineStatement& inserted) override
     {
         const size_t position = m_rowids.size();
-        m_rowids.push_back(rowid);
+        m_rowids.push_back(inserted.integer(0));
         m_lastPage = nullptr;
         // The last page, when it is held, takes the new row alone: the rows before it are as
         // they were read.
         auto last = m_pages.find(static_cast<int>(position / kPageSize));
         if (last == m_pages.end())
             return;
-        if (last->second.size() == position % kPageSize) {
-            try {
-                last->second.push_back(readOne(rowid));
-                return;
-            } catch (const DatabaseError&) {
-                // The row is written all the same (failing here would have it written again);
-                // its page is read anew when it is shown.
-            }
-        }
-        dropPage(last);
+        if (last->second.size() == position % kPageSize)
+            last->second.push_back(readCurrent(inserted));
+        else
+            dropPage(last);
     }
 
     void remove(int row) override
@@ -302,6 +299,7 @@ private:
     QString m_shown;
     std::unique_ptr<EngineStatement> m_rowsStmt;
     QString m_rowListSql;
+    QString m_returned; // the key, the version and the select list: a row as the set reads it
     std::unique_ptr<EngineStatement> m_rowListStmt;
     QList<bool> m_declared;
     int m_firstValue = 1; // the result column of the first value: after the key and the version

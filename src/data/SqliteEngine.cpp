@@ -209,11 +209,6 @@ void SqliteEngine::lockForWriting(const QString& table)
     execute(QStringLiteral("DELETE FROM %1 WHERE 0").arg(quotedIdentifier(table)));
 }
 
-qint64 SqliteEngine::lastInsertKey() const
-{
-    return sqlite3_last_insert_rowid(m_db);
-}
-
 QStringList SqliteEngine::tableNames()
 {
     QStringList names;

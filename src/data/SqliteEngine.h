@@ -28,7 +28,6 @@ public:
     qint64 execute(const QString& sql, const QString& shown = {}) override;
     bool inTransaction() const override;
     void lockForWriting(const QString& table) override;
-    qint64 lastInsertKey() const override;
     QString rowKeyColumn() const override { return QStringLiteral("rowid"); }
     // SQLite gives the next rowid above the highest in the table by itself.
     void keysWritten(const QString&) override {}

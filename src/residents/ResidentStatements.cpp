@@ -58,8 +58,8 @@ bool bedExists(Connection& connection, const QString& bedNumber)
 
 void setBedMark(Connection& connection, const QString& bedNumber, bool occupied)
 {
-    connection.run(QStringLiteral("UPDATE baseinfo SET expand10 = ?1 WHERE flag = ?2 AND code = ?3"),
-                   {occupied ? 1 : 0, toInt(FlagKind::Bed), bedNumber});
+    connection.runWithNext(QStringLiteral("UPDATE baseinfo SET expand10 = ?1 WHERE flag = ?2 AND code = ?3"),
+                           {occupied ? 1 : 0, toInt(FlagKind::Bed), bedNumber});
 }
 
 bool endStay(Connection& connection, qint64 residentId)

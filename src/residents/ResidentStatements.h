@@ -20,7 +20,8 @@ QString quickFind(const QString& bedNumber, const QString& name, const QString& 
 // The bed of that number, as the check on leaving the bed number looks it up.
 QString bedByNumber(const QString& bedNumber);
 
-// Sets or clears the occupied mark of the bed of that number.
+// Sets or clears the occupied mark of the bed of that number. Inside a transaction a server is
+// sent it with the next statement (Connection::runWithNext).
 QString markBed(const QString& bedNumber, bool occupied);
 
 // Current residents on that bed number other than the check-in with the identifier.
@@ -31,7 +32,8 @@ QString otherResidentsOnBed(const QString& bedNumber, qint64 exceptId);
 
 // A bed of that number exists.
 bool bedExists(Connection& connection, const QString& bedNumber);
-// Sets or clears the occupied mark of the bed of that number.
+// Sets or clears the occupied mark of the bed of that number. Inside a transaction a server is
+// sent it with the next statement (Connection::runWithNext).
 void setBedMark(Connection& connection, const QString& bedNumber, bool occupied);
 // Ends the stay of the resident with the identifier; false when it was no longer current.
 bool endStay(Connection& connection, qint64 residentId);

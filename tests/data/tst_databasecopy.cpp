@@ -90,8 +90,10 @@ private slots:
         const auto last = server.prepare(QStringLiteral("SELECT max(row_key) FROM client_into"));
         QVERIFY(last->step());
         const qint64 copiedKey = last->integer(0);
-        server.execute(QStringLiteral("INSERT INTO client_into (xm) VALUES ('新来的')"));
-        QCOMPARE(server.lastInsertKey(), copiedKey + 1);
+        const auto added =
+            server.prepare(QStringLiteral("INSERT INTO client_into (xm) VALUES ('新来的') RETURNING row_key"));
+        QVERIFY(added->step());
+        QCOMPARE(added->integer(0), copiedKey + 1);
     }
 
     void refusesATargetWithOfficeRecords_data()

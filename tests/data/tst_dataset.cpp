@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Dataset.h"
+#include "data/PostgresEngine.h"
 #include "data/Transaction.h"
 
 #include <QSignalSpy>
@@ -185,44 +186,48 @@ private slots:
         QCOMPARE(m_folder->rows("select xm from tf1"), QStringList{QStringLiteral("赵六")});
     }
 
-    // A saved row that cannot be read back at once (here refused by an authorizer, as a read
-    // error would fail) is saved all the same and read when it is shown: the post does not fail
-    // after writing, which would have the row written again by the next post.
-    void rowSavedButNotReadBackIsReadWhenShown()
+    // The row a post inserts joins the set as the insert returned it, in the same statement:
+    // the database's defaults and the select's expressions show at once, and neither the row
+    // nor the table's defaults are read again.
+    void insertedRowShowsWhatTheInsertReturned()
     {
-        if (TestEngines::onServer())
-            QSKIP("the read is refused through SQLite's authorizer");
-        exec("INSERT INTO client_into(id, xm) VALUES (1, '甲'), (2, '乙')");
+        exec("INSERT INTO client_into(id, xm) VALUES (1, '甲')");
         Dataset residents(*m_connection, "residents");
-        residents.setSql("select id, xm from client_into");
+        residents.setSql("select id, xm, istrue, id * 10 as tens from client_into");
         residents.open();
-        QCOMPARE(residents.fieldByName("xm").asString(), QStringLiteral("甲")); // their page is read
-        residents.insert();
-        residents.fieldByName("id").setAsInteger(3);
-        residents.fieldByName("xm").setAsString(QStringLiteral("丙"));
-        struct Refusal {
-            bool inserted = false;
-        } refusal;
-        sqlite3_set_authorizer(
-            m_connection->handle(),
-            [](void* data, int action, const char*, const char* column, const char*, const char*) {
-                auto* state = static_cast<Refusal*>(data);
-                if (action == SQLITE_INSERT)
-                    state->inserted = true;
-                // The insert hands back the new row's key; reading the row's values fails.
-                return state->inserted && action == SQLITE_READ && qstrcmp(column, "xm") == 0 ? SQLITE_DENY : SQLITE_OK;
-            },
-            &refusal);
-        residents.post();
-        sqlite3_set_authorizer(m_connection->handle(), nullptr, nullptr);
-        QVERIFY(refusal.inserted);
-        QCOMPARE(residents.state(), DatasetState::Browse);
-        residents.post(); // nothing is pending: nothing more is written
-        QStringList shown;
-        for (residents.first(); !residents.eof(); residents.next())
-            shown << residents.fieldByName("id").asString() + residents.fieldByName("xm").asString();
-        QCOMPARE(shown, (QStringList{QStringLiteral("1甲"), QStringLiteral("2乙"), QStringLiteral("3丙")}));
-        QCOMPARE(m_folder->rows("select id from client_into order by id"), (QStringList{"1", "2", "3"}));
+        QCOMPARE(residents.fieldByName("tens").asInteger(), 10); // the last page is held
+        const auto insert = [&](int id, const QString& name) {
+            residents.insert();
+            residents.fieldByName("id").setAsInteger(id);
+            residents.fieldByName("xm").setAsString(name);
+            residents.post();
+        };
+        insert(2, QStringLiteral("乙")); // prepares the insert
+        int statements = 0;
+        auto* server = dynamic_cast<PostgresEngine*>(&m_connection->engine());
+        const qint64 before = server ? server->roundTrips() : 0;
+        if (!server)
+            sqlite3_trace_v2(
+                m_connection->handle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* count, void*, void*) {
+                    ++*static_cast<int*>(count);
+                    return 0;
+                },
+                &statements);
+        insert(3, QStringLiteral("丙"));
+        if (server)
+            statements = int(server->roundTrips() - before);
+        else
+            sqlite3_trace_v2(m_connection->handle(), 0, nullptr, nullptr);
+        QCOMPARE(statements, 1);
+        QCOMPARE(residents.recordCount(), 3);
+        QCOMPARE(residents.fieldByName("xm").asString(), QStringLiteral("丙"));
+        QCOMPARE(residents.fieldByName("istrue").asBoolean(), true);
+        QCOMPARE(residents.fieldByName("tens").asInteger(), 30);
+        residents.prior();
+        QCOMPARE(residents.fieldByName("tens").asInteger(), 20);
+        QCOMPARE(m_folder->rows("select id, xm from client_into order by id"),
+                 (QStringList{QStringLiteral("1|甲"), QStringLiteral("2|乙"), QStringLiteral("3|丙")}));
     }
 
     // Date-times are stored as "yyyy-MM-dd hh:mm:ss", which sorts and compares as dates.

@@ -18,6 +18,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DBLookupCombo.h"
 #include "controls/DataGrid.h"
+#include "data/PostgresEngine.h"
 #include "export/TclassForm.h"
 #include "importer/ListImport.h"
 #include "residents/ResidentStatements.h"
@@ -65,6 +66,7 @@ private slots:
     void editAndDeleteDoNothingOnAnEmptyList();
     void quickFindAndCheckOutAreOffWhileEditing();
     void refusedBedMarkLeavesNothingHalfWritten();
+    void savingACheckInAsksTheServerThreeTimes();
     void refusedCommitKeepsTheEntryToSaveAgain_data();
     void refusedCommitKeepsTheEntryToSaveAgain();
     void refusedCommitOfADeletionListsTheSameRowsAgain();
@@ -550,6 +552,31 @@ void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 1);
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
+}
+
+// On a server 保存 of a check-in asks it three times: whether the bed exists, then the bed's
+// mark with the check-in, then the commit.
+void ResidentRegisterTest::savingACheckInAsksTheServerThreeTimes()
+{
+    auto* server = dynamic_cast<PostgresEngine*>(&m_dm->ADO.engine());
+    if (!server)
+        QSKIP("counts the exchanges with a server");
+    const auto checkIn = [&](const QString& bed, const QString& name) {
+        click("BitBtn1");
+        child<DBEdit>("RzDBEdit18")->setText(bed);
+        child<DBEdit>("RzDBEdit3")->setText(name);
+        const qint64 before = server->roundTrips();
+        click("BitBtn2");
+        return server->roundTrips() - before;
+    };
+    checkIn("A101", QStringLiteral("孙八")); // prepares the statements it keeps
+    QCOMPARE(checkIn("A102", QStringLiteral("周九")), 3);
+    QVERIFY(m_messages->shown().isEmpty());
+    QVERIFY(!editing());
+    QCOMPARE(m_folder->rows("select fwcode, xm from client_into where id > 7 order by id"),
+             (QStringList{"A101|孙八", "A102|周九"}));
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
+    QVERIFY(listedNames().contains("周九"));
 }
 
 void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain_data()
