@@ -501,14 +501,17 @@ QStringList PostgresEngine::tableNames()
 
 QList<TableColumn> PostgresEngine::columnsOf(const QString& table)
 {
-    // The hidden key column is not one of the table's columns for the program.
-    const std::vector<QStringList> rows =
-        catalog("SELECT a.attname, format_type(a.atttypid, a.atttypmod), coalesce(pg_get_expr(d.adbin, d.adrelid), "
-                "'') FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
-                "c.relnamespace LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE "
-                "n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') AND lower(c.relname) = lower($1) AND "
-                "a.attnum > 0 AND NOT a.attisdropped AND a.attname <> $2 ORDER BY a.attnum",
-                {table, rowKeyColumn()});
+    // The hidden key column is not one of the table's columns for the program. The session's
+    // own temporary tables come first, as in its statements.
+    const std::vector<QStringList> rows = catalog(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), coalesce(pg_get_expr(d.adbin, d.adrelid), '') "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid LEFT JOIN pg_attrdef d ON d.adrelid = "
+        "a.attrelid AND d.adnum = a.attnum WHERE c.relnamespace = (SELECT n.oid FROM pg_namespace n JOIN pg_class t "
+        "ON t.relnamespace = n.oid WHERE (n.oid = pg_my_temp_schema() OR n.nspname = current_schema()) AND "
+        "t.relkind IN ('r', 'p', 'v') AND lower(t.relname) = lower($1) ORDER BY n.oid = pg_my_temp_schema() DESC "
+        "LIMIT 1) AND c.relkind IN ('r', 'p', 'v') AND lower(c.relname) = lower($1) AND a.attnum > 0 AND NOT "
+        "a.attisdropped AND a.attname <> $2 ORDER BY a.attnum",
+        {table, rowKeyColumn()});
     QList<TableColumn> columns;
     for (const QStringList& row : rows)
         columns << TableColumn{row.value(0), row.value(1), row.value(2)};

@@ -29,6 +29,10 @@ QStringList createStatements(SqlDialect dialect);
 QStringList upgradeStatements();
 QStringList upgradeStatements(SqlDialect dialect);
 
+// A table of the connection's own, gone when it closes, from a "CREATE TABLE t (...)" as
+// createStatements() writes them; made only when missing. Nobody else sees its rows.
+QString temporaryTableStatement(const QString& createTable, SqlDialect dialect);
+
 // The server's channel on which each write names the table it changed (LISTEN/NOTIFY).
 QString changeChannel();
 

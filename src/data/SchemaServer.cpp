@@ -66,6 +66,12 @@ QStringList changeNoticeStatements()
 
 } // namespace
 
+QString temporaryTableStatement(const QString& createTable, SqlDialect dialect)
+{
+    QString statement = dialect == SqlDialect::Sqlite ? createTable : serverTable(createTable);
+    return statement.replace(QLatin1String("CREATE TABLE"), QLatin1String("CREATE TEMP TABLE IF NOT EXISTS"));
+}
+
 QString changeChannel()
 {
     return QStringLiteral("qitang_rows");

@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/Schema.h"
 #include "data/SqlQuote.h"
 #include "data/Transaction.h"
 #include "export/TclassForm.h"
@@ -64,8 +65,8 @@ QList<OverviewRow> overviewRows(const OverviewFigures& figures, const std::array
 
 bool exportOverview(Connection& connection, const QList<OverviewRow>& rows, QWidget* parent)
 {
-    connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS overview_export"
-                                      " (lb TEXT(50), xm TEXT(255), sz DOUBLE)"));
+    connection.execute(Schema::temporaryTableStatement(
+        QStringLiteral("CREATE TABLE overview_export (lb TEXT(50), xm TEXT(255), sz DOUBLE)"), connection.dialect()));
     {
         Transaction transaction(connection);
         connection.execute(QStringLiteral("DELETE FROM overview_export"));

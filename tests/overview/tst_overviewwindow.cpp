@@ -1,12 +1,15 @@
 // The overview window as a user meets it: opened from the toolbar through the dispatcher, its
-// numbers opening their lists, the day changed, the figures exported and the page printed.
+// numbers opening their lists, the day changed, the figures exported and the page printed, on
+// either engine.
 #include "app/StartUp.h"
 #include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
+#include "common/TestEngines.h"
 #include "common/WindowSteps.h"
 #include "common/XlsxReader.h"
+#include "data/Connection.h"
 #include "export/TclassForm.h"
 #include "overview/OverviewCharts.h"
 #include "overview/OverviewExport.h"
@@ -45,10 +48,12 @@ class OverviewWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase() { initProgramResources(); }
     void init()
     {
-        m_module = std::make_unique<ConnectedModule>(prepare);
+        QITANG_ENGINE_OR_SKIP();
+        m_module = std::make_unique<ConnectedModule>(prepare, TestEngines::current());
         Shared().OperatorName = QStringLiteral("值班员");
     }
     void cleanup()
@@ -192,8 +197,12 @@ private slots:
         QCOMPARE(sections.count("每月入住"), 24);
         QCOMPARE(sections.count("每月退房"), 24);
         QCOMPARE(sections.count("每月结算金额"), 12);
-        // The lines lived in a temporary table only: the database file holds no such table.
-        QVERIFY(m_module->folder.rows("select name from sqlite_master where name like 'overview%'").isEmpty());
+        // The lines lived in a temporary table of the window's connection only: another
+        // connection finds no such table.
+        Connection other;
+        other.setConnectionString(QStringLiteral("Data Source=") + m_module->folder.databaseSource());
+        other.connect();
+        QVERIFY(!other.engine().tableNames().contains(QStringLiteral("overview_export")));
     }
 
     void printsThePage()
@@ -245,6 +254,8 @@ private slots:
     // and one bar "其他".
     void busyDormitoryPicture()
     {
+        if (TestEngines::onServer())
+            QSKIP("the documentation's picture is taken once, from a file");
         fillBusyDormitory(m_module->folder);
         m_window = std::make_unique<TfrmOverview>();
         m_window->resize(1220, 760);
