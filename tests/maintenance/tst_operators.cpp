@@ -3,6 +3,7 @@
 // that follow.
 #include "app/StartUp.h"
 #include "common/ConnectedModule.h"
+#include "common/TestEngines.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
 #include "data/OperatorPassword.h"
@@ -19,7 +20,9 @@ class OperatorsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase() { initProgramResources(); }
+    void init() { QITANG_ENGINE_OR_SKIP(); }
     void cleanup() { m_module.reset(); }
 
     // Each row: the operators besides "system" (SQLite statements; a new database marks
@@ -207,10 +210,12 @@ private slots:
 private:
     void start(const QStringList& fixture)
     {
-        m_module = std::make_unique<ConnectedModule>([&fixture](TestFolder& folder) {
-            for (const QString& statement : fixture)
-                folder.execSqlite(statement);
-        });
+        m_module = std::make_unique<ConnectedModule>(
+            [&fixture](TestFolder& folder) {
+                for (const QString& statement : fixture)
+                    folder.execSqlite(statement);
+            },
+            TestEngines::current());
         Shared().OperatorIsAdministrator = true;
     }
 

@@ -3,6 +3,8 @@
 #include "app/StartUp.h"
 #include "app/TLoadForm.h"
 #include "common/ConnectedModule.h"
+#include "common/RefusedCommits.h"
+#include "common/TestEngines.h"
 #include "common/WindowSteps.h"
 #include "data/OperatorPassword.h"
 #include "maintenance/TfrmSmallForm.h"
@@ -26,14 +28,19 @@ class PasswordTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase() { initProgramResources(); }
     void init()
     {
-        m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
-            folder.exec("insert into baseinfo(id, flag, code, name, expand1) values(5, 9, 'wang', '王五', 'Secret')");
-            // A bed that happens to carry the operator's code.
-            folder.exec("insert into baseinfo(id, flag, code, expand1) values(6, 4, 'wang', 'bed')");
-        });
+        QITANG_ENGINE_OR_SKIP();
+        m_module = std::make_unique<ConnectedModule>(
+            [](TestFolder& folder) {
+                folder.exec(
+                    "insert into baseinfo(id, flag, code, name, expand1) values(5, 9, 'wang', '王五', 'Secret')");
+                // A bed that happens to carry the operator's code.
+                folder.exec("insert into baseinfo(id, flag, code, expand1) values(6, 4, 'wang', 'bed')");
+            },
+            TestEngines::current());
         Shared().PreviousFunctionCode = FunctionCode::Beds;
         Shared().CurrentFunctionCode = FunctionCode::Password;
     }
@@ -139,8 +146,7 @@ private slots:
 
     void aRefusedUpdateIsNotReportedAsAChange()
     {
-        m_module->dm->ADO.execute(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON baseinfo BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        RefusedWrites refused(m_module->dm->ADO, "baseinfo", "UPDATE OF expand1", QStringLiteral("locked"));
         TfrmSmallForm form;
         form.show();
         auto* opr = childOf<QComboBox>(&form, "opr");
@@ -150,7 +156,7 @@ private slots:
         QCOMPARE(m_module->messages.texts().size(), 1);
         QVERIFY2(m_module->messages.lastText().startsWith(QStringLiteral("密码修改失败：")),
                  qPrintable(m_module->messages.lastText()));
-        m_module->dm->ADO.execute("DROP TRIGGER refuse");
+        refused.drop();
         QVERIFY(opens("wang", "Secret"));
         QVERIFY(!opens("wang", "first"));
     }
