@@ -104,6 +104,8 @@ public:
     // gives from now on are above them.
     virtual void keysWritten(const QString& table) = 0;
 
+    // What the server calls this connection's session (its process id), -1 where there is none.
+    virtual qint64 sessionId() const { return -1; }
     // How many of the program's connections the database has now (this one among them); -1
     // where the engine cannot tell (a file opened by whoever opens it).
     virtual int clientsConnected() = 0;

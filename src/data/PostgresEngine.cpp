@@ -431,6 +431,11 @@ void PostgresEngine::rollback()
     execute(QStringLiteral("ROLLBACK"));
 }
 
+qint64 PostgresEngine::sessionId() const
+{
+    return PQbackendPID(m_connection);
+}
+
 int PostgresEngine::clientsConnected()
 {
     // Sessions of other roles show their database and program name to every role.
@@ -443,7 +448,7 @@ QStringList PostgresEngine::takeChangedTables()
 {
     QStringList tables;
     PQconsumeInput(m_connection); // what arrived meanwhile; a lost connection leaves the queue
-    const int own = PQbackendPID(m_connection);
+    const qint64 own = sessionId();
     while (PGnotify* notice = PQnotifies(m_connection)) {
         const QString table = QString::fromUtf8(notice->extra);
         if (notice->be_pid != own && !tables.contains(table))

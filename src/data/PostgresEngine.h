@@ -69,6 +69,7 @@ public:
     // The id of the transaction that wrote the row's current version.
     QString rowVersionColumn() const override { return QStringLiteral("xmin"); }
     void keysWritten(const QString& table) override;
+    qint64 sessionId() const override;
     int clientsConnected() override;
     QStringList takeChangedTables() override;
     QStringList tableNames() override;

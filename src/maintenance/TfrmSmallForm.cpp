@@ -62,6 +62,17 @@ QString sizeText(qint64 bytes)
 const QString kBackupFilter = QStringLiteral("*.jbk (*.jbk)");
 const QString kRestoreFilter = QStringLiteral("*.jbk (*.jbk *.Jbk)");
 
+// A restore's last step on its worker: the prepared database put in the live one's place, and
+// where the replaced one stays (`kept`, asked once the step is done).
+template <class Worker, class Kept> DatabaseInstall::Outcome installedBy(Worker& worker, Kept kept)
+{
+    DatabaseInstall::Outcome installed;
+    installed.done = worker.Install();
+    installed.failure = worker.failure();
+    installed.safetyCopy = kept();
+    return installed;
+}
+
 } // namespace
 
 TfrmSmallForm::TfrmSmallForm(QWidget* parent) : QDialog(parent), m_code(Shared().CurrentFunctionCode)
@@ -375,39 +386,49 @@ bool TfrmSmallForm::restoreFile(const QString& chosen, const QString& question)
         return restoreOnServer(chosen);
     // An archive is told apart by its extension as typed: ".Jbk", where a backup ends in ".jbk".
     const int useArchiver = QFileInfo(chosen).suffix() == QStringLiteral("Jbk") ? 1 : 0;
-    setWorking(true);
     WaitPas worker(DM->ADO, chosen, WaitPas::RestoreMode, useArchiver);
     bool ready = false;
+    if (!prepareRestore(worker, ready))
+        return false;
+    if (!ready)
+        return true;
+    switchToRestored([&worker] { return installedBy(worker, [&worker] { return worker.safetyCopy(); }); },
+                     [](const QString& kept) {
+                         // The replaced database stays beside the new one; the clerk learns where.
+                         QString done = QStringLiteral("数据恢复完毕！");
+                         if (!kept.isEmpty())
+                             done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(kept));
+                         return done;
+                     });
+    return true;
+}
+
+template <class Worker> bool TfrmSmallForm::prepareRestore(Worker& worker, bool& ready)
+{
+    setWorking(true);
     const bool windowStays = LongWork::run(
         this, [&](WorkControl& control) { ready = worker.Execute(control); },
         [this](int percent) { ProgressBar1->setValue(percent); });
     if (!windowStays)
         return false;
     setWorking(false);
-    if (!ready) {
+    if (!ready)
         showInfo(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。\n原因：") + worker.failure());
-        return true;
-    }
-    const LiveDatabase::Replaced replaced = LiveDatabase::replace([&worker] {
-        DatabaseInstall::Outcome installed;
-        installed.done = worker.Install();
-        installed.failure = worker.failure();
-        installed.safetyCopy = worker.safetyCopy();
-        return installed;
-    });
+    return true;
+}
+
+void TfrmSmallForm::switchToRestored(const std::function<DatabaseInstall::Outcome()>& install,
+                                     const std::function<QString(const QString& kept)>& doneMessage)
+{
+    const LiveDatabase::Replaced replaced = LiveDatabase::replace(install);
     if (!replaced.done) {
         showInfo(QStringLiteral("数据恢复失败，原数据库%1。\n原因：").arg(LiveDatabase::oldDatabaseState(replaced)) +
                  replaced.failure);
-        return true;
+        return;
     }
-    // The replaced database stays beside the new one; the clerk learns where.
-    QString done = QStringLiteral("数据恢复完毕！");
-    if (!replaced.safetyCopy.isEmpty())
-        done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(replaced.safetyCopy));
-    showInfo(done);
+    showInfo(doneMessage(replaced.safetyCopy));
     emit programEndRequested();
     QCoreApplication::quit(); // does nothing when no event loop runs (tests)
-    return true;
 }
 
 bool TfrmSmallForm::onServer() const
@@ -422,41 +443,21 @@ QString TfrmSmallForm::serverAddress() const
 
 bool TfrmSmallForm::restoreOnServer(const QString& chosen)
 {
-    setWorking(true);
     ServerBackup worker(serverAddress(), chosen, ServerBackup::RestoreMode);
     bool ready = false;
-    const bool windowStays = LongWork::run(
-        this, [&](WorkControl& control) { ready = worker.Execute(control); },
-        [this](int percent) { ProgressBar1->setValue(percent); });
-    if (!windowStays)
+    if (!prepareRestore(worker, ready))
         return false;
-    setWorking(false);
-    if (!ready) {
-        showInfo(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。\n原因：") + worker.failure());
+    if (!ready)
         return true;
-    }
     // The switch waits until every other clerk has left: their windows would go on writing
     // into the replaced database.
-    const qint64 ownBackend = DM->ADO.firstValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    if (const QStringList others = worker.otherOperators(ownBackend); !others.isEmpty()) {
+    if (const QStringList others = worker.otherOperators(DM->ADO.engine().sessionId()); !others.isEmpty()) {
         showInfo(QStringLiteral("还有其他操作员连接着数据库，请他们退出程序后再恢复，当前数据库没有任何改动。\n") +
                  others.join(u'\n'));
         return true;
     }
-    const LiveDatabase::Replaced replaced = LiveDatabase::replace([&worker] {
-        DatabaseInstall::Outcome installed;
-        installed.done = worker.Install();
-        installed.failure = worker.failure();
-        installed.safetyCopy = worker.keptDatabase();
-        return installed;
-    });
-    if (!replaced.done) {
-        showInfo(QStringLiteral("数据恢复失败，原数据库%1。\n原因：").arg(LiveDatabase::oldDatabaseState(replaced)) +
-                 replaced.failure);
-        return true;
-    }
-    showInfo(QStringLiteral("数据恢复完毕！\n原数据库已在服务器上改名为 %1").arg(replaced.safetyCopy));
-    emit programEndRequested();
-    QCoreApplication::quit(); // does nothing when no event loop runs (tests)
+    switchToRestored(
+        [&worker] { return installedBy(worker, [&worker] { return worker.keptDatabase(); }); },
+        [](const QString& kept) { return QStringLiteral("数据恢复完毕！\n原数据库已在服务器上改名为 %1").arg(kept); });
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "support/DatabaseInstall.h"
 #include "support/SharedValues.h"
 
 #include <QDialog>
+#include <functional>
 
 class BackupAnimation;
 class QComboBox;
@@ -51,6 +53,14 @@ private:
     // On a database server: the server's archive or a file backup restored into a new database
     // that then takes the live one's place.
     bool restoreOnServer(const QString& chosen);
+    // The worker's preparation of a restore, with the progress bar; false when the dialog went
+    // meanwhile. `ready` is false when the file cannot be restored, which has been told.
+    template <class Worker> bool prepareRestore(Worker& worker, bool& ready);
+    // The live database replaced by the prepared one (LiveDatabase::replace): the clerk is told
+    // `doneMessage` of where the old one stays and the program ends; a failure is told with
+    // the state of the old database.
+    void switchToRestored(const std::function<DatabaseInstall::Outcome()>& install,
+                          const std::function<QString(const QString& kept)>& doneMessage);
     bool onServer() const;
     QString serverAddress() const;
 
