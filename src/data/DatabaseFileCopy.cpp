@@ -1,35 +1,32 @@
 #include "data/DatabaseFileCopy.h"
 
 #include "data/DatabaseError.h"
+#include "data/DatabaseFileCheck.h"
 #include "data/Schema.h"
 #include "data/SqliteReason.h"
 #include "data/SqliteStatement.h"
+#include "support/FileCopy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
-struct Handle {
-    sqlite3* db = nullptr;
-    ~Handle() { sqlite3_close(db); }
-};
+using DatabaseFileCheck::Db;
 
 [[noreturn]] void fail(const QString& what, const QString& reason)
 {
     throw DatabaseError(reason.isEmpty() ? what : QStringLiteral("%1：%2").arg(what, reason));
 }
 
-void openFile(Handle& handle, const QString& path, int flags, const QString& what)
+void openFile(Db& handle, const QString& path, int flags, const QString& what)
 {
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle.db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle.handle, flags, nullptr);
     if (rc != SQLITE_OK)
-        fail(what, sqliteReason(handle.db, rc));
-    sqlite3_busy_timeout(handle.db, 10000);
+        fail(what, sqliteReason(handle.handle, rc));
+    sqlite3_busy_timeout(handle.handle, 10000);
 }
 
 // The copy's verdict: quick_check passes and every table of the program is there.
@@ -51,22 +48,6 @@ QList<TableRows> checkedCounts(sqlite3* db)
     return counts;
 }
 
-bool syncFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && file.flush() && ::fsync(file.handle()) == 0;
-}
-
-// The folder's entry of a renamed file is on the disk only once the folder is synced.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 QList<TableRows> copyDatabaseFile(const QString& from, const QString& to)
@@ -79,30 +60,30 @@ QList<TableRows> copyDatabaseFile(const QString& from, const QString& to)
     QFile::remove(partial);
     QList<TableRows> counts;
     try {
-        Handle source;
+        Db source;
         // Read-only, but not immutable: SQLite reads the log beside the file into the copy.
         openFile(source, from, SQLITE_OPEN_READONLY, QStringLiteral("无法打开数据库 %1").arg(from));
-        Handle target;
+        Db target;
         openFile(target, partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                  QStringLiteral("无法建立文件 %1").arg(partial));
-        sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+        sqlite3_backup* backup = sqlite3_backup_init(target.handle, "main", source.handle, "main");
         if (!backup)
-            fail(QStringLiteral("无法复制数据库"), sqliteReason(target.db));
+            fail(QStringLiteral("无法复制数据库"), sqliteReason(target.handle));
         const int rc = sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE)
-            fail(QStringLiteral("无法复制数据库"), sqliteReason(target.db, rc));
+            fail(QStringLiteral("无法复制数据库"), sqliteReason(target.handle, rc));
         // The copy stands alone: no log file of its own is left beside it.
-        sqlite3_exec(target.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-        counts = checkedCounts(target.db);
+        sqlite3_exec(target.handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        counts = checkedCounts(target.handle);
     } catch (const DatabaseError&) {
         QFile::remove(partial);
         throw;
     }
-    if (!syncFile(partial) || !QFile::rename(partial, to)) {
+    if (!FileCopy::syncFile(partial) || !QFile::rename(partial, to)) {
         QFile::remove(partial);
         fail(QStringLiteral("无法把复制的数据库存为 %1").arg(QDir::toNativeSeparators(to)), QString());
     }
-    syncFolder(QFileInfo(to).absolutePath());
+    FileCopy::syncFolder(QFileInfo(to).absolutePath());
     return counts;
 }

@@ -1,6 +1,6 @@
 #include "maintenance/AutoBackup.h"
 
-#include "maintenance/DatabaseFileCheck.h"
+#include "data/DatabaseFileCheck.h"
 #include "maintenance/WaitPas.h"
 #include "support/IniFile.h"
 #include "support/LongWork.h"

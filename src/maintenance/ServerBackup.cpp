@@ -2,13 +2,13 @@
 
 #include "data/DatabaseCopy.h"
 #include "data/DatabaseError.h"
+#include "data/DatabaseFileCheck.h"
 #include "data/PostgresEngine.h"
 #include "data/Schema.h"
 #include "data/SchemaCreation.h"
 #include "data/ServerDatabases.h"
 #include "data/SqlQuote.h"
 #include "data/SqliteEngine.h"
-#include "maintenance/DatabaseFileCheck.h"
 #include "maintenance/ServerTools.h"
 #include "maintenance/WaitPas.h"
 #include "support/ArchiveMember.h"
@@ -135,20 +135,11 @@ bool ServerBackup::Backup(WorkControl& control)
     const QString pgRestore = ServerTools::find(QStringLiteral("pg_restore"), serverMajor, reason);
     if (pgRestore.isEmpty())
         return fail(reason);
-    FileCopy::sweepLeftovers(target.absolutePath(), QStringLiteral("*.jbk-??????.part"));
-
-    // The name is reserved in the chosen folder, so that the finished file is renamed there.
-    QString partial;
-    {
-        QTemporaryFile reserve(m_backup + QStringLiteral("-XXXXXX.part"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open())
-            return fail(QStringLiteral("不能在文件夹 %1 中写入：%2")
-                            .arg(QDir::toNativeSeparators(target.absolutePath()), reserve.errorString()));
-        partial = reserve.fileName();
-    }
+    const QString partial = FileCopy::reserveBackupPartial(m_backup, reason);
+    if (partial.isEmpty())
+        return fail(reason);
     const auto failRemoving = [this, &partial](const QString& why) {
-        QFile::remove(partial);
+        FileCopy::removeBackupPartial(partial);
         return fail(why);
     };
     TableProgress progress{QStringLiteral("dumping contents of table"), 0, 80};

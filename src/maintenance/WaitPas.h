@@ -8,7 +8,6 @@ class Connection;
 class QFile;
 class QTemporaryDir;
 class WorkControl;
-struct sqlite3;
 
 // The backup and restore work of the maintenance dialog. Execute is the part that runs on a
 // worker thread (through LongWork): it touches files only, never the program's connection,
@@ -18,9 +17,9 @@ struct sqlite3;
 // holds a read transaction begun on an emptied write-ahead log: every committed change is in
 // the file, and the file cannot change while it is copied. The database is checked on the
 // same snapshot meanwhile. Where the log cannot be emptied (another reader keeps it in use)
-// SQLite's online backup API copies the pages instead, and the copy is checked after. Either
-// goes into a temporary file beside the chosen name, is synced, and only then takes the ".jbk"
-// name.
+// SQLite's online backup API copies the pages instead, and the copy is checked after (both in
+// DatabaseFileBackup). Either goes into a temporary file beside the chosen name, is synced, and only then takes the
+// ".jbk" name.
 //
 // A restore (mode 2) copies the chosen file (or extracts an archive's database member) into a
 // temporary place in the database's folder; the file is checked while it is copied (an
@@ -68,9 +67,6 @@ private:
     bool Backup(WorkControl& control);
     bool Restore(WorkControl& control);
     bool fail(const QString& reason);
-    // The two ways of writing a backup into `partial`; empty when done, else why not.
-    QString copyDatabase(sqlite3* source, const QString& partial, WorkControl& control);
-    QString copyPages(sqlite3* source, const QString& partial, WorkControl& control);
     bool extractMember(WorkControl& control);
     // The restore of a file in write-ahead-log mode, `in` open on it, with its log beside it.
     bool restoreWithLog(QFile& in, const QString& folderTemplate, WorkControl& control);

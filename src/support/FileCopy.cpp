@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
 #ifdef Q_OS_UNIX
@@ -153,6 +154,28 @@ void sweepLeftovers(const QString& folder, const QString& pattern)
             QFile::remove(entry.absoluteFilePath());
         }
     }
+}
+
+QString reserveBackupPartial(const QString& backup, QString& failure)
+{
+    const QString folder = folderOf(backup);
+    sweepLeftovers(folder, QStringLiteral("*.jbk-??????.part"));
+    QTemporaryFile reserve(backup + QStringLiteral("-XXXXXX.part"));
+    reserve.setAutoRemove(false);
+    if (!reserve.open()) {
+        failure =
+            QStringLiteral("不能在文件夹 %1 中写入：%2").arg(QDir::toNativeSeparators(folder), reserve.errorString());
+        return {};
+    }
+    return reserve.fileName();
+}
+
+void removeBackupPartial(const QString& partial)
+{
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+    QFile::remove(partial + QStringLiteral("-wal"));
+    QFile::remove(partial + QStringLiteral("-shm"));
 }
 
 } // namespace FileCopy

@@ -23,5 +23,11 @@ QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void
 // Removes what an interrupted backup or restore left in the folder: files (or folders of an
 // extraction) named by the pattern and not written to for a while.
 void sweepLeftovers(const QString& folder, const QString& pattern);
+// Reserves the file a backup is written into beside its final name (`<name>-XXXXXX.part`), so
+// that the finished file is renamed in the same folder, after clearing what interrupted backups
+// left there. Its name, or empty with `failure` saying why.
+QString reserveBackupPartial(const QString& backup, QString& failure);
+// Removes an unfinished backup and the files a database engine may have left beside it.
+void removeBackupPartial(const QString& partial);
 
 } // namespace FileCopy

@@ -1,5 +1,5 @@
 // Whether a file is a sound database of this program, and the SQLite helpers the backup and restore share.
-#include "maintenance/DatabaseFileCheck.h"
+#include "data/DatabaseFileCheck.h"
 
 #include "data/SqliteReason.h"
 
