@@ -7,6 +7,7 @@
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
+#include "common/TestEngines.h"
 #include "common/WindowSteps.h"
 #include "controls/DBEdit.h"
 #include "controls/DBMemo.h"
@@ -27,6 +28,7 @@ class BedRegisterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase() { initProgramResources(); }
     void init();
     void cleanup();
@@ -73,11 +75,14 @@ private:
 
 void BedRegisterTest::init()
 {
-    m_module = std::make_unique<ConnectedModule>([](TestFolder& folder) {
-        // The third caption is left empty on purpose.
-        folder.writeGbk("fields.ini",
-                        QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
-    });
+    QITANG_ENGINE_OR_SKIP();
+    m_module = std::make_unique<ConnectedModule>(
+        [](TestFolder& folder) {
+            // The third caption is left empty on purpose.
+            folder.writeGbk("fields.ini",
+                            QStringLiteral("[Ffield]\r\nfield1=水费\r\nfield2=电费\r\nfield3=\r\nfield4=卫生费\r\n"));
+        },
+        TestEngines::current());
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
