@@ -126,11 +126,13 @@ PostgresEngine::PostgresEngine(const QString& uri)
         // The verbose form names the server's SQLSTATE, which tells a refused login from a
         // missing database.
         PQsetErrorVerbosity(connection, PQERRORS_VERBOSE);
-        const char* wait = nullptr;
-        for (PQconninfoOption* option = PQconninfo(connection); option && option->keyword; ++option)
+        QByteArray wait;
+        PQconninfoOption* options = PQconninfo(connection);
+        for (PQconninfoOption* option = options; option && option->keyword; ++option)
             if (qstrcmp(option->keyword, "connect_timeout") == 0)
                 wait = option->val;
-        const int seconds = wait ? std::max(2, QByteArray(wait).toInt()) : connectSeconds;
+        PQconninfoFree(options);
+        const int seconds = wait.isNull() ? connectSeconds : std::max(2, wait.toInt());
         completeConnection(connection, QDeadlineTimer(seconds * 1000));
     }
     if (!connection || PQstatus(connection) != CONNECTION_OK) {
