@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the whole project a second time with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-sanitized/ and runs every test there. Any report from the project's code fails
-# the run: undefined behaviour aborts (no recovery), as do memory errors and leaks.
-# Run after scripts/test.sh (which installs the packages). Compiler: $CXX, else g++.
+# into build-sanitized/ and runs every test there, the server rows included. Any report from
+# the project's code fails the run: undefined behaviour aborts (no recovery), as do memory
+# errors and leaks. Run after scripts/test.sh (which installs the packages). Compiler: $CXX,
+# else g++.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,4 +24,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-ctest --test-dir build-sanitized --output-on-failure --timeout 600 -j2
+# Beside a throw-away server too, so that the server engine's code runs under the sanitizers
+# (it adds about three minutes).
+bash scripts/with-postgres.sh ctest --test-dir build-sanitized --output-on-failure --timeout 600 -j2
