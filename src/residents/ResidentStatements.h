@@ -20,8 +20,7 @@ QString quickFind(const QString& bedNumber, const QString& name, const QString& 
 // The bed of that number, as the check on leaving the bed number looks it up.
 QString bedByNumber(const QString& bedNumber);
 
-// Sets or clears the occupied mark of the bed of that number. Inside a transaction a server is
-// sent it with the next statement (Connection::runWithNext).
+// Sets or clears the occupied mark of the bed of that number.
 QString markBed(const QString& bedNumber, bool occupied);
 
 // Current residents on that bed number other than the check-in with the identifier.
