@@ -1,8 +1,8 @@
 #include "BareWrites.h"
 
 #include "BenchReport.h"
-#include "data/Connection.h"
-#include "data/SqliteEngine.h"
+#include "data/connection/Connection.h"
+#include "data/sqlite/SqliteEngine.h"
 
 #include <cstdio>
 #include <cstdlib>

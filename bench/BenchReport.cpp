@@ -1,6 +1,6 @@
 #include "BenchReport.h"
 
-#include "data/Connection.h"
+#include "data/connection/Connection.h"
 
 #include <QDir>
 #include <QFile>

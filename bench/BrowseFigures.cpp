@@ -1,8 +1,8 @@
 #include "BrowseFigures.h"
 
 #include "BenchReport.h"
-#include "data/Connection.h"
-#include "data/Dataset.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/Dataset.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // The overview's fixture and hand-written aggregates, which the file's and the server's groups
 // share.
 
-#include "data/SqlDialect.h"
+#include "data/engine/SqlDialect.h"
 
 #include <QDate>
 #include <QString>

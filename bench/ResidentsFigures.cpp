@@ -4,11 +4,11 @@
 #include "controls/AppFont.h"
 #include "controls/DBEdit.h"
 #include "data/DataModule.h"
-#include "data/TclassDataType.h"
+#include "data/QueryRunner.h"
+#include "residents/ResidentRegisterWindow.h"
 #include "residents/ResidentStatements.h"
-#include "residents/TfrmRz.h"
+#include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
-#include "support/TclassAllClass.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,14 +26,14 @@ void settle()
 
 double registerShownMs(const QString& folder, const QString& server)
 {
-    TDM module(folder, folder);
+    DataModule module(folder, folder);
     connectModule(module, server);
     double best = 1e300;
     for (int run = 0; run < kRuns; ++run) {
-        module.cdsClient_into.close();
+        module.residents.close();
         QElapsedTimer timer;
         timer.start();
-        TfrmRz window;
+        ResidentRegisterWindow window;
         window.setFont(programFont());
         window.show();
         settle();
@@ -44,10 +44,10 @@ double registerShownMs(const QString& folder, const QString& server)
 
 } // namespace
 
-void connectModule(TDM& module, const QString& server)
+void connectModule(DataModule& module, const QString& server)
 {
-    Shared().DatabaseUrl = server;
-    module.ConnectDatabase(QString());
+    Shared().databaseUrl = server;
+    module.connectDatabase(QString());
 }
 
 QString makeResidentsDatabase(const QString& name, int rows)
@@ -91,10 +91,10 @@ RegisterOpening measureRegisterOpening(const QString& fullFolder, const QString&
     RegisterOpening opening;
     opening.shown = registerShownMs(fullFolder, fullServer);
     opening.fixed = registerShownMs(emptyFolder, emptyServer);
-    TDM module(fullFolder, fullFolder);
+    DataModule module(fullFolder, fullFolder);
     connectModule(module, fullServer);
     opening.openAlone = bestOfMs(kRuns, [&] {
-        TclassAllClass::get<TclassDataType>().OpenQuery(ResidentStatements::allCurrent(), module.cdsClient_into);
+        SharedHelpers::get<QueryRunner>().openQuery(ResidentStatements::allCurrent(), module.residents);
     });
     return opening;
 }
@@ -111,7 +111,7 @@ void printRegisterOpening(const RegisterOpening& opening, const QString& where)
                 opening.ratio() <= 1.5);
 }
 
-void enterCheckIn(TfrmRz& window, const QString& bed)
+void enterCheckIn(ResidentRegisterWindow& window, const QString& bed)
 {
     window.BitBtn1Click();
     window.findChild<DBEdit*>("RzDBEdit18")->setText(bed);

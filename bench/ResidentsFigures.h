@@ -7,8 +7,8 @@
 
 #include <QString>
 
-class TDM;
-class TfrmRz;
+class DataModule;
+class ResidentRegisterWindow;
 
 // Answers every question with its negative button and shows nothing.
 class QuietMessages : public MessageService {
@@ -18,7 +18,7 @@ public:
 
 // Connects the data module (made over its folder, whose settings it has read) to the server
 // database the address names, or to its folder's file when the address is empty.
-void connectModule(TDM& module, const QString& server);
+void connectModule(DataModule& module, const QString& server);
 
 // A database folder with `rows` current residents and as many beds (every fifth resident a 张),
 // and a free bed NEW1.
@@ -39,4 +39,4 @@ RegisterOpening measureRegisterOpening(const QString& fullFolder, const QString&
 void printRegisterOpening(const RegisterOpening& opening, const QString& where);
 
 // 入住 pressed and a check-in typed as a clerk does, onto the bed, ready for 保存 (BitBtn2Click).
-void enterCheckIn(TfrmRz& window, const QString& bed);
+void enterCheckIn(ResidentRegisterWindow& window, const QString& bed);

@@ -1,11 +1,11 @@
 #include "ServerBenchDatabase.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/PostgresEngine.h"
-#include "data/Schema.h"
-#include "data/SchemaCreation.h"
-#include "data/SqlQuote.h"
+#include "data/connection/Connection.h"
+#include "data/database/SchemaCreation.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/SqlQuote.h"
+#include "data/postgres/PostgresEngine.h"
+#include "data/schema/Schema.h"
 
 #include <QUuid>
 #include <QVariant>

@@ -16,11 +16,11 @@ constexpr int kRuns = 5;
 
 // computeOverview as of today, against the hand-written aggregates `plain` times; prints the
 // ratio against the target 3.
-void compareOverview(TDM& module, bool server, const std::function<double()>& plain)
+void compareOverview(DataModule& module, bool server, const std::function<double()>& plain)
 {
     const QDate today = QDate::currentDate();
     OverviewFigures figures;
-    const double overview = bestOfMs(kRuns, [&] { figures = computeOverview(module.ADO, today, today); });
+    const double overview = bestOfMs(kRuns, [&] { figures = computeOverview(module.connection, today, today); });
     const double baseline = plain();
     const bool expected = figures.residents == kOverviewCheckIns / 10 && figures.totalBeds == kOverviewBeds;
     const double ratio = overview / baseline;
@@ -43,7 +43,7 @@ void runServerOverviewFigures()
     fillOverviewRows(server);
     const QString folder = makeOverviewDatabase();
     {
-        TDM module(folder, folder);
+        DataModule module(folder, folder);
         connectModule(module, server.uri()); // makes the overview's indexes, once
         settleServerTables(server);
         const QStringList statements = handWrittenAggregates(QDate::currentDate(), SqlDialect::Postgres);
@@ -58,7 +58,8 @@ void runServerOverviewFigures()
             return sink > 0 ? ms : 1e300;
         });
     }
-    TDM module(folder, folder);
+    DataModule module(folder, folder);
     connectModule(module, QString());
-    compareOverview(module, false, [&] { return handWrittenMs(module.ADO.handle(), QDate::currentDate(), kRuns); });
+    compareOverview(module, false,
+                    [&] { return handWrittenMs(module.connection.handle(), QDate::currentDate(), kRuns); });
 }

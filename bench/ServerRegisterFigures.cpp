@@ -4,10 +4,10 @@
 #include "ServerFigures.h"
 #include "ServerFixtures.h"
 #include "controls/AppFont.h"
-#include "data/Connection.h"
 #include "data/DataModule.h"
-#include "data/PostgresEngine.h"
-#include "residents/TfrmRz.h"
+#include "data/connection/Connection.h"
+#include "data/postgres/PostgresEngine.h"
+#include "residents/ResidentRegisterWindow.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -29,14 +29,14 @@ struct Saving {
 // untimed, 保存 timed and its exchanges with the server counted.
 Saving saveCheckIns(const QString& folder, const QString& server)
 {
-    TDM module(folder, folder);
+    DataModule module(folder, folder);
     connectModule(module, server);
-    TfrmRz window;
+    ResidentRegisterWindow window;
     window.setFont(programFont());
     window.show();
     QApplication::processEvents();
     window.BitBtn3Click();
-    auto* engine = dynamic_cast<PostgresEngine*>(&module.ADO.engine());
+    auto* engine = dynamic_cast<PostgresEngine*>(&module.connection.engine());
     Saving saving;
     std::vector<double> ms;
     std::vector<double> trips;
@@ -50,7 +50,7 @@ Saving saveCheckIns(const QString& folder, const QString& server)
             engine->setRoundTripLog(nullptr);
             trips.push_back(double(engine->roundTrips() - before));
         }
-        saving.saved = saving.saved && !module.cdsClient_into.isEditing();
+        saving.saved = saving.saved && !module.residents.isEditing();
     }
     saving.ms = medianOf(ms);
     saving.roundTrips = medianOf(trips);

@@ -1,7 +1,7 @@
 #include "bench_beds.h"
 
 #include "BenchReport.h"
-#include "data/Connection.h"
+#include "data/connection/Connection.h"
 #include "premises/BatchBeds.h"
 
 #include <QDir>
@@ -40,7 +40,7 @@ double batchRoutineMs(const QStringList& numbers, const BedCharges& charges, int
         connection.connect();
         QElapsedTimer timer;
         timer.start();
-        const BatchOutcome outcome = CreateBeds(connection, numbers, charges);
+        const BatchOutcome outcome = createBeds(connection, numbers, charges);
         best = std::min(best, timer.nsecsElapsed() / 1e6);
         *created = int(outcome.created.size());
     }

@@ -4,16 +4,16 @@
 #include "BenchReport.h"
 #include "BrowseFigures.h"
 #include "controls/DataGrid.h"
-#include "data/Connection.h"
 #include "data/DataModule.h"
-#include "data/Dataset.h"
-#include "data/JetSql.h"
-#include "export/TclassForm.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/Dataset.h"
+#include "data/sql/JetSql.h"
+#include "export/GridExport.h"
 #include "queries/BrowseStatements.h"
-#include "queries/TfrmQry_rz.h"
-#include "queries/TfrmQry_tf1.h"
+#include "queries/CheckInBrowseWindow.h"
+#include "queries/CheckOutBrowseWindow.h"
 #include "support/DocumentOpener.h"
-#include "support/TclassAllClass.h"
+#include "support/SharedHelpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,28 +51,28 @@ void settle()
 // 全部数据 in the check-in browse: the statement over every check-in opened and the first
 // screen painted, against opening the same statement in a dataset of its own plus a repaint
 // of the grid's screen whose rows are already read (the paint that any list costs).
-void allCheckIns(TDM& module)
+void allCheckIns(DataModule& module)
 {
-    TfrmQry_rz window;
+    CheckInBrowseWindow window;
     window.show();
     settle();
     auto* grid = window.findChild<DataGrid*>(QStringLiteral("cxGrid2"));
     auto* button = window.findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
     PaintCounter counter;
     grid->view()->viewport()->installEventFilter(&counter);
-    Dataset alone(module.ADO, "bench");
+    Dataset alone(module.connection, "bench");
     alone.setSql(BrowseStatements::allCheckIns());
     bool painted = true;
     std::vector<double> shown, opened, repainted;
     for (int run = 0; run < 15; ++run) {
-        module.cdsClient_into.close();
+        module.residents.close();
         settle();
         counter.paints = 0;
         shown.push_back(bestOfMs(1, [&] {
             button->click();
             settle();
         }));
-        painted = painted && counter.paints > 0 && module.cdsClient_into.recordCount() == kBrowseRows;
+        painted = painted && counter.paints > 0 && module.residents.recordCount() == kBrowseRows;
         alone.close();
         opened.push_back(bestOfMs(1, [&] { alone.open(); }));
         repainted.push_back(bestOfMs(1, [&] { grid->view()->viewport()->repaint(); }));
@@ -159,9 +159,9 @@ void writeCheckOutsDirectly(const std::vector<CheckOutRow>& rows, const QString&
 
 // 导出数据 in the check-out browse over a year of check-outs (each row's stay looked up as it is
 // written) against libxlsxwriter writing the same cells read beforehand.
-void exportCheckOuts(TDM& module, const QString& folder)
+void exportCheckOuts(DataModule& module, const QString& folder)
 {
-    TfrmQry_tf1 window;
+    CheckOutBrowseWindow window;
     window.show();
     settle();
     const auto spin = [&window](const char* name, int value) {
@@ -173,14 +173,14 @@ void exportCheckOuts(TDM& module, const QString& folder)
     spin("RzSpinEdit3", 12);
     window.findChild<QAbstractButton*>(QStringLiteral("btnRefresh"))->click();
     settle();
-    const int listed = module.cdsTf.recordCount();
+    const int listed = module.checkOuts.recordCount();
     auto* grid = window.findChild<DataGrid*>(QStringLiteral("cxGrid3"));
-    TclassForm& exporter = TclassAllClass::get<TclassForm>();
-    const std::vector<CheckOutRow> rows = readCheckOuts(module.ADO.handle());
+    GridExport& exporter = SharedHelpers::get<GridExport>();
+    const std::vector<CheckOutRow> rows = readCheckOuts(module.connection.handle());
     const QString directPath = folder + "direct.xlsx";
     bool exported = true;
     const auto [exportMs, directMs] = interleavedMedians(
-        3, [&] { exported = exporter.ExportGrid(*grid) && exported; },
+        3, [&] { exported = exporter.exportGrid(*grid) && exported; },
         [&] { writeCheckOutsDirectly(rows, directPath); });
     const double ratio = exportMs / directMs;
     printFigure(QStringLiteral("export of %1 check-outs x 19 columns vs libxlsxwriter writing the same cells "
@@ -190,7 +190,7 @@ void exportCheckOuts(TDM& module, const QString& folder)
                 QString("<= 3; %1 ms vs %2 ms, %3 MB vs %4 MB")
                     .arg(exportMs, 0, 'f', 0)
                     .arg(directMs, 0, 'f', 0)
-                    .arg(QFileInfo(TclassForm::exportPath()).size() / 1048576.0, 0, 'f', 1)
+                    .arg(QFileInfo(GridExport::exportPath()).size() / 1048576.0, 0, 'f', 1)
                     .arg(QFileInfo(directPath).size() / 1048576.0, 0, 'f', 1),
                 exported && ratio <= 3 && listed == int(rows.size()) && listed >= 90000);
 }
@@ -220,8 +220,8 @@ void runBrowseBench()
     NoProgramOpener opener;
     setDocumentOpener(&opener);
     {
-        TDM module(folder, folder);
-        module.ConnectDatabase(QString());
+        DataModule module(folder, folder);
+        module.connectDatabase(QString());
         allCheckIns(module);
         exportCheckOuts(module, folder);
     }

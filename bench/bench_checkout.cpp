@@ -3,7 +3,7 @@
 #include "BareWrites.h"
 #include "BenchReport.h"
 #include "data/DataModule.h"
-#include "residents/Tfrm_editTf.h"
+#include "residents/CheckOutWindow.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
 
@@ -85,16 +85,16 @@ void runCheckoutBench()
     QuietMessages quiet;
     setMessageService(&quiet);
     const QString folder = makeDatabase();
-    TDM module(folder, folder);
-    module.ConnectDatabase(QString());
-    Shared().SettlementDay = QStringLiteral("10");
+    DataModule module(folder, folder);
+    module.connectDatabase(QString());
+    Shared().settlementDay = QStringLiteral("10");
 
     // Opening the window: creation, the settlement on show, the first paint.
     std::vector<double> opening;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
-        Tfrm_editTf window;
+        CheckOutWindow window;
         window.setHandOver(handOverFor(run + 1));
         window.show();
         QApplication::processEvents();
@@ -102,12 +102,12 @@ void runCheckoutBench()
     }
     const double open = medianOf(opening);
     // For comparison: what opening would cost if it reopened the query over every check-out.
-    module.cdsTf.setSql(QStringLiteral("select * from tf1"));
+    module.checkOuts.setSql(QStringLiteral("select * from tf1"));
     const double everyRow = bestOfMs(3, [&module] {
-        module.cdsTf.close();
-        module.cdsTf.open();
+        module.checkOuts.close();
+        module.checkOuts.open();
     });
-    module.cdsTf.close();
+    module.checkOuts.close();
     printFigure(QStringLiteral("opening the check-out window over %1 check-outs (median)").arg(kCheckOuts), open, "ms",
                 QStringLiteral("<= 20; the query reopened over every check-out alone: %1 ms").arg(everyRow, 0, 'f', 1),
                 open <= 20);
@@ -116,9 +116,9 @@ void runCheckoutBench()
     // on the copy (the stay ended, the bed's mark cleared, the same check-out record inserted),
     // taken in turns (medians).
     BareWrites bare(folder + "bare/ss.mdb");
-    const std::string insertCheckOut = insertOfEveryColumn(module.ADO.handle(), "tf1");
+    const std::string insertCheckOut = insertOfEveryColumn(module.connection.handle(), "tf1");
     int commits = 0;
-    sqlite3_commit_hook(module.ADO.handle(), commitHook, &commits);
+    sqlite3_commit_hook(module.connection.handle(), commitHook, &commits);
     std::vector<double> confirmPages;
     std::vector<double> barePages;
     // The window's closing once the check-out is recorded is timed apart; the whole click is
@@ -127,7 +127,7 @@ void runCheckoutBench()
     std::vector<double> wholeClickRatios;
     TurnMedians confirmed;
     {
-        WalPages log({module.ADO.handle()});
+        WalPages log({module.connection.handle()});
         WalPages bareLog({bare.handle()});
         int run = 0;
         int resident = 0;
@@ -136,7 +136,7 @@ void runCheckoutBench()
             kSaveRounds,
             [&] {
                 resident = 1000 + run++;
-                Tfrm_editTf window;
+                CheckOutWindow window;
                 window.setHandOver(handOverFor(resident));
                 window.show();
                 QApplication::processEvents();
@@ -154,7 +154,7 @@ void runCheckoutBench()
             },
             [&] {
                 const QVariantList record =
-                    storedRow(module.ADO, "tf1", sqlite3_last_insert_rowid(module.ADO.handle()));
+                    storedRow(module.connection, "tf1", sqlite3_last_insert_rowid(module.connection.handle()));
                 const double ms =
                     bare.commitMs({{"UPDATE client_into SET istrue = 0 WHERE id = ?1 AND istrue <> 0", {resident}},
                                    {"UPDATE baseinfo SET expand10 = ?1 WHERE flag = ?2 AND code = ?3",
@@ -167,11 +167,12 @@ void runCheckoutBench()
             });
     }
     sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(module.ADO.handle(), "SELECT count(*) FROM client_into WHERE istrue=0", -1, &count, nullptr);
+    sqlite3_prepare_v2(module.connection.handle(), "SELECT count(*) FROM client_into WHERE istrue=0", -1, &count,
+                       nullptr);
     sqlite3_step(count);
     const int recorded = sqlite3_column_int(count, 0);
     sqlite3_finalize(count);
-    sqlite3_commit_hook(module.ADO.handle(), nullptr, nullptr);
+    sqlite3_commit_hook(module.connection.handle(), nullptr, nullptr);
     const double confirmWritten = std::accumulate(confirmPages.begin(), confirmPages.end(), 0.0);
     const double bareWritten = std::accumulate(barePages.begin(), barePages.end(), 0.0);
     printFigure(QStringLiteral("确认退房, click to recorded (stay ended, bed freed, row recorded; %1 checked out) vs "

@@ -4,9 +4,9 @@
 #include "BenchReport.h"
 #include "controls/AppFont.h"
 #include "controls/DataGrid.h"
-#include "data/Connection.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Dataset.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,9 +105,9 @@ void runControlsBench()
     Connection connection;
     connection.setConnectionString("Data Source=" + folder + "ss.mdb");
     connection.connect();
-    Dataset residents(connection, "cdsClient_into");
+    Dataset residents(connection, "residents");
     residents.setSql("select * from client_into");
-    Dataset departments(connection, "cdsDept");
+    Dataset departments(connection, "departments");
     departments.setSql("select * from baseinfo where flag=3");
     departments.open();
     DataSource residentSource(&residents);

@@ -1,9 +1,9 @@
 #include "bench_data.h"
 
 #include "BenchReport.h"
-#include "data/Connection.h"
 #include "data/DataModule.h"
-#include "data/Dataset.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/Dataset.h"
 #include "support/MessageService.h"
 
 #include <QDir>
@@ -102,14 +102,14 @@ void benchRecordPointer(const QString& folder)
 void benchConnect(const QString& withLog, const QString& withoutLog)
 {
     auto connectOnce = [](const QString& folder) {
-        TDM module(folder, folder);
-        if (!module.ConnectDatabase("bench"))
+        DataModule module(folder, folder);
+        if (!module.connectDatabase("bench"))
             std::fprintf(stderr, "connect failed\n");
     };
     const double large = bestOfMs(3, [&] { connectOnce(withLog); });
     const double empty = bestOfMs(3, [&] { connectOnce(withoutLog); });
     const double extra = large - empty;
-    printFigure("ConnectDatabase with 1000000 log rows, more than with an empty log", extra, "ms",
+    printFigure("connectDatabase with 1000000 log rows, more than with an empty log", extra, "ms",
                 QString("<= 100 ms; %1 ms vs %2 ms").arg(large, 0, 'f', 1).arg(empty, 0, 'f', 1), extra <= 100);
 }
 
@@ -187,14 +187,14 @@ void printAgainstPlain(const QString& name, const std::pair<double, double>& tim
 void benchRoutines(const QString& withLog, const QString& withIds)
 {
     PlainCommit plain;
-    TDM ids(withIds, withIds);
-    ids.ConnectDatabase("bench");
-    printAgainstPlain("AllocateId with 1000000 rows in maxvalue",
-                      perCallAgainstPlain(plain, [&] { ids.AllocateId("client_into"); }));
-    TDM module(withLog, withLog);
-    module.ConnectDatabase("bench");
-    printAgainstPlain("WriteOperationLog with 1000000 rows in log",
-                      perCallAgainstPlain(plain, [&] { module.WriteOperationLog("系统管理员", "铺位信息"); }));
+    DataModule ids(withIds, withIds);
+    ids.connectDatabase("bench");
+    printAgainstPlain("allocateId with 1000000 rows in maxvalue",
+                      perCallAgainstPlain(plain, [&] { ids.allocateId("client_into"); }));
+    DataModule module(withLog, withLog);
+    module.connectDatabase("bench");
+    printAgainstPlain("writeOperationLog with 1000000 rows in log",
+                      perCallAgainstPlain(plain, [&] { module.writeOperationLog("系统管理员", "铺位信息"); }));
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 #include "BenchFixtures.h"
 #include "BenchReport.h"
 #include "controls/DataGrid.h"
-#include "data/Connection.h"
 #include "data/DataModule.h"
-#include "export/TclassForm.h"
+#include "data/connection/Connection.h"
+#include "export/GridExport.h"
 #include "support/DocumentOpener.h"
-#include "support/TclassAllClass.h"
+#include "support/SharedHelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,7 +41,7 @@ QString makeDatabase()
 
 // The bed register's kind of grid: texts, two currency columns, a date, a check box, a
 // look-up and plain numbers.
-void defineColumns(DataGrid& grid, TDM& dm)
+void defineColumns(DataGrid& grid, DataModule& dm)
 {
     grid.addColumn("code", "铺位编号", "code");
     grid.addColumn("name", "名称", "name");
@@ -49,13 +49,13 @@ void defineColumns(DataGrid& grid, TDM& dm)
     grid.addColumn("expand13", "押金", "expand13", GridColumn::Kind::Currency);
     grid.addColumn("expand9", "启用日期", "expand9", GridColumn::Kind::DateOnly);
     grid.addColumn("expand10", "已住", "expand10", GridColumn::Kind::CheckBox);
-    grid.addLookupColumn("dept", "部门", "main_tree", &dm.dsDept, "id", "name");
+    grid.addLookupColumn("dept", "部门", "main_tree", &dm.departmentsSource, "id", "name");
     grid.addColumn("field1", "水费", "field1");
     grid.addColumn("field2", "电费", "field2");
     grid.addColumn("field3", "物业费", "field3");
     grid.addColumn("field4", "卫生费", "field4");
     grid.addColumn("expand30", "备注", "expand30");
-    grid.setDataSource(&dm.dsFw);
+    grid.setDataSource(&dm.bedsSource);
 }
 
 // The same cells, read beforehand, for libxlsxwriter alone.
@@ -146,11 +146,11 @@ void runExportBench()
     const QString folder = makeDatabase();
     NoProgramOpener opener;
     setDocumentOpener(&opener);
-    TDM dm(folder, folder);
-    dm.ConnectDatabase(QString());
+    DataModule dm(folder, folder);
+    dm.connectDatabase(QString());
     DataGrid grid;
     defineColumns(grid, dm);
-    TclassForm& exporter = TclassAllClass::get<TclassForm>();
+    GridExport& exporter = SharedHelpers::get<GridExport>();
 
     // Memory while the first export runs (the dataset's row cache starts empty), sampled
     // whenever the export lets events through.
@@ -159,13 +159,13 @@ void runExportBench()
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&peak] { peak = std::max(peak, residentMegabytes()); });
     sampler.start(1);
-    const bool exported = exporter.ExportGrid(grid);
+    const bool exported = exporter.exportGrid(grid);
     sampler.stop();
     peak = std::max(peak, residentMegabytes());
     const double growth = peak - before;
-    const qint64 size = QFileInfo(TclassForm::exportPath()).size();
+    const qint64 size = QFileInfo(GridExport::exportPath()).size();
 
-    const double exportMs = bestOfMs(3, [&] { exporter.ExportGrid(grid); });
+    const double exportMs = bestOfMs(3, [&] { exporter.exportGrid(grid); });
     const std::vector<Row> rows = readRows(folder + "ss.mdb");
     const QString directPath = folder + "direct.xlsx";
     const double directMs = bestOfMs(3, [&] { writeDirectly(rows, directPath); });

@@ -1,7 +1,7 @@
 #include "bench_import.h"
 
 #include "BenchReport.h"
-#include "data/Schema.h"
+#include "data/schema/Schema.h"
 #include "importer/OldDataImport.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "BenchReport.h"
 #include "importer/CsvFile.h"
 #include "importer/ListImport.h"
-#include "support/ascidnum.h"
+#include "support/IdentityNumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ QString identityNumber(int i)
 {
     const QString first = QStringLiteral("110101") + QDate(1970, 1, 1).addDays(i % 15000).toString("yyyyMMdd") +
                           QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0'));
-    return first + GetCheckChar(first + QLatin1Char('0'));
+    return first + checkCharacter(first + QLatin1Char('0'));
 }
 
 // A database of 100,000 beds and ten departments, and a list of one resident on each bed as a
@@ -100,7 +100,7 @@ qint64 plainInsert(const QString& listPath, const QString& database)
 
 void runListImportBench()
 {
-    LoadRegionCodes(QStringLiteral(QITANG_INSTALL_DIR "/regioncode.dat"));
+    loadRegionCodes(QStringLiteral(QITANG_INSTALL_DIR "/regioncode.dat"));
     const QString fixture = benchFolder() + QStringLiteral("list-fixture/");
     makeFixture(fixture);
     const QString work = benchFolder() + QStringLiteral("list-work/");

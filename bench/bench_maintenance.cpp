@@ -1,9 +1,9 @@
 #include "bench_maintenance.h"
 
 #include "BenchReport.h"
-#include "data/Connection.h"
 #include "data/DataModule.h"
-#include "maintenance/WaitPas.h"
+#include "data/connection/Connection.h"
+#include "maintenance/BackupWork.h"
 #include "support/LongWork.h"
 
 #include <QDir>
@@ -106,7 +106,7 @@ void runMaintenanceBench()
         });
         QFile::remove(backup);
         backupMs << elapsedMs([&] {
-            WaitPas worker(connection, backup, WaitPas::BackupMode, 1);
+            BackupWork worker(connection, backup, BackupWork::BackupMode, 1);
             QElapsedTimer gap;
             gap.start();
             WorkControl control([&](int) { longestGap = qMax(longestGap, gap.restart()); });
@@ -116,7 +116,7 @@ void runMaintenanceBench()
         });
         QString safetyCopy;
         restoreMs << elapsedMs([&] {
-            WaitPas worker(connection, backup, WaitPas::RestoreMode, 0);
+            BackupWork worker(connection, backup, BackupWork::RestoreMode, 0);
             QElapsedTimer gap;
             gap.start();
             WorkControl control([&](int) { longestRestoreGap = qMax(longestRestoreGap, gap.restart()); });
@@ -159,12 +159,12 @@ void runMaintenanceBench()
     const QString loginFolder = folder + "login/";
     QDir().mkpath(loginFolder);
     createDatabaseFile(loginFolder + "ss.mdb");
-    TDM dm(loginFolder, loginFolder);
-    dm.ConnectDatabase(QString());
-    dm.ChangeOperatorPassword("system", "Mima-2026", "");
+    DataModule dm(loginFolder, loginFolder);
+    dm.connectDatabase(QString());
+    dm.changeOperatorPassword("system", "Mima-2026", "");
     QString date;
     QString name;
     int id = 0;
-    const double loginMs = bestOfMs(3, [&] { dm.FindOperator("system", "mima-2026", date, name, id); });
+    const double loginMs = bestOfMs(3, [&] { dm.findOperator("system", "mima-2026", date, name, id); });
     printFigure("login check against a hashed password", loginMs, "ms", "< 300 ms", !date.isEmpty() && loginMs < 300);
 }

@@ -1,7 +1,7 @@
 #include "bench_papers.h"
 
 #include "BenchReport.h"
-#include "data/ValueConversion.h"
+#include "data/engine/ValueConversion.h"
 #include "papers/Paper.h"
 #include "papers/PaperRenderer.h"
 

@@ -6,11 +6,11 @@
 #include "controls/AppFont.h"
 #include "controls/DBEdit.h"
 #include "data/DataModule.h"
-#include "data/TclassDataType.h"
+#include "data/QueryRunner.h"
+#include "residents/ResidentRegisterWindow.h"
 #include "residents/ResidentStatements.h"
-#include "residents/TfrmRz.h"
 #include "support/MessageService.h"
-#include "support/TclassAllClass.h"
+#include "support/SharedHelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,9 +68,9 @@ void runResidentsBench()
     // window shown over an empty list (its fixed layout and paint).
     printRegisterOpening(measureRegisterOpening(full, empty), QString());
 
-    TDM module(full, full);
-    module.ConnectDatabase(QString());
-    TfrmRz window;
+    DataModule module(full, full);
+    module.connectDatabase(QString());
+    ResidentRegisterWindow window;
     window.setFont(programFont());
     window.show();
     settle();
@@ -81,7 +81,7 @@ void runResidentsBench()
         window.BitBtn22Click();
         settle();
     });
-    const int found = module.cdsClient_into.recordCount();
+    const int found = module.residents.recordCount();
     const double plainFind = plainLikeMs(full + "ss.mdb", QStringLiteral("张"));
     const double findRatio = find / plainFind;
     printFigure(
@@ -95,8 +95,8 @@ void runResidentsBench()
     // the copy too, untimed, so that both logs grow alike.
     window.BitBtn3Click();
     BareWrites bare(makeResidentsDatabase("residents-bare", kRows) + "ss.mdb");
-    const std::string insertCheckIn = insertOfEveryColumn(module.ADO.handle(), "client_into");
-    WalPages saveLog({module.ADO.handle()});
+    const std::string insertCheckIn = insertOfEveryColumn(module.connection.handle(), "client_into");
+    WalPages saveLog({module.connection.handle()});
     WalPages bareLog({bare.handle()});
     std::vector<double> savePages;
     std::vector<double> barePages;
@@ -109,12 +109,12 @@ void runResidentsBench()
             const double ms = timedMs([&] { window.BitBtn2Click(); });
             const std::vector<double> pages = saveLog.take();
             savePages.insert(savePages.end(), pages.begin(), pages.end());
-            saved = saved && pages.size() == 1 && !module.cdsClient_into.isEditing();
+            saved = saved && pages.size() == 1 && !module.residents.isEditing();
             return ms;
         },
         [&] {
             const QVariantList record =
-                storedRow(module.ADO, "client_into", sqlite3_last_insert_rowid(module.ADO.handle()));
+                storedRow(module.connection, "client_into", sqlite3_last_insert_rowid(module.connection.handle()));
             bare.commitMs({{"INSERT INTO maxvalue(tablename, id) VALUES (?1, ?2)",
                             {QStringLiteral("client_into"), record.value(0)}}});
             bareLog.take();

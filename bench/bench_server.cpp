@@ -7,11 +7,11 @@
 #include "ServerFigures.h"
 #include "ServerFixtures.h"
 #include "controls/DataGrid.h"
-#include "data/Connection.h"
 #include "data/DataModule.h"
-#include "data/JetSql.h"
-#include "data/PostgresEngine.h"
-#include "queries/TfrmQry_rz.h"
+#include "data/connection/Connection.h"
+#include "data/postgres/PostgresEngine.h"
+#include "data/sql/JetSql.h"
+#include "queries/CheckInBrowseWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,15 +34,15 @@ struct Scrolling {
 // kScrolledRows rows, each screen painted before the next: every row's cells are read.
 Scrolling scrollCheckIns(const QString& folder, const QString& server)
 {
-    TDM module(folder, folder);
+    DataModule module(folder, folder);
     connectModule(module, server);
-    TfrmQry_rz window;
+    CheckInBrowseWindow window;
     window.show();
     QApplication::processEvents();
     window.findChild<QAbstractButton*>(QStringLiteral("ToolButton1"))->click();
     QApplication::processEvents();
     QTableView* view = window.findChild<DataGrid*>(QStringLiteral("cxGrid2"))->view();
-    const auto* engine = dynamic_cast<const PostgresEngine*>(&module.ADO.engine());
+    const auto* engine = dynamic_cast<const PostgresEngine*>(&module.connection.engine());
     const qint64 before = engine ? engine->roundTrips() : 0;
     Scrolling scrolling;
     scrolling.ms = timedMs([&] {

@@ -1,12 +1,12 @@
 // qitang-bench: speed and memory figures of the program's parts, each measured side by side
 // with a plain baseline in the same run.
-#include "bench_ascidnum.h"
 #include "bench_beds.h"
 #include "bench_browse.h"
 #include "bench_checkout.h"
 #include "bench_controls.h"
 #include "bench_data.h"
 #include "bench_export.h"
+#include "bench_identitynumbers.h"
 #include "bench_import.h"
 #include "bench_listimport.h"
 #include "bench_maintenance.h"
@@ -31,8 +31,8 @@ int main(int argc, char* argv[])
     const auto wanted = [&chosen](const char* group) { return chosen.isEmpty() || chosen.contains(group); };
     if (wanted("data"))
         runDataBench();
-    if (wanted("ascidnum"))
-        runAscidnumBench(QStringLiteral(QITANG_INSTALL_DIR));
+    if (wanted("identitynumbers"))
+        runIdentityNumbersBench(QStringLiteral(QITANG_INSTALL_DIR));
     if (wanted("controls"))
         runControlsBench();
     if (wanted("export"))

@@ -2,10 +2,10 @@
 // both as the whole statement and as the pieces the dataset puts together for its rowid
 // reads. A statement the translator accepts and SQLite refuses aborts. The server's translation
 // of the same input runs too, for the sanitizers.
-#include "data/DatabaseError.h"
-#include "data/JetFunctions.h"
-#include "data/JetSql.h"
-#include "data/Schema.h"
+#include "data/engine/DatabaseError.h"
+#include "data/schema/Schema.h"
+#include "data/sql/JetSql.h"
+#include "data/sqlite/JetFunctions.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,8 +3,8 @@
 // refused with a reason, the sample keeps at most what was asked for, and the import leaves no
 // transaction open and writes nothing; a list it cannot take is a DatabaseError.
 
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
+#include "data/connection/Connection.h"
+#include "data/engine/DatabaseError.h"
 #include "importer/CsvFile.h"
 #include "importer/ListImport.h"
 

@@ -4,7 +4,7 @@
 // Every record must have a value in its last field, at most 16384 fields and a line above 0;
 // the share read stays within 0 and 1; a refusal is a DatabaseError naming the file.
 
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 #include "importer/XlsxFile.h"
 #include "importer/XlsxValues.h"
 

@@ -2,8 +2,8 @@
 
 #include "PictureSteps.h"
 
-#include "app/TLoadForm.h"
-#include "app/TfrmMain.h"
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/ScriptedMessages.h"
 #include "common/ScriptedPreview.h"
@@ -11,21 +11,21 @@
 #include "common/WindowSteps.h"
 #include "controls/DataGrid.h"
 #include "controls/DataTree.h"
-#include "maintenance/TfrmImport.h"
-#include "maintenance/TfrmOperators.h"
-#include "maintenance/TfrmSettings.h"
-#include "maintenance/TfrmSmallForm.h"
-#include "overview/TfrmOverview.h"
+#include "maintenance/ImportDialog.h"
+#include "maintenance/MaintenanceDialog.h"
+#include "maintenance/OperatorsDialog.h"
+#include "maintenance/SettingsDialog.h"
+#include "overview/OverviewWindow.h"
 #include "papers/PaperRenderer.h"
-#include "premises/TfrmBaseinfo.h"
-#include "premises/TfrmDeptSet.h"
-#include "premises/TfrmFw.h"
-#include "premises/TfrmPlfh.h"
-#include "queries/TfrmQry_rz.h"
-#include "queries/TfrmQry_tf1.h"
-#include "residents/TfrmEditTf.h"
-#include "residents/TfrmRz.h"
-#include "residents/Tfrm_editTf.h"
+#include "premises/BatchBedsDialog.h"
+#include "premises/BedRegisterWindow.h"
+#include "premises/DepartmentTreeWindow.h"
+#include "premises/ReferenceDataWindow.h"
+#include "queries/CheckInBrowseWindow.h"
+#include "queries/CheckOutBrowseWindow.h"
+#include "residents/CheckOutCorrectionDialog.h"
+#include "residents/CheckOutWindow.h"
+#include "residents/ResidentRegisterWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -42,7 +42,7 @@ using namespace PictureSteps;
 
 namespace {
 
-QAction* function(TfrmMain& frame, const char* name)
+QAction* function(MainWindow& frame, const char* name)
 {
     QAction* action = frame.action(QString::fromLatin1(name));
     require(action, QStringLiteral("the main window has no action ") + QString::fromLatin1(name));
@@ -97,7 +97,7 @@ void WindowWalk::savePaper(const QString& name)
 void WindowWalk::loginAndHomePage()
 {
     bool loggedIn = false;
-    onModal<TLoadForm>([this, &loggedIn](TLoadForm* login) {
+    onModal<LoginDialog>([this, &loggedIn](LoginDialog* login) {
         require(childOf<QLineEdit>(login, QStringLiteral("code9"))->text() == QStringLiteral("system"),
                 QStringLiteral("the login does not offer the operator system"));
         saveScreen(&frame, QStringLiteral("login"));
@@ -113,9 +113,9 @@ void WindowWalk::loginAndHomePage()
 
 void WindowWalk::premises()
 {
-    runFunction<TfrmFw>(function(frame, "act_client_fw"), [](TfrmFw* beds) {
+    runFunction<BedRegisterWindow>(function(frame, "act_client_fw"), [](BedRegisterWindow* beds) {
         savePicture(beds, QStringLiteral("bed-register"));
-        openFrom<TfrmPlfh>(beds, QStringLiteral("BitBtn6"), [](TfrmPlfh* batch) {
+        openFrom<BatchBedsDialog>(beds, QStringLiteral("BitBtn6"), [](BatchBedsDialog* batch) {
             auto* numbers = childOf<QPlainTextEdit>(batch, QStringLiteral("Memo1"));
             numbers->setFocus(Qt::OtherFocusReason);
             typeText(numbers, QStringLiteral("D101-1,D101-2,D101-3,D101-4,D102-1,D102-2,D102-3,D102-4,"));
@@ -136,7 +136,7 @@ void WindowWalk::premises()
     });
     expectMessages(messages, {}, QStringLiteral("the bed register"));
 
-    runFunction<TfrmDeptSet>(function(frame, "act_bm"), [](TfrmDeptSet* departments) {
+    runFunction<DepartmentTreeWindow>(function(frame, "act_bm"), [](DepartmentTreeWindow* departments) {
         auto* tree = childOf<DataTree>(departments, QStringLiteral("treeDept"));
         tree->expandAll();
         clickTreeNode(tree, QStringLiteral("冲压一班"));
@@ -145,13 +145,13 @@ void WindowWalk::premises()
         departments->close();
     });
 
-    runFunction<TfrmBaseinfo>(function(frame, "act_other_khsj"), [](TfrmBaseinfo* events) {
+    runFunction<ReferenceDataWindow>(function(frame, "act_other_khsj"), [](ReferenceDataWindow* events) {
         clickRow(childOf<DataGrid>(events, QStringLiteral("cxGrid6")), QStringLiteral("cxGrid6DBTableView1code"),
                  QStringLiteral("A栋电梯维修"));
         savePicture(events, QStringLiteral("events"));
         events->close();
     });
-    runFunction<TfrmBaseinfo>(function(frame, "act_wy_fwgs"), [](TfrmBaseinfo* contacts) {
+    runFunction<ReferenceDataWindow>(function(frame, "act_wy_fwgs"), [](ReferenceDataWindow* contacts) {
         clickRow(childOf<DataGrid>(contacts, QStringLiteral("cxGrid5")), QStringLiteral("cxGrid5DBTableView1name"),
                  QStringLiteral("宽带服务"));
         savePicture(contacts, QStringLiteral("contacts"));
@@ -162,7 +162,7 @@ void WindowWalk::premises()
 
 void WindowWalk::residents()
 {
-    runFunction<TfrmRz>(function(frame, "act_client_into"), [this](TfrmRz* list) {
+    runFunction<ResidentRegisterWindow>(function(frame, "act_client_into"), [this](ResidentRegisterWindow* list) {
         savePicture(list, QStringLiteral("resident-register"));
 
         // The registration card of a resident found by the bed number.
@@ -196,7 +196,7 @@ void WindowWalk::residents()
 
         // A resident who leaves today: the check-out window and the slip to sign.
         find(list, QStringLiteral("Edit2"), office.leavingResidentBed, QStringLiteral("BitBtn22"));
-        openFrom<Tfrm_editTf>(list, QStringLiteral("BitBtn4"), [this](Tfrm_editTf* checkOut) {
+        openFrom<CheckOutWindow>(list, QStringLiteral("BitBtn4"), [this](CheckOutWindow* checkOut) {
             savePicture(checkOut, QStringLiteral("checkout"));
             clickOrStop(checkOut, QStringLiteral("btnPrintSlip"));
             savePaper(QStringLiteral("settlement-slip"));
@@ -209,7 +209,7 @@ void WindowWalk::residents()
 
 void WindowWalk::browse()
 {
-    runFunction<TfrmQry_rz>(function(frame, "act_qry_rz"), [](TfrmQry_rz* checkIns) {
+    runFunction<CheckInBrowseWindow>(function(frame, "act_qry_rz"), [](CheckInBrowseWindow* checkIns) {
         clickOrStop(checkIns, QStringLiteral("ToolButton1"));
         // Scrolled to the check-ins of about a year ago, where the residents who still live
         // here and those who have left again are mixed.
@@ -219,7 +219,7 @@ void WindowWalk::browse()
         checkIns->close();
     });
 
-    runFunction<TfrmQry_tf1>(function(frame, "act_qry_tf1"), [this](TfrmQry_tf1* checkOuts) {
+    runFunction<CheckOutBrowseWindow>(function(frame, "act_qry_tf1"), [this](CheckOutBrowseWindow* checkOuts) {
         // From the month before to this one, where the former 张伟 left.
         const QDate from = office.namesakeCheckOut;
         typeAndLeave(checkOuts, QStringLiteral("RzSpinEdit1"), QString::number(from.year()));
@@ -230,10 +230,11 @@ void WindowWalk::browse()
         clickRow(grid, QStringLiteral("cxGridDBTableView3xm"), office.namesake);
         scrollToRightEnd(grid);
         savePicture(checkOuts, QStringLiteral("checkout-browse"));
-        openFrom<TfrmEditTf>(checkOuts, QStringLiteral("ToolButton6"), [](TfrmEditTf* correction) {
-            savePicture(correction, QStringLiteral("checkout-correction"));
-            correction->reject();
-        });
+        openFrom<CheckOutCorrectionDialog>(checkOuts, QStringLiteral("ToolButton6"),
+                                           [](CheckOutCorrectionDialog* correction) {
+                                               savePicture(correction, QStringLiteral("checkout-correction"));
+                                               correction->reject();
+                                           });
         checkOuts->close();
     });
     expectMessages(messages, {}, QStringLiteral("the browse windows"));
@@ -241,7 +242,7 @@ void WindowWalk::browse()
 
 void WindowWalk::overview()
 {
-    runFunction<TfrmOverview>(function(frame, "act_qry_overview"), [](TfrmOverview* page) {
+    runFunction<OverviewWindow>(function(frame, "act_qry_overview"), [](OverviewWindow* page) {
         savePicture(page, QStringLiteral("overview"));
         clickOrStop(page, QStringLiteral("btnClose"));
     });
@@ -250,7 +251,7 @@ void WindowWalk::overview()
 
 void WindowWalk::maintenance()
 {
-    runFunction<TfrmSmallForm>(function(frame, "act_change_pwd"), [](TfrmSmallForm* form) {
+    runFunction<MaintenanceDialog>(function(frame, "act_change_pwd"), [](MaintenanceDialog* form) {
         auto* operators = childOf<QComboBox>(form, QStringLiteral("opr"));
         const int index = operators->findText(QStringLiteral("lijing"));
         require(index >= 0, QStringLiteral("the password page does not list the operator lijing"));
@@ -262,7 +263,7 @@ void WindowWalk::maintenance()
         clickOrStop(form, QStringLiteral("btnCancel"));
     });
 
-    runFunction<TfrmSmallForm>(function(frame, "act_databack"), [this](TfrmSmallForm* form) {
+    runFunction<MaintenanceDialog>(function(frame, "act_databack"), [this](MaintenanceDialog* form) {
         savePicture(form, QStringLiteral("maintenance-backup"));
         files.answerNext(folder + QStringLiteral("backup-") +
                          QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".jbk"));
@@ -287,7 +288,7 @@ void WindowWalk::maintenance()
     });
     expectMessages(messages, {QStringLiteral("备份完毕！")}, QStringLiteral("the backup"));
 
-    runFunction<TfrmSmallForm>(function(frame, "act_datarestore"), [](TfrmSmallForm* form) {
+    runFunction<MaintenanceDialog>(function(frame, "act_datarestore"), [](MaintenanceDialog* form) {
         savePicture(form, QStringLiteral("maintenance-restore"));
         clickOrStop(form, QStringLiteral("btnCancel"));
     });
@@ -305,16 +306,16 @@ void WindowWalk::maintenance()
             QStringLiteral("the import's list could not be written"));
     listFile.close();
     files.answerNext(list);
-    runFunction<TfrmImport>(function(frame, "act_import"), [](TfrmImport* form) {
+    runFunction<ImportDialog>(function(frame, "act_import"), [](ImportDialog* form) {
         clickOrStop(form, QStringLiteral("btnBrowse"));
         savePicture(form, QStringLiteral("maintenance-import"));
         clickOrStop(form, QStringLiteral("btnClose"));
     });
-    runFunction<TfrmSettings>(function(frame, "act_settings"), [](TfrmSettings* form) {
+    runFunction<SettingsDialog>(function(frame, "act_settings"), [](SettingsDialog* form) {
         savePicture(form, QStringLiteral("maintenance-settings"));
         clickOrStop(form, QStringLiteral("btnCancel"));
     });
-    runFunction<TfrmOperators>(function(frame, "act_operators"), [](TfrmOperators* form) {
+    runFunction<OperatorsDialog>(function(frame, "act_operators"), [](OperatorsDialog* form) {
         savePicture(form, QStringLiteral("maintenance-operators"));
         clickOrStop(form, QStringLiteral("btnClose"));
     });

@@ -7,13 +7,13 @@
 class ScriptedFileDialogs;
 class ScriptedMessages;
 class ScriptedPreview;
-class TfrmMain;
+class MainWindow;
 
 // The walk through the program's windows over the demonstration office, in the order a user
 // meets them; each part saves the pictures of its windows. The parts run in this order: the
 // check-in and the check-out they make are in the office for the windows after them.
 struct WindowWalk {
-    TfrmMain& frame;
+    MainWindow& frame;
     const DemoOffice::Facts& office;
     ScriptedMessages& messages;
     ScriptedFileDialogs& files;

@@ -57,10 +57,10 @@ int main(int argc, char* argv[])
     std::printf("office: %d beds, %d current and %d former residents\n", office.beds, office.currentResidents,
                 office.formerResidents);
 
-    TDM dataModule(folder.path(), folder.path());
+    DataModule dataModule(folder.path(), folder.path());
     {
         ProgramShell shell;
-        TfrmMain& frame = shell.mainWindow();
+        MainWindow& frame = shell.mainWindow();
         // As the program starts: the main window covers the screen.
         if (QScreen* screen = QGuiApplication::primaryScreen())
             frame.setGeometry(screen->availableGeometry());

@@ -10,5 +10,5 @@ bool administratorsOnly(FunctionCode code)
 
 bool operatorMayRun(FunctionCode code)
 {
-    return !administratorsOnly(code) || Shared().OperatorIsAdministrator;
+    return !administratorsOnly(code) || Shared().operatorIsAdministrator;
 }

@@ -1,9 +1,9 @@
 #include "app/HelpPages.h"
 
-#include "app/TLoadForm.h"
-#include "app/TfrmMain.h"
-#include "premises/TfrmPlfh.h"
-#include "residents/Tfrm_editTf.h"
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
+#include "premises/BatchBedsDialog.h"
+#include "residents/CheckOutWindow.h"
 #include "support/SharedValues.h"
 
 #include <QWidget>
@@ -39,13 +39,13 @@ namespace {
 // The page of a window that has one of its own; empty for the others.
 QString ownPage(const QWidget* window)
 {
-    if (qobject_cast<const TLoadForm*>(window))
+    if (qobject_cast<const LoginDialog*>(window))
         return QStringLiteral("first-use");
-    if (qobject_cast<const Tfrm_editTf*>(window))
+    if (qobject_cast<const CheckOutWindow*>(window))
         return QStringLiteral("checkout");
-    if (qobject_cast<const TfrmPlfh*>(window))
+    if (qobject_cast<const BatchBedsDialog*>(window))
         return QStringLiteral("batch-beds");
-    if (qobject_cast<const TfrmMain*>(window))
+    if (qobject_cast<const MainWindow*>(window))
         return QStringLiteral("index");
     return {};
 }
@@ -58,5 +58,5 @@ QString helpPageFor(const QWidget* window)
     for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
         if (const QString page = ownPage(w); !page.isEmpty())
             return page;
-    return helpPage(Shared().CurrentFunctionCode);
+    return helpPage(Shared().currentFunctionCode);
 }

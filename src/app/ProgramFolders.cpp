@@ -1,7 +1,7 @@
 #include "app/ProgramFolders.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
+#include "data/connection/Connection.h"
+#include "data/engine/DatabaseError.h"
 #include "support/DataFolder.h"
 
 #include <QDir>

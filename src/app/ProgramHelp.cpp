@@ -1,7 +1,7 @@
 #include "app/ProgramHelp.h"
 
 #include "app/HelpPages.h"
-#include "app/TfrmHelp.h"
+#include "app/HelpWindow.h"
 #include "controls/Guarded.h"
 #include "support/DataFolder.h"
 #include "support/MessageService.h"
@@ -21,7 +21,7 @@ ProgramHelp::~ProgramHelp()
     qApp->removeEventFilter(this);
 }
 
-TfrmHelp* ProgramHelp::open(QWidget* from, const QString& page)
+HelpWindow* ProgramHelp::open(QWidget* from, const QString& page)
 {
     QStringList searched;
     const QString folder = DataFolder::manualFolder(m_programFolder, &searched);
@@ -33,14 +33,14 @@ TfrmHelp* ProgramHelp::open(QWidget* from, const QString& page)
         return nullptr;
     }
     QWidget* owner = from ? from->window() : nullptr;
-    TfrmHelp* help = nullptr;
+    HelpWindow* help = nullptr;
     // One help window for each window; a closed one is on its way out.
     if (owner)
-        for (TfrmHelp* open : owner->findChildren<TfrmHelp*>(QString(), Qt::FindDirectChildrenOnly))
+        for (HelpWindow* open : owner->findChildren<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly))
             if (open->isVisible())
                 help = open;
     if (!help)
-        help = new TfrmHelp(folder, owner);
+        help = new HelpWindow(folder, owner);
     help->showPage(page);
     help->show();
     help->raise();
@@ -59,7 +59,7 @@ bool ProgramHelp::eventFilter(QObject* watched, QEvent* event)
     QWidget* window = widget->window();
     const Qt::WindowType type = window->windowType();
     // Menus and other pop-ups, and the help window itself, keep their keys.
-    if ((type != Qt::Window && type != Qt::Dialog) || qobject_cast<TfrmHelp*>(window))
+    if ((type != Qt::Window && type != Qt::Dialog) || qobject_cast<HelpWindow*>(window))
         return false;
     runGuarded([&] { open(window, helpPageFor(window)); });
     return true;

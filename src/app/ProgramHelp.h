@@ -4,7 +4,7 @@
 #include <QString>
 
 class QWidget;
-class TfrmHelp;
+class HelpWindow;
 
 // F1 in any window of the program, and the "帮助" function: the user manual opens at the page
 // of what the operator is doing, in a help window over the window where F1 was pressed. A
@@ -21,7 +21,7 @@ public:
 
     // Opens the page in the help window of `from`'s window (a new one when it has none). When
     // the manual is not there, a message names the folders looked in; returns null then.
-    TfrmHelp* open(QWidget* from, const QString& page);
+    HelpWindow* open(QWidget* from, const QString& page);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

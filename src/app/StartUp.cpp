@@ -1,28 +1,28 @@
 #include "app/StartUp.h"
 
 #include "app/HelpPages.h"
+#include "app/LoginDialog.h"
 #include "app/ProgramFolders.h"
 #include "app/ProgramIdentity.h"
 #include "app/ProgramVersion.h"
 #include "app/StartupProbe.h"
-#include "app/TLoadForm.h"
 #include "app/WindowRegistry.h"
 #include "controls/AppFont.h"
 #include "controls/DesktopDocumentOpener.h"
 #include "controls/GuardedApplication.h"
-#include "controls/TclassFormBase.h"
 #include "controls/WidgetFileDialogService.h"
 #include "controls/WidgetMessageService.h"
 #include "controls/WindowHelpers.h"
+#include "controls/WindowOpener.h"
 #include "controls/WindowPlaces.h"
 #include "data/DataModule.h"
 #include "support/AppPaths.h"
 #include "support/DataFolder.h"
+#include "support/IdentityNumbers.h"
 #include "support/MessageService.h"
 #include "support/ProcessSetup.h"
+#include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
-#include "support/TclassAllClass.h"
-#include "support/ascidnum.h"
 
 #include <QAction>
 #include <QLibraryInfo>
@@ -49,15 +49,15 @@ ProgramShell::ProgramShell() : m_help(AppPaths::applicationFolder()), m_closeBac
 {
     registerProgramWindows(m_dispatcher);
     for (QAction* act : m_main.functionActions()) {
-        QObject::connect(act, &QAction::triggered, &m_main, [this, act] { m_dispatcher.Dispatch(act); });
+        QObject::connect(act, &QAction::triggered, &m_main, [this, act] { m_dispatcher.dispatch(act); });
     }
     enableActions();
-    QObject::connect(&m_dispatcher, &Tclass_ctr_form::functionStarted, &m_main, &TfrmMain::showFunction);
-    QObject::connect(&m_dispatcher, &Tclass_ctr_form::homePageRequested, &m_main, &TfrmMain::openHomePage);
-    QObject::connect(&m_dispatcher, &Tclass_ctr_form::closeAllRequested, &m_main, &TfrmMain::closeAllWindows);
-    QObject::connect(&m_dispatcher, &Tclass_ctr_form::helpRequested, &m_main,
+    QObject::connect(&m_dispatcher, &FunctionDispatcher::functionStarted, &m_main, &MainWindow::showFunction);
+    QObject::connect(&m_dispatcher, &FunctionDispatcher::homePageRequested, &m_main, &MainWindow::openHomePage);
+    QObject::connect(&m_dispatcher, &FunctionDispatcher::closeAllRequested, &m_main, &MainWindow::closeAllWindows);
+    QObject::connect(&m_dispatcher, &FunctionDispatcher::helpRequested, &m_main,
                      [this] { m_help.open(&m_main, helpPage(FunctionCode::Help)); });
-    TclassAllClass::get<TclassFormBase>().setMainWindow(&m_main);
+    SharedHelpers::get<WindowOpener>().setMainWindow(&m_main);
     // Let the frame paint before the login dialog comes over it.
     runOnFirstShow(
         &m_main, [this] { login(); }, FirstShow::AfterPaint);
@@ -73,16 +73,16 @@ void ProgramShell::enableActions()
 
 void ProgramShell::login()
 {
-    TLoadForm form;
-    TclassAllClass::get<TclassFormBase>().centre(&form);
+    LoginDialog form;
+    SharedHelpers::get<WindowOpener>().centre(&form);
     probeLoginShown(form);
     form.exec();
-    if (Shared().LoginCancelled)
+    if (Shared().loginCancelled)
         return;
     if (form.loginResult())
         m_main.showLogin(*form.loginResult());
     enableActions(); // the operator's rights are known now
-    LoadRegionCodes(DataFolder::dataOrInstalledFile(Shared().applicationFolder, Shared().installedFolder,
+    loadRegionCodes(DataFolder::dataOrInstalledFile(Shared().applicationFolder, Shared().installedFolder,
                                                     QStringLiteral("regioncode.dat")));
     // The home page runs through the dispatcher like every other function.
     m_main.startHomePage();
@@ -135,12 +135,12 @@ int runProgram(int argc, char* argv[])
         showInfo(problem);
         return 1;
     }
-    TDM dataModule(folders.data, folders.data);
+    DataModule dataModule(folders.data, folders.data);
     Shared().installedFolder = folders.installed;
     // Windows go back where the operator left them (the file is per user, like the records).
     WindowPlaces places(folders.data + QStringLiteral("windows.ini"));
     ProgramShell shell;
-    TfrmMain& frame = shell.mainWindow();
+    MainWindow& frame = shell.mainWindow();
     // Without a window manager "maximised" means nothing: cover the screen ourselves.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         frame.setGeometry(screen->availableGeometry());

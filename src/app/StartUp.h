@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/FunctionDispatcher.h"
+#include "app/MainWindow.h"
 #include "app/ProgramHelp.h"
-#include "app/Tclass_ctr_form.h"
-#include "app/TfrmMain.h"
-#include "maintenance/TfrmAutoBackup.h"
+#include "maintenance/AutoBackupDialog.h"
 
 // The program's shell, composed in one place: the dispatcher with every function window
 // registered, and the main window wired to it. When the main window is first shown the login
@@ -16,16 +16,16 @@ public:
     ProgramShell(const ProgramShell&) = delete;
     ProgramShell& operator=(const ProgramShell&) = delete;
 
-    TfrmMain& mainWindow() { return m_main; }
-    Tclass_ctr_form& dispatcher() { return m_dispatcher; }
+    MainWindow& mainWindow() { return m_main; }
+    FunctionDispatcher& dispatcher() { return m_dispatcher; }
     ProgramHelp& help() { return m_help; }
 
 private:
     void login();
     void enableActions();
 
-    Tclass_ctr_form m_dispatcher;
-    TfrmMain m_main;
+    FunctionDispatcher m_dispatcher;
+    MainWindow m_main;
     ProgramHelp m_help;
     BackupOnClose* m_closeBackup; // owned by the main window
 };

@@ -1,6 +1,6 @@
 #include "app/StartupProbe.h"
 
-#include "app/TLoadForm.h"
+#include "app/LoginDialog.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -11,7 +11,7 @@ namespace {
 // Waits for the dialog's first paint; once that is done, reports and cancels the login.
 class FirstPaintProbe : public QObject {
 public:
-    explicit FirstPaintProbe(TLoadForm& form) : QObject(&form), m_form(form) { form.installEventFilter(this); }
+    explicit FirstPaintProbe(LoginDialog& form) : QObject(&form), m_form(form) { form.installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -28,12 +28,12 @@ protected:
     }
 
 private:
-    TLoadForm& m_form;
+    LoginDialog& m_form;
 };
 
 } // namespace
 
-void probeLoginShown(TLoadForm& form)
+void probeLoginShown(LoginDialog& form)
 {
     if (qEnvironmentVariableIsSet("QITANG_STARTUP_PROBE"))
         new FirstPaintProbe(form);

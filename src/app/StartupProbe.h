@@ -3,6 +3,6 @@
 // cancelled, which ends the program as the 取消 button does. Without the variable nothing changes.
 #pragma once
 
-class TLoadForm;
+class LoginDialog;
 
-void probeLoginShown(TLoadForm& form);
+void probeLoginShown(LoginDialog& form);

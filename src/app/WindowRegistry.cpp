@@ -1,36 +1,36 @@
 #include "app/WindowRegistry.h"
 
-#include "app/Tclass_ctr_form.h"
-#include "app/TfrmWelcome.h"
-#include "maintenance/TfrmImport.h"
-#include "maintenance/TfrmOperators.h"
-#include "maintenance/TfrmSettings.h"
-#include "maintenance/TfrmSmallForm.h"
-#include "overview/TfrmOverview.h"
-#include "premises/TfrmBaseinfo.h"
-#include "premises/TfrmDeptSet.h"
-#include "premises/TfrmFw.h"
-#include "queries/TfrmQry_rz.h"
-#include "queries/TfrmQry_tf1.h"
-#include "residents/TfrmRz.h"
+#include "app/AboutDialog.h"
+#include "app/FunctionDispatcher.h"
+#include "maintenance/ImportDialog.h"
+#include "maintenance/MaintenanceDialog.h"
+#include "maintenance/OperatorsDialog.h"
+#include "maintenance/SettingsDialog.h"
+#include "overview/OverviewWindow.h"
+#include "premises/BedRegisterWindow.h"
+#include "premises/DepartmentTreeWindow.h"
+#include "premises/ReferenceDataWindow.h"
+#include "queries/CheckInBrowseWindow.h"
+#include "queries/CheckOutBrowseWindow.h"
+#include "residents/ResidentRegisterWindow.h"
 
-void registerProgramWindows(Tclass_ctr_form& dispatcher)
+void registerProgramWindows(FunctionDispatcher& dispatcher)
 {
     // The function windows register here as they join the program; until then their actions
     // stay disabled on the toolbar.
-    dispatcher.registerWindow(FunctionCode::Beds, [] { return std::make_unique<TfrmFw>(); });
-    dispatcher.registerWindow(FunctionCode::Residents, [] { return std::make_unique<TfrmRz>(); });
-    dispatcher.registerWindow(FunctionCode::CheckInBrowse, [] { return std::make_unique<TfrmQry_rz>(); });
-    dispatcher.registerWindow(FunctionCode::CheckOutBrowse, [] { return std::make_unique<TfrmQry_tf1>(); });
-    dispatcher.registerWindow(FunctionCode::Departments, [] { return std::make_unique<TfrmDeptSet>(); });
-    dispatcher.registerWindow(FunctionCode::Events, [] { return std::make_unique<TfrmBaseinfo>(); });
-    dispatcher.registerWindow(FunctionCode::Contacts, [] { return std::make_unique<TfrmBaseinfo>(); });
-    dispatcher.registerWindow(FunctionCode::Password, [] { return std::make_unique<TfrmSmallForm>(); });
-    dispatcher.registerWindow(FunctionCode::Backup, [] { return std::make_unique<TfrmSmallForm>(); });
-    dispatcher.registerWindow(FunctionCode::Restore, [] { return std::make_unique<TfrmSmallForm>(); });
-    dispatcher.registerWindow(FunctionCode::Import, [] { return std::make_unique<TfrmImport>(); });
-    dispatcher.registerWindow(FunctionCode::Settings, [] { return std::make_unique<TfrmSettings>(); });
-    dispatcher.registerWindow(FunctionCode::Operators, [] { return std::make_unique<TfrmOperators>(); });
-    dispatcher.registerWindow(FunctionCode::Overview, [] { return std::make_unique<TfrmOverview>(); });
-    dispatcher.registerWindow(FunctionCode::About, [] { return std::make_unique<TfrmWelcome>(); });
+    dispatcher.registerWindow(FunctionCode::Beds, [] { return std::make_unique<BedRegisterWindow>(); });
+    dispatcher.registerWindow(FunctionCode::Residents, [] { return std::make_unique<ResidentRegisterWindow>(); });
+    dispatcher.registerWindow(FunctionCode::CheckInBrowse, [] { return std::make_unique<CheckInBrowseWindow>(); });
+    dispatcher.registerWindow(FunctionCode::CheckOutBrowse, [] { return std::make_unique<CheckOutBrowseWindow>(); });
+    dispatcher.registerWindow(FunctionCode::Departments, [] { return std::make_unique<DepartmentTreeWindow>(); });
+    dispatcher.registerWindow(FunctionCode::Events, [] { return std::make_unique<ReferenceDataWindow>(); });
+    dispatcher.registerWindow(FunctionCode::Contacts, [] { return std::make_unique<ReferenceDataWindow>(); });
+    dispatcher.registerWindow(FunctionCode::Password, [] { return std::make_unique<MaintenanceDialog>(); });
+    dispatcher.registerWindow(FunctionCode::Backup, [] { return std::make_unique<MaintenanceDialog>(); });
+    dispatcher.registerWindow(FunctionCode::Restore, [] { return std::make_unique<MaintenanceDialog>(); });
+    dispatcher.registerWindow(FunctionCode::Import, [] { return std::make_unique<ImportDialog>(); });
+    dispatcher.registerWindow(FunctionCode::Settings, [] { return std::make_unique<SettingsDialog>(); });
+    dispatcher.registerWindow(FunctionCode::Operators, [] { return std::make_unique<OperatorsDialog>(); });
+    dispatcher.registerWindow(FunctionCode::Overview, [] { return std::make_unique<OverviewWindow>(); });
+    dispatcher.registerWindow(FunctionCode::About, [] { return std::make_unique<AboutDialog>(); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class Tclass_ctr_form;
+class FunctionDispatcher;
 
 // Registers the window of every function the program has with the dispatcher.
-void registerProgramWindows(Tclass_ctr_form& dispatcher);
+void registerProgramWindows(FunctionDispatcher& dispatcher);

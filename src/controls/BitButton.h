@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 // A push button with a caption, an optional glyph and an integer tag: one of the kinds that
-// ToggleControls switches.
+// toggleControls switches.
 class BitButton : public QPushButton, public Tagged {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 #include "controls/DataGrid.h"
 #include "controls/Tagged.h"
 #include "controls/TaggedGroupBox.h"
-#include "data/Dataset.h"
+#include "data/dataset/Dataset.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
 
@@ -54,14 +54,14 @@ void toggleUnder(const QObject* parent, bool byFunctionCode, int code)
 
 } // namespace
 
-void ToggleControls(QWidget* window, bool byFunctionCode)
+void toggleControls(QWidget* window, bool byFunctionCode)
 {
     if (!window)
         return;
-    toggleUnder(window, byFunctionCode, toInt(Shared().CurrentFunctionCode));
+    toggleUnder(window, byFunctionCode, toInt(Shared().currentFunctionCode));
 }
 
-void SetPopupMenuEnabled(QMenu* menu, bool enabled)
+void setPopupMenuEnabled(QMenu* menu, bool enabled)
 {
     if (!menu)
         return;
@@ -70,7 +70,7 @@ void SetPopupMenuEnabled(QMenu* menu, bool enabled)
         action->setEnabled(enabled);
 }
 
-void ConfirmDelete(Dataset& query, const QString& noun)
+void confirmDelete(Dataset& query, const QString& noun)
 {
     if (!askYesNo(QStringLiteral("是否要删除该") + noun))
         return;

@@ -11,10 +11,10 @@ class QWidget;
 // With byFunctionCode only those whose tag equals the current function code are switched.
 // Windows the window owns (dialogs, pop-ups) keep theirs. Calling it twice restores the
 // previous state.
-void ToggleControls(QWidget* window, bool byFunctionCode);
+void toggleControls(QWidget* window, bool byFunctionCode);
 
 // Every item of the pop-up menu gets the enabled state.
-void SetPopupMenuEnabled(QMenu* menu, bool enabled);
+void setPopupMenuEnabled(QMenu* menu, bool enabled);
 
 // Asks "是否要删除该" + noun (Yes / No); on Yes deletes the current record of a non-empty query.
-void ConfirmDelete(Dataset& query, const QString& noun);
+void confirmDelete(Dataset& query, const QString& noun);

@@ -1,7 +1,7 @@
 #include "controls/DBCheckBox.h"
 
-#include "data/Field.h"
-#include "data/StoredTruth.h"
+#include "data/dataset/Field.h"
+#include "data/engine/StoredTruth.h"
 
 #include <QFocusEvent>
 

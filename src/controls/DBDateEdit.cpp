@@ -1,7 +1,7 @@
 #include "controls/DBDateEdit.h"
 
-#include "data/Field.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/Field.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QCalendarWidget>
 #include <QFocusEvent>

@@ -2,8 +2,8 @@
 
 #include "controls/MoneyText.h"
 
-#include "data/Field.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/Field.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QFocusEvent>
 
@@ -74,7 +74,7 @@ void DBEdit::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     // A value the field refuses stays typed and is reported when the record is posted; windows
-    // that check a value on leaving (CheckNumeric) warn themselves, so the user sees one message.
+    // that check a value on leaving (checkNumeric) warn themselves, so the user sees one message.
     flush(true);
     showAgainIfUntyped(); // as money again, unless a refused text stays typed
     emit exited();

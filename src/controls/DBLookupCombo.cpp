@@ -1,8 +1,8 @@
 #include "controls/DBLookupCombo.h"
 
-#include "data/DataSource.h"
-#include "data/Field.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Field.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

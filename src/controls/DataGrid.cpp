@@ -3,9 +3,9 @@
 #include "controls/GridFooter.h"
 #include "controls/GridView.h"
 #include "controls/Guarded.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/StoredTruth.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Dataset.h"
+#include "data/engine/StoredTruth.h"
 #include "support/SharedValues.h"
 
 #include <QHeaderView>

@@ -18,7 +18,7 @@ class QTableView;
 // follows the dataset's current record both ways (a click or a key moves the record, a move of
 // the record moves the selection), a row indicator, a footer with row-count summaries, a
 // per-row style, a context menu and sorting by a click on a column header (the open rows are
-// reordered, the statement is not run again). One of the kinds that ToggleControls switches.
+// reordered, the statement is not run again). One of the kinds that toggleControls switches.
 class DataGrid : public QWidget, public Tagged {
     Q_OBJECT
 public:

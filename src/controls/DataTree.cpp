@@ -1,9 +1,9 @@
 #include "controls/DataTree.h"
 
 #include "controls/Guarded.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Dataset.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QCollator>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 #include "controls/DatasetModel.h"
 
 #include "controls/GridColumn.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/StoredTruth.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Dataset.h"
+#include "data/engine/StoredTruth.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QBrush>
 

@@ -1,10 +1,10 @@
 #include "controls/FieldLink.h"
 
 #include "controls/GuardedApplication.h"
-#include "data/DataSource.h"
-#include "data/DatabaseError.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/Field.h"
+#include "data/engine/DatabaseError.h"
 
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/Tagged.h"
-#include "data/Connection.h"
+#include "data/connection/Connection.h"
 
 #include <QObject>
 #include <QPointer>

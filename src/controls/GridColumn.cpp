@@ -2,8 +2,8 @@
 
 #include "controls/MoneyText.h"
 
-#include "data/DataSource.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/DataSource.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "controls/DatasetModel.h"
 #include "controls/GridColumn.h"
 #include "controls/GridView.h"
-#include "data/StoredTruth.h"
+#include "data/engine/StoredTruth.h"
 
 #include <QPainter>
 #include <QPainterPath>

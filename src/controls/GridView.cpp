@@ -3,7 +3,7 @@
 #include "controls/DatasetModel.h"
 #include "controls/GridDelegate.h"
 #include "controls/GridScrollBar.h"
-#include "data/Dataset.h"
+#include "data/dataset/Dataset.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/GuardedApplication.h"
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 
 #include <exception>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "controls/GuardedApplication.h"
 
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 #include "support/MessageService.h"
 
 #include <exception>

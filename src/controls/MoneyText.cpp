@@ -1,6 +1,6 @@
 #include "controls/MoneyText.h"
 
-#include "data/ValueConversion.h"
+#include "data/engine/ValueConversion.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 class QObject;
 
-// The integer tag a window gives a control so that ToggleControls can pick the controls of one
+// The integer tag a window gives a control so that toggleControls can pick the controls of one
 // function code. It is kept as the object's "tag" property, so these and a control's own
 // tag() / setTag() read and write the same value.
 void setTag(QObject* object, int tag);

@@ -3,7 +3,7 @@
 #include "controls/Tagged.h"
 #include <QGroupBox>
 
-// A group box with an integer tag: one of the kinds that ToggleControls switches. Switched off it
+// A group box with an integer tag: one of the kinds that toggleControls switches. Switched off it
 // is disabled and greyed, unless it is set to stay readable: then it stays enabled and its
 // data-aware controls are locked read-only, so that their values show in normal text (and can
 // be selected and scrolled) while nothing can be typed in until it is switched on again.

@@ -25,7 +25,8 @@ QLabel* captionLabel(const QString& text, QWidget* parent, QWidget* buddy = null
 
 // A dialog that serves the whole run: created by `make` on first use, so what was typed stays
 // for the next use, and freed before the application object goes (a widget must not outlive it).
-//     TfrmPlfh& TfrmPlfh::instance() { return longLivedDialog<TfrmPlfh>([] { return new TfrmPlfh; }); }
+//     BatchBedsDialog& BatchBedsDialog::instance() { return longLivedDialog<BatchBedsDialog>([] { return new
+//     BatchBedsDialog; }); }
 template <class Dialog, class Make> Dialog& longLivedDialog(Make make)
 {
     static QPointer<Dialog> instance;

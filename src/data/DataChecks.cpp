@@ -1,11 +1,11 @@
 #include "data/DataChecks.h"
 
-#include "data/Dataset.h"
+#include "data/dataset/Dataset.h"
 #include "support/MessageService.h"
 
 #include <QRegularExpression>
 
-bool CheckNotEmpty(const QString& value, const QString& label)
+bool checkNotEmpty(const QString& value, const QString& label)
 {
     if (!value.trimmed().isEmpty())
         return true;
@@ -13,15 +13,15 @@ bool CheckNotEmpty(const QString& value, const QString& label)
     return false;
 }
 
-bool CheckAllNotEmpty(const QStringList& values, const QStringList& labels)
+bool checkAllNotEmpty(const QStringList& values, const QStringList& labels)
 {
     for (int i = 0; i < values.size(); ++i)
-        if (!CheckNotEmpty(values[i], i < labels.size() ? labels[i] : QString()))
+        if (!checkNotEmpty(values[i], i < labels.size() ? labels[i] : QString()))
             return false;
     return true;
 }
 
-bool ParseNumeric(const QString& text, double* value)
+bool parseNumeric(const QString& text, double* value)
 {
     static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
     const QString t = text.isEmpty() ? QStringLiteral("0") : text;
@@ -34,39 +34,39 @@ bool ParseNumeric(const QString& text, double* value)
     return ok;
 }
 
-bool CheckNumeric(const QString& text)
+bool checkNumeric(const QString& text)
 {
-    if (ParseNumeric(text, nullptr))
+    if (parseNumeric(text, nullptr))
         return true;
     showInfo(QStringLiteral("输入不正确，请输入数值型！"));
     return false;
 }
 
-double NumericValue(const QString& text)
+double numericValue(const QString& text)
 {
     double value = 0;
-    return ParseNumeric(text, &value) ? value : 0;
+    return parseNumeric(text, &value) ? value : 0;
 }
 
-void ReopenQuery(Dataset& query)
+void reopenQuery(Dataset& query)
 {
     query.close();
     query.open();
 }
 
-void PostQuery(Dataset& query)
+void postQuery(Dataset& query)
 {
     query.post();
 }
 
-void PostAndReopen(Dataset& query)
+void postAndReopen(Dataset& query)
 {
     query.post();
     query.close();
     query.open();
 }
 
-QString PadDateParts(int partKind, const QString& text, bool wholeDate)
+QString padDateParts(int partKind, const QString& text, bool wholeDate)
 {
     auto year = [](const QString& y) { return y.size() == 2 ? QStringLiteral("20") + y : y; };
     auto monthOrDay = [](const QString& p) { return p.size() == 1 ? QStringLiteral("0") + p : p; };

@@ -1,90 +1,93 @@
 #include "data/DataModule.h"
 
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
+#include "support/IniAndLogFiles.h"
 #include "support/MessageService.h"
 #include "support/SettingsFiles.h"
+#include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
-#include "support/TclassAllClass.h"
-#include "support/TclassFileBase.h"
 
-TDM* DM = nullptr;
+DataModule* sharedDataModule = nullptr;
 
-TDM& dataModule()
+DataModule& dataModule()
 {
-    if (!DM)
+    if (!sharedDataModule)
         throw DatabaseError(QStringLiteral("数据模块尚未创建"));
-    return *DM;
+    return *sharedDataModule;
 }
 
-const QString TDM::DatabasePassword = QStringLiteral("栖棠居务数据密钥");
+const QString DataModule::databasePassword = QStringLiteral("栖棠居务数据密钥");
 
-TDM::TDM(const QString& applicationFolder, const QString& rootFolder, QObject* parent)
-    : QObject(parent), cdsOpr(ADO, QStringLiteral("cdsOpr"), 0), cdsPublic(ADO, QStringLiteral("cdsPublic"), 1),
-      cdsTemp(ADO, QStringLiteral("cdsTemp"), 1), cdsFw(ADO, QStringLiteral("cdsFw"), 0),
-      cdsClient_into(ADO, QStringLiteral("cdsClient_into"), 1), cdsTf(ADO, QStringLiteral("cdsTf"), 1),
-      cdsOprlog(ADO, QStringLiteral("cdsOprlog"), 0), cdsDept(ADO, QStringLiteral("cdsDept"), 0),
-      cdsFwgs(ADO, QStringLiteral("cdsFwgs"), 1), cdsKhsj(ADO, QStringLiteral("cdsKhsj"), 1), dsOpr(&cdsOpr),
-      dsFw(&cdsFw), dsClient_into(&cdsClient_into), dsTf(&cdsTf), dsOprlog(&cdsOprlog), dsDept(&cdsDept),
-      dsFwgs(&cdsFwgs), dsKhsj(&cdsKhsj), m_applicationFolder(applicationFolder), m_rootFolder(rootFolder)
+DataModule::DataModule(const QString& applicationFolder, const QString& rootFolder, QObject* parent)
+    : QObject(parent), operators(connection, QStringLiteral("operators"), 0),
+      lookups(connection, QStringLiteral("lookups"), 1), scratch(connection, QStringLiteral("scratch"), 1),
+      beds(connection, QStringLiteral("beds"), 0), residents(connection, QStringLiteral("residents"), 1),
+      checkOuts(connection, QStringLiteral("checkOuts"), 1),
+      operationLog(connection, QStringLiteral("operationLog"), 0),
+      departments(connection, QStringLiteral("departments"), 0), contacts(connection, QStringLiteral("contacts"), 1),
+      events(connection, QStringLiteral("events"), 1), operatorsSource(&operators), bedsSource(&beds),
+      residentsSource(&residents), checkOutsSource(&checkOuts), operationLogSource(&operationLog),
+      departmentsSource(&departments), contactsSource(&contacts), eventsSource(&events),
+      m_applicationFolder(applicationFolder), m_rootFolder(rootFolder)
 {
-    setObjectName(QStringLiteral("DM"));
-    cdsOpr.setSql(QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator));
-    cdsTemp.setSql(QStringLiteral("select * from baseinfo where id=0"));
-    cdsFw.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Bed));
-    cdsClient_into.setSql(QStringLiteral("select * from client_into where istrue=1"));
-    cdsTf.setSql(QStringLiteral("select * from tf1"));
-    cdsOprlog.setSql(QStringLiteral("select * from log"));
-    cdsDept.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Department));
-    cdsFwgs.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Contact));
-    cdsKhsj.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Event));
-    m_datasets = {&cdsOpr, &cdsPublic, &cdsTemp, &cdsFw,   &cdsClient_into,
-                  &cdsTf,  &cdsOprlog, &cdsDept, &cdsFwgs, &cdsKhsj};
+    setObjectName(QStringLiteral("sharedDataModule"));
+    operators.setSql(QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator));
+    scratch.setSql(QStringLiteral("select * from baseinfo where id=0"));
+    beds.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Bed));
+    residents.setSql(QStringLiteral("select * from client_into where istrue=1"));
+    checkOuts.setSql(QStringLiteral("select * from tf1"));
+    operationLog.setSql(QStringLiteral("select * from log"));
+    departments.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Department));
+    contacts.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Contact));
+    events.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Event));
+    m_datasets = {&operators, &lookups,      &scratch,     &beds,     &residents,
+                  &checkOuts, &operationLog, &departments, &contacts, &events};
 
     SharedValues& shared = Shared();
     shared.applicationFolder = applicationFolder;
     shared.rootFolder = rootFolder;
     SettingsFiles::read(shared, applicationFolder);
-    DM = this;
+    sharedDataModule = this;
 }
 
-TDM::~TDM()
+DataModule::~DataModule()
 {
     for (Dataset* dataset : m_datasets)
         dataset->close();
-    ADO.disconnect();
-    if (DM == this)
-        DM = nullptr;
+    connection.disconnect();
+    if (sharedDataModule == this)
+        sharedDataModule = nullptr;
 }
 
-QString TDM::connectionStringFor(const QString& databaseFile) const
+QString DataModule::connectionStringFor(const QString& databaseFile) const
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=") +
            Connection::quotedConnectionValue(databaseFile) +
-           QStringLiteral(";User ID=Admin;Jet OLEDB:Database Password=") + DatabasePassword;
+           QStringLiteral(";User ID=Admin;Jet OLEDB:Database Password=") + databasePassword;
 }
 
-bool TDM::ConnectDatabase(const QString& serverName)
+bool DataModule::connectDatabase(const QString& serverName)
 {
     for (Dataset* dataset : m_datasets)
         dataset->close();
-    ADO.disconnect();
-    const QString& server = Shared().DatabaseUrl;
-    ADO.setConnectionString(
+    connection.disconnect();
+    const QString& server = Shared().databaseUrl;
+    connection.setConnectionString(
         connectionStringFor(server.isEmpty() ? m_applicationFolder + QStringLiteral("ss.mdb") : server));
-    ConnectFailure.clear();
+    connectFailure.clear();
     try {
-        ADO.connect();
+        connection.connect();
     } catch (const DatabaseError& error) {
-        ConnectFailure = error.message();
+        connectFailure = error.message();
         return false;
     }
-    TclassAllClass::get<TclassFileBase>().WriteIniString(m_applicationFolder + QStringLiteral("login.ini"),
-                                                         QStringLiteral("login1"), QStringLiteral("ip"), serverName);
-    OpenSharedDatasets();
+    SharedHelpers::get<IniAndLogFiles>().writeIniString(m_applicationFolder + QStringLiteral("login.ini"),
+                                                        QStringLiteral("login1"), QStringLiteral("ip"), serverName);
+    openSharedDatasets();
     return true;
 }
 
-void TDM::OpenSharedDatasets()
+void DataModule::openSharedDatasets()
 {
     for (Dataset* dataset : m_datasets) {
         if (dataset->tag() != 0)

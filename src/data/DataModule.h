@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/Connection.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Dataset.h"
 #include "support/FunctionCodes.h"
 
 #include <QList>
@@ -12,99 +12,99 @@
 // The data module: the one connection and the shared query objects with their data sources,
 // owned for the whole run. Creating it takes the application folder and reads the settings
 // files; it does not connect.
-class TDM : public QObject {
+class DataModule : public QObject {
     Q_OBJECT
 public:
     // applicationFolder ends with "/"; rootFolder holds the daily error log and machine files.
-    TDM(const QString& applicationFolder, const QString& rootFolder, QObject* parent = nullptr);
-    ~TDM() override;
+    DataModule(const QString& applicationFolder, const QString& rootFolder, QObject* parent = nullptr);
+    ~DataModule() override;
 
     // The password of the database file: eight characters, part of the connection string.
-    static const QString DatabasePassword;
+    static const QString databasePassword;
     QString connectionStringFor(const QString& databaseFile) const;
 
-    // Connects to the server the settings name (Shared().DatabaseUrl), else to application
-    // folder + "ss.mdb"; false when it cannot, with the reason in ConnectFailure.
-    bool ConnectDatabase(const QString& serverName);
-    QString ConnectFailure;
+    // Connects to the server the settings name (Shared().databaseUrl), else to application
+    // folder + "ss.mdb"; false when it cannot, with the reason in connectFailure.
+    bool connectDatabase(const QString& serverName);
+    QString connectFailure;
     // Opens every shared query object of tag 0 in the module's order; the first that fails
     // shows its name + "数据集错误！" and the rest stay closed.
-    void OpenSharedDatasets();
+    void openSharedDatasets();
 
     // --- Data-access routines shared by the windows ---
     // A new identifier for rows of the table: one more than the last handed out, 1 at first;
     // every call adds a row to maxvalue.
-    int AllocateId(const QString& tableName);
+    int allocateId(const QString& tableName);
     // The same for count identifiers at once: returns the first; the rest follow it, and each
     // has its row in maxvalue. Throws DatabaseError when they cannot be recorded.
-    static qint64 AllocateIds(Connection& connection, const QString& tableName, int count);
+    static qint64 allocateIds(Connection& connection, const QString& tableName, int count);
     // Adds a row to the operation log; nothing without a connection.
-    void WriteOperationLog(const QString& operatorName, const QString& event);
+    void writeOperationLog(const QString& operatorName, const QString& event);
     // No row of the flag kind has the code.
-    bool IsCodeFree(FlagKind flag, const QString& code);
+    bool isCodeFree(FlagKind flag, const QString& code);
     // No row of the flag kind has the new code, apart from rows with the old code.
-    bool IsCodeFreeExcept(FlagKind flag, const QString& newCode, const QString& oldCode);
+    bool isCodeFreeExcept(FlagKind flag, const QString& newCode, const QString& oldCode);
     // No row of the flag kind names the node as its parent.
-    bool HasNoChildNodes(const QString& nodeId, const QString& flag);
-    bool HasNoChildNodes(const QString& nodeId, FlagKind kind) { return HasNoChildNodes(nodeId, flagText(kind)); }
-    // Mode 0 inserts a tree node, mode 1 renames it; failures are ignored as by ExecQuery.
-    void SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId,
+    bool hasNoChildNodes(const QString& nodeId, const QString& flag);
+    bool hasNoChildNodes(const QString& nodeId, FlagKind kind) { return hasNoChildNodes(nodeId, flagText(kind)); }
+    // Mode 0 inserts a tree node, mode 1 renames it; failures are ignored as by execQuery.
+    void saveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId,
                       FlagKind flag, int mode, int bmId);
     // foundDate becomes today as "yyyy-MM-dd" when the operator exists, empty otherwise; name
     // and id are filled only when found. Codes compare without regard to case, and so do the
     // letters A-Z of a password (OperatorPassword); a plain-text password that matches is
     // stored hashed.
-    void FindOperator(const QString& code, const QString& password, QString& foundDate, QString& name, int& id);
+    void findOperator(const QString& code, const QString& password, QString& foundDate, QString& name, int& id);
     // The login's check of an operator: found (with the name and whether an administrator), a
     // wrong code or password, or the right password of a disabled operator, which changes
-    // nothing. A found operator's plain-text password is stored hashed, as by FindOperator.
+    // nothing. A found operator's plain-text password is stored hashed, as by findOperator.
     struct LoginCheck {
         enum class Outcome { Found, WrongPassword, Disabled };
         Outcome outcome = Outcome::WrongPassword;
         QString name;
         bool administrator = false;
     };
-    LoginCheck CheckLogin(const QString& code, const QString& password);
+    LoginCheck checkLogin(const QString& code, const QString& password);
     // True when the old password is wrong (nothing changed); false after the change, which
     // stores the new password hashed in every operator row of the code.
-    bool ChangeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword);
+    bool changeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword);
     // Posts or cancels nothing else: cancels every pending edit of the tag-0 shared objects.
-    void CancelSharedEdits();
+    void cancelSharedEdits();
     // Opens every open shared query object again with its statement, so that rows another
     // connection wrote (an import) show; a pending edit is cancelled.
-    void ReopenSharedDatasets();
+    void reopenSharedDatasets();
 
     const QString& applicationFolder() const { return m_applicationFolder; }
     const QString& rootFolder() const { return m_rootFolder; }
     // The shared query objects in the module's order.
     const QList<Dataset*>& sharedDatasets() const { return m_datasets; }
 
-    Connection ADO;
-    Dataset cdsOpr;
-    Dataset cdsPublic;
-    Dataset cdsTemp;
-    Dataset cdsFw;
-    Dataset cdsClient_into;
-    Dataset cdsTf;
-    Dataset cdsOprlog;
-    Dataset cdsDept;
-    Dataset cdsFwgs;
-    Dataset cdsKhsj;
+    Connection connection;
+    Dataset operators;
+    Dataset lookups;
+    Dataset scratch;
+    Dataset beds;
+    Dataset residents;
+    Dataset checkOuts;
+    Dataset operationLog;
+    Dataset departments;
+    Dataset contacts;
+    Dataset events;
 
-    DataSource dsOpr;
-    DataSource dsFw;
-    DataSource dsClient_into;
-    DataSource dsTf;
-    DataSource dsOprlog;
-    DataSource dsDept;
-    DataSource dsFwgs;
-    DataSource dsKhsj;
+    DataSource operatorsSource;
+    DataSource bedsSource;
+    DataSource residentsSource;
+    DataSource checkOutsSource;
+    DataSource operationLogSource;
+    DataSource departmentsSource;
+    DataSource contactsSource;
+    DataSource eventsSource;
 
 private:
-    // Leaves cdsPublic on the first operator row of the code whose password matches.
-    bool FindOperatorRow(const QString& code, const QString& password);
-    // Stores the typed password hashed when cdsPublic's row keeps it in plain text.
-    void KeepPasswordHashed(const QString& code, const QString& password);
+    // Leaves lookups on the first operator row of the code whose password matches.
+    bool findOperatorRow(const QString& code, const QString& password);
+    // Stores the typed password hashed when lookups's row keeps it in plain text.
+    void keepPasswordHashed(const QString& code, const QString& password);
 
     QString m_applicationFolder;
     QString m_rootFolder;
@@ -112,6 +112,6 @@ private:
 };
 
 // The process-wide data module; null before it is created.
-extern TDM* DM;
+extern DataModule* sharedDataModule;
 // The data module, or a DatabaseError when it is not created yet.
-TDM& dataModule();
+DataModule& dataModule();

@@ -1,23 +1,23 @@
 // The data-access routines of the data module that the windows share.
 #include "data/DataModule.h"
 
-#include "data/DatabaseError.h"
 #include "data/OperatorPassword.h"
 #include "data/OperatorRoster.h"
-#include "data/SqlQuote.h"
-#include "data/TclassDataType.h"
-#include "data/Transaction.h"
-#include "data/ValueConversion.h"
-#include "support/TclassAllClass.h"
+#include "data/QueryRunner.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/SqlQuote.h"
+#include "data/engine/ValueConversion.h"
+#include "support/SharedHelpers.h"
 
 #include <QDate>
 #include <QDateTime>
 
 namespace {
 
-TclassDataType& helper()
+QueryRunner& helper()
 {
-    return TclassAllClass::get<TclassDataType>();
+    return SharedHelpers::get<QueryRunner>();
 }
 
 // A number the program passes as text goes in as a number; anything else as a quoted text,
@@ -31,12 +31,12 @@ QString numberOrQuoted(const QString& text)
 
 } // namespace
 
-int TDM::AllocateId(const QString& tableName)
+int DataModule::allocateId(const QString& tableName)
 {
-    return static_cast<int>(AllocateIds(ADO, tableName, 1));
+    return static_cast<int>(allocateIds(connection, tableName, 1));
 }
 
-qint64 TDM::AllocateIds(Connection& connection, const QString& tableName, int count)
+qint64 DataModule::allocateIds(Connection& connection, const QString& tableName, int count)
 {
     if (!connection.connected())
         throw DatabaseError(QStringLiteral("没有连接数据库"));
@@ -55,144 +55,144 @@ qint64 TDM::AllocateIds(Connection& connection, const QString& tableName, int co
     return first;
 }
 
-void TDM::WriteOperationLog(const QString& operatorName, const QString& event)
+void DataModule::writeOperationLog(const QString& operatorName, const QString& event)
 {
-    if (!ADO.connected())
+    if (!connection.connected())
         return;
-    if (cdsOprlog.active() && cdsOprlog.state() == DatasetState::Browse) {
+    if (operationLog.active() && operationLog.state() == DatasetState::Browse) {
         // Appending to the open log object reads none of its rows.
-        cdsOprlog.insert();
-        cdsOprlog.fieldByName(QStringLiteral("code")).setAsString(operatorName);
-        cdsOprlog.fieldByName(QStringLiteral("gn")).setAsString(event);
-        cdsOprlog.fieldByName(QStringLiteral("oprdate")).setAsDateTime(QDateTime::currentDateTime());
+        operationLog.insert();
+        operationLog.fieldByName(QStringLiteral("code")).setAsString(operatorName);
+        operationLog.fieldByName(QStringLiteral("gn")).setAsString(event);
+        operationLog.fieldByName(QStringLiteral("oprdate")).setAsDateTime(QDateTime::currentDateTime());
         try {
-            cdsOprlog.post();
+            operationLog.post();
         } catch (const DatabaseError&) {
-            cdsOprlog.cancel();
+            operationLog.cancel();
             throw;
         }
         return;
     }
-    Dataset statement(ADO, QStringLiteral("log"));
+    Dataset statement(connection, QStringLiteral("log"));
     statement.setSql(QStringLiteral("insert into log(code, gn, oprdate) values(") + quoted(operatorName) + ',' +
                      quoted(event) + ',' + quoted(ValueConversion::dateTimeToStorage(QDateTime::currentDateTime())) +
                      ')');
     statement.execute();
 }
 
-bool TDM::IsCodeFree(FlagKind flag, const QString& code)
+bool DataModule::isCodeFree(FlagKind flag, const QString& code)
 {
-    return !helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(flag) +
+    return !helper().queryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(flag) +
                                       QStringLiteral(" and code = ") + quoted(code),
-                                  cdsPublic);
+                                  lookups);
 }
 
-bool TDM::IsCodeFreeExcept(FlagKind flag, const QString& newCode, const QString& oldCode)
+bool DataModule::isCodeFreeExcept(FlagKind flag, const QString& newCode, const QString& oldCode)
 {
-    return !helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(flag) +
+    return !helper().queryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(flag) +
                                       QStringLiteral(" and code = ") + quoted(newCode) +
                                       QStringLiteral(" and code <> ") + quoted(oldCode),
-                                  cdsPublic);
+                                  lookups);
 }
 
-bool TDM::HasNoChildNodes(const QString& nodeId, const QString& flag)
+bool DataModule::hasNoChildNodes(const QString& nodeId, const QString& flag)
 {
-    return !helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + numberOrQuoted(flag) +
+    return !helper().queryHasRows(QStringLiteral("select * from baseinfo where flag = ") + numberOrQuoted(flag) +
                                       QStringLiteral(" and main_tree = ") + numberOrQuoted(nodeId),
-                                  cdsPublic);
+                                  lookups);
 }
 
-void TDM::SaveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId,
-                       FlagKind flag, int mode, int bmId)
+void DataModule::saveTreeNode(int id, const QString& code, const QString& name, const QString& level, int parentId,
+                              FlagKind flag, int mode, int bmId)
 {
     if (mode == 1) {
-        helper().ExecQuery(QStringLiteral("update baseinfo set code = ") + quoted(code.trimmed()) +
+        helper().execQuery(QStringLiteral("update baseinfo set code = ") + quoted(code.trimmed()) +
                                QStringLiteral(",name = ") + quoted(name.trimmed()) + QStringLiteral(" where flag = ") +
                                flagText(flag) + QStringLiteral(" and id = ") + QString::number(id),
-                           cdsPublic);
+                           lookups);
     } else if (mode == 0) {
-        helper().ExecQuery(QStringLiteral("insert into baseinfo(id,code,name,expand1,flag,main_tree,bm_id) values(") +
+        helper().execQuery(QStringLiteral("insert into baseinfo(id,code,name,expand1,flag,main_tree,bm_id) values(") +
                                QString::number(id) + ',' + quoted(code.trimmed()) + ',' + quoted(name.trimmed()) + ',' +
                                quoted(level) + ',' + flagText(flag) + ',' + QString::number(parentId) + ',' +
                                QString::number(bmId) + ')',
-                           cdsPublic);
+                           lookups);
     }
 }
 
-bool TDM::FindOperatorRow(const QString& code, const QString& password)
+bool DataModule::findOperatorRow(const QString& code, const QString& password)
 {
     // The rows are read by code alone: a hashed password can only be checked here, not in SQL.
-    if (!helper().QueryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator) +
+    if (!helper().queryHasRows(QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator) +
                                    QStringLiteral(" and code = ") + quoted(code),
-                               cdsPublic))
+                               lookups))
         return false;
-    for (cdsPublic.first(); !cdsPublic.eof(); cdsPublic.next()) {
-        if (OperatorPassword::matches(cdsPublic.fieldByName(QStringLiteral("expand1")).asString(), password))
+    for (lookups.first(); !lookups.eof(); lookups.next()) {
+        if (OperatorPassword::matches(lookups.fieldByName(QStringLiteral("expand1")).asString(), password))
             return true;
     }
     return false;
 }
 
-void TDM::FindOperator(const QString& code, const QString& password, QString& foundDate, QString& name, int& id)
+void DataModule::findOperator(const QString& code, const QString& password, QString& foundDate, QString& name, int& id)
 {
-    if (!FindOperatorRow(code, password)) {
+    if (!findOperatorRow(code, password)) {
         foundDate.clear();
         return;
     }
     foundDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    id = static_cast<int>(cdsPublic.fieldByName(QStringLiteral("id")).asInteger());
-    name = cdsPublic.fieldByName(QStringLiteral("name")).asString();
-    KeepPasswordHashed(code, password);
+    id = static_cast<int>(lookups.fieldByName(QStringLiteral("id")).asInteger());
+    name = lookups.fieldByName(QStringLiteral("name")).asString();
+    keepPasswordHashed(code, password);
 }
 
-void TDM::KeepPasswordHashed(const QString& code, const QString& password)
+void DataModule::keepPasswordHashed(const QString& code, const QString& password)
 {
-    const QString storedValue = cdsPublic.fieldByName(QStringLiteral("expand1")).asString();
+    const QString storedValue = lookups.fieldByName(QStringLiteral("expand1")).asString();
     if (!storedValue.isEmpty() && !OperatorPassword::isHashed(storedValue)) {
         // A plain password of an older or restored database is kept hashed from now on.
-        helper().ExecQuery(QStringLiteral("update baseinfo set expand1 = ") +
+        helper().execQuery(QStringLiteral("update baseinfo set expand1 = ") +
                                quoted(OperatorPassword::stored(password)) + QStringLiteral(" where flag = ") +
                                flagText(FlagKind::Operator) + QStringLiteral(" and code = ") + quoted(code) +
                                QStringLiteral(" and expand1 = ") + quoted(storedValue),
-                           cdsTemp);
+                           scratch);
     }
 }
 
-TDM::LoginCheck TDM::CheckLogin(const QString& code, const QString& password)
+DataModule::LoginCheck DataModule::checkLogin(const QString& code, const QString& password)
 {
     LoginCheck check;
-    if (!FindOperatorRow(code, password))
+    if (!findOperatorRow(code, password))
         return check;
-    if (OperatorMarks::isDisabled(cdsPublic.fieldByName(QStringLiteral("expand3")).asString())) {
+    if (OperatorMarks::isDisabled(lookups.fieldByName(QStringLiteral("expand3")).asString())) {
         check.outcome = LoginCheck::Outcome::Disabled;
         return check;
     }
     check.outcome = LoginCheck::Outcome::Found;
-    check.name = cdsPublic.fieldByName(QStringLiteral("name")).asString();
-    check.administrator = OperatorMarks::isAdministrator(cdsPublic.fieldByName(QStringLiteral("expand2")).asString(),
-                                                         OperatorMarks::databaseMarked(ADO));
-    KeepPasswordHashed(code, password);
+    check.name = lookups.fieldByName(QStringLiteral("name")).asString();
+    check.administrator = OperatorMarks::isAdministrator(lookups.fieldByName(QStringLiteral("expand2")).asString(),
+                                                         OperatorMarks::databaseMarked(connection));
+    keepPasswordHashed(code, password);
     return check;
 }
 
-bool TDM::ChangeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword)
+bool DataModule::changeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword)
 {
-    if (!FindOperatorRow(code, oldPassword))
+    if (!findOperatorRow(code, oldPassword))
         return true;
     // A refused update must not be reported as a changed password.
-    cdsTemp.close();
-    cdsTemp.setSql(QStringLiteral("update baseinfo set expand1 = ") + quoted(OperatorPassword::stored(newPassword)) +
+    scratch.close();
+    scratch.setSql(QStringLiteral("update baseinfo set expand1 = ") + quoted(OperatorPassword::stored(newPassword)) +
                    QStringLiteral(" where flag = ") + flagText(FlagKind::Operator) + QStringLiteral(" and code = ") +
                    quoted(code));
     try {
-        cdsTemp.execute();
+        scratch.execute();
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("密码修改失败：") + error.message());
     }
     return false;
 }
 
-void TDM::CancelSharedEdits()
+void DataModule::cancelSharedEdits()
 {
     for (Dataset* dataset : m_datasets) {
         if (dataset->tag() != 0 || !dataset->isEditing())
@@ -204,7 +204,7 @@ void TDM::CancelSharedEdits()
     }
 }
 
-void TDM::ReopenSharedDatasets()
+void DataModule::reopenSharedDatasets()
 {
     for (Dataset* dataset : m_datasets) {
         if (!dataset->active())

@@ -1,6 +1,6 @@
 #include "data/OperatorPassword.h"
 
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "data/OperatorRoster.h"
 
-#include "data/Connection.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
 #include "data/OperatorPassword.h"
-#include "data/StatementRows.h"
-#include "data/Transaction.h"
+#include "data/connection/Connection.h"
+#include "data/connection/StatementRows.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
 
 #include <algorithm>
 
@@ -94,7 +94,7 @@ QString OperatorRoster::add(const QString& code, const QString& name, const QStr
         !refused.isEmpty())
         return refused;
     markUnmarked();
-    const qint64 id = TDM::AllocateIds(m_connection, QStringLiteral("baseinfo"), 1);
+    const qint64 id = DataModule::allocateIds(m_connection, QStringLiteral("baseinfo"), 1);
     m_connection.run(QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1, expand2) VALUES (?1, 9, ?2, "
                                     "?3, ?4, ?5)"),
                      {id, newCode, newName, OperatorPassword::stored(password),

@@ -1,9 +1,9 @@
 #include "export/GridWorkbook.h"
 
 #include "controls/DataGrid.h"
-#include "data/Dataset.h"
-#include "data/StoredTruth.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/Dataset.h"
+#include "data/engine/StoredTruth.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "importer/CsvFile.h"
 
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 #include "support/IniFile.h"
 
 #include <QDir>

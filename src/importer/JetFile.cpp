@@ -1,7 +1,7 @@
 #include "importer/JetFile.h"
 
-#include "data/DatabaseError.h"
-#include "data/ValueConversion.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QDir>
 #include <QFile>

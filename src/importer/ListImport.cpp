@@ -1,19 +1,19 @@
 #include "importer/ListImport.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/Dataset.h"
-#include "data/TextCompare.h"
-#include "data/Transaction.h"
-#include "data/ValueConversion.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/ValueConversion.h"
+#include "data/sql/TextCompare.h"
 #include "importer/CsvFile.h"
 #include "importer/ListReader.h"
 #include "importer/ListValues.h"
 #include "importer/XlsxFile.h"
 #include "support/AppPaths.h"
+#include "support/IdentityNumbers.h"
 #include "support/SettingsFiles.h"
 #include "support/SharedValues.h"
-#include "support/ascidnum.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -417,15 +417,15 @@ private:
         const QString number = column(kIdentity).toString();
         if (number.isEmpty())
             return {};
-        TIDNumInfo info;
-        if (!ParseIDNumber(number, info))
+        IdentityInfo info;
+        if (!parseIdentityNumber(number, info))
             return QStringLiteral("身份证号“%1”无效，请输入有效的身份证号码").arg(number);
         if (column(kBirth).isNull())
-            column(kBirth) = ValueConversion::naive(info.BirthDate);
-        if (column(kSex).isNull() && (info.Sex == 1 || info.Sex == 2))
-            column(kSex) = info.Sex == 1 ? QStringLiteral("男") : QStringLiteral("女");
-        if (column(kRegion).isNull() && FillRegionName(info))
-            column(kRegion) = info.RegionName;
+            column(kBirth) = ValueConversion::naive(info.birthDate);
+        if (column(kSex).isNull() && (info.sex == 1 || info.sex == 2))
+            column(kSex) = info.sex == 1 ? QStringLiteral("男") : QStringLiteral("女");
+        if (column(kRegion).isNull() && fillRegionName(info))
+            column(kRegion) = info.regionName;
         return {};
     }
 

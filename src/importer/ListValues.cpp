@@ -1,7 +1,7 @@
 #include "importer/ListValues.h"
 
 #include "data/DataChecks.h"
-#include "data/ValueConversion.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -21,7 +21,7 @@ std::optional<double> amount(const QString& text)
         t.remove(u',');
     }
     double value = 0;
-    if (!ParseNumeric(t, &value) || !std::isfinite(value))
+    if (!parseNumeric(t, &value) || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -1,6 +1,6 @@
 #include "importer/XlsxFile.h"
 
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 #include "importer/XlsxValues.h"
 #include "support/ArchiveReader.h"
 

@@ -1,7 +1,7 @@
 #include "maintenance/AutoBackup.h"
 
-#include "data/DatabaseFileCheck.h"
-#include "maintenance/WaitPas.h"
+#include "data/database/DatabaseFileCheck.h"
+#include "maintenance/BackupWork.h"
 #include "support/IniFile.h"
 #include "support/LongWork.h"
 
@@ -168,7 +168,7 @@ bool recordManualBackup(const QString& dataFolder, const QString& file, const QD
 }
 
 Writer::Writer(const Connection& connection, QString folder, int kept)
-    : m_backup(std::make_unique<WaitPas>(connection, QString(), WaitPas::BackupMode, 1)),
+    : m_backup(std::make_unique<BackupWork>(connection, QString(), BackupWork::BackupMode, 1)),
       m_folder(withSlash(std::move(folder))), m_kept(kept)
 {
 }

@@ -7,11 +7,11 @@
 #include <optional>
 
 class Connection;
-class WaitPas;
+class BackupWork;
 class WorkControl;
 
 // Automatic backups: verified ".jbk" files named "ss-yyyyMMdd-HHmmss.jbk" (the local time they
-// were made) in the office's backup folder, written by the backup's own routine (WaitPas), the
+// were made) in the office's backup folder, written by the backup's own routine (BackupWork), the
 // newest few kept. Their record, the last failure and the last backup made by hand, is
 // backups.ini in the data folder. Nothing here touches widgets.
 namespace AutoBackup {
@@ -82,7 +82,7 @@ public:
     static int lockWaitMs;
 
 private:
-    std::unique_ptr<WaitPas> m_backup;
+    std::unique_ptr<BackupWork> m_backup;
     QString m_folder;
     int m_kept;
 };

@@ -8,13 +8,13 @@ namespace LiveDatabase {
 Replaced replace(const std::function<DatabaseInstall::Outcome()>& install)
 {
     // The connection goes before its file does.
-    for (Dataset* dataset : DM->sharedDatasets())
+    for (Dataset* dataset : sharedDataModule->sharedDatasets())
         dataset->close();
-    DM->ADO.disconnect();
+    sharedDataModule->connection.disconnect();
     const DatabaseInstall::Outcome installed = install();
     Replaced replaced{installed.done, false, installed.failure, installed.safetyCopy};
     if (!replaced.done)
-        replaced.reconnected = DM->ConnectDatabase(Shared().ServerName);
+        replaced.reconnected = sharedDataModule->connectDatabase(Shared().serverName);
     return replaced;
 }
 

@@ -1,14 +1,14 @@
 #include "overview/OverviewExport.h"
 
 #include "controls/DataGrid.h"
-#include "data/Connection.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/Schema.h"
-#include "data/SqlQuote.h"
-#include "data/Transaction.h"
-#include "export/TclassForm.h"
-#include "support/TclassAllClass.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/SqlQuote.h"
+#include "data/schema/Schema.h"
+#include "export/GridExport.h"
+#include "support/SharedHelpers.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ bool exportOverview(Connection& connection, const QList<OverviewRow>& rows, QWid
                                    .arg(quoted(row.section), quoted(row.item), sqlValue(row.value)));
         transaction.commit();
     }
-    Dataset lines(connection, QStringLiteral("cdsOverviewExport"));
+    Dataset lines(connection, QStringLiteral("overviewExport"));
     lines.setSql(QStringLiteral("select lb, xm, sz from overview_export"));
     lines.open();
     DataSource source(&lines);
@@ -85,7 +85,7 @@ bool exportOverview(Connection& connection, const QList<OverviewRow>& rows, QWid
     grid.addColumn(QStringLiteral("colSection"), QStringLiteral("类别"), QStringLiteral("lb"));
     grid.addColumn(QStringLiteral("colItem"), QStringLiteral("项目"), QStringLiteral("xm"));
     grid.addColumn(QStringLiteral("colValue"), QStringLiteral("数值"), QStringLiteral("sz"));
-    const bool exported = TclassAllClass::get<TclassForm>().ExportGrid(grid);
+    const bool exported = SharedHelpers::get<GridExport>().exportGrid(grid);
     lines.close();
     connection.execute(QStringLiteral("DELETE FROM overview_export"));
     return exported;

@@ -1,8 +1,8 @@
 #include "overview/OverviewFigures.h"
 
-#include "data/Connection.h"
-#include "data/SqlQuote.h"
-#include "data/StatementRows.h"
+#include "data/connection/Connection.h"
+#include "data/connection/StatementRows.h"
+#include "data/engine/SqlQuote.h"
 #include "support/FunctionCodes.h"
 
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "papers/Papers.h"
 
-#include "data/Dataset.h"
-#include "data/Field.h"
-#include "data/SqlQuote.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/Field.h"
+#include "data/engine/SqlQuote.h"
+#include "data/engine/ValueConversion.h"
 #include "papers/PaperPreview.h"
 #include "support/FunctionCodes.h"
 #include "support/Settlement.h"
@@ -152,11 +152,11 @@ SettlementFacts settlementFactsOf(const CheckOutRow& row, const std::optional<QS
 {
     return {row,
             monthlyRent,
-            Shared().SettlementDay,
+            Shared().settlementDay,
             chargeCaptions(),
-            Shared().OperatorName,
+            Shared().operatorName,
             QDate::currentDate(),
-            Shared().OfficeName};
+            Shared().officeName};
 }
 
 void previewSettlementSlip(QWidget* parent, Dataset& checkOuts)
@@ -193,7 +193,7 @@ void previewRegistrationCard(QWidget* parent, Dataset& checkIns)
         return;
     const CheckInRow row = checkInRowOf(checkIns);
     const Paper paper =
-        registrationCard({row, chargeCaptions(), Shared().OperatorName, QDate::currentDate(), Shared().OfficeName});
+        registrationCard({row, chargeCaptions(), Shared().operatorName, QDate::currentDate(), Shared().officeName});
     paperPreview().show(parent,
                         {paper.title, QStringLiteral("入住登记表_%1_%2.pdf").arg(row.xm, fileDate(row.rzrq)), {paper}});
 }

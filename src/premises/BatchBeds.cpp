@@ -1,10 +1,10 @@
 #include "premises/BatchBeds.h"
 
-#include "data/Connection.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
-#include "data/TextCompare.h"
-#include "data/Transaction.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/sql/TextCompare.h"
 
 #include <QSet>
 
@@ -35,7 +35,7 @@ QString trimmedNumber(QStringView part)
 
 } // namespace
 
-QStringList ParseBedNumbers(const QString& list)
+QStringList parseBedNumbers(const QString& list)
 {
     QStringList numbers;
     qsizetype start = 0;
@@ -50,7 +50,7 @@ QStringList ParseBedNumbers(const QString& list)
     return numbers;
 }
 
-BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges)
+BatchOutcome createBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges)
 {
     BatchOutcome outcome;
     if (numbers.isEmpty())
@@ -90,7 +90,7 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
         if (candidates.isEmpty())
             return outcome;
 
-        const qint64 firstId = TDM::AllocateIds(connection, QStringLiteral("baseinfo"), int(candidates.size()));
+        const qint64 firstId = DataModule::allocateIds(connection, QStringLiteral("baseinfo"), int(candidates.size()));
         qint64 nextId = firstId;
         for (; written < candidates.size(); ++written) {
             const QString& number = candidates[written];
@@ -125,7 +125,7 @@ BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, cons
     return outcome;
 }
 
-QString BatchSummary(const BatchOutcome& outcome)
+QString batchSummary(const BatchOutcome& outcome)
 {
     QString text = QStringLiteral("铺位批量增加完毕！\n共增加铺位 %1 个。").arg(outcome.created.size());
     const QString separator = QStringLiteral("、");

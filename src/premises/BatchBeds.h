@@ -9,7 +9,7 @@ class Connection;
 // The bed numbers of a list typed into the batch dialog, in their order and with repeats.
 // Numbers are separated by commas (the full-width "，" too) or line breaks; blanks and control
 // characters around a number are dropped and empty parts add nothing.
-QStringList ParseBedNumbers(const QString& list);
+QStringList parseBedNumbers(const QString& list);
 
 // What every bed of one batch receives besides its number.
 struct BedCharges {
@@ -32,12 +32,12 @@ struct BatchOutcome {
 };
 
 // Creates one bed (baseinfo row of flag 4) per number, in list order and in one transaction.
-// Each bed takes the next identifier of "baseinfo" from maxvalue (TDM::AllocateIds hands them
+// Each bed takes the next identifier of "baseinfo" from maxvalue (DataModule::allocateIds hands them
 // out for the whole batch; those of beds that could not be written are given back).
 // A number that is already a bed, or that occurred earlier in the list, is skipped (bed numbers
 // compare as the database compares codes, without regard to letter case). A bed that cannot be
 // written is left out alone; the others are kept.
-BatchOutcome CreateBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges);
+BatchOutcome createBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges);
 
 // "铺位批量增加完毕！" followed by how many beds were created and which numbers were left out.
-QString BatchSummary(const BatchOutcome& outcome);
+QString batchSummary(const BatchOutcome& outcome);

@@ -1,6 +1,6 @@
 #include "queries/BrowseStatements.h"
 
-#include "data/SqlQuote.h"
+#include "data/engine/SqlQuote.h"
 #include "residents/ResidentStatements.h"
 
 namespace BrowseStatements {

@@ -1,9 +1,9 @@
 #include "queries/StayLookup.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/Dataset.h"
-#include "data/ValueConversion.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/Dataset.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DBMemo.h"
 #include "controls/WindowHelpers.h"
-#include "data/ValueConversion.h"
+#include "data/engine/ValueConversion.h"
 #include "support/SharedValues.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "residents/ResidentStatements.h"
 
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/SqlQuote.h"
+#include "data/connection/Connection.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/SqlQuote.h"
 #include "support/FunctionCodes.h"
 
 namespace ResidentStatements {

@@ -13,11 +13,13 @@
 
 OfficeSettings OfficeSettings::of(const SharedValues& shared)
 {
-    return {
-        shared.ServerName,  shared.SettlementDay,
-        shared.OfficeName,  shared.BackupFolder,
-        shared.BackupsKept, {shared.FieldCaption1, shared.FieldCaption2, shared.FieldCaption3, shared.FieldCaption4},
-        shared.DatabaseUrl};
+    return {shared.serverName,
+            shared.settlementDay,
+            shared.officeName,
+            shared.backupFolderSetting,
+            shared.backupsKeptSetting,
+            {shared.chargeCaption1, shared.chargeCaption2, shared.chargeCaption3, shared.chargeCaption4},
+            shared.databaseUrl};
 }
 
 namespace SettingsFiles {

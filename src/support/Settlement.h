@@ -20,7 +20,7 @@ std::optional<int> settlementDay(const QString& text);
 int rentDays(int checkOutDay, int settlementDay);
 
 // True when the text is an amount the settlement can compute with: a decimal number (sign,
-// point and exponent allowed, as CheckNumeric takes it) below 10^15; an empty text counts 0.
+// point and exponent allowed, as checkNumeric takes it) below 10^15; an empty text counts 0.
 bool isAmount(const QString& text);
 
 // The amount in cents, rounded half away from zero. Empty when the text is no amount.

@@ -4,10 +4,10 @@ QString SharedValues::fieldCaption(int index) const
 {
     QString configured;
     switch (index) {
-    case 1: configured = FieldCaption1; break;
-    case 2: configured = FieldCaption2; break;
-    case 3: configured = FieldCaption3; break;
-    case 4: configured = FieldCaption4; break;
+    case 1: configured = chargeCaption1; break;
+    case 2: configured = chargeCaption2; break;
+    case 3: configured = chargeCaption3; break;
+    case 4: configured = chargeCaption4; break;
     default: return {};
     }
     configured = configured.trimmed();
@@ -16,7 +16,7 @@ QString SharedValues::fieldCaption(int index) const
 
 QString SharedValues::backupFolder() const
 {
-    const QString configured = BackupFolder.trimmed();
+    const QString configured = backupFolderSetting.trimmed();
     if (configured.isEmpty())
         return applicationFolder + QStringLiteral("备份/");
     return configured.endsWith(QLatin1Char('/')) ? configured : configured + QLatin1Char('/');
@@ -25,7 +25,7 @@ QString SharedValues::backupFolder() const
 int SharedValues::backupsKept() const
 {
     bool whole = false;
-    const int kept = BackupsKept.trimmed().toInt(&whole);
+    const int kept = backupsKeptSetting.trimmed().toInt(&whole);
     return whole && kept >= 1 ? kept : 30;
 }
 

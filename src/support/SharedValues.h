@@ -10,26 +10,26 @@ struct SharedValues {
     QString applicationFolder; // the data folder: database and settings files, ending with "/"
     QString rootFolder;        // where the daily error log, the last operator code and exports go
     QString installedFolder;   // the installed read-only files (regioncode.dat, templates), ending with "/"
-    QString ServerName;
+    QString serverName;
     // A PostgreSQL server's address (login_sd.ini [database] url); empty: ss.mdb in the data folder.
-    QString DatabaseUrl;
-    QString SettlementDay;
-    QString FieldCaption1;
-    QString FieldCaption2;
-    QString FieldCaption3;
-    QString FieldCaption4;
-    QString OfficeName;   // printed at the head of the papers; empty for the program's name
-    QString BackupFolder; // where automatic backups go; empty for 备份 in the data folder
-    QString BackupsKept;  // how many automatic backups are kept, as the file says
-    QString OperatorName;
+    QString databaseUrl;
+    QString settlementDay;
+    QString chargeCaption1;
+    QString chargeCaption2;
+    QString chargeCaption3;
+    QString chargeCaption4;
+    QString officeName;          // printed at the head of the papers; empty for the program's name
+    QString backupFolderSetting; // where automatic backups go; empty for 备份 in the data folder
+    QString backupsKeptSetting;  // how many automatic backups are kept, as the file says
+    QString operatorName;
     // The logged-in operator may use the administrators' functions (set by the login).
-    bool OperatorIsAdministrator = false;
-    bool LoginCancelled = false;
-    FunctionCode CurrentFunctionCode = FunctionCode::None;
-    FunctionCode PreviousFunctionCode = FunctionCode::None;
-    QString CurrentFunctionCaption;
+    bool operatorIsAdministrator = false;
+    bool loginCancelled = false;
+    FunctionCode currentFunctionCode = FunctionCode::None;
+    FunctionCode previousFunctionCode = FunctionCode::None;
+    QString currentFunctionCaption;
     // The code of the row being edited, taken when an edit begins; save routines compare with it.
-    QString EditOldCode;
+    QString editOldCode;
 
     // The caption of custom charge 1..4 wherever it is shown (labels, grid columns, papers,
     // the overview and its export): the configured text, or "自定义费1".."自定义费4" where
@@ -54,5 +54,5 @@ public:
     RestoreFunctionCodeOnExit() = default;
     RestoreFunctionCodeOnExit(const RestoreFunctionCodeOnExit&) = delete;
     RestoreFunctionCodeOnExit& operator=(const RestoreFunctionCodeOnExit&) = delete;
-    ~RestoreFunctionCodeOnExit() { Shared().CurrentFunctionCode = Shared().PreviousFunctionCode; }
+    ~RestoreFunctionCodeOnExit() { Shared().currentFunctionCode = Shared().previousFunctionCode; }
 };

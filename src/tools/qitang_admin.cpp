@@ -1,21 +1,21 @@
 // qitang-admin: maintenance from the command line (see usageText() for the commands).
-#include "data/Connection.h"
-#include "data/DatabaseCopy.h"
-#include "data/DatabaseError.h"
-#include "data/DatabaseFileCopy.h"
-#include "data/Dataset.h"
-#include "data/JetSql.h"
-#include "data/PostgresEngine.h"
-#include "data/SchemaCreation.h"
-#include "data/SchemaUpgrade.h"
-#include "data/SqliteEngine.h"
-#include "data/ValueConversion.h"
+#include "data/connection/Connection.h"
+#include "data/database/DatabaseCopy.h"
+#include "data/database/DatabaseFileCopy.h"
+#include "data/database/SchemaCreation.h"
+#include "data/dataset/Dataset.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/ValueConversion.h"
+#include "data/postgres/PostgresEngine.h"
+#include "data/schema/SchemaUpgrade.h"
+#include "data/sql/JetSql.h"
+#include "data/sqlite/SqliteEngine.h"
 #include "importer/ListImport.h"
 #include "importer/OldDataImport.h"
 #include "support/AppPaths.h"
 #include "support/DataFolder.h"
+#include "support/IdentityNumbers.h"
 #include "support/ServerAddress.h"
-#include "support/ascidnum.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,7 +156,7 @@ int copyDatabase(const QString& from, const QString& to)
 int importList(const QString& file, const QString& folder, bool allowRefused)
 {
     // What an identity number tells includes the home region, from the installed region table.
-    LoadRegionCodes(DataFolder::dataOrInstalledFile(AppPaths::withTrailingSeparator(folder),
+    loadRegionCodes(DataFolder::dataOrInstalledFile(AppPaths::withTrailingSeparator(folder),
                                                     DataFolder::installedFolder(QCoreApplication::applicationDirPath()),
                                                     QStringLiteral("regioncode.dat")));
     ListImport::Options options;

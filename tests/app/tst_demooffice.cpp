@@ -5,8 +5,8 @@
 #include "common/DemoOffice.h"
 #include "data/DataModule.h"
 #include "overview/OverviewFigures.h"
+#include "support/IdentityNumbers.h"
 #include "support/Settlement.h"
-#include "support/ascidnum.h"
 
 #include <QtTest>
 
@@ -23,27 +23,27 @@ private slots:
 
     void identityNumbersTellWhatTheRowsSay()
     {
-        TRegionCodeTransArray regions;
-        QVERIFY(LoadRegionCodeFile(folder().file("regioncode.dat"), regions));
+        RegionEntries regions;
+        QVERIFY(loadRegionCodeFile(folder().file("regioncode.dat"), regions));
         const QStringList rows = folder().rows("select sfzh, csrq, xb, hj from client_into");
         QCOMPARE(rows.size(), m_facts.currentResidents + m_facts.formerResidents);
         QVERIFY(m_facts.currentResidents > 150 && m_facts.formerResidents > 150);
         for (const QString& row : rows) {
             const QStringList cells = row.split('|');
-            TIDNumInfo info;
-            QVERIFY2(ParseIDNumber(cells[0], info) && info.CheckState == 2, qPrintable(row));
-            QCOMPARE(QDate::fromString(cells[1].left(10), "yyyy-MM-dd"), info.BirthDate);
-            QCOMPARE(cells[2], info.Sex == 1 ? QStringLiteral("男") : QStringLiteral("女"));
-            QCOMPARE(cells[3], GetRegionNameIn(info.RegionCode, regions));
+            IdentityInfo info;
+            QVERIFY2(parseIdentityNumber(cells[0], info) && info.checkState == 2, qPrintable(row));
+            QCOMPARE(QDate::fromString(cells[1].left(10), "yyyy-MM-dd"), info.birthDate);
+            QCOMPARE(cells[2], info.sex == 1 ? QStringLiteral("男") : QStringLiteral("女"));
+            QCOMPARE(cells[3], regionNameIn(info.regionCode, regions));
         }
-        TIDNumInfo newcomer;
-        QVERIFY(ParseIDNumber(m_facts.newcomerIdentityNumber, newcomer) && newcomer.CheckState == 2);
-        QCOMPARE(newcomer.Sex, quint8(1));
+        IdentityInfo newcomer;
+        QVERIFY(parseIdentityNumber(m_facts.newcomerIdentityNumber, newcomer) && newcomer.checkState == 2);
+        QCOMPARE(newcomer.sex, quint8(1));
     }
 
     void bedsAndResidentsAgreeAsTheOverviewCountsThem()
     {
-        const OverviewFigures f = computeOverview(m_module->dm->ADO, m_today, m_today);
+        const OverviewFigures f = computeOverview(m_module->dm->connection, m_today, m_today);
         QCOMPARE(f.totalBeds, qint64(m_facts.beds));
         QCOMPARE(f.residents, qint64(m_facts.currentResidents));
         QCOMPARE(f.occupiedBeds, f.residents); // one resident a bed
@@ -104,10 +104,10 @@ private slots:
             leftOn << tfrq.left(10);
         QVERIFY(leftOn.contains(m_facts.namesakeCheckOut.toString("yyyy-MM-dd")));
         // New rows get identifiers after the office's own.
-        const int resident = m_module->dm->AllocateId("client_into");
+        const int resident = m_module->dm->allocateId("client_into");
         QCOMPARE(folder().scalar("select count(*) from client_into where id >= " + QString::number(resident)).toInt(),
                  0);
-        const int row = m_module->dm->AllocateId("baseinfo");
+        const int row = m_module->dm->allocateId("baseinfo");
         QCOMPARE(folder().scalar("select count(*) from baseinfo where id >= " + QString::number(row)).toInt(), 0);
     }
 

@@ -1,17 +1,17 @@
 // The manual in the program: F1 in the main window, the login and a modal function window, the
 // "帮助" function, a page for every function, and the message when the manual is missing.
+#include "app/FunctionTable.h"
 #include "app/HelpPages.h"
+#include "app/HelpWindow.h"
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TLoadForm.h"
-#include "app/TclassNameChange.h"
-#include "app/TfrmHelp.h"
-#include "app/TfrmMain.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedMessages.h"
 #include "common/TestFolder.h"
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
-#include "premises/TfrmFw.h"
+#include "premises/BedRegisterWindow.h"
 #include "support/SharedValues.h"
 
 #include <QDir>
@@ -25,22 +25,22 @@
 namespace {
 
 // The help window over `window`, when one is open.
-TfrmHelp* helpOver(const QWidget* window)
+HelpWindow* helpOver(const QWidget* window)
 {
-    for (TfrmHelp* help : window->findChildren<TfrmHelp*>(QString(), Qt::FindDirectChildrenOnly))
+    for (HelpWindow* help : window->findChildren<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly))
         if (help->isVisible())
             return help;
     return nullptr;
 }
 
-QString pageShown(const TfrmHelp* help)
+QString pageShown(const HelpWindow* help)
 {
     return QFileInfo(help->browser()->source().toLocalFile()).completeBaseName();
 }
 
 // Clicks the first link of the page to `href` as the window system delivers a click, which a
 // window blocked by a modal one never gets; false when the page has no such link.
-bool clickLink(TfrmHelp* help, const QString& href)
+bool clickLink(HelpWindow* help, const QString& href)
 {
     QTextBrowser* browser = help->browser();
     for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
@@ -71,7 +71,7 @@ private slots:
     {
         resetSharedValues();
         m_folder = std::make_unique<TestFolder>();
-        m_dm = std::make_unique<TDM>(m_folder->path(), m_folder->path());
+        m_dm = std::make_unique<DataModule>(m_folder->path(), m_folder->path());
     }
     void cleanup()
     {
@@ -83,7 +83,7 @@ private slots:
     void everyFunctionHasAPageInTheManual()
     {
         QStringList pages = {helpPage(FunctionCode::None)};
-        for (const FunctionEntry& entry : TclassNameChange::entries())
+        for (const FunctionEntry& entry : FunctionTable::entries())
             pages << helpPage(entry.code);
         // The windows with pages of their own.
         pages << QStringLiteral("first-use") << QStringLiteral("checkout") << QStringLiteral("batch-beds");
@@ -94,7 +94,7 @@ private slots:
                      qPrintable(page));
         }
         // Functions with windows of their own are not sent to the index.
-        for (const FunctionEntry& entry : TclassNameChange::entries())
+        for (const FunctionEntry& entry : FunctionTable::entries())
             if (entry.code != FunctionCode::HomePage && entry.code != FunctionCode::Exit &&
                 entry.code != FunctionCode::Help)
                 QVERIFY2(helpPage(entry.code) != QStringLiteral("index"), qPrintable(entry.caption));
@@ -103,9 +103,9 @@ private slots:
     void f1InTheLoginOpensTheFirstUsePage()
     {
         QString shown;
-        onModal<TLoadForm>([&shown](TLoadForm* form) {
+        onModal<LoginDialog>([&shown](LoginDialog* form) {
             QTest::keyClick(childOf<QLineEdit>(form, "name9"), Qt::Key_F1);
-            if (TfrmHelp* help = helpOver(form)) {
+            if (HelpWindow* help = helpOver(form)) {
                 shown = pageShown(help);
                 help->close();
             }
@@ -119,10 +119,10 @@ private slots:
     void f1InAModalFunctionWindowOpensItsPageThere()
     {
         login();
-        QPointer<TfrmHelp> seen;
+        QPointer<HelpWindow> seen;
         QString shown;
         bool usable = false;
-        onModal<TfrmFw>([&](TfrmFw* beds) {
+        onModal<BedRegisterWindow>([&](BedRegisterWindow* beds) {
             QVERIFY(QTest::qWaitForWindowActive(beds));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
             seen = helpOver(beds);
@@ -145,7 +145,7 @@ private slots:
     {
         login();
         QVERIFY(clickButton(frame(), "btn_act_help"));
-        TfrmHelp* help = helpOver(frame());
+        HelpWindow* help = helpOver(frame());
         QVERIFY(help);
         QCOMPARE(pageShown(help), QStringLiteral("index"));
         QCOMPARE(help->windowTitle(), QStringLiteral("帮助：栖棠居务使用手册"));
@@ -159,7 +159,7 @@ private slots:
         frame()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame()));
         QTest::keyClick(frame(), Qt::Key_F1);
-        QCOMPARE(frame()->findChildren<TfrmHelp*>().size(), 1);
+        QCOMPARE(frame()->findChildren<HelpWindow*>().size(), 1);
         QCOMPARE(pageShown(help), QStringLiteral("index"));
         QCOMPARE(m_folder->rows("select gn from log").last(), QStringLiteral("帮助"));
     }
@@ -190,14 +190,14 @@ private:
     }
     void login()
     {
-        onModal<TLoadForm>([](TLoadForm* form) { QVERIFY(clickButton(form, "btnLogin")); });
+        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "btnLogin")); });
         startShell();
         QTRY_VERIFY(frame()->currentChild());
     }
-    TfrmMain* frame() const { return &m_shell->mainWindow(); }
+    MainWindow* frame() const { return &m_shell->mainWindow(); }
 
     std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<ProgramShell> m_shell;
 };
 

@@ -1,14 +1,14 @@
 // The login dialog on real widgets: typed codes and passwords, the messages, the log row,
 // cancelling, and the remembered operator code.
+#include "app/LoginDialog.h"
 #include "app/StartUp.h"
-#include "app/TLoadForm.h"
 #include "common/ScriptedMessages.h"
 #include "common/ServerDatabase.h"
 #include "common/TestFolder.h"
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
-#include "data/PostgresEngine.h"
-#include "data/SchemaCreation.h"
+#include "data/database/SchemaCreation.h"
+#include "data/postgres/PostgresEngine.h"
 #include "support/SharedValues.h"
 
 #include <QLineEdit>
@@ -24,7 +24,7 @@ private slots:
     {
         resetSharedValues();
         m_folder = std::make_unique<TestFolder>();
-        m_dm = std::make_unique<TDM>(m_folder->path(), m_folder->path());
+        m_dm = std::make_unique<DataModule>(m_folder->path(), m_folder->path());
     }
     void cleanup()
     {
@@ -87,7 +87,7 @@ private slots:
         m_folder->exec("insert into baseinfo(id, flag, code, name, expand1) values(5, 9, 'wang', '王五', " + value +
                        ")");
         ScriptedMessages messages;
-        TLoadForm form;
+        LoginDialog form;
         form.show();
         type(form, code, password);
         QVERIFY(clickButton(&form, "btnLogin"));
@@ -95,7 +95,7 @@ private slots:
             QVERIFY(messages.shown().isEmpty());
             QTRY_VERIFY(!form.isVisible());
             QCOMPARE(form.result(), int(QDialog::Accepted));
-            QCOMPARE(Shared().OperatorName, QStringLiteral("王五"));
+            QCOMPARE(Shared().operatorName, QStringLiteral("王五"));
             QVERIFY(form.loginResult());
             QCOMPARE(form.loginResult()->operatorName, QStringLiteral("王五"));
             QCOMPARE(m_folder->rows("select code, gn from log"), QStringList{QStringLiteral("王五|用户上线")});
@@ -113,13 +113,13 @@ private slots:
     {
         m_folder->exec("delete from baseinfo where flag = 9");
         ScriptedMessages messages;
-        TLoadForm form;
+        LoginDialog form;
         form.show();
         type(form, "anyone", "");
         QVERIFY(clickButton(&form, "btnLogin"));
         QTRY_VERIFY(!form.isVisible());
         QVERIFY(messages.shown().isEmpty());
-        QCOMPARE(Shared().OperatorName, QString());
+        QCOMPARE(Shared().operatorName, QString());
         QVERIFY(!form.loginResult()); // nobody to show in the status bar
         QVERIFY(m_folder->rows("select * from log").isEmpty());
     }
@@ -140,15 +140,15 @@ private slots:
         m_folder->exec("insert into baseinfo(id, flag, code, name, expand1, expand2, expand3)"
                        " values(5, 9, 'wang', '王五', 'mima', '管理员', '停用')");
         ScriptedMessages messages;
-        TLoadForm form;
+        LoginDialog form;
         form.show();
         type(form, "wang", password);
         QVERIFY(clickButton(&form, "btnLogin"));
         QCOMPARE(messages.texts(), QStringList{message});
         QVERIFY(form.isVisible());
         QVERIFY(!form.loginResult());
-        QCOMPARE(Shared().OperatorName, QString());
-        QVERIFY(!Shared().OperatorIsAdministrator);
+        QCOMPARE(Shared().operatorName, QString());
+        QVERIFY(!Shared().operatorIsAdministrator);
         QVERIFY(m_folder->rows("select * from log").isEmpty());
         QCOMPARE(m_folder->scalar("select expand1 from baseinfo where code = 'wang'").toString(),
                  QStringLiteral("mima"));
@@ -159,7 +159,7 @@ private slots:
     {
         QFile::remove(m_folder->file("ss.mdb"));
         ScriptedMessages messages;
-        TLoadForm form;
+        LoginDialog form;
         form.show();
         QVERIFY(clickButton(&form, "btnLogin"));
         QVERIFY(clickButton(&form, "btnLogin"));
@@ -180,16 +180,16 @@ private slots:
             PostgresEngine server(database.uri());
             createSchema(server, InitialRows::Operator);
         }
-        Shared().DatabaseUrl = database.uri();
+        Shared().databaseUrl = database.uri();
         ScriptedMessages messages;
-        TLoadForm form;
+        LoginDialog form;
         form.show();
         type(form, "system", "");
         QVERIFY(clickButton(&form, "btnLogin"));
         QTRY_VERIFY(!form.isVisible());
         QCOMPARE(messages.texts(), QStringList());
-        QCOMPARE(m_dm->ADO.dialect(), SqlDialect::Postgres);
-        QCOMPARE(Shared().OperatorName, QStringLiteral("系统管理员"));
+        QCOMPARE(m_dm->connection.dialect(), SqlDialect::Postgres);
+        QCOMPARE(Shared().operatorName, QStringLiteral("系统管理员"));
         QCOMPARE(database.run("select code, gn from log").rows,
                  (QList<QStringList>{{QStringLiteral("系统管理员"), QStringLiteral("用户上线")}}));
         QVERIFY(m_folder->rows("select * from log").isEmpty()); // not the file beside
@@ -213,12 +213,12 @@ private slots:
         QString error;
         QVERIFY2(database.open(&error), qPrintable(error));
         const QTemporaryDir nowhere;
-        Shared().DatabaseUrl =
+        Shared().databaseUrl =
             reachable
                 ? database.uri()
                 : QStringLiteral("postgresql://qitang@/qitang?host=%1&port=1&connect_timeout=2").arg(nowhere.path());
         ScriptedMessages messages;
-        TLoadForm form;
+        LoginDialog form;
         form.show();
         type(form, "system", "");
         QVERIFY(clickButton(&form, "btnLogin"));
@@ -233,18 +233,18 @@ private slots:
     void escapeCancelsWithoutConnecting()
     {
         ScriptedMessages messages;
-        TLoadForm form;
+        LoginDialog form;
         form.show();
         QTest::keyClick(&form, Qt::Key_Escape);
         QTRY_VERIFY(!form.isVisible());
-        QVERIFY(Shared().LoginCancelled);
-        QVERIFY(!m_dm->ADO.connected());
+        QVERIFY(Shared().loginCancelled);
+        QVERIFY(!m_dm->connection.connected());
         QVERIFY(messages.shown().isEmpty());
     }
 
     void titleBarHasNoButtons()
     {
-        TLoadForm form;
+        LoginDialog form;
         const Qt::WindowFlags flags = form.windowFlags();
         // Only a title: it is left through its two buttons (Enter, Esc), never maximised.
         QVERIFY(flags & Qt::CustomizeWindowHint);
@@ -259,7 +259,7 @@ private slots:
     void passwordHasTheFocusAndTheCodeIsRemembered()
     {
         {
-            TLoadForm form;
+            LoginDialog form;
             QCOMPARE(childOf<QLineEdit>(&form, "code9")->text(), QStringLiteral("system"));
             form.show();
             QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -268,7 +268,7 @@ private slots:
             childOf<QLineEdit>(&form, "code9")->setText(QStringLiteral("王五"));
         }
         QVERIFY(QFile::exists(m_folder->file("zedud_.ini")));
-        TLoadForm again;
+        LoginDialog again;
         QCOMPARE(childOf<QLineEdit>(&again, "code9")->text(), QStringLiteral("王五"));
     }
 
@@ -288,12 +288,12 @@ private slots:
         QFETCH(QString, shown);
         if (file != "none")
             m_folder->writeGbk("zedud_.ini", file);
-        TLoadForm form;
+        LoginDialog form;
         QCOMPARE(form.findChild<QLineEdit*>("code9")->text(), shown);
     }
 
 private:
-    static void type(TLoadForm& form, const QString& code, const QString& password)
+    static void type(LoginDialog& form, const QString& code, const QString& password)
     {
         auto* codeEdit = childOf<QLineEdit>(&form, "code9");
         auto* passwordEdit = childOf<QLineEdit>(&form, "name9");
@@ -304,7 +304,7 @@ private:
     }
 
     std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
 };
 
 QTEST_MAIN(LoginTest)

@@ -1,17 +1,17 @@
 // The main window end to end: login at first show, the home page, the dispatcher's log rows
 // and status bar, the about window, the exit, and the toolbar of functions.
+#include "app/AboutDialog.h"
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TLoadForm.h"
-#include "app/TfrmMain.h"
-#include "app/TfrmWelcome.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedMessages.h"
 #include "common/TestFolder.h"
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
-#include "premises/TfrmFw.h"
+#include "premises/BedRegisterWindow.h"
+#include "support/IdentityNumbers.h"
 #include "support/SharedValues.h"
-#include "support/ascidnum.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -32,11 +32,11 @@ private slots:
     void init()
     {
         resetSharedValues();
-        RegionTable().clear();
+        regionTable().clear();
         m_folder = std::make_unique<TestFolder>();
         QFile::copy(QStringLiteral(QITANG_INSTALL_DIR "/regioncode.dat"), m_folder->file("regioncode.dat"));
         m_folder->writeGbk("login_sd.ini", QStringLiteral("[login1]\r\nip=宿舍服务器\r\njsr=25\r\n"));
-        m_dm = std::make_unique<TDM>(m_folder->path(), m_folder->path());
+        m_dm = std::make_unique<DataModule>(m_folder->path(), m_folder->path());
     }
     void cleanup()
     {
@@ -56,12 +56,12 @@ private slots:
         QVERIFY(frame()->panelText(2).startsWith(QStringLiteral("登录日期：") +
                                                  QDate::currentDate().toString("yyyy-MM-dd")));
         QCOMPARE(frame()->panelText(3), QStringLiteral("服务器：宿舍服务器"));
-        QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
+        QCOMPARE(Shared().currentFunctionCode, FunctionCode::HomePage);
         QCOMPARE(frame()->currentChild()->windowTitle(), QStringLiteral("主页..."));
         QCOMPARE(frame()->mdiArea()->subWindowList().size(), 1);
         QCOMPARE(logRows(), (QStringList{QStringLiteral("系统管理员|用户上线"), QStringLiteral("系统管理员|主页...")}));
-        QVERIFY(RegionTable().size() > 3000); // loaded after the login
-        QCOMPARE(GetRegionName(u"110101"), QStringLiteral("北京市东城区"));
+        QVERIFY(regionTable().size() > 3000); // loaded after the login
+        QCOMPARE(regionNameOf(u"110101"), QStringLiteral("北京市东城区"));
 
         // The home page again replaces the child instead of adding one.
         QVERIFY(triggerAction(frame()->action("act_base_maintp")));
@@ -71,15 +71,15 @@ private slots:
     void cancelledLoginOpensNothing()
     {
         ScriptedMessages messages;
-        onModal<TLoadForm>([](TLoadForm* form) { QVERIFY(clickButton(form, "btnClose")); });
+        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "btnClose")); });
         m_shell = std::make_unique<ProgramShell>();
         frame()->show();
-        QTRY_VERIFY(Shared().LoginCancelled && !QApplication::activeModalWidget());
+        QTRY_VERIFY(Shared().loginCancelled && !QApplication::activeModalWidget());
         QVERIFY(!frame()->currentChild());
         QCOMPARE(frame()->panelText(1), QStringLiteral("操作员："));
-        QVERIFY(RegionTable().isEmpty());
-        QVERIFY(!m_dm->ADO.connected());
-        QPointer<TfrmMain> watched = frame();
+        QVERIFY(regionTable().isEmpty());
+        QVERIFY(!m_dm->connection.connected());
+        QPointer<MainWindow> watched = frame();
         m_shell.reset(); // destroying the frame writes nothing without a connection
         QVERIFY(watched.isNull());
         QVERIFY(logRows().isEmpty());
@@ -93,9 +93,9 @@ private slots:
         bool seen = false;
         QString version;
         QString release;
-        onModal<TfrmWelcome>([&](TfrmWelcome* about) {
+        onModal<AboutDialog>([&](AboutDialog* about) {
             seen = about->windowTitle() == QStringLiteral("关于...") &&
-                   Shared().CurrentFunctionCode == FunctionCode::About;
+                   Shared().currentFunctionCode == FunctionCode::About;
             version = childOf<QLabel>(about, "lblVersion")->text();
             release = childOf<QLabel>(about, "lblRelease")->text();
             about->accept();
@@ -105,8 +105,8 @@ private slots:
         // The old text stays, and the release built (the project's version) stands beside it.
         QCOMPARE(version, QStringLiteral("Version 2010.8"));
         QCOMPARE(release, QStringLiteral("版本 " QITANG_PROJECT_VERSION));
-        QTRY_COMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
-        QCOMPARE(Shared().PreviousFunctionCode, FunctionCode::HomePage);
+        QTRY_COMPARE(Shared().currentFunctionCode, FunctionCode::HomePage);
+        QCOMPARE(Shared().previousFunctionCode, FunctionCode::HomePage);
         QCOMPARE(frame()->panelText(0), QStringLiteral("当前窗体：关于..."));
         QCOMPARE(logRows().last(), QStringLiteral("系统管理员|关于..."));
     }
@@ -116,26 +116,26 @@ private slots:
         startWithLogin(QString());
         QTRY_VERIFY(frame()->currentChild());
         int opened = 0;
-        auto closeRegister = [&opened](TfrmFw* beds) {
+        auto closeRegister = [&opened](BedRegisterWindow* beds) {
             opened +=
-                beds->windowTitle() == QStringLiteral("铺位信息") && Shared().CurrentFunctionCode == FunctionCode::Beds;
+                beds->windowTitle() == QStringLiteral("铺位信息") && Shared().currentFunctionCode == FunctionCode::Beds;
             beds->reject();
             beds->close();
         };
-        onModal<TfrmFw>(closeRegister);
+        onModal<BedRegisterWindow>(closeRegister);
         frame()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame()));
         QTest::keyClick(frame(), Qt::Key_F, Qt::ControlModifier);
         QTRY_COMPARE(opened, 1);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        onModal<TfrmFw>(closeRegister);
+        onModal<BedRegisterWindow>(closeRegister);
         QVERIFY(clickButton(frame(), "btn_act_client_fw"));
         QTRY_COMPARE(opened, 2);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(logRows().mid(2),
                  (QStringList{QStringLiteral("系统管理员|铺位信息"), QStringLiteral("系统管理员|铺位信息")}));
         QCOMPARE(frame()->panelText(0), QStringLiteral("当前窗体：铺位信息"));
-        QCOMPARE(Shared().PreviousFunctionCode, FunctionCode::Beds);
+        QCOMPARE(Shared().previousFunctionCode, FunctionCode::Beds);
     }
 
     void exitLogsTheExitThenTheLogout()
@@ -195,7 +195,7 @@ private slots:
 private:
     void startWithLogin(const QString& password)
     {
-        onModal<TLoadForm>([password](TLoadForm* form) {
+        onModal<LoginDialog>([password](LoginDialog* form) {
             childOf<QLineEdit>(form, "name9")->setText(password);
             QVERIFY(clickButton(form, "btnLogin"));
         });
@@ -203,11 +203,11 @@ private:
         frame()->resize(1280, 800); // room for every toolbar button
         frame()->show();
     }
-    TfrmMain* frame() const { return &m_shell->mainWindow(); }
+    MainWindow* frame() const { return &m_shell->mainWindow(); }
     QStringList logRows() const { return m_folder->rows("select code, gn from log"); }
 
     std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<ProgramShell> m_shell;
 };
 

@@ -1,10 +1,10 @@
 // The program's icon on its windows: the login dialog, the main window and a function window
 // show the drawing that the package installs into the icon theme.
+#include "app/LoginDialog.h"
 #include "app/ProgramIdentity.h"
 #include "app/StartUp.h"
-#include "app/TLoadForm.h"
 #include "common/ConnectedModule.h"
-#include "premises/TfrmFw.h"
+#include "premises/BedRegisterWindow.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -35,8 +35,8 @@ private slots:
     {
         ConnectedModule module;
         ProgramShell shell;
-        TLoadForm login;
-        TfrmFw beds;
+        LoginDialog login;
+        BedRegisterWindow beds;
         for (int size : {16, 32, 48}) {
             const QImage expected = installedIcon(size);
             for (QWidget* window : std::initializer_list<QWidget*>{&login, &shell.mainWindow(), &beds}) {

@@ -1,19 +1,19 @@
 // The rights of administrators and clerks in the running shell: which functions the toolbar
 // offers after a login, and that a clerk cannot reach the administrators' windows by a
 // shortcut or by asking the dispatcher.
+#include "app/LoginDialog.h"
 #include "app/StartUp.h"
-#include "app/TLoadForm.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedMessages.h"
 #include "common/ServerDatabase.h"
 #include "common/TestFolder.h"
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
-#include "data/PostgresEngine.h"
-#include "data/SchemaCreation.h"
-#include "maintenance/TfrmImport.h"
-#include "maintenance/TfrmOperators.h"
-#include "maintenance/TfrmSmallForm.h"
+#include "data/database/SchemaCreation.h"
+#include "data/postgres/PostgresEngine.h"
+#include "maintenance/ImportDialog.h"
+#include "maintenance/MaintenanceDialog.h"
+#include "maintenance/OperatorsDialog.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
@@ -77,7 +77,7 @@ private slots:
             m_folder->execSqlite(statement);
         startWithLogin(code);
         QTRY_VERIFY(frame()->currentChild());
-        QCOMPARE(Shared().OperatorIsAdministrator, administrator);
+        QCOMPARE(Shared().operatorIsAdministrator, administrator);
         for (const QString& name : kEveryones)
             QVERIFY2(frame()->action(name)->isEnabled(), qPrintable(name));
         QVERIFY(!frame()->action("act_settings")->isEnabled() || administrator);
@@ -101,8 +101,8 @@ private slots:
         connect(&closer, &QTimer::timeout, this, [&opened] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (widget->isVisible() &&
-                    (qobject_cast<TfrmOperators*>(widget) || qobject_cast<TfrmSmallForm*>(widget) ||
-                     qobject_cast<TfrmImport*>(widget))) {
+                    (qobject_cast<OperatorsDialog*>(widget) || qobject_cast<MaintenanceDialog*>(widget) ||
+                     qobject_cast<ImportDialog*>(widget))) {
                     ++opened;
                     static_cast<QDialog*>(widget)->reject();
                 }
@@ -124,17 +124,17 @@ private slots:
         QVERIFY(messages.shown().isEmpty());
         // Asked directly, the dispatcher refuses with a message and logs nothing.
         for (const QString& name : kAdministratorsOnly)
-            shell().dispatcher().Dispatch(name);
+            shell().dispatcher().dispatch(name);
         QTest::qWait(50);
         QCOMPARE(opened, 0);
         QCOMPARE(messages.texts(),
                  QStringList(kAdministratorsOnly.size(), QStringLiteral("只有管理员才能使用此功能！")));
         QCOMPARE(countLogRows(), logRows);
-        QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
+        QCOMPARE(Shared().currentFunctionCode, FunctionCode::HomePage);
         closer.stop();
         // The backup is everyone's.
         bool backupOpened = false;
-        onModal<TfrmSmallForm>([&backupOpened](TfrmSmallForm* form) {
+        onModal<MaintenanceDialog>([&backupOpened](MaintenanceDialog* form) {
             backupOpened = form->windowTitle() == QStringLiteral("数据备份");
             QVERIFY(clickButton(form, "btnCancel"));
         });
@@ -147,9 +147,9 @@ private slots:
         startWithLogin("system");
         QTRY_VERIFY(frame()->currentChild());
         bool seen = false;
-        onModal<TfrmOperators>([&seen](TfrmOperators* window) {
+        onModal<OperatorsDialog>([&seen](OperatorsDialog* window) {
             seen = window->windowTitle() == QStringLiteral("操作员管理") &&
-                   Shared().CurrentFunctionCode == FunctionCode::Operators;
+                   Shared().currentFunctionCode == FunctionCode::Operators;
             QVERIFY(clickButton(window, "btnClose"));
         });
         QVERIFY(clickButton(frame(), "btn_act_operators"));
@@ -175,7 +175,7 @@ private slots:
         ScriptedMessages messages;
         startWithLogin("system");
         QTRY_VERIFY(frame()->currentChild());
-        QCOMPARE(m_dm->ADO.dialect(), SqlDialect::Postgres);
+        QCOMPARE(m_dm->connection.dialect(), SqlDialect::Postgres);
         QVERIFY(!frame()->action("act_import")->isEnabled());
         for (const char* name :
              {"act_databack", "act_datarestore", "act_settings", "act_operators", "act_client_into", "act_qry_rz"})
@@ -190,8 +190,8 @@ private slots:
 private:
     void startWithLogin(const QString& code)
     {
-        m_dm = std::make_unique<TDM>(m_folder->path(), m_folder->path());
-        onModal<TLoadForm>([code](TLoadForm* form) {
+        m_dm = std::make_unique<DataModule>(m_folder->path(), m_folder->path());
+        onModal<LoginDialog>([code](LoginDialog* form) {
             childOf<QLineEdit>(form, "code9")->setText(code);
             QVERIFY(clickButton(form, "btnLogin"));
         });
@@ -200,11 +200,11 @@ private:
         frame()->show();
     }
     ProgramShell& shell() const { return *m_shell; }
-    TfrmMain* frame() const { return &m_shell->mainWindow(); }
+    MainWindow* frame() const { return &m_shell->mainWindow(); }
     int countLogRows() const { return m_folder->scalar("select count(*) from log").toInt(); }
 
     std::unique_ptr<TestFolder> m_folder;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<ProgramShell> m_shell;
 };
 

@@ -1,9 +1,9 @@
 // Windows come back where they were left: a resizable window with its size, a fixed one with
 // its position only, the main window maximised or not, and never onto a place off the screens.
+#include "app/AboutDialog.h"
+#include "app/HelpWindow.h"
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TfrmHelp.h"
-#include "app/TfrmMain.h"
-#include "app/TfrmWelcome.h"
 #include "common/TestFolder.h"
 #include "controls/WindowPlaces.h"
 #include "support/SharedValues.h"
@@ -34,16 +34,16 @@ private slots:
 
     void resizableWindowComesBackWithItsSize()
     {
-        QPointer<TfrmHelp> help = new TfrmHelp(m_folder->path(), nullptr);
+        QPointer<HelpWindow> help = new HelpWindow(m_folder->path(), nullptr);
         help->show();
         QVERIFY(QTest::qWaitForWindowExposed(help));
         help->move(40, 30);
         help->resize(500, 380);
         help->close(); // freed on close
         QTRY_VERIFY(help.isNull());
-        QCOMPARE(stored(QStringLiteral("TfrmHelp/width")), QVariant(500));
+        QCOMPARE(stored(QStringLiteral("HelpWindow/width")), QVariant(500));
 
-        auto* again = new TfrmHelp(m_folder->path(), nullptr);
+        auto* again = new HelpWindow(m_folder->path(), nullptr);
         again->show();
         QVERIFY(QTest::qWaitForWindowExposed(again));
         QCOMPARE(again->pos(), QPoint(40, 30));
@@ -54,15 +54,15 @@ private slots:
     void fixedWindowKeepsOnlyItsPosition()
     {
         {
-            TfrmWelcome about;
+            AboutDialog about;
             about.show();
             QVERIFY(QTest::qWaitForWindowExposed(&about));
             about.move(60, 50);
             about.close();
         }
-        QCOMPARE(stored(QStringLiteral("TfrmWelcome/x")), QVariant(60));
-        QVERIFY(!stored(QStringLiteral("TfrmWelcome/width")).isValid());
-        TfrmWelcome about;
+        QCOMPARE(stored(QStringLiteral("AboutDialog/x")), QVariant(60));
+        QVERIFY(!stored(QStringLiteral("AboutDialog/width")).isValid());
+        AboutDialog about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QCOMPARE(about.pos(), QPoint(60, 50));
@@ -72,7 +72,7 @@ private slots:
     void mainWindowKeepsItsState()
     {
         {
-            TfrmMain frame;
+            MainWindow frame;
             frame.showMaximized();
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
             frame.showNormal();
@@ -81,7 +81,7 @@ private slots:
         }
         {
             // The program starts it maximised; it was left in a window of its own.
-            TfrmMain frame;
+            MainWindow frame;
             frame.showMaximized();
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
             QVERIFY(!frame.isMaximized());
@@ -90,9 +90,9 @@ private slots:
             QTRY_VERIFY(frame.isMaximized());
             frame.close();
         }
-        QCOMPARE(stored(QStringLiteral("TfrmMain/maximized")), QVariant(true));
-        QCOMPARE(stored(QStringLiteral("TfrmMain/width")), QVariant(640)); // where it goes back to
-        TfrmMain frame;
+        QCOMPARE(stored(QStringLiteral("MainWindow/maximized")), QVariant(true));
+        QCOMPARE(stored(QStringLiteral("MainWindow/width")), QVariant(640)); // where it goes back to
+        MainWindow frame;
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QTRY_VERIFY(frame.isMaximized());
@@ -112,12 +112,12 @@ private slots:
         QFETCH(QRect, place);
         {
             QSettings settings(m_folder->file(QStringLiteral("windows.ini")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("TfrmHelp/x"), place.x());
-            settings.setValue(QStringLiteral("TfrmHelp/y"), place.y());
-            settings.setValue(QStringLiteral("TfrmHelp/width"), place.width());
-            settings.setValue(QStringLiteral("TfrmHelp/height"), place.height());
+            settings.setValue(QStringLiteral("HelpWindow/x"), place.x());
+            settings.setValue(QStringLiteral("HelpWindow/y"), place.y());
+            settings.setValue(QStringLiteral("HelpWindow/width"), place.width());
+            settings.setValue(QStringLiteral("HelpWindow/height"), place.height());
         }
-        TfrmHelp help(m_folder->path(), nullptr);
+        HelpWindow help(m_folder->path(), nullptr);
         help.setAttribute(Qt::WA_DeleteOnClose, false);
         help.show();
         QVERIFY(QTest::qWaitForWindowExposed(&help));
@@ -128,7 +128,7 @@ private slots:
 
     void qtOwnDialogsPlaceThemselves()
     {
-        TfrmWelcome about;
+        AboutDialog about;
         QVERIFY(WindowPlaces::remembers(&about));
         QMessageBox box;
         QVERIFY(!WindowPlaces::remembers(&box));

@@ -12,17 +12,17 @@
 #include "common/XlsxReader.h"
 #include "controls/DBEdit.h"
 #include "controls/DataGrid.h"
-#include "export/TclassForm.h"
-#include "overview/TfrmOverview.h"
-#include "overview/TfrmOverviewList.h"
+#include "export/GridExport.h"
+#include "overview/OverviewListDialog.h"
+#include "overview/OverviewWindow.h"
 #include "papers/Papers.h"
-#include "premises/TfrmFw.h"
-#include "premises/TfrmPlfh.h"
-#include "queries/TfrmQry_rz.h"
-#include "queries/TfrmQry_tf1.h"
-#include "residents/TfrmEditTf.h"
-#include "residents/TfrmRz.h"
-#include "residents/Tfrm_editTf.h"
+#include "premises/BatchBedsDialog.h"
+#include "premises/BedRegisterWindow.h"
+#include "queries/CheckInBrowseWindow.h"
+#include "queries/CheckOutBrowseWindow.h"
+#include "residents/CheckOutCorrectionDialog.h"
+#include "residents/CheckOutWindow.h"
+#include "residents/ResidentRegisterWindow.h"
 #include "support/SharedValues.h"
 
 #include <QHeaderView>
@@ -130,11 +130,11 @@ private slots:
     void init()
     {
         m_module = std::make_unique<ConnectedModule>(prepare);
-        Shared().CurrentFunctionCode = FunctionCode::Residents;
+        Shared().currentFunctionCode = FunctionCode::Residents;
     }
     void cleanup()
     {
-        TfrmPlfh::instance().hide();
+        BatchBedsDialog::instance().hide();
         m_module.reset();
     }
 
@@ -176,24 +176,24 @@ void WindowTextsTest::chargeCaptions()
 QStringList WindowTextsTest::captionsIn(const QString& place, QStringList& cut)
 {
     if (place.startsWith(QStringLiteral("resident register"))) {
-        auto window = shown(std::make_unique<TfrmRz>());
+        auto window = shown(std::make_unique<ResidentRegisterWindow>());
         if (place.endsWith(QStringLiteral("grid")))
             return columnCaptions(childOf<DataGrid>(window.get(), "cxGrid2"), QStringLiteral("cxfield%1"), cut);
         return labelCaptions(window.get(), cut);
     }
     if (place.startsWith(QStringLiteral("bed register"))) {
-        Shared().CurrentFunctionCode = FunctionCode::Beds;
-        auto window = shown(std::make_unique<TfrmFw>());
+        Shared().currentFunctionCode = FunctionCode::Beds;
+        auto window = shown(std::make_unique<BedRegisterWindow>());
         if (place.endsWith(QStringLiteral("grid")))
             return columnCaptions(childOf<DataGrid>(window.get(), "cxGrid2"), QStringLiteral("cxfield%1"), cut);
         return labelCaptions(window.get(), cut);
     }
     if (place == QStringLiteral("batch beds labels")) {
-        TfrmPlfh::instance().show();
-        return labelCaptions(&TfrmPlfh::instance(), cut);
+        BatchBedsDialog::instance().show();
+        return labelCaptions(&BatchBedsDialog::instance(), cut);
     }
     if (place == QStringLiteral("check-out window labels")) {
-        auto window = std::make_unique<Tfrm_editTf>();
+        auto window = std::make_unique<CheckOutWindow>();
         window->setHandOver({QStringLiteral("5"),
                              QStringLiteral("张三"),
                              QStringLiteral("A102"),
@@ -214,32 +214,32 @@ QStringList WindowTextsTest::captionsIn(const QString& place, QStringList& cut)
         return labelCaptions(window.get(), cut);
     }
     if (place == QStringLiteral("check-out correction labels")) {
-        m_module->dm->cdsTf.open();
-        auto window = shown(std::make_unique<TfrmEditTf>());
+        m_module->dm->checkOuts.open();
+        auto window = shown(std::make_unique<CheckOutCorrectionDialog>());
         return labelCaptions(window.get(), cut);
     }
     if (place == QStringLiteral("check-in browse grid")) {
-        auto window = shown(std::make_unique<TfrmQry_rz>());
+        auto window = shown(std::make_unique<CheckInBrowseWindow>());
         return columnCaptions(childOf<DataGrid>(window.get(), "cxGrid2"), QStringLiteral("cxGridDBTableView2zdy%1"),
                               cut);
     }
     if (place == QStringLiteral("check-out browse grid")) {
-        auto window = shown(std::make_unique<TfrmQry_tf1>());
+        auto window = shown(std::make_unique<CheckOutBrowseWindow>());
         return columnCaptions(childOf<DataGrid>(window.get(), "cxGrid3"), QStringLiteral("cxGridDBTableView3fields%1"),
                               cut);
     }
     if (place == QStringLiteral("settlement slip") || place == QStringLiteral("registration card")) {
         ScriptedPreview preview;
         if (place == QStringLiteral("settlement slip")) {
-            m_module->dm->cdsTf.open();
-            Papers::previewSettlementSlip(nullptr, m_module->dm->cdsTf);
+            m_module->dm->checkOuts.open();
+            Papers::previewSettlementSlip(nullptr, m_module->dm->checkOuts);
         } else {
-            m_module->dm->cdsClient_into.open();
-            Papers::previewRegistrationCard(nullptr, m_module->dm->cdsClient_into);
+            m_module->dm->residents.open();
+            Papers::previewRegistrationCard(nullptr, m_module->dm->residents);
         }
         return preview.jobs().isEmpty() ? QStringList() : chargeItems(preview.jobs().constFirst().papers.constFirst());
     }
-    auto window = shown(std::make_unique<TfrmOverview>());
+    auto window = shown(std::make_unique<OverviewWindow>());
     if (place == QStringLiteral("overview labels")) {
         QStringList captions;
         for (int i = 1; i <= 4; ++i)
@@ -249,7 +249,7 @@ QStringList WindowTextsTest::captionsIn(const QString& place, QStringList& cut)
     ScriptedOpener opener;
     if (!clickButton(window.get(), "btnExport"))
         return {};
-    const XlsxReader book(TclassForm::exportPath());
+    const XlsxReader book(GridExport::exportPath());
     QStringList captions;
     for (int row = 1; row < book.rowCount(); ++row)
         if (book.cell(row, 0).value == QStringLiteral("费用") &&
@@ -333,22 +333,22 @@ std::pair<QString, bool> WindowTextsTest::amountIn(const QString& place, const Q
 {
     std::unique_ptr<QWidget> window;
     if (place == QStringLiteral("resident register")) {
-        window = shown(std::make_unique<TfrmRz>());
+        window = shown(std::make_unique<ResidentRegisterWindow>());
     } else if (place == QStringLiteral("bed register")) {
-        Shared().CurrentFunctionCode = FunctionCode::Beds;
-        window = shown(std::make_unique<TfrmFw>());
-        m_module->dm->cdsFw.first();
+        Shared().currentFunctionCode = FunctionCode::Beds;
+        window = shown(std::make_unique<BedRegisterWindow>());
+        m_module->dm->beds.first();
     } else if (place == QStringLiteral("check-out correction")) {
-        m_module->dm->cdsTf.open();
-        window = shown(std::make_unique<TfrmEditTf>());
+        m_module->dm->checkOuts.open();
+        window = shown(std::make_unique<CheckOutCorrectionDialog>());
     } else if (place == QStringLiteral("check-in browse")) {
-        window = shown(std::make_unique<TfrmQry_rz>());
+        window = shown(std::make_unique<CheckInBrowseWindow>());
     } else if (place == QStringLiteral("check-out browse")) {
-        window = shown(std::make_unique<TfrmQry_tf1>());
+        window = shown(std::make_unique<CheckOutBrowseWindow>());
     } else {
-        window = shown(std::make_unique<TfrmOverview>());
+        window = shown(std::make_unique<OverviewWindow>());
         std::pair<QString, bool> seen;
-        onModal<TfrmOverviewList>([&](TfrmOverviewList* list) {
+        onModal<OverviewListDialog>([&](OverviewListDialog* list) {
             const QModelIndex cell = childOf<QTableView>(list, "grdList")->model()->index(0, name.toInt());
             seen = {cell.data().toString(), rightAligned(cell.data(Qt::TextAlignmentRole))};
             list->close();
@@ -377,13 +377,13 @@ void WindowTextsTest::footersCountOnce()
     QFETCH(QString, place);
     std::unique_ptr<QWidget> window;
     if (place == QStringLiteral("resident register"))
-        window = shown(std::make_unique<TfrmRz>());
+        window = shown(std::make_unique<ResidentRegisterWindow>());
     else if (place == QStringLiteral("bed register"))
-        window = shown(std::make_unique<TfrmFw>());
+        window = shown(std::make_unique<BedRegisterWindow>());
     else if (place == QStringLiteral("check-in browse"))
-        window = shown(std::make_unique<TfrmQry_rz>());
+        window = shown(std::make_unique<CheckInBrowseWindow>());
     else
-        window = shown(std::make_unique<TfrmQry_tf1>());
+        window = shown(std::make_unique<CheckOutBrowseWindow>());
     const DataGrid* grid = window->findChild<DataGrid*>();
     const QList<GridColumn*> columns = grid->visibleColumns();
     QStringList footers;
@@ -397,7 +397,7 @@ void WindowTextsTest::footersCountOnce()
 
 void WindowTextsTest::identityNumberFitsItsEdit()
 {
-    auto window = shown(std::make_unique<TfrmRz>());
+    auto window = shown(std::make_unique<ResidentRegisterWindow>());
     auto* edit = childOf<DBEdit>(window.get(), "RzDBEdit14");
     QCOMPARE(edit->text(), QStringLiteral("44010319900101123X"));
     QStyleOptionFrame frame;

@@ -1,6 +1,6 @@
 #include "common/BedRows.h"
 
-#include "data/SqlQuote.h"
+#include "data/engine/SqlQuote.h"
 
 QString BedRows::sql() const
 {

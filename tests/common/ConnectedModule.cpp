@@ -1,6 +1,6 @@
 #include "common/ConnectedModule.h"
 
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 #include "support/SharedValues.h"
 
 #include <QtGlobal>
@@ -17,12 +17,12 @@ ConnectedModule::ConnectedModule(const std::function<void(TestFolder&)>& prepare
             qFatal("the test server's database cannot be made: %s", qPrintable(error.message()));
         }
     }
-    dm = std::make_unique<TDM>(folder.path(), folder.path());
+    dm = std::make_unique<DataModule>(folder.path(), folder.path());
     // After the module has read the settings files, which name no server.
     if (engine == SqlDialect::Postgres)
-        Shared().DatabaseUrl = folder.databaseSource();
-    if (!dm->ConnectDatabase(QString()))
+        Shared().databaseUrl = folder.databaseSource();
+    if (!dm->connectDatabase(QString()))
         qFatal("the test database does not connect: %s", qPrintable(messages.lastText()));
-    if (dm->ADO.dialect() != engine)
+    if (dm->connection.dialect() != engine)
         qFatal("the test database is not on the engine asked for");
 }

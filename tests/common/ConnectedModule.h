@@ -3,7 +3,7 @@
 #include "common/ScriptedMessages.h"
 #include "common/TestFolder.h"
 #include "data/DataModule.h"
-#include "data/SqlDialect.h"
+#include "data/engine/SqlDialect.h"
 
 #include <functional>
 #include <memory>
@@ -20,5 +20,5 @@ struct ConnectedModule {
 
     TestFolder folder;
     ScriptedMessages messages;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<DataModule> dm;
 };

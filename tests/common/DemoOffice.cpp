@@ -2,9 +2,9 @@
 
 #include "common/DemoCatalogue.h"
 #include "common/DemoPeople.h"
-#include "data/Connection.h"
 #include "data/OperatorPassword.h"
-#include "data/ValueConversion.h"
+#include "data/connection/Connection.h"
+#include "data/engine/ValueConversion.h"
 #include "support/IniFile.h"
 #include "support/Settlement.h"
 
@@ -45,7 +45,7 @@ struct Stay {
 
 class Office {
 public:
-    Office(const QDate& today, const TRegionCodeTransArray& regions)
+    Office(const QDate& today, const RegionEntries& regions)
         : m_today(today), m_draw(kSeed), m_regions(homeRegions(regions))
     {
         if (m_regions.isEmpty())
@@ -457,8 +457,8 @@ Facts chooseFeatured(Office& office, const QDate& today)
 Facts fill(const QString& folder, const QDate& today)
 {
     writeSettings(folder);
-    TRegionCodeTransArray regions;
-    if (!LoadRegionCodeFile(folder + QStringLiteral("regioncode.dat"), regions))
+    RegionEntries regions;
+    if (!loadRegionCodeFile(folder + QStringLiteral("regioncode.dat"), regions))
         throw std::runtime_error("cannot read regioncode.dat");
     Office office(today, regions);
     const Facts facts = chooseFeatured(office, today);

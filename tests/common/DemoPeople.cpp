@@ -66,7 +66,7 @@ QString personName(Draw& draw, Sex sex)
     return name + second;
 }
 
-QList<std::pair<QList<Region>, int>> homeRegions(const TRegionCodeTransArray& table)
+QList<std::pair<QList<Region>, int>> homeRegions(const RegionEntries& table)
 {
     // Where the workers of a factory town in the south of Jiangsu come from: the town itself
     // (3205), the rest of the province and the inland provinces.
@@ -78,17 +78,17 @@ QList<std::pair<QList<Region>, int>> homeRegions(const TRegionCodeTransArray& ta
     QList<std::pair<QList<Region>, int>> regions;
     for (const auto& [prefix, weight] : origins) {
         QList<Region> counties;
-        for (const TRegionCodeTransRec& entry : table) {
-            const bool county = entry.Code.size() == 6 && !entry.Code.endsWith(QStringLiteral("00")) &&
-                                entry.Name != QStringLiteral("市辖区") && entry.Name != QStringLiteral("县");
+        for (const RegionEntry& entry : table) {
+            const bool county = entry.code.size() == 6 && !entry.code.endsWith(QStringLiteral("00")) &&
+                                entry.name != QStringLiteral("市辖区") && entry.name != QStringLiteral("县");
             // The rest of the province leaves out the town counted on its own.
             const bool inPrefix =
-                entry.Code.startsWith(prefix) && !(prefix.size() == 2 && entry.Code.startsWith(QStringLiteral("3205")));
+                entry.code.startsWith(prefix) && !(prefix.size() == 2 && entry.code.startsWith(QStringLiteral("3205")));
             if (!county || !inPrefix)
                 continue;
-            const QString name = GetRegionNameIn(entry.Code, table);
+            const QString name = regionNameIn(entry.code, table);
             if (!name.isEmpty())
-                counties.append({entry.Code, name});
+                counties.append({entry.code, name});
         }
         if (!counties.isEmpty())
             regions.append({counties, weight});
@@ -103,7 +103,7 @@ QString identityNumber(Draw& draw, const QString& regionCode, const QDate& birth
     const QString first17 =
         regionCode + birth.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(order, 3, 10, QChar(u'0'));
     // The check character is worked out over a whole number's first 17 characters.
-    return first17 + GetCheckChar(first17 + u'0');
+    return first17 + checkCharacter(first17 + u'0');
 }
 
 QString mobileNumber(Draw& draw)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ascidnum.h"
+#include "support/IdentityNumbers.h"
 
 #include <QDate>
 #include <QList>
@@ -52,7 +52,7 @@ struct Region {
 };
 // Counties of the provinces that most residents come from, each province as often as its weight;
 // the table is the installation's region file.
-QList<std::pair<QList<Region>, int>> homeRegions(const TRegionCodeTransArray& table);
+QList<std::pair<QList<Region>, int>> homeRegions(const RegionEntries& table);
 
 // An 18-character identity number of the region, birth day and sex, with its check character.
 QString identityNumber(Draw& draw, const QString& regionCode, const QDate& birth, Sex sex);

@@ -1,6 +1,6 @@
 #include "common/RefusedCommits.h"
 
-#include "data/Schema.h"
+#include "data/schema/Schema.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Connection.h"
+#include "data/connection/Connection.h"
 
 // Has the connection's next commit refused, as a full disk or a lock lost at the last moment
 // would refuse it: the database rolls the transaction back and the COMMIT fails. Later commits

@@ -1,6 +1,6 @@
 #include "common/ServerDatabase.h"
 
-#include "data/Schema.h"
+#include "data/schema/Schema.h"
 
 #include <QCoreApplication>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ServerDatabase.h"
-#include "data/SqlDialect.h"
+#include "data/engine/SqlDialect.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
 #include "common/TestFolder.h"
 
 #include "common/ServerDatabase.h"
-#include "data/Connection.h"
-#include "data/DatabaseCopy.h"
-#include "data/DatabaseError.h"
-#include "data/Dataset.h"
-#include "data/PostgresEngine.h"
-#include "data/SchemaCreation.h"
-#include "data/SqliteEngine.h"
-#include "data/ValueConversion.h"
+#include "data/connection/Connection.h"
+#include "data/database/DatabaseCopy.h"
+#include "data/database/SchemaCreation.h"
+#include "data/dataset/Dataset.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/ValueConversion.h"
+#include "data/postgres/PostgresEngine.h"
+#include "data/sqlite/SqliteEngine.h"
 #include "support/IniFile.h"
 
 #include <QFile>

@@ -35,18 +35,18 @@
 struct ControlsFixture : ConnectedModule {
     ControlsFixture()
     {
-        dm->ADO.execute(QStringLiteral(
+        dm->connection.execute(QStringLiteral(
             "INSERT INTO baseinfo(id, flag, code, name, expand1, main_tree) VALUES"
             " (10, 3, '10', '后勤部', '1', 0), (11, 3, '11', '生产部', '1', 0), (12, 3, '12', '一车间', '2', 11)"));
-        dm->ADO.execute(QStringLiteral(
+        dm->connection.execute(QStringLiteral(
             "INSERT INTO baseinfo(id, flag, code, expand1, expand9, expand10, expand12, expand13, field1, expand30,"
             " bm_id) VALUES"
             " (20, 4, 'A101', '上铺', '2024-03-05 08:30:00', 1, 200, 350.5, 10, '朝南', 10),"
             " (21, 4, 'A102', '下铺', '2024-04-01 00:00:00', 0, 150, 300, 0, NULL, 11),"
             " (22, 4, 'B201', NULL, NULL, 1, 100, 280, 5, NULL, 12),"
             " (23, 4, 'B202', '上铺', NULL, 0, 0, 0, 0, NULL, NULL)"));
-        ReopenQuery(dm->cdsFw);
-        ReopenQuery(dm->cdsDept);
+        reopenQuery(dm->beds);
+        reopenQuery(dm->departments);
     }
 
     // One column of the database, rows ordered by id.
@@ -58,7 +58,7 @@ struct ControlsFixture : ConnectedModule {
 
 class ControlsWindow : public QWidget {
 public:
-    explicit ControlsWindow(TDM& dm)
+    explicit ControlsWindow(DataModule& dm)
     {
         setObjectName(QStringLiteral("ControlsWindow"));
         setWindowTitle(QStringLiteral("控件测试窗口"));
@@ -80,34 +80,34 @@ public:
             .setVisible(false);
         grid->addColumn(QStringLiteral("colDate"), QStringLiteral("登记日期"), QStringLiteral("expand9"),
                         GridColumn::Kind::DateOnly);
-        grid->addLookupColumn(QStringLiteral("colDept"), QStringLiteral("部门"), QStringLiteral("bm_id"), &dm.dsDept,
-                              QStringLiteral("id"), QStringLiteral("name"));
+        grid->addLookupColumn(QStringLiteral("colDept"), QStringLiteral("部门"), QStringLiteral("bm_id"),
+                              &dm.departmentsSource, QStringLiteral("id"), QStringLiteral("name"));
         grid->addColumn(QStringLiteral("cxGridDBTableView2DBColumn1"), QStringLiteral("已入住"),
                         QStringLiteral("expand10"), GridColumn::Kind::CheckBox);
         grid->highlightRowsWhere(QStringLiteral("expand10"));
-        grid->setDataSource(&dm.dsFw);
+        grid->setDataSource(&dm.bedsSource);
 
         box = new TaggedGroupBox(QStringLiteral("铺位信息录入"), this);
         box->setObjectName(QStringLiteral("GroupBox1"));
         auto* form = new QFormLayout(box);
-        code = new DBEdit(&dm.dsFw, QStringLiteral("code"), box);
+        code = new DBEdit(&dm.bedsSource, QStringLiteral("code"), box);
         code->setObjectName(QStringLiteral("code4"));
         code->setTextColor(Qt::red);
-        deposit = new DBEdit(&dm.dsFw, QStringLiteral("expand12"), box);
+        deposit = new DBEdit(&dm.bedsSource, QStringLiteral("expand12"), box);
         deposit->setObjectName(QStringLiteral("RzDBEdit11"));
         deposit->setAlignment(Qt::AlignRight);
-        berth =
-            new DBComboBox(&dm.dsFw, QStringLiteral("expand1"), {QStringLiteral("上铺"), QStringLiteral("下铺")}, box);
+        berth = new DBComboBox(&dm.bedsSource, QStringLiteral("expand1"),
+                               {QStringLiteral("上铺"), QStringLiteral("下铺")}, box);
         berth->setObjectName(QStringLiteral("cbBerth"));
-        date = new DBDateEdit(&dm.dsFw, QStringLiteral("expand9"), box);
+        date = new DBDateEdit(&dm.bedsSource, QStringLiteral("expand9"), box);
         date->setObjectName(QStringLiteral("RzDBDateTimeEdit3"));
         dept = new DBLookupCombo(box);
         dept->setObjectName(QStringLiteral("cbDept"));
-        dept->bind(&dm.dsFw, QStringLiteral("bm_id"));
-        dept->setListSource(&dm.dsDept, QStringLiteral("id"), QStringLiteral("name"));
-        occupied = new DBCheckBox(QStringLiteral("已入住"), &dm.dsFw, QStringLiteral("expand10"), box);
+        dept->bind(&dm.bedsSource, QStringLiteral("bm_id"));
+        dept->setListSource(&dm.departmentsSource, QStringLiteral("id"), QStringLiteral("name"));
+        occupied = new DBCheckBox(QStringLiteral("已入住"), &dm.bedsSource, QStringLiteral("expand10"), box);
         occupied->setObjectName(QStringLiteral("RzDBCheckBox5"));
-        memo = new DBMemo(&dm.dsFw, QStringLiteral("expand30"), box);
+        memo = new DBMemo(&dm.bedsSource, QStringLiteral("expand30"), box);
         memo->setObjectName(QStringLiteral("RzDBMemo3"));
         memo->setFixedHeight(70);
         form->addRow(QStringLiteral("铺位编号："), code);

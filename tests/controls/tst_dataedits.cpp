@@ -4,10 +4,10 @@
 #include "ControlsWindow.h"
 #include "common/WindowSteps.h"
 #include "controls/EnterMovesFocus.h"
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 
-#include "data/TclassDataType.h"
-#include "data/ValueConversion.h"
+#include "data/QueryRunner.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -94,7 +94,7 @@ void TestDataEdits::typeInto(QWidget* target, const QString& text)
 
 void TestDataEdits::editsFollowTheCurrentRecord()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.moveTo(1);
     QCOMPARE(m_window->code->text(), QStringLiteral("A102"));
     QCOMPARE(m_window->deposit->text(), QStringLiteral("150"));
@@ -134,10 +134,10 @@ void TestDataEdits::editsFollowTheCurrentRecord()
     QCOMPARE(m_window->date->text(), QString());
 
     // Renaming a department in its own source shows the new name at once.
-    m_fixture->dm->cdsDept.locate(QStringLiteral("id"), 10);
-    m_fixture->dm->cdsDept.edit();
-    m_fixture->dm->cdsDept.fieldByName(QStringLiteral("name")).setAsString(QStringLiteral("总务部"));
-    m_fixture->dm->cdsDept.post();
+    m_fixture->dm->departments.locate(QStringLiteral("id"), 10);
+    m_fixture->dm->departments.edit();
+    m_fixture->dm->departments.fieldByName(QStringLiteral("name")).setAsString(QStringLiteral("总务部"));
+    m_fixture->dm->departments.post();
     beds.moveTo(0);
     QCOMPARE(m_window->dept->text(), QStringLiteral("总务部"));
 }
@@ -146,12 +146,12 @@ void TestDataEdits::editsFollowTheCurrentRecord()
 // (or some missing) must not leave them showing a neighbour's value.
 void TestDataEdits::editsFindTheirFieldsAfterAReopenWithOtherColumns()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.moveTo(0);
     QCOMPARE(m_window->code->text(), QStringLiteral("A101"));
-    TclassDataType().OpenQuery(QStringLiteral("select expand30, expand12, id, expand1, code from baseinfo where flag=4 "
-                                              "order by id desc"),
-                               beds);
+    QueryRunner().openQuery(QStringLiteral("select expand30, expand12, id, expand1, code from baseinfo where flag=4 "
+                                           "order by id desc"),
+                            beds);
     beds.moveTo(0);
     QCOMPARE(m_window->code->text(), QStringLiteral("B202"));
     QCOMPARE(m_window->deposit->text(), QStringLiteral("0"));
@@ -187,13 +187,13 @@ void TestDataEdits::browsingNeverChangesTheRecord()
     QVERIFY(!m_window->date->calendar()->isVisible());
     QTest::keyClick(m_window->dept, Qt::Key_Tab);
 
-    QCOMPARE(m_fixture->dm->cdsFw.state(), DatasetState::Browse);
+    QCOMPARE(m_fixture->dm->beds.state(), DatasetState::Browse);
     QCOMPARE(m_fixture->column(QStringLiteral("code")), QStringList({"A101", "A102", "B201", "B202"}));
     QCOMPARE(stored(QStringLiteral("expand10")), QStringLiteral("True"));
     QVERIFY(m_fixture->messages.shown().isEmpty());
 
     // Entering edit state makes them editable.
-    m_fixture->dm->cdsFw.edit();
+    m_fixture->dm->beds.edit();
     QVERIFY(!m_window->code->isReadOnly());
     QVERIFY(!m_window->memo->isReadOnly());
     QVERIFY(m_window->date->calendarButton()->isEnabled());
@@ -243,14 +243,14 @@ void TestDataEdits::typedValueIsWrittenWhenLeftAndPosted()
     QFETCH(QString, field);
     QFETCH(QString, stored);
 
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.edit();
     typeInto(this->control(control), typed);
     // Left: the record holds the value, the database not yet.
     QCOMPARE(beds.fieldByName(field).asString(), stored);
     QVERIFY(this->stored(field) != stored);
 
-    PostQuery(beds);
+    postQuery(beds);
     QCOMPARE(this->stored(field), stored);
     QVERIFY(m_fixture->messages.shown().isEmpty());
 }
@@ -259,12 +259,12 @@ void TestDataEdits::valueSetByTheWindowIsWrittenBeforePost()
 {
     // A window fills an edit itself (as the identity number check clears its edit) while the
     // focus stays where it is; the post still takes the value.
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.edit();
     m_window->code->setText(QStringLiteral("A109"));
     m_window->memo->setText(QStringLiteral("备注"));
     m_window->date->setDate(QDate(2026, 2, 3));
-    PostQuery(beds);
+    postQuery(beds);
     QCOMPARE(stored(QStringLiteral("code")), QStringLiteral("A109"));
     QCOMPARE(stored(QStringLiteral("expand30")), QStringLiteral("备注"));
     QCOMPARE(stored(QStringLiteral("expand9")), QStringLiteral("2026-02-03"));
@@ -272,7 +272,7 @@ void TestDataEdits::valueSetByTheWindowIsWrittenBeforePost()
 
 void TestDataEdits::pickedValuesAreWrittenAtOnce()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.moveTo(1);
     beds.edit();
 
@@ -300,7 +300,7 @@ void TestDataEdits::pickedValuesAreWrittenAtOnce()
     QCOMPARE(m_window->date->text(), QStringLiteral("2025-12-24"));
     QCOMPARE(beds.fieldByName(QStringLiteral("expand9")).asDateTime(), QDateTime(QDate(2025, 12, 24), QTime(0, 0)));
 
-    PostQuery(beds);
+    postQuery(beds);
     QCOMPARE(stored(QStringLiteral("expand10"), 21), QStringLiteral("True"));
     QCOMPARE(stored(QStringLiteral("expand1"), 21), QStringLiteral("上铺"));
     QCOMPARE(stored(QStringLiteral("expand9"), 21), QStringLiteral("2025-12-24"));
@@ -319,7 +319,7 @@ void TestDataEdits::refusedValueIsReportedNeverThrown()
     QFETCH(bool, leaveFirst);
     QFETCH(int, messagesBeforePost);
 
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.edit();
     if (leaveFirst) {
         typeInto(m_window->deposit, QStringLiteral("12x"));
@@ -342,13 +342,13 @@ void TestDataEdits::refusedValueIsReportedNeverThrown()
 
     // Corrected, it goes through.
     typeInto(m_window->deposit, QStringLiteral("210"));
-    PostQuery(beds);
+    postQuery(beds);
     QCOMPARE(stored(QStringLiteral("expand12")), QStringLiteral("210"));
 }
 
 void TestDataEdits::cancelShowsTheStoredValuesAgain()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.edit();
     typeInto(m_window->code, QStringLiteral("X9"));
     typeInto(m_window->memo, QStringLiteral("改了"));
@@ -364,7 +364,7 @@ void TestDataEdits::cancelShowsTheStoredValuesAgain()
     typeInto(m_window->code, QStringLiteral("C1"));
     beds.fieldByName(QStringLiteral("id")).setAsInteger(30);
     beds.fieldByName(QStringLiteral("flag")).setAsInteger(4);
-    PostAndReopen(beds);
+    postAndReopen(beds);
     QCOMPARE(m_fixture->column(QStringLiteral("code")), QStringList({"A101", "A102", "B201", "B202", "C1"}));
 }
 
@@ -414,7 +414,7 @@ void TestDataEdits::enterMovesFocus()
     QFETCH(QString, memoText);
 
     installEnterMovesFocus(m_window.get(), includeMemo);
-    m_fixture->dm->cdsFw.edit();
+    m_fixture->dm->beds.edit();
     QWidget* start = control(from);
     start->setFocus();
     if (auto* memo = qobject_cast<DBMemo*>(start))
@@ -437,7 +437,7 @@ void TestDataEdits::screenshot()
     QTest::keyClick(m_window->btnData, Qt::Key_Return); // Enter on a button presses it
     QCOMPARE(pressed.size(), 1);
 
-    m_fixture->dm->cdsFw.moveTo(1);
+    m_fixture->dm->beds.moveTo(1);
     m_window->grid->setFocus();
     QTRY_VERIFY(m_window->grid->view()->hasFocus());
     const QString path = saveScreenshot(m_window.get(), QStringLiteral("controls_window"));

@@ -62,8 +62,9 @@ void TestDataGrid::cleanup()
 // Adds beds numbered from 1000 (flag 4), every third one occupied, and reopens the beds.
 void TestDataGrid::addBeds(int count)
 {
-    m_fixture->dm->ADO.execute(BedRows{.count = count, .firstId = 1000, .prefix = "N", .occupiedEvery = 3}.sql());
-    ReopenQuery(m_fixture->dm->cdsFw);
+    m_fixture->dm->connection.execute(
+        BedRows{.count = count, .firstId = 1000, .prefix = "N", .occupiedEvery = 3}.sql());
+    reopenQuery(m_fixture->dm->beds);
 }
 
 void TestDataGrid::columnsCaptionsAndFooter()
@@ -97,10 +98,10 @@ void TestDataGrid::columnsCaptionsAndFooter()
     QVERIFY(names().contains(QStringLiteral("hiddenField5")));
 
     // The count follows inserts and deletes.
-    m_fixture->dm->cdsFw.insert();
+    m_fixture->dm->beds.insert();
     QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("5"));
-    m_fixture->dm->cdsFw.cancel();
-    m_fixture->dm->cdsFw.deleteRecord();
+    m_fixture->dm->beds.cancel();
+    m_fixture->dm->beds.deleteRecord();
     QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("3"));
 }
 
@@ -155,17 +156,17 @@ void TestDataGrid::largeDatasetComesInBatches()
     QVERIFY(model->rowCount() < total);
 
     // Moving the record to the end brings every row and shows the last one selected.
-    m_fixture->dm->cdsFw.last();
+    m_fixture->dm->beds.last();
     QCOMPARE(model->rowCount(), total);
     QCOMPARE(view()->currentIndex().row(), total - 1);
     QVERIFY(view()->viewport()->rect().intersects(view()->visualRect(view()->currentIndex())));
 
     // Ctrl+End from a fresh open reaches the last record, not the last fetched row.
-    ReopenQuery(m_fixture->dm->cdsFw);
+    reopenQuery(m_fixture->dm->beds);
     QCOMPARE(model->rowCount(), DatasetModel::kBatch);
     view()->setFocus();
     QTest::keyClick(view(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(m_fixture->dm->cdsFw.recNo(), total - 1);
+    QCOMPARE(m_fixture->dm->beds.recNo(), total - 1);
     QCOMPARE(m_window->code->text(), QStringLiteral("N3000"));
 }
 
@@ -175,7 +176,7 @@ void TestDataGrid::largeDatasetComesInBatches()
 void TestDataGrid::rowDeletedBehindTheOpenSetLeavesTheGrid()
 {
     addBeds(200); // the four beds of the fixture, then N1 .. N200
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     DataGrid* grid = m_window->grid;
     const GridColumn* code = grid->column("cxGridDBColumn3");
     beds.moveTo(180);
@@ -198,7 +199,7 @@ void TestDataGrid::rowDeletedBehindTheOpenSetLeavesTheGrid()
     QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QString::number(203));
 
     // The same for a row the grid reaches by scrolling.
-    ReopenQuery(beds);
+    reopenQuery(beds);
     m_fixture->folder.exec(QStringLiteral("delete from baseinfo where code = 'N40'"));
     view()->scrollTo(grid->model()->index(50, 0));
     QTRY_COMPARE(grid->totalRows(), 202);
@@ -255,7 +256,7 @@ void TestDataGrid::scrollBarAnswersArrowsGrooveAndDragging()
 
 void TestDataGrid::selectionFollowsTheRecordBothWays()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     auto selectedRows = [this] {
         QList<int> rows;
         for (const QModelIndex& index : view()->selectionModel()->selectedRows())
@@ -304,7 +305,7 @@ void TestDataGrid::selectionFollowsTheRecordBothWays()
 
 void TestDataGrid::headerClickSortsWithoutQueryingAgain()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.moveTo(1); // A102
     // A bed added behind the open row set: a statement run again would show it.
     m_fixture->folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, expand12) values(40, 4, 'Z9', 50)"));
@@ -338,7 +339,7 @@ void TestDataGrid::headerClickSortsWithoutQueryingAgain()
     QCOMPARE(beds.recordCount(), 4);
 
     // Reopening runs the statement: its own order, no sort mark, the new bed listed.
-    ReopenQuery(beds);
+    reopenQuery(beds);
     QCOMPARE(header->sortIndicatorSection(), -1);
     QCOMPARE(codes(), QStringList({"A101", "A102", "B201", "B202", "Z9"}));
 
@@ -362,7 +363,7 @@ void TestDataGrid::occupiedRowsAreHighlightedAndSelectionHiddenWithoutFocus()
     }
 
     // Marking a bed occupied restyles its row when posted.
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.moveTo(1);
     beds.edit();
     beds.fieldByName(QStringLiteral("expand10")).setAsBoolean(true);
@@ -397,7 +398,7 @@ void TestDataGrid::modelStaysConsistentThroughEveryChange()
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
 
     beds.insert();
     QCOMPARE(model->rowCount(), 5);
@@ -428,7 +429,7 @@ void TestDataGrid::modelStaysConsistentThroughEveryChange()
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("C2"));
     QVERIFY(model->checkInvariant());
 
-    PostAndReopen(beds);
+    postAndReopen(beds);
     beds.close();
     QCOMPARE(model->rowCount(), 0);
     QVERIFY(model->checkInvariant());
@@ -445,7 +446,7 @@ void TestDataGrid::modelStaysConsistentThroughEveryChange()
     QCOMPARE(model->rowCount(), 1004);
     QVERIFY(model->checkInvariant());
     // Deleting from a partly fetched set keeps the view filled.
-    ReopenQuery(beds);
+    reopenQuery(beds);
     beds.deleteRecord();
     QCOMPARE(model->rowCount(), DatasetModel::kBatch);
     QCOMPARE(model->totalRows(), 1003);
@@ -465,7 +466,7 @@ void TestDataGrid::contextMenuAndItsShortcuts()
 
     // A right click moves to the clicked row and opens the menu there.
     QTest::mouseClick(view()->viewport(), Qt::RightButton, {}, cellCentre(2));
-    QCOMPARE(m_fixture->dm->cdsFw.recNo(), 2);
+    QCOMPARE(m_fixture->dm->beds.recNo(), 2);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, cellCentre(2)); // as the platform would for the menu
     QMetaObject::invokeMethod(view(), "customContextMenuRequested", Q_ARG(QPoint, cellCentre(2)));
     QTRY_VERIFY(menu.isVisible());
@@ -475,7 +476,7 @@ void TestDataGrid::contextMenuAndItsShortcuts()
     QTRY_VERIFY(view()->hasFocus());
     QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
     QTRY_COMPARE(removing.size(), 1);
-    QCOMPARE(m_fixture->dm->cdsFw.recNo(), 2);
+    QCOMPARE(m_fixture->dm->beds.recNo(), 2);
 }
 
 QTEST_MAIN(TestDataGrid)

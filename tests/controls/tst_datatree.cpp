@@ -29,12 +29,12 @@ private slots:
 private:
     void addDepartment(int id, const QString& name, int parent, int level = 1)
     {
-        m_dm->ADO.execute(QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1, main_tree, bm_id)"
-                                         " VALUES (%1, 3, '%1', '%2', '%4', %3, 0)")
-                              .arg(id)
-                              .arg(name)
-                              .arg(parent)
-                              .arg(level));
+        m_dm->connection.execute(QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1, main_tree, bm_id)"
+                                                " VALUES (%1, 3, '%1', '%2', '%4', %3, 0)")
+                                     .arg(id)
+                                     .arg(name)
+                                     .arg(parent)
+                                     .arg(level));
     }
     // The tree as text: "name(child,child)" per top node, in display order.
     static QString shape(const QTreeWidgetItem* item)
@@ -55,12 +55,12 @@ private:
             tops << shape(m_tree->topLevelItem(i));
         return tops.join(' ');
     }
-    QString currentName() { return m_dm->cdsDept.fieldByName(QStringLiteral("name")).asString(); }
+    QString currentName() { return m_dm->departments.fieldByName(QStringLiteral("name")).asString(); }
 
     std::unique_ptr<ConnectedModule> m_module;
     TestFolder* m_folder = nullptr;
     ScriptedMessages* m_messages = nullptr;
-    TDM* m_dm = nullptr;
+    DataModule* m_dm = nullptr;
     std::unique_ptr<DataTree> m_tree;
 };
 
@@ -77,12 +77,12 @@ void TestDataTree::init()
     addDepartment(4, QStringLiteral("生产科"), 2, 2);
     addDepartment(5, QStringLiteral("财务科"), 2, 2);
     addDepartment(6, QStringLiteral("一班"), 4, 3);
-    ReopenQuery(m_dm->cdsDept);
+    reopenQuery(m_dm->departments);
     m_tree = std::make_unique<DataTree>();
     m_tree->setObjectName(QStringLiteral("treeDept"));
     m_tree->setFont(programFont());
     m_tree->resize(300, 260);
-    m_tree->setDataSource(&m_dm->dsDept);
+    m_tree->setDataSource(&m_dm->departmentsSource);
     m_tree->expandAll();
     m_tree->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
@@ -120,14 +120,14 @@ void TestDataTree::oddParentsAreShownAtTheTop()
 {
     QFETCH(QString, statement);
     QFETCH(QString, expected);
-    m_dm->ADO.execute(statement);
-    ReopenQuery(m_dm->cdsDept);
+    m_dm->connection.execute(statement);
+    reopenQuery(m_dm->departments);
     QCOMPARE(shape(), expected);
 }
 
 void TestDataTree::selectionAndCurrentRecordFollowEachOther()
 {
-    Dataset& depts = m_dm->cdsDept;
+    Dataset& depts = m_dm->departments;
     QVERIFY(m_tree->selectById(QStringLiteral("6")));
     QCOMPARE(currentName(), QStringLiteral("一班"));
     QCOMPARE(m_tree->selectedParentText(), QStringLiteral("生产科"));
@@ -162,12 +162,12 @@ void TestDataTree::selectionAndCurrentRecordFollowEachOther()
 
 void TestDataTree::treeFollowsTheQuery()
 {
-    Dataset& depts = m_dm->cdsDept;
+    Dataset& depts = m_dm->departments;
     QVERIFY(m_tree->selectById(QStringLiteral("4")));
 
     // Reopened with a new child below the selected node: the node stays selected, and current.
     addDepartment(7, QStringLiteral("二班"), 4, 3);
-    ReopenQuery(depts);
+    reopenQuery(depts);
     QCOMPARE(m_tree->selectedId(), QStringLiteral("4"));
     QCOMPARE(currentName(), QStringLiteral("生产科"));
     QCOMPARE(shape(), QStringLiteral("安徽分部 北京总部(财务科,生产科(二班,一班)) 上海分部"));

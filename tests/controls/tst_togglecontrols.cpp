@@ -1,14 +1,14 @@
-// The control routines (ToggleControls, SetPopupMenuEnabled, ConfirmDelete), the reference-row
+// The control routines (toggleControls, setPopupMenuEnabled, confirmDelete), the reference-row
 // controller on a real window, and the form opener.
 
 #include "ControlsWindow.h"
 #include "controls/ControlRoutines.h"
 #include "controls/GuardedApplication.h"
+#include "controls/ReferenceRowEditor.h"
 #include "controls/Tagged.h"
-#include "controls/TclassFormBase.h"
-#include "controls/Tclass_ctr_Baseinfo.h"
-#include "data/DatabaseError.h"
-#include "support/TclassAllClass.h"
+#include "controls/WindowOpener.h"
+#include "data/engine/DatabaseError.h"
+#include "support/SharedHelpers.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -66,7 +66,7 @@ private slots:
     void openerFreesWhenShowingFails();
 
 private:
-    Tclass_ctr_Baseinfo& controller() { return TclassAllClass::get<Tclass_ctr_Baseinfo>(); }
+    ReferenceRowEditor& controller() { return SharedHelpers::get<ReferenceRowEditor>(); }
     QStringList codes() const { return m_fixture->column(QStringLiteral("code")); }
     // Enabled flags of the window's own buttons and grid, in a fixed order.
     QString layoutState() const
@@ -85,7 +85,7 @@ private:
 void TestToggleControls::init()
 {
     m_fixture = std::make_unique<ControlsFixture>();
-    Shared().CurrentFunctionCode = FunctionCode::Beds;
+    Shared().currentFunctionCode = FunctionCode::Beds;
     m_window = std::make_unique<ControlsWindow>(*m_fixture->dm);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -142,18 +142,18 @@ void TestToggleControls::togglesOnlyTheTaggedKinds()
         return flags;
     };
     QCOMPARE(own(), QStringLiteral("10111101111"));
-    ToggleControls(&window, true);
+    toggleControls(&window, true);
     QCOMPARE(own(), QStringLiteral("01100000111"));
     closedBox->setEnabled(true);
     QVERIFY(!inClosedBox->isEnabled()); // it was switched off although its box was off
     closedBox->setEnabled(false);
-    ToggleControls(&window, true);
+    toggleControls(&window, true);
     QCOMPARE(own(), QStringLiteral("10111101111"));
 
     // Without the function code every switched kind flips, whatever its tag.
-    ToggleControls(&window, false);
+    toggleControls(&window, false);
     QCOMPARE(own(), QStringLiteral("01000010111"));
-    ToggleControls(&window, false);
+    toggleControls(&window, false);
     QCOMPARE(own(), QStringLiteral("10111101111"));
 }
 
@@ -163,10 +163,10 @@ void TestToggleControls::popupMenuItemsAllFollow()
     QList<QAction*> items = {menu.addAction(QStringLiteral("新增")), menu.addAction(QStringLiteral("修改"))};
     items << menu.addSeparator() << menu.addAction(QStringLiteral("用Excel导出数据"));
     items[1]->setEnabled(false);
-    SetPopupMenuEnabled(&menu, false);
+    setPopupMenuEnabled(&menu, false);
     for (QAction* item : items)
         QVERIFY(!item->isEnabled());
-    SetPopupMenuEnabled(&menu, true);
+    setPopupMenuEnabled(&menu, true);
     for (QAction* item : items)
         QVERIFY(item->isEnabled());
 }
@@ -190,11 +190,11 @@ void TestToggleControls::confirmDelete()
     QFETCH(QString, sql);
     QFETCH(int, answer);
     QFETCH(QStringList, left);
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.setSql(sql);
     beds.open();
     m_fixture->messages.answerNext(MsgAnswer(answer));
-    ConfirmDelete(beds, QStringLiteral("铺位信息"));
+    ::confirmDelete(beds, QStringLiteral("铺位信息"));
     QCOMPARE(m_fixture->messages.texts(), QStringList({"是否要删除该铺位信息"}));
     QCOMPARE(m_fixture->messages.shown().first().title, QStringLiteral("提示信息"));
     QCOMPARE(m_fixture->messages.shown().first().buttons, MsgButtons::YesNo);
@@ -203,9 +203,9 @@ void TestToggleControls::confirmDelete()
 
 void TestToggleControls::controllerAddsAndSaves()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     QCOMPARE(layoutState(), QStringLiteral("GDsc"));
-    const QString id = controller().BeginAdd(beds, m_window->code, FlagKind::Bed, m_window.get(), true);
+    const QString id = controller().beginAdd(beds, m_window->code, FlagKind::Bed, m_window.get(), true);
     QCOMPARE(id, QStringLiteral("2")); // the new database handed out 1 already
     QCOMPARE(beds.state(), DatasetState::Insert);
     QCOMPARE(beds.fieldByName(QStringLiteral("id")).asInteger(), 2);
@@ -217,7 +217,7 @@ void TestToggleControls::controllerAddsAndSaves()
 
     // A code another bed has is refused, the record still pending.
     typeText(m_window->code, QStringLiteral("A101"));
-    QVERIFY(!controller().SaveRecord(FlagKind::Bed, beds, QStringLiteral("A101"), QString(), QStringLiteral("铺位信息"),
+    QVERIFY(!controller().saveRecord(FlagKind::Bed, beds, QStringLiteral("A101"), QString(), QStringLiteral("铺位信息"),
                                      m_window.get(), true));
     QCOMPARE(m_fixture->messages.texts(), QStringList({"此铺位信息已经存在，请输入其他铺位信息！"}));
     QCOMPARE(beds.state(), DatasetState::Insert);
@@ -227,7 +227,7 @@ void TestToggleControls::controllerAddsAndSaves()
     // A free code is posted and the beds reopened at the first row.
     m_window->code->clear();
     typeText(m_window->code, QStringLiteral("C9"));
-    QVERIFY(controller().SaveRecord(FlagKind::Bed, beds, QStringLiteral("C9"), QString(), QStringLiteral("铺位信息"),
+    QVERIFY(controller().saveRecord(FlagKind::Bed, beds, QStringLiteral("C9"), QString(), QStringLiteral("铺位信息"),
                                     m_window.get(), true));
     QCOMPARE(beds.state(), DatasetState::Browse);
     QCOMPARE(beds.recNo(), 0);
@@ -237,21 +237,21 @@ void TestToggleControls::controllerAddsAndSaves()
     QCOMPARE(m_window->grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("5"));
 
     // A code of another flag kind does not count.
-    QVERIFY(controller().CheckCode(FlagKind::Event, QStringLiteral("A101"), true));
-    QVERIFY(!controller().CheckCode(FlagKind::Bed, QStringLiteral("a101"), true)); // codes compare without case
+    QVERIFY(controller().checkCode(FlagKind::Event, QStringLiteral("A101"), true));
+    QVERIFY(!controller().checkCode(FlagKind::Bed, QStringLiteral("a101"), true)); // codes compare without case
 }
 
 void TestToggleControls::controllerEditsAndRefusesATakenCode()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
+    Dataset& beds = m_fixture->dm->beds;
     beds.moveTo(0);
-    controller().BeginEdit(beds, m_window->code, m_window.get(), true);
-    QCOMPARE(Shared().EditOldCode, QStringLiteral("A101"));
+    controller().beginEdit(beds, m_window->code, m_window.get(), true);
+    QCOMPARE(Shared().editOldCode, QStringLiteral("A101"));
     QCOMPARE(beds.state(), DatasetState::Edit);
     QCOMPARE(layoutState(), QStringLiteral("gdSC"));
     QTRY_VERIFY(m_window->code->hasFocus());
 
-    QVERIFY(!controller().SaveRecord(FlagKind::Bed, beds, QStringLiteral("A102"), Shared().EditOldCode,
+    QVERIFY(!controller().saveRecord(FlagKind::Bed, beds, QStringLiteral("A102"), Shared().editOldCode,
                                      QStringLiteral("铺位信息"), m_window.get(), true));
     QCOMPARE(m_fixture->messages.lastText(), QStringLiteral("此铺位信息已经存在，请输入其他铺位信息！"));
     QCOMPARE(beds.state(), DatasetState::Edit);
@@ -259,7 +259,7 @@ void TestToggleControls::controllerEditsAndRefusesATakenCode()
     // Its own unchanged code is free; an edit posts without reopening.
     m_window->deposit->setText(QStringLiteral("260"));
     beds.moveTo(2); // ignored while editing
-    QVERIFY(controller().SaveRecord(FlagKind::Bed, beds, QStringLiteral("A101"), Shared().EditOldCode,
+    QVERIFY(controller().saveRecord(FlagKind::Bed, beds, QStringLiteral("A101"), Shared().editOldCode,
                                     QStringLiteral("铺位信息"), m_window.get(), true));
     QCOMPARE(beds.state(), DatasetState::Browse);
     QCOMPARE(layoutState(), QStringLiteral("GDsc"));
@@ -268,29 +268,29 @@ void TestToggleControls::controllerEditsAndRefusesATakenCode()
 
 void TestToggleControls::controllerCancelsAndDeletes()
 {
-    Dataset& beds = m_fixture->dm->cdsFw;
-    controller().BeginAdd(beds, m_window->code, FlagKind::Bed, m_window.get(), true);
-    controller().CancelRecord(beds, m_window.get(), true);
+    Dataset& beds = m_fixture->dm->beds;
+    controller().beginAdd(beds, m_window->code, FlagKind::Bed, m_window.get(), true);
+    controller().cancelRecord(beds, m_window.get(), true);
     QCOMPARE(beds.state(), DatasetState::Browse);
     QCOMPARE(layoutState(), QStringLiteral("GDsc"));
     QCOMPARE(codes().size(), 4);
 
     beds.moveTo(1);
     m_fixture->messages.answerNext(MsgAnswer::Yes);
-    controller().DeleteRecord(beds, QStringLiteral("铺位信息"));
+    controller().deleteRecord(beds, QStringLiteral("铺位信息"));
     QCOMPARE(codes(), QStringList({"A101", "B201", "B202"}));
 
     // Nothing is asked on an empty query.
     m_fixture->messages.clear();
     beds.setSql(QStringLiteral("select * from baseinfo where flag=4 and code='none'"));
     beds.open();
-    controller().DeleteRecord(beds, QStringLiteral("铺位信息"));
+    controller().deleteRecord(beds, QStringLiteral("铺位信息"));
     QVERIFY(m_fixture->messages.shown().isEmpty());
 }
 
 void TestToggleControls::openerShowsCentredModalAndFrees()
 {
-    TclassFormBase& opener = TclassAllClass::get<TclassFormBase>();
+    WindowOpener& opener = SharedHelpers::get<WindowOpener>();
     opener.setMainWindow(m_window.get());
     m_window->move(60, 40);
 
@@ -310,7 +310,7 @@ void TestToggleControls::openerShowsCentredModalAndFrees()
             centre = shown->geometry().center();
             static_cast<QDialog*>(shown.data())->reject();
         });
-        QCOMPARE(opener.ShowForm<FunctionWindow>(caption), int(QDialog::Rejected));
+        QCOMPARE(opener.showWindow<FunctionWindow>(caption), int(QDialog::Rejected));
         QCOMPARE(title, caption.isEmpty() ? QStringLiteral("设计标题") : caption);
         QVERIFY(modal);
         QCOMPARE(owner, nullptr);
@@ -323,7 +323,7 @@ void TestToggleControls::openerShowsCentredModalAndFrees()
 
 void TestToggleControls::openerFreesWhenShowingFails()
 {
-    TclassFormBase& opener = TclassAllClass::get<TclassFormBase>();
+    WindowOpener& opener = SharedHelpers::get<WindowOpener>();
     opener.setMainWindow(m_window.get());
 
     // The window's show handler fails: the error is shown, the window can still be closed,
@@ -333,13 +333,13 @@ void TestToggleControls::openerFreesWhenShowingFails()
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    opener.ShowForm<FunctionWindow>(QStringLiteral("铺位信息"));
+    opener.showWindow<FunctionWindow>(QStringLiteral("铺位信息"));
     FunctionWindow::failOnShow = false;
     QCOMPARE(m_fixture->messages.texts(), QStringList({"窗口打开失败"}));
     QCOMPARE(FunctionWindow::alive, 0);
 
     // A window that fails while being created is not left behind either.
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, opener.ShowForm<FailingWindow>(QString()));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, opener.showWindow<FailingWindow>(QString()));
     QCOMPARE(FunctionWindow::alive, 0);
 }
 

@@ -77,13 +77,13 @@ private slots:
     void theCodeBeforeTheWindowComesBack()
     {
         resetSharedValues();
-        Shared().PreviousFunctionCode = FunctionCode::HomePage;
-        Shared().CurrentFunctionCode = FunctionCode::About;
+        Shared().previousFunctionCode = FunctionCode::HomePage;
+        Shared().currentFunctionCode = FunctionCode::About;
         {
             RestoreFunctionCodeOnExit guard;
-            QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::About);
+            QCOMPARE(Shared().currentFunctionCode, FunctionCode::About);
         }
-        QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
+        QCOMPARE(Shared().currentFunctionCode, FunctionCode::HomePage);
     }
 
     void longLivedDialogIsOneInstanceUntilDeleted()

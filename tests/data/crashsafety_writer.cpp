@@ -21,8 +21,8 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString run = QString::fromLocal8Bit(argv[2]);
     resetSharedValues();
-    TDM dm(folder, folder);
-    if (!dm.ConnectDatabase(QString())) {
+    DataModule dm(folder, folder);
+    if (!dm.connectDatabase(QString())) {
         std::fprintf(stderr, "cannot connect to %s\n", argv[1]);
         return 2;
     }
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         charges.deposit = batch;
         charges.rent = 100 + batch;
         charges.description = name;
-        const BatchOutcome outcome = CreateBeds(dm.ADO, numbers, charges);
+        const BatchOutcome outcome = createBeds(dm.connection, numbers, charges);
         if (outcome.created != numbers) {
             std::fprintf(stderr, "batch %s: %lld of %lld beds created\n", qPrintable(name),
                          static_cast<long long>(outcome.created.size()), static_cast<long long>(numbers.size()));

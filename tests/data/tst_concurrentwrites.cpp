@@ -3,14 +3,14 @@
 
 #include "common/ServerDatabase.h"
 #include "common/TestFolder.h"
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/Dataset.h"
-#include "data/OtherWritesWatch.h"
-#include "data/PostgresEngine.h"
-#include "data/SchemaCreation.h"
-#include "data/StatementRows.h"
-#include "data/Transaction.h"
+#include "data/connection/Connection.h"
+#include "data/connection/StatementRows.h"
+#include "data/database/SchemaCreation.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/OtherWritesWatch.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/postgres/PostgresEngine.h"
 
 #include <QtTest>
 #include <optional>

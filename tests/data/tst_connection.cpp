@@ -1,8 +1,8 @@
 // Opening the database file: refused files are left exactly as they were.
 #include "common/TestFolder.h"
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/SqliteReason.h"
+#include "data/connection/Connection.h"
+#include "data/engine/DatabaseError.h"
+#include "data/sqlite/SqliteReason.h"
 
 #include <QDir>
 #include <QFile>

@@ -76,12 +76,13 @@ void CrashSafetyTest::killedWriterLeavesWholeBatches()
 
     // The file is sound.
     resetSharedValues();
-    TDM dm(folder.path(), folder.path());
-    QVERIFY(dm.ConnectDatabase(QString()));
+    DataModule dm(folder.path(), folder.path());
+    QVERIFY(dm.connectDatabase(QString()));
     QStringList integrity;
     {
         sqlite3_stmt* statement = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(dm.ADO.handle(), "PRAGMA integrity_check", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_prepare_v2(dm.connection.handle(), "PRAGMA integrity_check", -1, &statement, nullptr),
+                 SQLITE_OK);
         while (sqlite3_step(statement) == SQLITE_ROW)
             integrity << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
         sqlite3_finalize(statement);
@@ -110,7 +111,7 @@ void CrashSafetyTest::killedWriterLeavesWholeBatches()
     // The identifier series: no number handed out twice, and the next one is above every bed.
     const QStringList handedOut = folder.rows(QStringLiteral("select id from maxvalue where tablename='baseinfo'"));
     QCOMPARE(QSet<QString>(handedOut.cbegin(), handedOut.cend()).size(), handedOut.size());
-    const int next = dm.AllocateId(QStringLiteral("baseinfo"));
+    const int next = dm.allocateId(QStringLiteral("baseinfo"));
     QVERIFY2(next > *std::max_element(ids.cbegin(), ids.cend()), qPrintable(QString::number(next)));
 }
 

@@ -4,12 +4,12 @@
 #include "common/DemoOffice.h"
 #include "common/ServerDatabase.h"
 #include "common/TestFolder.h"
-#include "data/DatabaseCopy.h"
-#include "data/DatabaseError.h"
-#include "data/PostgresEngine.h"
-#include "data/Schema.h"
-#include "data/SchemaCreation.h"
-#include "data/SqliteEngine.h"
+#include "data/database/DatabaseCopy.h"
+#include "data/database/SchemaCreation.h"
+#include "data/engine/DatabaseError.h"
+#include "data/postgres/PostgresEngine.h"
+#include "data/schema/Schema.h"
+#include "data/sqlite/SqliteEngine.h"
 
 #include <QtTest>
 

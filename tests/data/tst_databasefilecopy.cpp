@@ -2,9 +2,9 @@
 // before it takes its name, and never over an existing file.
 
 #include "common/TestFolder.h"
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/DatabaseFileCopy.h"
+#include "data/connection/Connection.h"
+#include "data/database/DatabaseFileCopy.h"
+#include "data/engine/DatabaseError.h"
 
 #include <QDir>
 #include <QFile>

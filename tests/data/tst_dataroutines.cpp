@@ -4,13 +4,13 @@
 #include "common/ConnectedModule.h"
 #include "common/TestEngines.h"
 #include "data/DataChecks.h"
-#include "data/DatabaseError.h"
-#include "data/StatementRows.h"
-#include "data/TclassDataType.h"
+#include "data/QueryRunner.h"
+#include "data/connection/StatementRows.h"
+#include "data/engine/DatabaseError.h"
+#include "support/IniAndLogFiles.h"
 #include "support/IniFile.h"
+#include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
-#include "support/TclassAllClass.h"
-#include "support/TclassFileBase.h"
 
 #include <QtTest>
 #include <thread>
@@ -38,14 +38,14 @@ private slots:
     {
         const QString sql = QStringLiteral("select * from baseinfo where nosuchcolumn = '错'");
         try {
-            helper().OpenQuery(sql, m_dm->cdsPublic);
+            helper().openQuery(sql, m_dm->lookups);
             QFAIL("opened");
         } catch (const DatabaseError& error) {
             QCOMPARE(error.message(), sql + "\r\n");
         }
-        helper().OpenQuery("select * from baseinfo where flag = 9", m_dm->cdsPublic);
+        helper().openQuery("select * from baseinfo where flag = 9", m_dm->lookups);
         try {
-            helper().OpenQuery("select from", m_dm->cdsPublic);
+            helper().openQuery("select from", m_dm->lookups);
         } catch (const DatabaseError&) {
         }
         QCOMPARE(todaysLog(), sql + "\r\nselect from\r\n");
@@ -54,26 +54,26 @@ private slots:
     void execQueryReturnsFalseSilentlyButLogs()
     {
         ScriptedMessages messages;
-        QVERIFY(helper().ExecQuery("update baseinfo set name = 'x' where flag = 9", m_dm->cdsTemp));
-        QVERIFY(!helper().ExecQuery("update nosuchtable set a = 1", m_dm->cdsTemp));
+        QVERIFY(helper().execQuery("update baseinfo set name = 'x' where flag = 9", m_dm->scratch));
+        QVERIFY(!helper().execQuery("update nosuchtable set a = 1", m_dm->scratch));
         QVERIFY(messages.shown().isEmpty());
         QCOMPARE(todaysLog(), QStringLiteral("update nosuchtable set a = 1\r\n"));
     }
 
     void allocateIdCountsUpPerTable()
     {
-        QCOMPARE(m_dm->AllocateId("client_into"), 1);
-        QCOMPARE(m_dm->AllocateId("client_into"), 2);
-        QCOMPARE(m_dm->AllocateId("baseinfo"), 2);   // the new database's operator took 1
-        QCOMPARE(m_dm->AllocateId(" baseinfo "), 3); // blanks never start a second series
+        QCOMPARE(m_dm->allocateId("client_into"), 1);
+        QCOMPARE(m_dm->allocateId("client_into"), 2);
+        QCOMPARE(m_dm->allocateId("baseinfo"), 2);   // the new database's operator took 1
+        QCOMPARE(m_dm->allocateId(" baseinfo "), 3); // blanks never start a second series
         QCOMPARE(m_folder->rows("select tablename, id from maxvalue order by tablename, id"),
                  (QStringList{"baseinfo|1", "baseinfo|2", "baseinfo|3", "client_into|1", "client_into|2"}));
-        QCOMPARE(m_dm->AllocateId("it's"), 1);
+        QCOMPARE(m_dm->allocateId("it's"), 1);
         QCOMPARE(m_folder->scalar("select count(*) from maxvalue where tablename = 'it''s'").toInt(), 1);
 
         // Several at once: each has its row, and the series goes on after them.
-        QCOMPARE(TDM::AllocateIds(m_dm->ADO, "client_into", 3), 3);
-        QCOMPARE(m_dm->AllocateId("client_into"), 6);
+        QCOMPARE(DataModule::allocateIds(m_dm->connection, "client_into", 3), 3);
+        QCOMPARE(m_dm->allocateId("client_into"), 6);
         QCOMPARE(m_folder->rows("select id from maxvalue where tablename = 'client_into' order by id"),
                  (QStringList{"1", "2", "3", "4", "5", "6"}));
     }
@@ -83,7 +83,7 @@ private slots:
     void identifiersFromTwoConnectionsAtOnceNeverRepeat()
     {
         const int each = TestEngines::onServer() ? 1000 : 300;
-        const QString connectionString = m_dm->ADO.connectionString();
+        const QString connectionString = m_dm->connection.connectionString();
         QList<qint64> handedOut[2];
         QString failures[2];
         std::vector<std::thread> clerks;
@@ -94,7 +94,7 @@ private slots:
                     own.setConnectionString(connectionString);
                     own.connect();
                     for (int i = 0; i < each; ++i)
-                        handedOut[clerk] << TDM::AllocateIds(own, QStringLiteral("client_into"), 1 + i % 2);
+                        handedOut[clerk] << DataModule::allocateIds(own, QStringLiteral("client_into"), 1 + i % 2);
                 } catch (const DatabaseError& error) {
                     failures[clerk] = error.message();
                 }
@@ -120,28 +120,28 @@ private slots:
 
     void operationLogAppendsRowsOnlyWhenConnected()
     {
-        Shared().OperatorName = QStringLiteral("张三");
-        m_dm->WriteOperationLog(Shared().OperatorName, QStringLiteral("用户上线"));
-        m_dm->WriteOperationLog(Shared().OperatorName, QStringLiteral("铺位信息"));
+        Shared().operatorName = QStringLiteral("张三");
+        m_dm->writeOperationLog(Shared().operatorName, QStringLiteral("用户上线"));
+        m_dm->writeOperationLog(Shared().operatorName, QStringLiteral("铺位信息"));
         QCOMPARE(m_folder->rows("select code, gn from log"), (QStringList{"张三|用户上线", "张三|铺位信息"}));
         const QDateTime written =
             QDateTime::fromString(m_folder->rows("select oprdate from log").first(), "yyyy-MM-dd hh:mm:ss");
         QVERIFY(qAbs(written.secsTo(QDateTime::currentDateTime())) < 60);
-        QCOMPARE(m_dm->cdsOprlog.recordCount(), 2);
-        m_dm->ADO.disconnect();
-        m_dm->WriteOperationLog("x", "y"); // no connection: nothing, no error
+        QCOMPARE(m_dm->operationLog.recordCount(), 2);
+        m_dm->connection.disconnect();
+        m_dm->writeOperationLog("x", "y"); // no connection: nothing, no error
     }
 
     void codeChecksLookAtOneFlagKindOnly()
     {
         m_folder->exec("insert into baseinfo(id, flag, code) values(10, 4, 'A101')");
         m_folder->exec("insert into baseinfo(id, flag, code) values(11, 33, 'B1')");
-        QVERIFY(!m_dm->IsCodeFree(FlagKind::Bed, "A101"));
-        QVERIFY(!m_dm->IsCodeFree(FlagKind::Bed, "a101")); // letter case does not make a new code
-        QVERIFY(m_dm->IsCodeFree(FlagKind::Contact, "A101"));
-        QVERIFY(m_dm->IsCodeFreeExcept(FlagKind::Bed, "A101", "A101"));
-        QVERIFY(m_dm->IsCodeFreeExcept(FlagKind::Bed, "B1", "A101"));
-        QVERIFY(!m_dm->IsCodeFreeExcept(FlagKind::Bed, "A101", "A102"));
+        QVERIFY(!m_dm->isCodeFree(FlagKind::Bed, "A101"));
+        QVERIFY(!m_dm->isCodeFree(FlagKind::Bed, "a101")); // letter case does not make a new code
+        QVERIFY(m_dm->isCodeFree(FlagKind::Contact, "A101"));
+        QVERIFY(m_dm->isCodeFreeExcept(FlagKind::Bed, "A101", "A101"));
+        QVERIFY(m_dm->isCodeFreeExcept(FlagKind::Bed, "B1", "A101"));
+        QVERIFY(!m_dm->isCodeFreeExcept(FlagKind::Bed, "A101", "A102"));
     }
 
     void hostileValuesAreJustCharacters_data()
@@ -159,21 +159,21 @@ private slots:
     {
         QFETCH(QString, value);
         m_folder->exec("insert into baseinfo(id, flag, code) values(10, 4, 'A101')");
-        QVERIFY(m_dm->IsCodeFree(FlagKind::Bed, value));
-        QVERIFY(m_dm->IsCodeFreeExcept(FlagKind::Bed, value, value + "x"));
+        QVERIFY(m_dm->isCodeFree(FlagKind::Bed, value));
+        QVERIFY(m_dm->isCodeFreeExcept(FlagKind::Bed, value, value + "x"));
         QString date, name;
         int id = -1;
-        m_dm->FindOperator("system", value, date, name, id);
+        m_dm->findOperator("system", value, date, name, id);
         QVERIFY(date.isEmpty());
-        m_dm->FindOperator(value, "", date, name, id);
+        m_dm->findOperator(value, "", date, name, id);
         QVERIFY(date.isEmpty());
-        QVERIFY(!m_dm->ChangeOperatorPassword("system", value, ""));
-        QVERIFY(m_dm->ChangeOperatorPassword("system", value, ""));
-        m_dm->FindOperator("system", value, date, name, id);
+        QVERIFY(!m_dm->changeOperatorPassword("system", value, ""));
+        QVERIFY(m_dm->changeOperatorPassword("system", value, ""));
+        m_dm->findOperator("system", value, date, name, id);
         QVERIFY(!date.isEmpty());
-        m_dm->SaveTreeNode(20, "20", value, "1", 0, FlagKind::Department, 0, 0);
+        m_dm->saveTreeNode(20, "20", value, "1", 0, FlagKind::Department, 0, 0);
         QCOMPARE(m_folder->scalar("select name from baseinfo where id = 20").toString(), value);
-        QVERIFY(m_dm->HasNoChildNodes(value, "3"));
+        QVERIFY(m_dm->hasNoChildNodes(value, "3"));
         QCOMPARE(m_folder->scalar("select count(*) from baseinfo").toInt(), 3);
     }
 
@@ -214,7 +214,7 @@ private slots:
         m_folder->exec("insert into baseinfo(id, flag, code, name, expand1) values(6, 4, 'wang', 'bed', 'x')");
         QString date = "unchanged", name = "unchanged";
         int id = -1;
-        m_dm->FindOperator(code, password, date, name, id);
+        m_dm->findOperator(code, password, date, name, id);
         QCOMPARE(!date.isEmpty(), found);
         if (found) {
             QCOMPARE(date, QDate::currentDate().toString("yyyy-MM-dd"));
@@ -229,24 +229,24 @@ private slots:
     void changePasswordTouchesOnlyOperatorRows()
     {
         m_folder->exec("insert into baseinfo(id, flag, code, expand1) values(6, 4, 'system', 'bed')");
-        QVERIFY(m_dm->ChangeOperatorPassword("system", "new", "wrong"));
+        QVERIFY(m_dm->changeOperatorPassword("system", "new", "wrong"));
         QCOMPARE(m_folder->scalar("select expand1 from baseinfo where flag = 9").toString(), QString());
-        QVERIFY(!m_dm->ChangeOperatorPassword("system", "new", ""));
+        QVERIFY(!m_dm->changeOperatorPassword("system", "new", ""));
         QCOMPARE(m_folder->rows("select flag from baseinfo where expand1 = 'bed'"), QStringList{"4"});
-        QVERIFY(m_dm->ChangeOperatorPassword("system", "newer", ""));
-        QVERIFY(!m_dm->ChangeOperatorPassword("system", "newer", "new"));
+        QVERIFY(m_dm->changeOperatorPassword("system", "newer", ""));
+        QVERIFY(!m_dm->changeOperatorPassword("system", "newer", "new"));
     }
 
     void treeNodesAndChildren()
     {
-        m_dm->SaveTreeNode(7, " 7 ", QStringLiteral(" 生产部 "), "1", 0, FlagKind::Department, 0, 0);
-        m_dm->SaveTreeNode(8, "8", QStringLiteral("一车间"), "2", 7, FlagKind::Department, 0, 0);
+        m_dm->saveTreeNode(7, " 7 ", QStringLiteral(" 生产部 "), "1", 0, FlagKind::Department, 0, 0);
+        m_dm->saveTreeNode(8, "8", QStringLiteral("一车间"), "2", 7, FlagKind::Department, 0, 0);
         QCOMPARE(m_folder->rows(
                      "select id, code, name, expand1, flag, main_tree, bm_id from baseinfo where flag = 3 order by id"),
                  (QStringList{QStringLiteral("7|7|生产部|1|3|0|0"), QStringLiteral("8|8|一车间|2|3|7|0")}));
-        QVERIFY(!m_dm->HasNoChildNodes("7", "3"));
-        QVERIFY(m_dm->HasNoChildNodes("8", "3"));
-        m_dm->SaveTreeNode(8, "8", QStringLiteral("二车间"), "", 0, FlagKind::Department, 1, 0);
+        QVERIFY(!m_dm->hasNoChildNodes("7", "3"));
+        QVERIFY(m_dm->hasNoChildNodes("8", "3"));
+        m_dm->saveTreeNode(8, "8", QStringLiteral("二车间"), "", 0, FlagKind::Department, 1, 0);
         QCOMPARE(m_folder->rows("select name, expand1, main_tree from baseinfo where id = 8"),
                  QStringList{QStringLiteral("二车间|2|7")});
     }
@@ -276,7 +276,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         ScriptedMessages messages;
-        QCOMPARE(CheckNumeric(text), accepted);
+        QCOMPARE(::checkNumeric(text), accepted);
         QCOMPARE(messages.texts(),
                  accepted ? QStringList() : QStringList{QStringLiteral("输入不正确，请输入数值型！")});
     }
@@ -284,13 +284,13 @@ private slots:
     void emptyChecksShowOneMessage()
     {
         ScriptedMessages messages;
-        QVERIFY(CheckNotEmpty(" x ", QStringLiteral("姓名")));
-        QVERIFY(!CheckNotEmpty("   ", QStringLiteral("姓名")));
-        QVERIFY(!CheckAllNotEmpty({"a", "", ""},
+        QVERIFY(checkNotEmpty(" x ", QStringLiteral("姓名")));
+        QVERIFY(!checkNotEmpty("   ", QStringLiteral("姓名")));
+        QVERIFY(!checkAllNotEmpty({"a", "", ""},
                                   {QStringLiteral("铺位编号"), QStringLiteral("姓名"), QStringLiteral("工号")}));
         QCOMPARE(messages.texts(), (QStringList{QStringLiteral("姓名不能为空！"), QStringLiteral("姓名不能为空！")}));
         QCOMPARE(messages.shown().last().title, QStringLiteral("提示信息"));
-        QVERIFY(CheckAllNotEmpty({"a", "b"}, {"x", "y"}));
+        QVERIFY(checkAllNotEmpty({"a", "b"}, {"x", "y"}));
     }
 
     void padDateParts_data()
@@ -313,30 +313,30 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, whole);
         QFETCH(QString, expected);
-        QCOMPARE(PadDateParts(kind, text, whole), expected);
+        QCOMPARE(::padDateParts(kind, text, whole), expected);
     }
 
     void cancelSharedEditsLeavesBrowseState()
     {
-        m_dm->cdsFw.insert();
-        m_dm->cdsDept.insert();
-        m_dm->CancelSharedEdits();
-        QCOMPARE(m_dm->cdsFw.state(), DatasetState::Browse);
-        QCOMPARE(m_dm->cdsDept.state(), DatasetState::Browse);
+        m_dm->beds.insert();
+        m_dm->departments.insert();
+        m_dm->cancelSharedEdits();
+        QCOMPARE(m_dm->beds.state(), DatasetState::Browse);
+        QCOMPARE(m_dm->departments.state(), DatasetState::Browse);
         QCOMPARE(m_folder->scalar("select count(*) from baseinfo").toInt(), 1);
     }
 
 private:
-    static TclassDataType& helper() { return TclassAllClass::get<TclassDataType>(); }
+    static QueryRunner& helper() { return SharedHelpers::get<QueryRunner>(); }
     QString todaysLog() const
     {
-        QFile file(TclassFileBase::dailyLogPath(m_folder->path()));
+        QFile file(IniAndLogFiles::dailyLogPath(m_folder->path()));
         return file.open(QIODevice::ReadOnly) ? decodeGbk(file.readAll()) : QString();
     }
 
     std::unique_ptr<ConnectedModule> m_module;
     TestFolder* m_folder = nullptr;
-    TDM* m_dm = nullptr;
+    DataModule* m_dm = nullptr;
 };
 
 QTEST_MAIN(DataRoutinesTest)

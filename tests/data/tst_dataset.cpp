@@ -2,11 +2,11 @@
 // fields and their conversions, on either engine.
 #include "common/TestEngines.h"
 #include "common/TestFolder.h"
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/Dataset.h"
-#include "data/PostgresEngine.h"
-#include "data/Transaction.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/postgres/PostgresEngine.h"
 
 #include <QSignalSpy>
 #include <QtTest>

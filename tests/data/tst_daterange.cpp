@@ -5,10 +5,10 @@
 
 #include "common/TestEngines.h"
 #include "common/TestFolder.h"
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/JetSql.h"
-#include "data/SqliteEngine.h"
+#include "data/connection/Connection.h"
+#include "data/engine/DatabaseError.h"
+#include "data/sql/JetSql.h"
+#include "data/sqlite/SqliteEngine.h"
 
 #include <QtTest>
 

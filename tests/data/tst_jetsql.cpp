@@ -4,10 +4,10 @@
 // PostgreSQL test server (rows named "server: ..."), translated for it, with the same results.
 
 #include "common/ServerDatabase.h"
-#include "data/DatabaseError.h"
-#include "data/JetFunctions.h"
-#include "data/JetSql.h"
-#include "data/Schema.h"
+#include "data/engine/DatabaseError.h"
+#include "data/schema/Schema.h"
+#include "data/sql/JetSql.h"
+#include "data/sqlite/JetFunctions.h"
 
 #include <QtTest>
 

@@ -3,9 +3,9 @@
 // statement, described columns, refused openings and two clerks' connections at once. The
 // tests run in a database of their own, dropped at the end; each test starts with an empty
 // schema.
-#include "data/DatabaseError.h"
-#include "data/PostgresEngine.h"
-#include "data/ValueConversion.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/ValueConversion.h"
+#include "data/postgres/PostgresEngine.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

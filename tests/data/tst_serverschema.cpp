@@ -3,7 +3,7 @@
 // rows, and the columns added since the first databases.
 
 #include "common/ServerDatabase.h"
-#include "data/Schema.h"
+#include "data/schema/Schema.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // What a stored yes/no value means, for every kind of value a column or a text can hold, and
 // the typed input that agrees with it.
 
-#include "data/DatabaseError.h"
-#include "data/StoredTruth.h"
-#include "data/ValueConversion.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/StoredTruth.h"
+#include "data/engine/ValueConversion.h"
 
 #include <QtTest>
 

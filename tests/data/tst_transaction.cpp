@@ -3,10 +3,10 @@
 // read back through a connection of its own.
 #include "common/TestEngines.h"
 #include "common/TestFolder.h"
-#include "data/Connection.h"
-#include "data/DatabaseError.h"
-#include "data/Dataset.h"
-#include "data/Transaction.h"
+#include "data/connection/Connection.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
 
 #include <QtTest>
 

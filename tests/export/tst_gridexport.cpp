@@ -10,9 +10,9 @@
 #include "controls/DataGrid.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
-#include "export/TclassForm.h"
+#include "export/GridExport.h"
+#include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
-#include "support/TclassAllClass.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -38,8 +38,8 @@ struct BedGrid {
         folder.exec("insert into baseinfo(id, flag, code, name) values (4, 3, '4', '后勤部')");
         for (const QString& statement : statements)
             folder.exec(statement);
-        dm = std::make_unique<TDM>(folder.path(), folder.path());
-        dm->ConnectDatabase(QString());
+        dm = std::make_unique<DataModule>(folder.path(), folder.path());
+        dm->connectDatabase(QString());
         window = std::make_unique<QWidget>();
         grid = new DataGrid(window.get());
         grid->addColumn("cxCode", "铺位编号", "code");
@@ -47,17 +47,17 @@ struct BedGrid {
         grid->addColumn("cxDay", "启用日期", "expand9", GridColumn::Kind::DateOnly);
         grid->addColumn("cxMoment", "登记时间", "expand9");
         grid->addColumn("cxUsed", "已住", "expand10", GridColumn::Kind::CheckBox);
-        grid->addLookupColumn("cxDept", "部门", "main_tree", &dm->dsDept, "id", "name");
+        grid->addLookupColumn("cxDept", "部门", "main_tree", &dm->departmentsSource, "id", "name");
         grid->addColumn("cxCount", "人数", "field1");
         grid->addColumn("cxHidden", "隐藏", "field5").setVisible(false);
         grid->addColumn("cxMemo", "备注", "expand30");
         grid->addColumn("cxId", "编号", "id");
         grid->addColumn("cxWater", "水费", "field6", GridColumn::Kind::Money);
-        grid->setDataSource(&dm->dsFw);
+        grid->setDataSource(&dm->bedsSource);
         grid->resize(900, 400);
     }
 
-    bool exportGrid() { return TclassAllClass::get<TclassForm>().ExportGrid(*grid); }
+    bool exportGrid() { return SharedHelpers::get<GridExport>().exportGrid(*grid); }
     QStringList captions() const
     {
         QStringList shown;
@@ -72,7 +72,7 @@ struct BedGrid {
     }
 
     TestFolder folder;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<DataModule> dm;
     std::unique_ptr<QWidget> window;
     DataGrid* grid;
 };
@@ -157,12 +157,12 @@ void TestGridExport::initTestCase()
     ScriptedOpener opener;
     m_beds = std::make_unique<BedGrid>(kThreeBeds);
     m_beds->folder.execSqlite("update baseinfo set expand30 = 'line1' || char(10) || 'line2' || char(1) where id = 13");
-    ReopenQuery(m_beds->dm->cdsFw);
+    reopenQuery(m_beds->dm->beds);
     QVERIFY(m_beds->exportGrid());
     QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
-    QCOMPARE(TclassForm::exportPath(), m_beds->folder.file("book1.xlsx"));
-    m_book = std::make_unique<XlsxReader>(TclassForm::exportPath());
+    QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
+    QCOMPARE(GridExport::exportPath(), m_beds->folder.file("book1.xlsx"));
+    m_book = std::make_unique<XlsxReader>(GridExport::exportPath());
     QVERIFY2(m_book->isValid(), qPrintable(m_book->error()));
 }
 
@@ -174,7 +174,7 @@ void TestGridExport::headerAndRowsMatchTheGrid()
     QCOMPARE(m_book->rowValues(0), expected);
     for (int column = 0; column < expected.size(); ++column)
         QVERIFY(m_book->cell(0, column).isString());
-    QCOMPARE(m_book->rowCount(), 1 + m_beds->dm->cdsFw.recordCount());
+    QCOMPARE(m_book->rowCount(), 1 + m_beds->dm->beds.recordCount());
     QCOMPARE(m_book->rowCount(), 4);
     QVERIFY(!m_book->cell(0, expected.size()).exists); // the hidden column is left out
 }
@@ -288,7 +288,7 @@ void TestGridExport::cellsKeepTheirTypes()
     while (row < m_book->rowCount() && m_book->cell(row, 0).value != bed)
         ++row;
     QVERIFY(row < m_book->rowCount());
-    Dataset& beds = m_beds->dm->cdsFw;
+    Dataset& beds = m_beds->dm->beds;
     QCOMPARE(beds.valueAt(row - 1, beds.fieldIndex("code")).toString(), bed);
     const XlsxReader::Cell cell = m_book->cell(row, column);
     if (type == "blank") {
@@ -332,7 +332,7 @@ void TestGridExport::followsTheScreenOrder()
     beds.grid->column("cxHidden")->setVisible(true);
 
     QVERIFY(beds.exportGrid());
-    const XlsxReader book(TclassForm::exportPath());
+    const XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     const QStringList expected = {"部门", "铺位编号", "启用日期", "登记时间", "已住",
                                   "人数", "隐藏",     "备注",     "编号",     "水费"};
@@ -351,19 +351,19 @@ void TestGridExport::writesEveryRecordNotOnlyTheFetchedOnes()
     const int count = 3 * DatasetModel::kBatch;
     BedGrid beds;
     beds.folder.execSqlite(BedRows{.count = count}.sql());
-    ReopenQuery(beds.dm->cdsFw);
-    beds.dm->cdsFw.moveTo(10);
+    reopenQuery(beds.dm->beds);
+    beds.dm->beds.moveTo(10);
     QVERIFY(beds.grid->model()->rowCount() < count);
 
     QVERIFY(beds.exportGrid());
-    const XlsxReader book(TclassForm::exportPath());
+    const XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowCount(), 1 + count);
     QCOMPARE(book.cell(1, 0).value, QStringLiteral("B1"));
     QCOMPARE(book.cell(count, 0).value, QStringLiteral("B%1").arg(count));
     QCOMPARE(book.cell(count, 1).number(), double(count));
-    QCOMPARE(beds.dm->cdsFw.recNo(), 10); // the record pointer stays where the user left it
-    QCOMPARE(watcher.shown, 0);           // a short list needs no progress dialog
+    QCOMPARE(beds.dm->beds.recNo(), 10); // the record pointer stays where the user left it
+    QCOMPARE(watcher.shown, 0);          // a short list needs no progress dialog
     QCOMPARE(messages.texts(), QStringList());
 }
 
@@ -375,14 +375,14 @@ void TestGridExport::secondExportReplacesTheFirst()
     QVERIFY(beds.exportGrid());
     beds.folder.exec("update baseinfo set code = '201' where id = 11");
     beds.folder.exec("delete from baseinfo where id = 13");
-    ReopenQuery(beds.dm->cdsFw);
+    reopenQuery(beds.dm->beds);
     QVERIFY(beds.exportGrid());
 
-    const XlsxReader book(TclassForm::exportPath());
+    const XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowCount(), 3);
     QCOMPARE(book.cell(1, 0).value, QStringLiteral("201"));
-    QCOMPARE(opener.opened(), QStringList(2, TclassForm::exportPath()));
+    QCOMPARE(opener.opened(), QStringList(2, GridExport::exportPath()));
     QCOMPARE(beds.leftovers(), QStringList());
 }
 
@@ -397,8 +397,8 @@ void TestGridExport::noSpreadsheetProgram()
     QCOMPARE(messages.shown().size(), 1);
     QCOMPARE(messages.shown().first().text, QStringLiteral("未发现安装了 Excel !"));
     QCOMPARE(messages.shown().first().title, QStringLiteral("提示信息"));
-    QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
-    const XlsxReader book(TclassForm::exportPath()); // the file stays, complete
+    QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
+    const XlsxReader book(GridExport::exportPath()); // the file stays, complete
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowCount(), 4);
 }
@@ -434,7 +434,7 @@ void TestGridExport::writeFailure()
     QVERIFY(!beds.exportGrid());
     QCOMPARE(messages.shown().size(), 1);
     const QString text = messages.lastText();
-    QVERIFY2(text.contains(QDir::toNativeSeparators(TclassForm::exportPath())), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(GridExport::exportPath())), qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
     QCOMPARE(opener.opened(), QStringList());
     QCOMPARE(beds.leftovers(), QStringList());
@@ -462,7 +462,7 @@ void TestGridExport::failureMidWriteKeepsTheOldFile()
     ScriptedOpener opener;
     BedGrid beds;
     beds.folder.execSqlite(BedRows{.count = bedCount}.sql());
-    ReopenQuery(beds.dm->cdsFw);
+    reopenQuery(beds.dm->beds);
     beds.folder.writeBytes("book1.xlsx", "the workbook of the last export");
 
     rlimit old{};
@@ -480,7 +480,7 @@ void TestGridExport::failureMidWriteKeepsTheOldFile()
     QCOMPARE(beds.leftovers(), QStringList());
     QCOMPARE(messages.shown().size(), 1);
     const QString text = messages.lastText();
-    QVERIFY2(text.contains(QDir::toNativeSeparators(TclassForm::exportPath())), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(GridExport::exportPath())), qPrintable(text));
     QVERIFY2(text.contains("原因：文件超过了系统允许的大小"), qPrintable(text));
     QCOMPARE(opener.opened(), QStringList());
 #else
@@ -502,10 +502,10 @@ void TestGridExport::longListShowsProgress()
     QFETCH(QString, interruption);
     ScriptedMessages messages;
     ScriptedOpener opener;
-    const int count = TclassForm::kProgressRecords + 1;
+    const int count = GridExport::kProgressRecords + 1;
     BedGrid beds;
     beds.folder.execSqlite(BedRows{.count = count}.sql());
-    ReopenQuery(beds.dm->cdsFw);
+    reopenQuery(beds.dm->beds);
     beds.folder.writeBytes("book1.xlsx", "the workbook of the last export");
     beds.window->show();
     ProgressWatcher watcher([&](QProgressDialog* dialog) {
@@ -529,7 +529,7 @@ void TestGridExport::longListShowsProgress()
     ticker.start(0);
 
     const int scratchFiles = openScratchFiles();
-    const bool exported = TclassAllClass::get<TclassForm>().ExportGrid(*beds.grid);
+    const bool exported = SharedHelpers::get<GridExport>().exportGrid(*beds.grid);
     ticker.stop();
 
     QCOMPARE(watcher.shown, 1);
@@ -545,7 +545,7 @@ void TestGridExport::longListShowsProgress()
         QCOMPARE(openScratchFiles(), scratchFiles); // the dropped rows hold no disk space
     } else {
         QVERIFY(exported);
-        const XlsxReader book(TclassForm::exportPath());
+        const XlsxReader book(GridExport::exportPath());
         QVERIFY2(book.isValid(), qPrintable(book.error()));
         QCOMPARE(book.rowCount(), 1 + count);
         QCOMPARE(book.cell(count, 0).value, QStringLiteral("B%1").arg(count));

@@ -1,6 +1,6 @@
 // Lists saved as text by spreadsheet programs: encodings, separators, quotes and line numbers.
 #include "common/TestFolder.h"
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 #include "importer/CsvFile.h"
 #include "support/IniFile.h"
 

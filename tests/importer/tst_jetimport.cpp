@@ -2,8 +2,8 @@
 // it, the summaries' counts and sums, operators' passwords, the target's rules and damaged files.
 #include "common/TestArchives.h"
 #include "common/TestFolder.h"
-#include "data/DatabaseError.h"
 #include "data/OperatorPassword.h"
+#include "data/engine/DatabaseError.h"
 #include "importer/JetFile.h"
 #include "importer/OldDataImport.h"
 

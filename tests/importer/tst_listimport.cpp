@@ -1,10 +1,10 @@
 // Lists of beds and residents brought in: columns by their captions, every record checked as the
 // windows check it, the refused ones named by line, and nothing written unless all can be.
 #include "common/TestFolder.h"
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 #include "importer/ListImport.h"
+#include "support/IdentityNumbers.h"
 #include "support/IniFile.h"
-#include "support/ascidnum.h"
 
 #include <QTest>
 
@@ -17,7 +17,7 @@ const QStringList kCharges = {QStringLiteral("水费"), QStringLiteral("电费")
 QString identityNumber(const QString& region, const QString& birthDay, const QString& sequence)
 {
     const QString first = region + birthDay + sequence;
-    return first + GetCheckChar(first + QLatin1Char('0'));
+    return first + checkCharacter(first + QLatin1Char('0'));
 }
 
 ListImport::Outcome importList(const TestFolder& folder, const QString& text, ListImport::Options options = {})
@@ -71,7 +71,7 @@ private slots:
 
 void tst_listimport::initTestCase()
 {
-    QVERIFY(LoadRegionCodes(QStringLiteral(QITANG_INSTALL_DIR "/regioncode.dat")));
+    QVERIFY(loadRegionCodes(QStringLiteral(QITANG_INSTALL_DIR "/regioncode.dat")));
 }
 
 void tst_listimport::importsBeds()
@@ -133,10 +133,10 @@ void tst_listimport::importsResidents()
         folder.rows(QStringLiteral("select id, istrue, fwcode, xm, bm_id, sfzh, xb, hj, csrq, rzrq, mzrq, "
                                    "yjqk, fyqk, yj, zdy1 from client_into where id>7 order by id")),
         QStringList({QStringLiteral("8|True|A101-1|李四|3|%1|男|%2|1990-03-07|2024-03-05|2024-03-05|交|应交|300|12.5")
-                         .arg(number, GetRegionName(QStringLiteral("110101"))),
+                         .arg(number, regionNameOf(QStringLiteral("110101"))),
                      QStringLiteral("9|True|A101-1|王五|||女|湖南|1980-01-02|2024-03-06 08:30:00|2024-03-06 "
                                     "08:30:00|交|应交||")}));
-    QVERIFY(!GetRegionName(QStringLiteral("110101")).isEmpty());
+    QVERIFY(!regionNameOf(QStringLiteral("110101")).isEmpty());
     QCOMPARE(folder.scalar(QStringLiteral("select expand10 from baseinfo where code='A101-1'")).toBool(), true);
     QCOMPARE(folder.scalar(QStringLiteral("select max(id) from maxvalue where tablename='client_into'")).toInt(), 9);
 }

@@ -5,7 +5,7 @@
 #include "common/TestFolder.h"
 #include "controls/DataGrid.h"
 #include "data/DataModule.h"
-#include "data/DatabaseError.h"
+#include "data/engine/DatabaseError.h"
 #include "export/GridWorkbook.h"
 #include "importer/XlsxFile.h"
 #include "importer/XlsxValues.h"
@@ -202,8 +202,8 @@ struct BedGrid {
         folder.exec("insert into baseinfo(id, flag, code, expand12, expand9, expand10, field1)"
                     " values (11, 4, '101', 1200.5, '2024-03-05 14:30:00', 1, 2)");
         folder.exec("insert into baseinfo(id, flag, code, expand9, expand10) values (12, 4, '007', '2024-12-31', 0)");
-        dm = std::make_unique<TDM>(folder.path(), folder.path());
-        dm->ConnectDatabase(QString());
+        dm = std::make_unique<DataModule>(folder.path(), folder.path());
+        dm->connectDatabase(QString());
         window = std::make_unique<QWidget>();
         grid = new DataGrid(window.get());
         grid->addColumn("cxCode", "铺位编号", "code");
@@ -212,11 +212,11 @@ struct BedGrid {
         grid->addColumn("cxMoment", "登记时间", "expand9");
         grid->addColumn("cxUsed", "已住", "expand10", GridColumn::Kind::CheckBox);
         grid->addColumn("cxCount", "人数", "field1");
-        grid->setDataSource(&dm->dsFw);
+        grid->setDataSource(&dm->bedsSource);
     }
 
     TestFolder folder;
-    std::unique_ptr<TDM> dm;
+    std::unique_ptr<DataModule> dm;
     std::unique_ptr<QWidget> window;
     DataGrid* grid;
 };

@@ -1,18 +1,18 @@
 // Automatic backups: written and verified at closing and at a login when due, the newest kept,
 // failures reported at the next login until a success, the status bar's age of the newest
 // backup, and the restore's list of automatic backups.
+#include "app/LoginDialog.h"
 #include "app/StartUp.h"
-#include "app/TLoadForm.h"
 #include "common/ConnectedModule.h"
 #include "common/DatabaseFiles.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/WindowSteps.h"
 #include "maintenance/AutoBackup.h"
+#include "maintenance/AutoBackupDialog.h"
 #include "maintenance/BackupAgeLabel.h"
-#include "maintenance/TfrmAutoBackup.h"
-#include "maintenance/TfrmSmallForm.h"
-#include "premises/TfrmFw.h"
+#include "maintenance/MaintenanceDialog.h"
+#include "premises/BedRegisterWindow.h"
 #include "support/LongWork.h"
 #include "support/SharedValues.h"
 
@@ -42,7 +42,7 @@ private slots:
     void init()
     {
         m_module = std::make_unique<ConnectedModule>();
-        Shared().OperatorName = QStringLiteral("系统管理员");
+        Shared().operatorName = QStringLiteral("系统管理员");
     }
     void cleanup()
     {
@@ -53,7 +53,7 @@ private slots:
 
     void backupsRotateAndLeaveOtherFilesAlone()
     {
-        Shared().BackupsKept = QStringLiteral("3");
+        Shared().backupsKeptSetting = QStringLiteral("3");
         const QStringList old = {"ss-20240101-080000.jbk", "ss-20240102-080000.jbk", "ss-20240103-080000.jbk",
                                  "ss-20240104-080000.jbk"};
         for (const QString& name : old)
@@ -94,7 +94,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        Shared().BackupsKept = QStringLiteral("2");
+        Shared().backupsKeptSetting = QStringLiteral("2");
         const QStringList old = {"ss-20240101-080000.jbk", "ss-20240102-080000.jbk", "ss-20240103-080000.jbk"};
         for (const QString& name : old)
             placeBackup(name);
@@ -105,9 +105,9 @@ private slots:
             outcome = runAutomaticBackup();
         } else if (kind == "file") {
             writeFile(folder().file("plain"), "a file");
-            Shared().BackupFolder = folder().file("plain") + "/inner";
+            Shared().backupFolderSetting = folder().file("plain") + "/inner";
             outcome = runAutomaticBackup();
-            Shared().BackupFolder.clear();
+            Shared().backupFolderSetting.clear();
         } else if (kind == "read-only") {
             QVERIFY(QFile::setPermissions(backupFolder(), QFile::ReadOwner | QFile::ExeOwner));
             const bool refuses = !QFile(backupFolder() + "probe").open(QIODevice::WriteOnly);
@@ -192,7 +192,7 @@ private slots:
             // The register's unsaved entry is not in the database, nor in the backup; the close
             // waits for the backup, then the window goes.
             bool closed = false;
-            onModal<TfrmFw>([&](TfrmFw* beds) {
+            onModal<BedRegisterWindow>([&](BedRegisterWindow* beds) {
                 m_shell->mainWindow().close();
                 closed = !m_shell->mainWindow().isVisible();
                 beds->reject();
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(countRows(backups.first().path, "baseinfo"), 5);
         QVERIFY(messages().shown().isEmpty());
         QVERIFY(!AutoBackup::lastFailure(folder().path()).has_value());
-        QVERIFY(m_module->dm->ADO.connected());
+        QVERIFY(m_module->dm->connection.connected());
     }
 
     void theStatusBarShowsTheAgeOfTheNewestBackup_data()
@@ -235,7 +235,7 @@ private slots:
             placeBackup("ss-20200101-080000.jbk");
         }
         writeFile(backupFolder() + "ss-20991231-235959.jbk", "not a backup");
-        TfrmMain frame;
+        MainWindow frame;
         frame.show();
         auto* label = childOf<BackupAgeLabel>(&frame, "lblBackupAge");
         QCOMPARE(label->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
@@ -248,8 +248,8 @@ private slots:
         QTemporaryDir elsewhere;
         ScriptedFileDialogs files;
         files.answerNext(elsewhere.filePath("by hand.jbk"));
-        Shared().CurrentFunctionCode = FunctionCode::Backup;
-        TfrmSmallForm form;
+        Shared().currentFunctionCode = FunctionCode::Backup;
+        MaintenanceDialog form;
         form.show();
         QVERIFY(clickButton(&form, "btnOk"));
         QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
@@ -286,9 +286,9 @@ private slots:
         }
         const QByteArray before = folder().readBytes("ss.mdb");
 
-        Shared().CurrentFunctionCode = FunctionCode::Restore;
-        TfrmSmallForm form;
-        QSignalSpy ended(&form, &TfrmSmallForm::programEndRequested);
+        Shared().currentFunctionCode = FunctionCode::Restore;
+        MaintenanceDialog form;
+        QSignalSpy ended(&form, &MaintenanceDialog::programEndRequested);
         form.setWindowTitle(QStringLiteral("数据恢复"));
         form.show();
         auto* list = childOf<QTreeWidget>(&form, "lstBackups");
@@ -312,7 +312,7 @@ private slots:
             QCOMPARE(ended.count(), 0);
             QVERIFY2(messages().lastText().startsWith(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。")),
                      qPrintable(messages().lastText()));
-            QVERIFY(m_module->dm->ADO.connected());
+            QVERIFY(m_module->dm->connection.connected());
             QCOMPARE(folder().readBytes("ss.mdb"), before);
             return;
         }
@@ -325,14 +325,14 @@ private slots:
     void theRestoreStillChoosesAFile()
     {
         placeBackup("ss-20240101-080000.jbk");
-        Shared().CurrentFunctionCode = FunctionCode::Restore;
-        TfrmSmallForm form;
+        Shared().currentFunctionCode = FunctionCode::Restore;
+        MaintenanceDialog form;
         form.show();
         ScriptedFileDialogs files; // cancelled
         QVERIFY(clickButton(&form, "btnChooseFile"));
         QCOMPARE(files.asked().size(), 1);
         QVERIFY(messages().shown().isEmpty());
-        QVERIFY(m_module->dm->ADO.connected());
+        QVERIFY(m_module->dm->connection.connected());
     }
 
 private:
@@ -342,11 +342,11 @@ private:
 
     void addBeds(int count, int first = 100)
     {
-        m_module->dm->ADO.begin();
+        m_module->dm->connection.begin();
         for (int i = 0; i < count; ++i)
-            m_module->dm->ADO.execute(
+            m_module->dm->connection.execute(
                 QStringLiteral("INSERT INTO baseinfo(id, flag, code) VALUES (%1, 4, 'B%1')").arg(first + i));
-        m_module->dm->ADO.commit();
+        m_module->dm->connection.commit();
     }
 
     static void writeFile(const QString& path, const QByteArray& bytes)
@@ -360,7 +360,7 @@ private:
     // A real backup of the database as it is now, under the name given in the backup folder.
     void placeBackup(const QString& name)
     {
-        AutoBackup::Writer writer(m_module->dm->ADO, folder().file("staging"), 1000);
+        AutoBackup::Writer writer(m_module->dm->connection, folder().file("staging"), 1000);
         WorkControl control([](int) {});
         const AutoBackup::Outcome outcome = writer.run(control);
         QVERIFY2(outcome.written, qPrintable(outcome.failure));
@@ -370,13 +370,13 @@ private:
 
     static AutoBackup::Outcome runAutomaticBackup()
     {
-        TfrmAutoBackup window;
+        AutoBackupDialog window;
         return window.run();
     }
 
     void login()
     {
-        onModal<TLoadForm>([](TLoadForm* form) { QVERIFY(clickButton(form, "btnLogin")); });
+        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "btnLogin")); });
         m_shell = std::make_unique<ProgramShell>();
         m_shell->mainWindow().resize(1280, 800);
         m_shell->mainWindow().show();

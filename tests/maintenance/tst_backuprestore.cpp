@@ -1,8 +1,8 @@
 // Backup and restore through the maintenance dialog: consistent verified backups, refused
 // files that leave the database untouched, the safety copy, archives, and a failure after the
 // disconnect that puts the old database back.
+#include "app/LoginDialog.h"
 #include "app/StartUp.h"
-#include "app/TLoadForm.h"
 #include "common/ConnectedModule.h"
 #include "common/DatabaseFiles.h"
 #include "common/ModalDriver.h"
@@ -10,8 +10,8 @@
 #include "common/TestArchives.h"
 #include "common/WindowSteps.h"
 #include "maintenance/BackupAnimation.h"
-#include "maintenance/TfrmSmallForm.h"
-#include "maintenance/WaitPas.h"
+#include "maintenance/BackupWork.h"
+#include "maintenance/MaintenanceDialog.h"
 #include "support/LongWork.h"
 #include "support/SharedValues.h"
 
@@ -115,14 +115,14 @@ private slots:
     void init()
     {
         m_module = std::make_unique<ConnectedModule>();
-        Shared().OperatorName = QStringLiteral("系统管理员");
+        Shared().operatorName = QStringLiteral("系统管理员");
         m_backups = std::make_unique<QTemporaryDir>();
         QVERIFY(m_backups->isValid());
     }
     void cleanup()
     {
-        WaitPas::failStep = {};
-        WaitPas::busyDeadlineMs = 10000;
+        BackupWork::failStep = {};
+        BackupWork::busyDeadlineMs = 10000;
         restoreSpy.reset();
         m_form.reset();
         m_module.reset();
@@ -165,8 +165,8 @@ private slots:
 
     void theBackupPageShowsWhoAndWhen()
     {
-        Shared().CurrentFunctionCode = FunctionCode::Backup;
-        TfrmSmallForm form;
+        Shared().currentFunctionCode = FunctionCode::Backup;
+        MaintenanceDialog form;
         form.show();
         QCOMPARE(childOf<QStackedWidget>(&form, "PageControl1")->currentIndex(), 1);
         QCOMPARE(childOf<QLineEdit>(&form, "edtbackopr")->text(), QStringLiteral("系统管理员"));
@@ -243,7 +243,7 @@ private slots:
         addBeds(50);
         backup(m_backups->filePath("a.jbk"));
         QCOMPARE(messages().texts(), QStringList{QStringLiteral("备份完毕！")});
-        m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
+        m_module->dm->connection.execute("DELETE FROM baseinfo WHERE flag = 4");
         messages().clear();
         // The restored file is as accessible as the one it replaces (a shared office folder).
         const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
@@ -253,7 +253,7 @@ private slots:
 
         QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
         QCOMPARE(ended.count(), 1);
-        QVERIFY(!m_module->dm->ADO.connected());
+        QVERIFY(!m_module->dm->connection.connected());
         QCOMPARE(countRows(folder().file("ss.mdb"), "baseinfo"), 51);
         QCOMPARE(QFileInfo(folder().file("ss.mdb")).permissions(), sharedAsRead);
         const QStringList safety = QDir(folder().path()).entryList({"ss-before-restore-*.mdb"});
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(leftovers(folder().path()).isEmpty());
         QVERIFY(QFile::exists(m_backups->filePath("a.jbk"))); // the backup stays
         // The program starts again on the restored data.
-        QVERIFY(m_module->dm->ConnectDatabase(QString()));
+        QVERIFY(m_module->dm->connectDatabase(QString()));
         QCOMPARE(folder().scalar("select count(*) from baseinfo where flag = 4").toInt(), 50);
     }
 
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(ended.count(), 0);
         QVERIFY2(messages().lastText().contains(QStringLiteral("所选文件就是正在使用的数据库")),
                  qPrintable(messages().lastText()));
-        QVERIFY(m_module->dm->ADO.connected());
+        QVERIFY(m_module->dm->connection.connected());
         QCOMPARE(folder().readBytes("ss.mdb"), before);
         QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
         QVERIFY(leftovers(folder().path()).isEmpty());
@@ -297,7 +297,7 @@ private slots:
         QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Cancel);
         QCOMPARE(messages().texts(), QStringList{QStringLiteral("确定要恢复吗？")});
         QCOMPARE(ended.count(), 0);
-        QVERIFY(m_module->dm->ADO.connected());
+        QVERIFY(m_module->dm->connection.connected());
         QCOMPARE(folder().readBytes("ss.mdb"), before);
         QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
     }
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(messages().shown().size(), 2);
         QVERIFY(messages().lastText().startsWith(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。")));
         QVERIFY2(messages().lastText().contains(reason), qPrintable(messages().lastText()));
-        QVERIFY(m_module->dm->ADO.connected());
+        QVERIFY(m_module->dm->connection.connected());
         QCOMPARE(folder().readBytes("ss.mdb"), before);
         QCOMPARE(folder().scalar("select count(*) from baseinfo where flag = 4").toInt(), 40);
         QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
@@ -409,7 +409,7 @@ private slots:
         QFETCH(QStringList, others);
         addBeds(20);
         backup(m_backups->filePath("good.jbk"));
-        m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
+        m_module->dm->connection.execute("DELETE FROM baseinfo WHERE flag = 4");
         messages().clear();
         QFile good(m_backups->filePath("good.jbk"));
         QVERIFY(good.open(QIODevice::ReadOnly));
@@ -441,7 +441,7 @@ private slots:
         QFETCH(QStringList, beds);
         addBeds(3);
         backup(m_backups->filePath("good.jbk"));
-        m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE flag = 4");
+        m_module->dm->connection.execute("DELETE FROM baseinfo WHERE flag = 4");
         messages().clear();
         const QString chosen = m_backups->filePath("wal.jbk");
         writeAheadLogCopy(m_backups->filePath("good.jbk"), chosen,
@@ -506,7 +506,7 @@ private slots:
                 file.write(QByteArray(4096, '\0'));
             }
         });
-        WaitPas worker(m_module->dm->ADO, chosen, WaitPas::RestoreMode, 0);
+        BackupWork worker(m_module->dm->connection, chosen, BackupWork::RestoreMode, 0);
         QVERIFY(!worker.Execute(control));
         QVERIFY(changed);
         QCOMPARE(worker.failure(), QStringLiteral("所选的文件在恢复时被改动了，请再试一次"));
@@ -544,18 +544,18 @@ private slots:
         backup(m_backups->filePath("good.jbk"));
         messages().clear();
         const QByteArray before = folder().readBytes("ss.mdb");
-        Shared().CurrentFunctionCode = restoring ? FunctionCode::Restore : FunctionCode::Backup;
+        Shared().currentFunctionCode = restoring ? FunctionCode::Restore : FunctionCode::Backup;
         ScriptedFileDialogs files;
         files.answerNext(m_backups->filePath(restoring ? "good.jbk" : "new.jbk"));
         messages().answerNext(MsgAnswer::Ok);
         // The dialog lives in storage of the test's own, wiped once it is destroyed: any use of
         // it afterwards reads nothing but zeros and stops the program.
-        alignas(TfrmSmallForm) std::byte storage[sizeof(TfrmSmallForm)];
-        auto* form = new (storage) TfrmSmallForm;
+        alignas(MaintenanceDialog) std::byte storage[sizeof(MaintenanceDialog)];
+        auto* form = new (storage) MaintenanceDialog;
         bool gone = false;
         const auto destroy = [&] {
             if (!std::exchange(gone, true)) {
-                form->~TfrmSmallForm();
+                form->~MaintenanceDialog();
                 std::memset(storage, 0, sizeof storage);
             }
         };
@@ -574,7 +574,7 @@ private slots:
         QVERIFY(gone);
         // Nothing was told to a window that is gone, and a restore put nothing in place.
         QCOMPARE(messages().texts().size(), restoring ? 1 : 0);
-        QVERIFY(m_module->dm->ADO.connected());
+        QVERIFY(m_module->dm->connection.connected());
         QCOMPARE(folder().readBytes("ss.mdb"), before);
         QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
         QVERIFY(leftovers(folder().path()).isEmpty());
@@ -614,18 +614,18 @@ private slots:
         QFETCH(QString, step);
         addBeds(10);
         backup(m_backups->filePath("a.jbk"));
-        m_module->dm->ADO.execute("DELETE FROM baseinfo WHERE id > 5");
-        m_module->dm->ADO.execute("INSERT INTO baseinfo(id, flag, code) VALUES (1000, 4, 'after')");
+        m_module->dm->connection.execute("DELETE FROM baseinfo WHERE id > 5");
+        m_module->dm->connection.execute("INSERT INTO baseinfo(id, flag, code) VALUES (1000, 4, 'after')");
         messages().clear();
         for (const QString& name : kOlderSafetyCopies)
             folder().writeBytes(name, "an earlier database");
-        WaitPas::failStep = [step](const QString& asked) { return asked == step; };
+        BackupWork::failStep = [step](const QString& asked) { return asked == step; };
         QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
         QCOMPARE(ended.count(), 0);
         QVERIFY2(messages().lastText().startsWith(QStringLiteral("数据恢复失败，原数据库已经放回并重新连接。")),
                  qPrintable(messages().lastText()));
-        QVERIFY(m_module->dm->ADO.connected());
-        QVERIFY(m_module->dm->cdsOpr.active()); // the shared objects are open again
+        QVERIFY(m_module->dm->connection.connected());
+        QVERIFY(m_module->dm->operators.active()); // the shared objects are open again
         QCOMPARE(folder().rows("select code from baseinfo where flag = 4"), QStringList{"after"});
         // Earlier safety copies go only once a restore has succeeded.
         QCOMPARE(QDir(folder().path()).entryList({"ss-before-restore-*"}), kOlderSafetyCopies);
@@ -661,7 +661,7 @@ private slots:
         for (int round = 0; round < 6; ++round) {
             const QString file = m_backups->filePath(QStringLiteral("during-%1.jbk").arg(round));
             const int before = commits.load();
-            WaitPas worker(m_module->dm->ADO, file, WaitPas::BackupMode, 1);
+            BackupWork worker(m_module->dm->connection, file, BackupWork::BackupMode, 1);
             WorkControl control([](int) {});
             QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
             commitsMeanwhile += commits.load() - before;
@@ -678,9 +678,9 @@ private slots:
         // The program's own connection, with its shared objects open and changes in the log,
         // leaves the log to be emptied: the file is copied, and holds those changes.
         addBeds(30);
-        QVERIFY(m_module->dm->cdsOpr.active());
+        QVERIFY(m_module->dm->operators.active());
         QVERIFY(QFileInfo(folder().file("ss.mdb-wal")).size() > 0);
-        WaitPas worker(m_module->dm->ADO, m_backups->filePath("a.jbk"), WaitPas::BackupMode, 1);
+        BackupWork worker(m_module->dm->connection, m_backups->filePath("a.jbk"), BackupWork::BackupMode, 1);
         WorkControl control([](int) {});
         QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
         QVERIFY(worker.copiedFile());
@@ -689,13 +689,13 @@ private slots:
 
     void aReaderThatKeepsTheLogInUseLeavesThePageCopy()
     {
-        WaitPas::busyDeadlineMs = 300;
+        BackupWork::busyDeadlineMs = 300;
         OtherConnection reader(folder().file("ss.mdb"));
         addBeds(10);
         QVERIFY(reader.exec("BEGIN; SELECT count(*) FROM baseinfo"));
         addBeds(20); // after the reader began: the log cannot be emptied while it reads, and the
                      // backup holds these too
-        WaitPas worker(m_module->dm->ADO, m_backups->filePath("a.jbk"), WaitPas::BackupMode, 1);
+        BackupWork worker(m_module->dm->connection, m_backups->filePath("a.jbk"), BackupWork::BackupMode, 1);
         WorkControl control([](int) {});
         QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
         QVERIFY(!worker.copiedFile());
@@ -706,15 +706,15 @@ private slots:
 
     void aLockedDatabaseEndsInAMessage()
     {
-        WaitPas::busyDeadlineMs = 300;
+        BackupWork::busyDeadlineMs = 300;
         for (Dataset* dataset : m_module->dm->sharedDatasets())
             dataset->close();
-        m_module->dm->ADO.disconnect();
+        m_module->dm->connection.disconnect();
         OtherConnection locker(folder().file("ss.mdb"));
         QVERIFY2(locker.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
                              "INSERT INTO log(code, gn) VALUES ('locker', 'x')"),
                  sqlite3_errmsg(locker.db));
-        WaitPas worker(m_module->dm->ADO, m_backups->filePath("a.jbk"), WaitPas::BackupMode, 1);
+        BackupWork worker(m_module->dm->connection, m_backups->filePath("a.jbk"), BackupWork::BackupMode, 1);
         WorkControl control([](int) {});
         QElapsedTimer waited;
         waited.start();
@@ -760,7 +760,7 @@ private slots:
     {
         ScriptedFileDialogs files;
         files.answerNext(m_backups->filePath("toolbar"));
-        onModal<TLoadForm>([](TLoadForm* form) { QVERIFY(clickButton(form, "btnLogin")); });
+        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "btnLogin")); });
         ProgramShell shell;
         shell.mainWindow().resize(1280, 800);
         shell.mainWindow().show();
@@ -768,7 +768,7 @@ private slots:
         for (const char* name : {"act_change_pwd", "act_databack", "act_datarestore"})
             QVERIFY(shell.mainWindow().action(name)->isEnabled());
         bool onBackupPage = false;
-        onModal<TfrmSmallForm>([&onBackupPage](TfrmSmallForm* form) {
+        onModal<MaintenanceDialog>([&onBackupPage](MaintenanceDialog* form) {
             onBackupPage = childOf<QStackedWidget>(form, "PageControl1")->currentIndex() == 1 &&
                            form->windowTitle() == QStringLiteral("数据备份");
             QVERIFY(clickButton(form, "btnOk"));
@@ -778,17 +778,17 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
         QCOMPARE(countRows(m_backups->filePath("toolbar.jbk"), "baseinfo"), 1);
-        QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
+        QCOMPARE(Shared().currentFunctionCode, FunctionCode::HomePage);
     }
 
     void aBackupInProgressShowsTheAnimationAndHowFarItIs()
     {
         // About 100 MB: the backup lasts several frames of the picture.
         addBeds(30000, 1000);
-        Shared().CurrentFunctionCode = FunctionCode::Backup;
+        Shared().currentFunctionCode = FunctionCode::Backup;
         ScriptedFileDialogs files;
         files.answerNext(m_backups->filePath("big.jbk"));
-        TfrmSmallForm form;
+        MaintenanceDialog form;
         form.setWindowTitle(QStringLiteral("数据备份"));
         form.show();
         saveScreenshot(&form, "maintenance-backup");
@@ -825,8 +825,8 @@ private slots:
             {FunctionCode::Password, QStringLiteral("更改密码"), "maintenance-password"},
             {FunctionCode::Restore, QStringLiteral("数据恢复"), "maintenance-restore"}};
         for (const auto& [code, caption, name] : pages) {
-            Shared().CurrentFunctionCode = code;
-            TfrmSmallForm form;
+            Shared().currentFunctionCode = code;
+            MaintenanceDialog form;
             form.setWindowTitle(caption);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -841,21 +841,21 @@ private:
     // Beds with a long note each: `noteLength` characters make a bed about three times as many bytes.
     void addBeds(int count, int noteLength = 200)
     {
-        m_module->dm->ADO.begin();
+        m_module->dm->connection.begin();
         for (int i = 0; i < count; ++i)
-            m_module->dm->ADO.execute(
+            m_module->dm->connection.execute(
                 QStringLiteral("INSERT INTO baseinfo(id, flag, code, expand30) VALUES (%1, 4, 'B%1', '%2')")
                     .arg(100 + i)
                     .arg(QString(noteLength, QChar(u'床'))));
-        m_module->dm->ADO.commit();
+        m_module->dm->connection.commit();
     }
 
     void backup(const QString& chosen)
     {
-        Shared().CurrentFunctionCode = FunctionCode::Backup;
+        Shared().currentFunctionCode = FunctionCode::Backup;
         ScriptedFileDialogs files;
         files.answerNext(chosen);
-        TfrmSmallForm form;
+        MaintenanceDialog form;
         form.show();
         QVERIFY(clickButton(&form, "btnOk"));
         QVERIFY(!form.isVisible());
@@ -866,19 +866,19 @@ private:
     std::unique_ptr<QSignalSpy> restoreSpy;
     QSignalSpy& restore(const QString& chosen, MsgAnswer answer)
     {
-        Shared().CurrentFunctionCode = FunctionCode::Restore;
+        Shared().currentFunctionCode = FunctionCode::Restore;
         ScriptedFileDialogs files;
         files.answerNext(chosen);
         messages().answerNext(answer);
-        m_form = std::make_unique<TfrmSmallForm>();
-        restoreSpy = std::make_unique<QSignalSpy>(m_form.get(), &TfrmSmallForm::programEndRequested);
+        m_form = std::make_unique<MaintenanceDialog>();
+        restoreSpy = std::make_unique<QSignalSpy>(m_form.get(), &MaintenanceDialog::programEndRequested);
         m_form->show();
         [&] { QVERIFY(clickButton(m_form.get(), "btnOk")); }();
         return *restoreSpy;
     }
 
     std::unique_ptr<ConnectedModule> m_module;
-    std::unique_ptr<TfrmSmallForm> m_form;
+    std::unique_ptr<MaintenanceDialog> m_form;
     std::unique_ptr<QTemporaryDir> m_backups;
 };
 

@@ -5,13 +5,13 @@
 // writes nothing.
 
 #include "app/LoginResult.h"
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/WindowSteps.h"
-#include "maintenance/TfrmImport.h"
+#include "maintenance/ImportDialog.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
@@ -92,8 +92,8 @@ private slots:
 private:
     void start(const std::function<void(TestFolder&)>& prepare = {});
     // Opens 导入数据 from the toolbar and runs the step on it; the window is closed after.
-    void runImport(const std::function<void(TfrmImport*)>& step);
-    TfrmMain& frame() { return m_shell->mainWindow(); }
+    void runImport(const std::function<void(ImportDialog*)>& step);
+    MainWindow& frame() { return m_shell->mainWindow(); }
     TestFolder& folder() { return m_module->folder; }
     ScriptedMessages& messages() { return m_module->messages; }
     // Files of the data folder that an import or a restore leaves beside ss.mdb.
@@ -112,16 +112,16 @@ void ImportTest::cleanup()
 void ImportTest::start(const std::function<void(TestFolder&)>& prepare)
 {
     m_module = std::make_unique<ConnectedModule>(prepare);
-    Shared().OperatorIsAdministrator = true; // 导入数据 is the administrators'
-    Shared().OperatorName = QStringLiteral("系统管理员");
+    Shared().operatorIsAdministrator = true; // 导入数据 is the administrators'
+    Shared().operatorName = QStringLiteral("系统管理员");
     m_shell = std::make_unique<ProgramShell>();
-    frame().showLogin(LoginResult{Shared().OperatorName, Shared().ServerName, QDateTime::currentDateTime()});
+    frame().showLogin(LoginResult{Shared().operatorName, Shared().serverName, QDateTime::currentDateTime()});
 }
 
-void ImportTest::runImport(const std::function<void(TfrmImport*)>& step)
+void ImportTest::runImport(const std::function<void(ImportDialog*)>& step)
 {
     bool ran = false;
-    onModal<TfrmImport>([&](TfrmImport* window) {
+    onModal<ImportDialog>([&](ImportDialog* window) {
         step(window);
         ran = true;
         if (window->isVisible())
@@ -152,8 +152,8 @@ void ImportTest::anOldDatabaseReplacesTheRecords()
     QStringList preview;
     QString report;
     bool programEnds = false;
-    runImport([&](TfrmImport* window) {
-        connect(window, &TfrmImport::programEndRequested, this, [&programEnds] { programEnds = true; });
+    runImport([&](ImportDialog* window) {
+        connect(window, &ImportDialog::programEndRequested, this, [&programEnds] { programEnds = true; });
         QVERIFY(clickButton(window, "btnBrowse"));
         preview = gridRows(childOf<QTableWidget>(window, "gridPreview"));
         saveScreenshot(window, QStringLiteral("import-database"));
@@ -188,7 +188,7 @@ void ImportTest::anOldDatabaseReplacesTheRecords()
     QCOMPARE(leftBeside(), kept);
 
     // The old records are the database now, the replaced one is the safety copy.
-    QVERIFY(!m_module->dm->ADO.connected());
+    QVERIFY(!m_module->dm->connection.connected());
     for (auto it = counts.begin(); it != counts.end(); ++it)
         QCOMPARE(folder().scalar("select count(*) from " + it.key()).toLongLong(), it.value());
     TestFolder copy(false);
@@ -197,9 +197,9 @@ void ImportTest::anOldDatabaseReplacesTheRecords()
     QCOMPARE(copy.rows("select code, gn from log"), QStringList{"系统管理员|导入数据"});
 
     // The old operator logs in with the old password.
-    QVERIFY(m_module->dm->ConnectDatabase(Shared().ServerName));
-    QVERIFY(m_module->dm->CheckLogin("zhang", "Abc1").outcome == TDM::LoginCheck::Outcome::Found);
-    QVERIFY(m_module->dm->CheckLogin("zhang", "Abc2").outcome == TDM::LoginCheck::Outcome::WrongPassword);
+    QVERIFY(m_module->dm->connectDatabase(Shared().serverName));
+    QVERIFY(m_module->dm->checkLogin("zhang", "Abc1").outcome == DataModule::LoginCheck::Outcome::Found);
+    QVERIFY(m_module->dm->checkLogin("zhang", "Abc2").outcome == DataModule::LoginCheck::Outcome::WrongPassword);
 }
 
 void ImportTest::aListShowsItsRefusedRecordsFirst_data()
@@ -218,7 +218,7 @@ void ImportTest::aListShowsItsRefusedRecordsFirst()
         folder.execSqlite("INSERT INTO baseinfo(id, flag, code, name) VALUES (50, 4, 'A101-1', 'A101-1')");
         folder.writeBytes("beds.csv", kBedList);
     });
-    QCOMPARE(m_module->dm->cdsFw.recordCount(), 1);
+    QCOMPARE(m_module->dm->beds.recordCount(), 1);
     ScriptedFileDialogs dialogs;
     dialogs.answerNext(folder().file("beds.csv"));
 
@@ -226,7 +226,7 @@ void ImportTest::aListShowsItsRefusedRecordsFirst()
     QString summary;
     QList<bool> red;
     QString report;
-    runImport([&](TfrmImport* window) {
+    runImport([&](ImportDialog* window) {
         QVERIFY(clickButton(window, "btnBrowse"));
         auto* grid = childOf<QTableWidget>(window, "gridPreview");
         preview = gridRows(grid);
@@ -258,7 +258,7 @@ void ImportTest::aListShowsItsRefusedRecordsFirst()
     }
     QCOMPARE(folder().rows("select code from baseinfo where flag=4 order by code"), beds);
     // The program's own query objects read what the import wrote.
-    QCOMPARE(m_module->dm->cdsFw.recordCount(), beds.size());
+    QCOMPARE(m_module->dm->beds.recordCount(), beds.size());
 }
 
 void ImportTest::noAtTheConfirmationWritesNothing_data()
@@ -275,7 +275,7 @@ void ImportTest::noAtTheConfirmationWritesNothing()
     ScriptedFileDialogs dialogs;
     dialogs.answerNext(QFileInfo(file).isAbsolute() ? file : folder().file(file));
     messages().answerNext(MsgAnswer::No);
-    runImport([&](TfrmImport* window) {
+    runImport([&](ImportDialog* window) {
         QVERIFY(clickButton(window, "btnBrowse"));
         QVERIFY(clickButton(window, "btnImport"));
         QCOMPARE(childOf<QPlainTextEdit>(window, "txtReport")->toPlainText(), QString());
@@ -283,7 +283,7 @@ void ImportTest::noAtTheConfirmationWritesNothing()
     });
     QCOMPARE(messages().shown().size(), 1);
     QVERIFY(messages().shown().first().buttons == MsgButtons::YesNo);
-    QVERIFY(m_module->dm->ADO.connected());
+    QVERIFY(m_module->dm->connection.connected());
     QCOMPARE(folder().rows("select code from baseinfo"), QStringList{"system"});
     QVERIFY(leftBeside().isEmpty());
     QCOMPARE(folder().rows("select code, gn from log"), QStringList{"系统管理员|导入数据"}); // the dispatcher's

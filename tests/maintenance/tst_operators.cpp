@@ -7,7 +7,7 @@
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
 #include "data/OperatorPassword.h"
-#include "maintenance/TfrmOperators.h"
+#include "maintenance/OperatorsDialog.h"
 #include "support/SharedValues.h"
 
 #include <QCheckBox>
@@ -111,7 +111,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QStringList, after);
         start(fixture);
-        TfrmOperators window;
+        OperatorsDialog window;
         window.show();
         if (!select.isEmpty())
             selectOperator(&window, select);
@@ -144,7 +144,7 @@ private slots:
     {
         start({"UPDATE baseinfo SET expand2 = NULL WHERE flag = 9",
                "INSERT INTO baseinfo(id, flag, code, name, expand2) VALUES (5, 9, 'wang', '王五', '经理')"});
-        TfrmOperators window;
+        OperatorsDialog window;
         window.show();
         QCOMPARE(shownRows(&window), (QStringList{"system|系统管理员|管理员|正常", "wang|王五|管理员|正常"}));
         // Opening the window writes nothing.
@@ -162,7 +162,7 @@ private slots:
     {
         QFETCH(bool, administrator);
         start({});
-        TfrmOperators window;
+        OperatorsDialog window;
         window.show();
         typeAndLeave(&window, "edtCode", "li");
         typeAndLeave(&window, "edtName", QStringLiteral("李四"));
@@ -180,8 +180,8 @@ private slots:
         // Its identifier is handed out like every other baseinfo row's.
         QCOMPARE(folder().scalar("select id from baseinfo where flag = 9 and code = 'li'").toInt(),
                  folder().scalar("select max(id) from maxvalue where tablename = 'baseinfo'").toInt());
-        const TDM::LoginCheck check = m_module->dm->CheckLogin("LI", "chun");
-        QCOMPARE(check.outcome, TDM::LoginCheck::Outcome::Found);
+        const DataModule::LoginCheck check = m_module->dm->checkLogin("LI", "chun");
+        QCOMPARE(check.outcome, DataModule::LoginCheck::Outcome::Found);
         QCOMPARE(check.name, QStringLiteral("李四"));
         QCOMPARE(check.administrator, administrator);
     }
@@ -190,7 +190,7 @@ private slots:
     {
         start({"INSERT INTO baseinfo(id, flag, code, name, expand1, expand2) VALUES (5, 9, 'wang', '王五', 'old', "
                "'操作员')"});
-        TfrmOperators window;
+        OperatorsDialog window;
         window.show();
         selectOperator(&window, "wang");
         typeAndLeave(&window, "edtNewPassword", "new1");
@@ -201,10 +201,10 @@ private slots:
         typeAndLeave(&window, "edtNewPassword2", "new1");
         QVERIFY(clickButton(&window, "btnResetPassword"));
         QCOMPARE(messages().lastText(), QStringLiteral("操作员 wang 的密码已重设！"));
-        QCOMPARE(m_module->dm->CheckLogin("wang", "old").outcome, TDM::LoginCheck::Outcome::WrongPassword);
-        QCOMPARE(m_module->dm->CheckLogin("wang", "new1").outcome, TDM::LoginCheck::Outcome::Found);
+        QCOMPARE(m_module->dm->checkLogin("wang", "old").outcome, DataModule::LoginCheck::Outcome::WrongPassword);
+        QCOMPARE(m_module->dm->checkLogin("wang", "new1").outcome, DataModule::LoginCheck::Outcome::Found);
         // system's password is untouched.
-        QCOMPARE(m_module->dm->CheckLogin("system", "").outcome, TDM::LoginCheck::Outcome::Found);
+        QCOMPARE(m_module->dm->checkLogin("system", "").outcome, DataModule::LoginCheck::Outcome::Found);
     }
 
 private:
@@ -216,10 +216,10 @@ private:
                     folder.execSqlite(statement);
             },
             TestEngines::current());
-        Shared().OperatorIsAdministrator = true;
+        Shared().operatorIsAdministrator = true;
     }
 
-    void selectOperator(TfrmOperators* window, const QString& code)
+    void selectOperator(OperatorsDialog* window, const QString& code)
     {
         auto* grid = childOf<QTableWidget>(window, "gridOperators");
         for (int row = 0; row < grid->rowCount(); ++row) {
@@ -233,7 +233,7 @@ private:
         QFAIL(qPrintable("no operator " + code));
     }
 
-    QStringList shownRows(TfrmOperators* window) const
+    QStringList shownRows(OperatorsDialog* window) const
     {
         auto* grid = childOf<QTableWidget>(window, "gridOperators");
         QStringList rows;

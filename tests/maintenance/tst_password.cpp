@@ -1,13 +1,13 @@
 // The change of password on the maintenance dialog, the hashed passwords it stores, and the
 // login against them.
+#include "app/LoginDialog.h"
 #include "app/StartUp.h"
-#include "app/TLoadForm.h"
 #include "common/ConnectedModule.h"
 #include "common/RefusedCommits.h"
 #include "common/TestEngines.h"
 #include "common/WindowSteps.h"
 #include "data/OperatorPassword.h"
-#include "maintenance/TfrmSmallForm.h"
+#include "maintenance/MaintenanceDialog.h"
 #include "support/SharedValues.h"
 
 #include <QComboBox>
@@ -41,8 +41,8 @@ private slots:
                 folder.exec("insert into baseinfo(id, flag, code, expand1) values(6, 4, 'wang', 'bed')");
             },
             TestEngines::current());
-        Shared().PreviousFunctionCode = FunctionCode::Beds;
-        Shared().CurrentFunctionCode = FunctionCode::Password;
+        Shared().previousFunctionCode = FunctionCode::Beds;
+        Shared().currentFunctionCode = FunctionCode::Password;
     }
     void cleanup() { m_module.reset(); }
 
@@ -100,7 +100,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, opensAfter);
         folder().exec("update baseinfo set expand1 = " + sqlValue(stored) + " where id = 5");
-        TfrmSmallForm form;
+        MaintenanceDialog form;
         form.show();
         QCOMPARE(childOf<QStackedWidget>(&form, "PageControl1")->currentIndex(), 0);
         auto* opr = childOf<QComboBox>(&form, "opr");
@@ -128,7 +128,7 @@ private slots:
 
     void aSecondChangeNeedsTheNewPassword()
     {
-        TfrmSmallForm form;
+        MaintenanceDialog form;
         form.show();
         auto* opr = childOf<QComboBox>(&form, "opr");
         opr->setCurrentIndex(opr->findText("wang"));
@@ -146,8 +146,8 @@ private slots:
 
     void aRefusedUpdateIsNotReportedAsAChange()
     {
-        RefusedWrites refused(m_module->dm->ADO, "baseinfo", "UPDATE OF expand1", QStringLiteral("locked"));
-        TfrmSmallForm form;
+        RefusedWrites refused(m_module->dm->connection, "baseinfo", "UPDATE OF expand1", QStringLiteral("locked"));
+        MaintenanceDialog form;
         form.show();
         auto* opr = childOf<QComboBox>(&form, "opr");
         opr->setCurrentIndex(opr->findText("wang"));
@@ -163,11 +163,11 @@ private slots:
 
     void theStoredValueIsASaltedHash()
     {
-        QVERIFY(!m_module->dm->ChangeOperatorPassword("wang", "mima", "Secret"));
+        QVERIFY(!m_module->dm->changeOperatorPassword("wang", "mima", "Secret"));
         const QString first = folder().scalar("select expand1 from baseinfo where id = 5").toString();
         QVERIFY(!first.contains("mima"));
         QVERIFY(first.startsWith("pbkdf2-sha256$" + QString::number(OperatorPassword::iterations()) + "$"));
-        QVERIFY(!m_module->dm->ChangeOperatorPassword("wang", "mima", "mima"));
+        QVERIFY(!m_module->dm->changeOperatorPassword("wang", "mima", "mima"));
         const QString second = folder().scalar("select expand1 from baseinfo where id = 5").toString();
         QVERIFY(first != second); // a new salt each time
         QVERIFY(OperatorPassword::matches(second, "MIMA"));
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(login(" wang ", "wrong").contains(QStringLiteral("密码错误，请重新登录！")));
         QCOMPARE(folder().scalar("select expand1 from baseinfo where id = 5").toString(), QStringLiteral("Secret"));
         QVERIFY(login("WANG", "sECRET").isEmpty());
-        QCOMPARE(Shared().OperatorName, QStringLiteral("王五"));
+        QCOMPARE(Shared().operatorName, QStringLiteral("王五"));
         const QString hashed = folder().scalar("select expand1 from baseinfo where id = 5").toString();
         QVERIFY(OperatorPassword::isHashed(hashed));
         QVERIFY(login("wang", "secret").isEmpty());
@@ -203,13 +203,13 @@ private slots:
     void thePreviousFunctionIsCurrentAgainWhenItGoes()
     {
         {
-            TfrmSmallForm form;
+            MaintenanceDialog form;
             form.show();
             QCOMPARE(childOf<QComboBox>(&form, "opr")->count(), 2); // system and wang
             QVERIFY(clickButton(&form, "btnCancel"));
             QVERIFY(!form.isVisible());
         }
-        QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Beds);
+        QCOMPARE(Shared().currentFunctionCode, FunctionCode::Beds);
     }
 
 private:
@@ -219,7 +219,7 @@ private:
     {
         QString date, name;
         int id = 0;
-        m_module->dm->FindOperator(code, password, date, name, id);
+        m_module->dm->findOperator(code, password, date, name, id);
         return !date.isEmpty();
     }
 
@@ -227,7 +227,7 @@ private:
     QStringList login(const QString& code, const QString& password)
     {
         m_module->messages.clear();
-        TLoadForm form;
+        LoginDialog form;
         form.show();
         auto* codeEdit = childOf<QLineEdit>(&form, "code9");
         codeEdit->clear();
@@ -238,7 +238,7 @@ private:
         return m_module->messages.texts();
     }
 
-    static void type(TfrmSmallForm& form, const QString& oldTyped, const QString& newTyped, const QString& confirm)
+    static void type(MaintenanceDialog& form, const QString& oldTyped, const QString& newTyped, const QString& confirm)
     {
         for (auto [box, text] : {std::pair{"oldPwd", oldTyped}, {"pwd", newTyped}, {"pwd1", confirm}}) {
             auto* edit = childOf<QLineEdit>(&form, box);

@@ -9,10 +9,10 @@
 #include "common/TestFolder.h"
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
-#include "data/PostgresEngine.h"
-#include "data/SchemaCreation.h"
+#include "data/database/SchemaCreation.h"
+#include "data/postgres/PostgresEngine.h"
+#include "maintenance/MaintenanceDialog.h"
 #include "maintenance/ServerTools.h"
-#include "maintenance/TfrmSmallForm.h"
 #include "support/SharedValues.h"
 
 #include <QProcess>
@@ -96,14 +96,14 @@ private slots:
         createRole();
         grantTo(m_role);
         backup(m_backups->filePath("a.jbk"));
-        m_dm->ADO.execute(kBed.arg(101).arg(QStringLiteral("A101-2")));
-        m_dm->ADO.execute(QStringLiteral("UPDATE baseinfo SET name = '改过' WHERE code = 'A101-1'"));
+        m_dm->connection.execute(kBed.arg(101).arg(QStringLiteral("A101-2")));
+        m_dm->connection.execute(QStringLiteral("UPDATE baseinfo SET name = '改过' WHERE code = 'A101-1'"));
         m_messages->clear();
 
         QSignalSpy& ended = restore(m_backups->filePath("a.jbk"));
 
         QCOMPARE(ended.count(), 1);
-        QVERIFY(!m_dm->ADO.connected());
+        QVERIFY(!m_dm->connection.connected());
         const QStringList kept = databasesNamed("_before_restore_");
         QCOMPARE(kept.size(), 1);
         QCOMPARE(m_messages->texts(),
@@ -122,7 +122,7 @@ private slots:
     void refusedWhileAnotherClerkIsConnected()
     {
         backup(m_backups->filePath("a.jbk"));
-        m_dm->ADO.execute(kBed.arg(101).arg(QStringLiteral("A101-2")));
+        m_dm->connection.execute(kBed.arg(101).arg(QStringLiteral("A101-2")));
         m_messages->clear();
         PGconn* other = PQconnectdb((m_database->uri() + "&application_name=qitang").toUtf8().constData());
         QCOMPARE(PQstatus(other), CONNECTION_OK);
@@ -131,7 +131,7 @@ private slots:
         PQfinish(other);
 
         QCOMPARE(ended.count(), 0);
-        QVERIFY(m_dm->ADO.connected());
+        QVERIFY(m_dm->connection.connected());
         const QString text = m_messages->lastText();
         QVERIFY2(text.contains(QStringLiteral("还有其他操作员连接着数据库")) &&
                      text.contains(QStringLiteral("角色 qitang")),
@@ -176,7 +176,7 @@ private slots:
         QSignalSpy& ended = restore(file);
 
         QCOMPARE(ended.count(), 0);
-        QVERIFY(m_dm->ADO.connected());
+        QVERIFY(m_dm->connection.connected());
         const QString text = m_messages->lastText();
         QVERIFY2(text.startsWith(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。")) &&
                      text.contains(reason),
@@ -258,11 +258,11 @@ private:
     void connectAs(const QString& uri)
     {
         // After the data module has read the folder's settings, which name no server.
-        m_dm = std::make_unique<TDM>(m_folder->path(), m_folder->path());
-        Shared().DatabaseUrl = uri;
-        Shared().OperatorName = QStringLiteral("系统管理员");
-        QVERIFY2(m_dm->ConnectDatabase(QString()), qPrintable(m_dm->ConnectFailure));
-        QCOMPARE(m_dm->ADO.dialect(), SqlDialect::Postgres);
+        m_dm = std::make_unique<DataModule>(m_folder->path(), m_folder->path());
+        Shared().databaseUrl = uri;
+        Shared().operatorName = QStringLiteral("系统管理员");
+        QVERIFY2(m_dm->connectDatabase(QString()), qPrintable(m_dm->connectFailure));
+        QCOMPARE(m_dm->connection.dialect(), SqlDialect::Postgres);
     }
 
     // A clerk's role as newdb --grant makes it: it logs in, but may not create databases.
@@ -290,10 +290,10 @@ private:
 
     void backup(const QString& chosen)
     {
-        Shared().CurrentFunctionCode = FunctionCode::Backup;
+        Shared().currentFunctionCode = FunctionCode::Backup;
         ScriptedFileDialogs files;
         files.answerNext(chosen);
-        TfrmSmallForm form;
+        MaintenanceDialog form;
         form.show();
         QVERIFY(clickButton(&form, "btnOk"));
         QVERIFY(!form.isVisible());
@@ -302,12 +302,12 @@ private:
     std::unique_ptr<QSignalSpy> m_restoreSpy;
     QSignalSpy& restore(const QString& chosen)
     {
-        Shared().CurrentFunctionCode = FunctionCode::Restore;
+        Shared().currentFunctionCode = FunctionCode::Restore;
         ScriptedFileDialogs files;
         files.answerNext(chosen);
         m_messages->answerNext(MsgAnswer::Ok);
-        m_form = std::make_unique<TfrmSmallForm>();
-        m_restoreSpy = std::make_unique<QSignalSpy>(m_form.get(), &TfrmSmallForm::programEndRequested);
+        m_form = std::make_unique<MaintenanceDialog>();
+        m_restoreSpy = std::make_unique<QSignalSpy>(m_form.get(), &MaintenanceDialog::programEndRequested);
         m_form->show();
         [&] { QVERIFY(clickButton(m_form.get(), "btnOk")); }();
         return *m_restoreSpy;
@@ -364,8 +364,8 @@ private:
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<QTemporaryDir> m_backups;
     std::unique_ptr<ScriptedMessages> m_messages;
-    std::unique_ptr<TDM> m_dm;
-    std::unique_ptr<TfrmSmallForm> m_form;
+    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<MaintenanceDialog> m_form;
     QString m_role;
 };
 

@@ -4,14 +4,14 @@
 // leave both files as they were.
 
 #include "app/LoginResult.h"
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
-#include "maintenance/TfrmSettings.h"
+#include "maintenance/SettingsDialog.h"
 #include "support/IniFile.h"
 #include "support/SharedValues.h"
 
@@ -52,8 +52,8 @@ private slots:
 private:
     void start(bool utf8);
     // Opens 系统设置 from the toolbar and runs the step on it.
-    void runSettings(const std::function<void(TfrmSettings*)>& step);
-    TfrmMain& frame() { return m_shell->mainWindow(); }
+    void runSettings(const std::function<void(SettingsDialog*)>& step);
+    MainWindow& frame() { return m_shell->mainWindow(); }
 
     std::unique_ptr<ConnectedModule> m_module;
     std::unique_ptr<ProgramShell> m_shell;
@@ -75,16 +75,16 @@ void SettingsTest::start(bool utf8)
         folder.writeBytes("login_sd.ini", m_loginBytes);
         folder.writeBytes("fields.ini", m_fieldsBytes);
     });
-    QCOMPARE(Shared().ServerName, QStringLiteral("旧服务器"));
-    Shared().OperatorIsAdministrator = true; // 系统设置 is the administrators'
+    QCOMPARE(Shared().serverName, QStringLiteral("旧服务器"));
+    Shared().operatorIsAdministrator = true; // 系统设置 is the administrators'
     m_shell = std::make_unique<ProgramShell>();
-    frame().showLogin(LoginResult{QStringLiteral("系统管理员"), Shared().ServerName, QDateTime::currentDateTime()});
+    frame().showLogin(LoginResult{QStringLiteral("系统管理员"), Shared().serverName, QDateTime::currentDateTime()});
 }
 
-void SettingsTest::runSettings(const std::function<void(TfrmSettings*)>& step)
+void SettingsTest::runSettings(const std::function<void(SettingsDialog*)>& step)
 {
     bool ran = false;
-    onModal<TfrmSettings>([&](TfrmSettings* window) {
+    onModal<SettingsDialog>([&](SettingsDialog* window) {
         step(window);
         ran = true;
         if (window->isVisible())
@@ -92,7 +92,7 @@ void SettingsTest::runSettings(const std::function<void(TfrmSettings*)>& step)
     });
     QVERIFY(triggerAction(frame().action("act_settings")));
     QTRY_VERIFY(ran);
-    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Settings);
+    QCOMPARE(Shared().currentFunctionCode, FunctionCode::Settings);
 }
 
 void SettingsTest::changedValuesAreWrittenAndReadBack_data()
@@ -113,7 +113,7 @@ void SettingsTest::changedValuesAreWrittenAndReadBack()
 
     QStringList shown;
     bool stillOpen = true;
-    runSettings([&](TfrmSettings* window) {
+    runSettings([&](SettingsDialog* window) {
         for (const char* name : {"edtOfficeName", "edtServerName", "edtSettlementDay", "edtField1", "edtField3",
                                  "edtField4", "edtBackupFolder", "edtBackupsKept"})
             shown << childOf<QLineEdit>(window, name)->text();
@@ -146,17 +146,17 @@ void SettingsTest::changedValuesAreWrittenAndReadBack()
         encoded(QString(kFieldsText).replace(QStringLiteral("field3=\r\n"), QStringLiteral("field3=网费\r\n")), utf8));
 
     // Read again at once: the shared values, the status bar, the papers' head.
-    QCOMPARE(Shared().SettlementDay, QStringLiteral("10"));
+    QCOMPARE(Shared().settlementDay, QStringLiteral("10"));
     QCOMPARE(Shared().fieldCaption(3), QStringLiteral("网费"));
-    QCOMPARE(Shared().OfficeName, QStringLiteral("江东纺织厂宿舍办"));
+    QCOMPARE(Shared().officeName, QStringLiteral("江东纺织厂宿舍办"));
     QCOMPARE(Shared().backupFolder(), folder + u'/');
     QCOMPARE(Shared().backupsKept(), 60);
-    QCOMPARE(Shared().DatabaseUrl, QStringLiteral("postgresql://clerk@dorm-server:5432/qitang"));
+    QCOMPARE(Shared().databaseUrl, QStringLiteral("postgresql://clerk@dorm-server:5432/qitang"));
     QCOMPARE(frame().panelText(3), QStringLiteral("服务器：新服务器"));
 
     // Opened again, the window shows what the files now hold.
     shown.clear();
-    runSettings([&](TfrmSettings* window) {
+    runSettings([&](SettingsDialog* window) {
         for (const char* name : {"edtOfficeName", "edtSettlementDay", "edtField3", "edtBackupsKept"})
             shown << childOf<QLineEdit>(window, name)->text();
     });
@@ -211,7 +211,7 @@ void SettingsTest::wrongValuesAreRefused()
     QFETCH(QString, named);
     start(false);
     bool stillOpen = false;
-    runSettings([&](TfrmSettings* window) {
+    runSettings([&](SettingsDialog* window) {
         typeAndLeave(window, "edtServerName", QStringLiteral("新服务器"));
         typeAndLeave(window, "edtField1", QStringLiteral("热水费"));
         typeAndLeave(window, edit, typed);
@@ -223,7 +223,7 @@ void SettingsTest::wrongValuesAreRefused()
     QVERIFY2(m_module->messages.lastText().contains(named), qPrintable(m_module->messages.lastText()));
     QCOMPARE(m_module->folder.readBytes("login_sd.ini"), m_loginBytes);
     QCOMPARE(m_module->folder.readBytes("fields.ini"), m_fieldsBytes);
-    QCOMPARE(Shared().ServerName, QStringLiteral("旧服务器"));
+    QCOMPARE(Shared().serverName, QStringLiteral("旧服务器"));
     QCOMPARE(frame().panelText(3), QStringLiteral("服务器：旧服务器"));
 }
 
@@ -246,7 +246,7 @@ void SettingsTest::unwritableFileIsNamedAndNothingIsSaved()
     const QByteArray otherBytes = other == u"fields.ini" ? m_fieldsBytes : m_loginBytes;
 
     bool stillOpen = false;
-    runSettings([&](TfrmSettings* window) {
+    runSettings([&](SettingsDialog* window) {
         typeAndLeave(window, "edtServerName", QStringLiteral("新服务器"));
         typeAndLeave(window, "edtField1", QStringLiteral("热水费"));
         QVERIFY(clickButton(window, "btnSave"));
@@ -258,8 +258,8 @@ void SettingsTest::unwritableFileIsNamedAndNothingIsSaved()
     QCOMPARE(m_module->folder.readBytes(other), otherBytes);
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-    QCOMPARE(Shared().ServerName, QStringLiteral("旧服务器"));
-    QCOMPARE(Shared().FieldCaption1, QStringLiteral("水费"));
+    QCOMPARE(Shared().serverName, QStringLiteral("旧服务器"));
+    QCOMPARE(Shared().chargeCaption1, QStringLiteral("水费"));
 }
 
 QTEST_MAIN(SettingsTest)

@@ -135,7 +135,7 @@ private slots:
         QFETCH(QList<double>, money);
         QFETCH(QString, settlements);
 
-        const OverviewFigures f = computeOverview(m_module->dm->ADO, asOf, OverviewFixture::today);
+        const OverviewFigures f = computeOverview(m_module->dm->connection, asOf, OverviewFixture::today);
         QCOMPARE(f.asOf, asOf);
         QCOMPARE(f.fromMarks, fromMarks);
         QCOMPARE((QList<qint64>{f.totalBeds, f.occupiedBeds, f.vacantBeds, f.markedWithoutResident,
@@ -163,7 +163,7 @@ private slots:
     // Nobody left in the year: no average, rather than an average of nothing.
     void noDeparturesNoAverage()
     {
-        const OverviewFigures f = computeOverview(m_module->dm->ADO, QDate(2025, 6, 1), OverviewFixture::today);
+        const OverviewFigures f = computeOverview(m_module->dm->connection, QDate(2025, 6, 1), OverviewFixture::today);
         QCOMPARE(f.leaversInYear, 0);
         QVERIFY(!f.averageStayDays.has_value());
         QCOMPARE(moving(f.movement, false), QStringLiteral("2024-01:1"));
@@ -172,7 +172,7 @@ private slots:
     void emptyDatabase()
     {
         ConnectedModule empty({}, TestEngines::current());
-        const OverviewFigures f = computeOverview(empty.dm->ADO, OverviewFixture::today, OverviewFixture::today);
+        const OverviewFigures f = computeOverview(empty.dm->connection, OverviewFixture::today, OverviewFixture::today);
         QCOMPARE(f.totalBeds + f.occupiedBeds + f.vacantBeds + f.residents, 0);
         QVERIFY(f.byUnit.isEmpty() && f.byDepartment.isEmpty());
         QCOMPARE(f.movement.size(), 24);
@@ -185,7 +185,8 @@ private slots:
     {
         m_module->folder.execSqlite("INSERT INTO client_into(id, istrue, fwcode, xm, dw, rzrq)"
                                     " VALUES (50, 1, 'A10', 'x', 'O''Neil 公司', '2026-01-01 00:00:00')");
-        const OverviewFigures f = computeOverview(m_module->dm->ADO, OverviewFixture::today, OverviewFixture::today);
+        const OverviewFigures f =
+            computeOverview(m_module->dm->connection, OverviewFixture::today, OverviewFixture::today);
         QVERIFY(f.byUnit.contains(NamedCount{QStringLiteral("O'Neil 公司"), 1}));
         QCOMPARE(f.residents, 8);
     }
@@ -197,12 +198,14 @@ private slots:
         m_module->folder.execSqlite("INSERT INTO client_into(id, istrue, fwcode, xm, rzrq) VALUES"
                                     " (60, 1, 'a06', 'x', '2026-01-01 00:00:00'),"
                                     " (61, 1, 'A0', 'y', '2026-01-01 00:00:00'), (62, 1, NULL, 'z', NULL)");
-        const OverviewFigures f = computeOverview(m_module->dm->ADO, OverviewFixture::today, OverviewFixture::today);
+        const OverviewFigures f =
+            computeOverview(m_module->dm->connection, OverviewFixture::today, OverviewFixture::today);
         QCOMPARE(f.markedWithoutResident, 1);
         QCOMPARE(f.residentsOnUnmarkedBed, 4);
         QCOMPARE(f.residents, 10); // a stay without a date counts
         // As of an earlier day as well: "a06" lived in A06 (A0 and the stay without a bed in none).
-        const OverviewFigures march = computeOverview(m_module->dm->ADO, QDate(2026, 3, 10), OverviewFixture::today);
+        const OverviewFigures march =
+            computeOverview(m_module->dm->connection, QDate(2026, 3, 10), OverviewFixture::today);
         QCOMPARE(march.occupiedBeds, 5);
         QCOMPARE(march.residents, 7);
     }
@@ -216,7 +219,8 @@ private slots:
             " (200, 3, '200', '甲环', '2', 201), (201, 3, '201', '乙环', '2', 200), (202, 3, '202', '孤儿', '2', 999);"
             " INSERT INTO client_into(id, istrue, fwcode, xm, bm_id, rzrq) VALUES"
             " (70, 1, 'A10', 'x', 200, NULL), (71, 1, 'A10', 'y', 202, NULL)");
-        const OverviewFigures f = computeOverview(m_module->dm->ADO, OverviewFixture::today, OverviewFixture::today);
+        const OverviewFigures f =
+            computeOverview(m_module->dm->connection, OverviewFixture::today, OverviewFixture::today);
         QCOMPARE(f.residents, 9);
         qint64 loop = 0;
         for (const NamedCount& entry : f.byDepartment)
@@ -273,11 +277,11 @@ private slots:
         const OverviewList list = which == 0   ? OverviewLists::vacantBeds(asOf, fromMarks)
                                   : which == 1 ? OverviewLists::markedWithoutResident()
                                                : OverviewLists::residentsOnUnmarkedBed();
-        QCOMPARE(listRows(m_module->dm->ADO, list), rows);
+        QCOMPARE(listRows(m_module->dm->connection, list), rows);
         QVERIFY(!list.title.isEmpty());
         QCOMPARE(list.captions.size(), rows.first().count(u'|') + 1);
         // The list holds as many rows as the figure that opens it.
-        const OverviewFigures f = computeOverview(m_module->dm->ADO, asOf, OverviewFixture::today);
+        const OverviewFigures f = computeOverview(m_module->dm->connection, asOf, OverviewFixture::today);
         QCOMPARE(qint64(rows.size()), which == 0   ? f.vacantBeds
                                       : which == 1 ? f.markedWithoutResident
                                                    : f.residentsOnUnmarkedBed);

@@ -1,22 +1,22 @@
 // The overview window as a user meets it: opened from the toolbar through the dispatcher, its
 // numbers opening their lists, the day changed, the figures exported and the page printed, on
 // either engine.
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
 #include "common/TestEngines.h"
 #include "common/WindowSteps.h"
 #include "common/XlsxReader.h"
-#include "data/Connection.h"
-#include "export/TclassForm.h"
+#include "data/connection/Connection.h"
+#include "export/GridExport.h"
 #include "overview/OverviewCharts.h"
 #include "overview/OverviewExport.h"
 #include "overview/OverviewFixture.h"
+#include "overview/OverviewListDialog.h"
 #include "overview/OverviewPrinting.h"
-#include "overview/TfrmOverview.h"
-#include "overview/TfrmOverviewList.h"
+#include "overview/OverviewWindow.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
@@ -54,7 +54,7 @@ private slots:
     {
         QITANG_ENGINE_OR_SKIP();
         m_module = std::make_unique<ConnectedModule>(prepare, TestEngines::current());
-        Shared().OperatorName = QStringLiteral("值班员");
+        Shared().operatorName = QStringLiteral("值班员");
     }
     void cleanup()
     {
@@ -73,10 +73,10 @@ private slots:
         QString title;
         QString residents;
         FunctionCode codeWhileOpen = FunctionCode::None;
-        onModal<TfrmOverview>([&](TfrmOverview* window) {
+        onModal<OverviewWindow>([&](OverviewWindow* window) {
             title = window->windowTitle();
             residents = childOf<QLabel>(window, "lblResidents")->text();
-            codeWhileOpen = Shared().CurrentFunctionCode;
+            codeWhileOpen = Shared().currentFunctionCode;
             window->close();
         });
         QVERIFY(triggerAction(action));
@@ -112,7 +112,7 @@ private slots:
         QString seenFirst;
         int seenRows = -1;
         QString seenCount;
-        onModal<TfrmOverviewList>([&](TfrmOverviewList* list) {
+        onModal<OverviewListDialog>([&](OverviewListDialog* list) {
             seenTitle = list->windowTitle();
             seenRows = list->rowCount();
             auto* view = childOf<QTableView>(list, "grdList");
@@ -162,8 +162,8 @@ private slots:
         openWindow();
         ScriptedOpener opener;
         QVERIFY(clickButton(m_window.get(), "btnExport"));
-        QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
-        const XlsxReader book(TclassForm::exportPath());
+        QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
+        const XlsxReader book(GridExport::exportPath());
         QVERIFY2(book.isValid(), qPrintable(book.error()));
         const QList<OverviewRow> expected =
             overviewRows(m_window->figures(), {QStringLiteral("水费"), QStringLiteral("电费"),
@@ -257,17 +257,17 @@ private slots:
         if (TestEngines::onServer())
             QSKIP("the documentation's picture is taken once, from a file");
         fillBusyDormitory(m_module->folder);
-        m_window = std::make_unique<TfrmOverview>();
+        m_window = std::make_unique<OverviewWindow>();
         m_window->resize(1220, 760);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         const OverviewFigures& f = m_window->figures();
         QCOMPARE(f.totalBeds, 330);
-        QVERIFY(f.byUnit.size() > TfrmOverview::kTopNames + 1);
+        QVERIFY(f.byUnit.size() > OverviewWindow::kTopNames + 1);
         auto* units = childOf<QChartView>(m_window.get(), "chartUnits");
         auto* axis = qobject_cast<QBarCategoryAxis*>(units->chart()->axes(Qt::Vertical).value(0));
         QVERIFY(axis);
-        QCOMPARE(axis->count(), TfrmOverview::kTopNames + 1);
+        QCOMPARE(axis->count(), OverviewWindow::kTopNames + 1);
         QCOMPARE(axis->at(0), QStringLiteral("其他")); // at the bottom
         QVERIFY(!saveScreenshot(m_window.get(), "overview").isEmpty());
     }
@@ -373,14 +373,14 @@ private:
 
     void openWindow()
     {
-        m_window = std::make_unique<TfrmOverview>();
+        m_window = std::make_unique<OverviewWindow>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QCOMPARE(m_window->figures().asOf, QDate::currentDate());
     }
 
     std::unique_ptr<ConnectedModule> m_module;
-    std::unique_ptr<TfrmOverview> m_window;
+    std::unique_ptr<OverviewWindow> m_window;
 };
 
 QTEST_MAIN(OverviewWindowTest)

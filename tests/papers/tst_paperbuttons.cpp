@@ -15,8 +15,8 @@
 #include "controls/DataGrid.h"
 #include "papers/PaperPreview.h"
 #include "papers/Papers.h"
-#include "residents/TfrmRz.h"
-#include "residents/Tfrm_editTf.h"
+#include "residents/CheckOutWindow.h"
+#include "residents/ResidentRegisterWindow.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
@@ -49,7 +49,7 @@ private:
 
     std::unique_ptr<ConnectedModule> m_module;
     std::unique_ptr<ScriptedPreview> m_preview;
-    std::unique_ptr<TfrmRz> m_register;
+    std::unique_ptr<ResidentRegisterWindow> m_register;
 };
 
 void PaperButtonsTest::initTestCase()
@@ -72,8 +72,8 @@ void PaperButtonsTest::init()
         folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, bm_id, yj, zj, rzrq) values "
                                    "(6, true, 'A102', '李四', 11, 100, 280, #2026-04-02 09:00:00#)"));
     });
-    Shared().CurrentFunctionCode = FunctionCode::Residents;
-    Shared().OperatorName = QStringLiteral("李管理");
+    Shared().currentFunctionCode = FunctionCode::Residents;
+    Shared().operatorName = QStringLiteral("李管理");
     m_preview = std::make_unique<ScriptedPreview>();
 }
 
@@ -86,7 +86,7 @@ void PaperButtonsTest::cleanup()
 
 void PaperButtonsTest::openRegister()
 {
-    m_register = std::make_unique<TfrmRz>();
+    m_register = std::make_unique<ResidentRegisterWindow>();
     m_register->show();
     m_register->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_register.get()));
@@ -103,7 +103,7 @@ QString PaperButtonsTest::itemAmount(const Paper& paper, const QString& item)
 void PaperButtonsTest::cardOfTheFocusedResident()
 {
     openRegister();
-    m_module->dm->cdsClient_into.moveTo(1);
+    m_module->dm->residents.moveTo(1);
     QVERIFY(clickButton(m_register.get(), "btnPrintCard"));
     QCOMPARE(m_preview->jobs().size(), 1);
     QCOMPARE(m_preview->parents().constFirst(), m_register.get());
@@ -151,7 +151,7 @@ void PaperButtonsTest::cardButtonOffWithAnEmptyListAndWhileEditing()
 
 void PaperButtonsTest::slipOfTheCheckOutBeingEntered()
 {
-    Tfrm_editTf window;
+    CheckOutWindow window;
     window.setHandOver({"5", "张三", "A102", "G001", "一车间", "公", "2026-03-01", "300", "12.5", "", "", "", "", "",
                         "行政部", "500"});
     window.show();
@@ -180,7 +180,7 @@ void PaperButtonsTest::slipOfTheCheckOutBeingEntered()
     QCOMPARE(slip.total->label, QStringLiteral("合计（应退）"));
     QCOMPARE(slip.total->figures, QStringLiteral("¥330.00")); // 150 + 20 - 500
     // Printing records nothing: the check-out still waits for 确认退房.
-    QCOMPARE(m_module->dm->cdsTf.state(), DatasetState::Insert);
+    QCOMPARE(m_module->dm->checkOuts.state(), DatasetState::Insert);
     QCOMPARE(m_module->folder.scalar("select count(*) from tf1").toInt(), 0);
     QCOMPARE(m_module->folder.scalar("select count(*) from client_into where istrue=true").toInt(), 2);
 }
@@ -193,7 +193,7 @@ void PaperButtonsTest::slipOfARecordedCheckOutInOneCall()
         "insert into tf1(xm, fwcode, rzrq, tfrq, zj, fields1, yj, hj, jsdh) values ('李四', 'A102', #2026-04-02#, "
         "#2026-06-25 15:00:00#, 140, 0, -100, 40, '20260625-002')"));
     m_module->folder.exec(QStringLiteral("update client_into set istrue=false where id=6"));
-    Dataset& checkOuts = m_module->dm->cdsTf;
+    Dataset& checkOuts = m_module->dm->checkOuts;
     checkOuts.setSql(QStringLiteral("select * from tf1 where 1=0"));
     checkOuts.open();
     Papers::previewSettlementSlip(nullptr, checkOuts);

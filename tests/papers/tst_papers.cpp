@@ -5,8 +5,8 @@
 
 #include "PdfText.h"
 #include "common/ConnectedModule.h"
-#include "data/Dataset.h"
-#include "data/ValueConversion.h"
+#include "data/dataset/Dataset.h"
+#include "data/engine/ValueConversion.h"
 #include "papers/Paper.h"
 #include "papers/PaperRenderer.h"
 #include "papers/Papers.h"
@@ -69,7 +69,7 @@ void PapersTest::init()
             "#2026-11-20 00:00:00#, #2026-12-16 09:15:00#, 150, 20, 0, 12.5, -500, -317.5, '钥匙已交回', "
             "'20261216-003')"));
     });
-    Shared().OperatorName = QStringLiteral("李管理");
+    Shared().operatorName = QStringLiteral("李管理");
 }
 
 void PapersTest::cleanup()
@@ -329,21 +329,21 @@ void PapersTest::monthlyRentOfTheStay()
         m_module->folder.execSqlite(
             QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, rzrq) values ") +
             QString(more).replace(QStringLiteral("false"), QStringLiteral("0")).replace(u'#', u'\''));
-    Dataset& checkOuts = m_module->dm->cdsTf;
+    Dataset& checkOuts = m_module->dm->checkOuts;
     checkOuts.setSql(QStringLiteral("select * from tf1"));
     checkOuts.open();
-    const std::optional<QString> found = monthlyRentOf(m_module->dm->ADO, checkOutRowOf(checkOuts));
+    const std::optional<QString> found = monthlyRentOf(m_module->dm->connection, checkOutRowOf(checkOuts));
     QCOMPARE(found ? QString::number(found->toDouble()) : QStringLiteral("-"), rent);
 }
 
 void PapersTest::slipWrittenToPdf()
 {
-    Shared().OfficeName = QStringLiteral("江东纺织厂宿舍办");
-    Dataset& checkOuts = m_module->dm->cdsTf;
+    Shared().officeName = QStringLiteral("江东纺织厂宿舍办");
+    Dataset& checkOuts = m_module->dm->checkOuts;
     checkOuts.setSql(QStringLiteral("select * from tf1"));
     checkOuts.open();
     const CheckOutRow row = checkOutRowOf(checkOuts);
-    const Paper slip = settlementSlip(settlementFactsOf(row, monthlyRentOf(m_module->dm->ADO, row)));
+    const Paper slip = settlementSlip(settlementFactsOf(row, monthlyRentOf(m_module->dm->connection, row)));
     const QString path = pdfPath("slip.pdf");
     QString error;
     QVERIFY2(writePdf(path, {slip}, &error), qPrintable(error));
@@ -388,7 +388,7 @@ void PapersTest::slipWrittenToPdf()
 
 void PapersTest::cardWrittenToPdf()
 {
-    Dataset& checkIns = m_module->dm->cdsClient_into;
+    Dataset& checkIns = m_module->dm->residents;
     checkIns.setSql(QStringLiteral("select * from client_into where id=5"));
     checkIns.open();
     QStringList captions;

@@ -6,8 +6,8 @@
 #include "common/WindowSteps.h"
 #include "controls/DataGrid.h"
 #include "premises/BatchBeds.h"
-#include "premises/TfrmFw.h"
-#include "premises/TfrmPlfh.h"
+#include "premises/BatchBedsDialog.h"
+#include "premises/BedRegisterWindow.h"
 #include "support/SharedValues.h"
 
 #include <QInputMethodEvent>
@@ -52,7 +52,7 @@ private slots:
     void enterMovesOnAlsoFromTheList();
 
 private:
-    TfrmPlfh& dialog() const { return TfrmPlfh::instance(); }
+    BatchBedsDialog& dialog() const { return BatchBedsDialog::instance(); }
     template <class T = QWidget> T* field(const QString& name) const { return childOf<T>(&dialog(), name); }
     QStringList beds(const QString& columns = QStringLiteral("code")) const
     {
@@ -63,13 +63,13 @@ private:
         return m_folder->rows(QStringLiteral("select id from maxvalue where tablename='baseinfo' order by id"));
     }
     // Opens the dialog with the register's button and runs the step in it.
-    void throughTheRegister(const std::function<void(TfrmPlfh*)>& step);
+    void throughTheRegister(const std::function<void(BatchBedsDialog*)>& step);
     void showDialog();
 
     std::unique_ptr<ConnectedModule> m_module;
     TestFolder* m_folder = nullptr;
     ScriptedMessages* m_messages = nullptr;
-    TDM* m_dm = nullptr;
+    DataModule* m_dm = nullptr;
 };
 
 void BatchBedsTest::init()
@@ -81,9 +81,11 @@ void BatchBedsTest::init()
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
-    m_dm->ADO.execute(QStringLiteral("INSERT INTO baseinfo(id, flag, code) VALUES (2, 4, '101'), (3, 3, '105')"));
-    m_dm->ADO.execute(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('baseinfo', 2), ('baseinfo', 3)"));
-    Shared().CurrentFunctionCode = FunctionCode::Beds;
+    m_dm->connection.execute(
+        QStringLiteral("INSERT INTO baseinfo(id, flag, code) VALUES (2, 4, '101'), (3, 3, '105')"));
+    m_dm->connection.execute(
+        QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('baseinfo', 2), ('baseinfo', 3)"));
+    Shared().currentFunctionCode = FunctionCode::Beds;
     // The one dialog lives on between cases: every case starts from the dialog's first state.
     field<QPlainTextEdit>("Memo1")->clear();
     for (const char* box : {"Edit1", "Edit2", "Edit3", "Edit6", "Edit7", "Edit4"})
@@ -97,12 +99,12 @@ void BatchBedsTest::cleanup()
     m_module.reset();
 }
 
-void BatchBedsTest::throughTheRegister(const std::function<void(TfrmPlfh*)>& step)
+void BatchBedsTest::throughTheRegister(const std::function<void(BatchBedsDialog*)>& step)
 {
-    TfrmFw window;
+    BedRegisterWindow window;
     window.show();
     bool ran = false;
-    onModal<TfrmPlfh>([&](TfrmPlfh* opened) {
+    onModal<BatchBedsDialog>([&](BatchBedsDialog* opened) {
         ran = true;
         step(opened);
         if (opened->isVisible())
@@ -145,7 +147,7 @@ void BatchBedsTest::parse()
 {
     QFETCH(QString, list);
     QFETCH(QStringList, numbers);
-    QCOMPARE(ParseBedNumbers(list), numbers);
+    QCOMPARE(parseBedNumbers(list), numbers);
 }
 
 void BatchBedsTest::existingAndRepeatedNumbersAreSkipped()
@@ -159,20 +161,20 @@ void BatchBedsTest::existingAndRepeatedNumbersAreSkipped()
     charges.custom[3] = 4;
     charges.description = QStringLiteral("朝南'双人间");
     // "105" is a department, not a bed: it does not count as taken.
-    const BatchOutcome outcome = CreateBeds(m_dm->ADO, {"100", "101", "100", "a1", "A1", "105"}, charges);
+    const BatchOutcome outcome = createBeds(m_dm->connection, {"100", "101", "100", "a1", "A1", "105"}, charges);
     QCOMPARE(outcome.created, (QStringList{"100", "a1", "105"}));
     QCOMPARE(outcome.existing, QStringList{"101"});
     QCOMPARE(outcome.repeated, (QStringList{"100", "A1"}));
     QVERIFY(outcome.failed.isEmpty());
 
-    // Identifiers continue where maxvalue stands, one row each, as AllocateId hands them out.
+    // Identifiers continue where maxvalue stands, one row each, as allocateId hands them out.
     QCOMPARE(beds("id, code, expand12, expand13, field1, field2, field3, field4, expand30, expand10"),
              (QStringList{"2|101||||||||False", "4|100|150|280.5|1|2|3|4|朝南'双人间|False",
                           "5|a1|150|280.5|1|2|3|4|朝南'双人间|False", "6|105|150|280.5|1|2|3|4|朝南'双人间|False"}));
     QCOMPARE(maxvalueIds(), (QStringList{"1", "2", "3", "4", "5", "6"}));
-    QCOMPARE(m_dm->AllocateId("baseinfo"), 7);
+    QCOMPARE(m_dm->allocateId("baseinfo"), 7);
 
-    QCOMPARE(BatchSummary(outcome), QStringLiteral("铺位批量增加完毕！\n共增加铺位 3 个。\n已经存在，未再增加：101\n"
+    QCOMPARE(batchSummary(outcome), QStringLiteral("铺位批量增加完毕！\n共增加铺位 3 个。\n已经存在，未再增加：101\n"
                                                    "在列表中重复，已略过：100、A1"));
 }
 
@@ -196,10 +198,10 @@ void BatchBedsTest::aFailingBed()
     QFETCH(QStringList, created);
     QFETCH(QStringList, failed);
     QFETCH(QStringList, ids);
-    m_dm->ADO.execute(QStringLiteral("CREATE TRIGGER refuse_202 BEFORE INSERT ON baseinfo WHEN NEW.code = '202'"
-                                     " BEGIN SELECT RAISE(%1, '磁盘已满'); END")
-                          .arg(raise));
-    const BatchOutcome outcome = CreateBeds(m_dm->ADO, {"201", "202", "203"}, BedCharges());
+    m_dm->connection.execute(QStringLiteral("CREATE TRIGGER refuse_202 BEFORE INSERT ON baseinfo WHEN NEW.code = '202'"
+                                            " BEGIN SELECT RAISE(%1, '磁盘已满'); END")
+                                 .arg(raise));
+    const BatchOutcome outcome = createBeds(m_dm->connection, {"201", "202", "203"}, BedCharges());
     QCOMPARE(outcome.created, created);
     QStringList failedNumbers;
     for (const BatchOutcome::Failure& failure : outcome.failed) {
@@ -209,17 +211,17 @@ void BatchBedsTest::aFailingBed()
     QCOMPARE(failedNumbers, failed);
     QCOMPARE(beds(), QStringList{"101"} + created);
     QCOMPARE(maxvalueIds(), ids);
-    QVERIFY(BatchSummary(outcome).contains(QStringLiteral("未能增加 202：数据不符合数据库的要求（磁盘已满）")));
+    QVERIFY(batchSummary(outcome).contains(QStringLiteral("未能增加 202：数据不符合数据库的要求（磁盘已满）")));
     // Nothing is left open on the connection.
-    m_dm->ADO.begin();
-    m_dm->ADO.rollback();
+    m_dm->connection.begin();
+    m_dm->connection.rollback();
 }
 
 void BatchBedsTest::dialogFromTheRegisterCreatesBedsAndReports()
 {
     QString title;
     QStringList labels;
-    throughTheRegister([&](TfrmPlfh* opened) {
+    throughTheRegister([&](BatchBedsDialog* opened) {
         title = opened->windowTitle();
         for (const char* name : {"lab_field1", "lab_field2", "lab_field3", "lab_field4"})
             labels << childOf<QLabel>(opened, name)->text();
@@ -303,8 +305,8 @@ void BatchBedsTest::emptyOrBlankList()
 
 void BatchBedsTest::typedValuesStayForTheNextOpening()
 {
-    TfrmPlfh* first = nullptr;
-    throughTheRegister([&](TfrmPlfh* opened) {
+    BatchBedsDialog* first = nullptr;
+    throughTheRegister([&](BatchBedsDialog* opened) {
         first = opened;
         QTest::keyClicks(childOf<QPlainTextEdit>(opened, "Memo1"), "401,402");
         auto* deposit = childOf<QLineEdit>(opened, "Edit1");
@@ -314,11 +316,11 @@ void BatchBedsTest::typedValuesStayForTheNextOpening()
     });
     QCOMPARE(beds(), QStringList{"101"});
 
-    Shared().FieldCaption2 = QStringLiteral("网费");
+    Shared().chargeCaption2 = QStringLiteral("网费");
     QString list;
     QString deposit;
     QString label;
-    throughTheRegister([&](TfrmPlfh* opened) {
+    throughTheRegister([&](BatchBedsDialog* opened) {
         QCOMPARE(opened, first);
         list = childOf<QPlainTextEdit>(opened, "Memo1")->toPlainText();
         deposit = childOf<QLineEdit>(opened, "Edit1")->text();

@@ -2,8 +2,8 @@
 // saving with its checks, cancelling, deleting, the colours of occupied beds, captions from
 // fields.ini, the browse and edit layouts, the keys, and what reaches the database.
 
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
@@ -12,8 +12,8 @@
 #include "controls/DBEdit.h"
 #include "controls/DBMemo.h"
 #include "controls/DataGrid.h"
-#include "export/TclassForm.h"
-#include "premises/TfrmFw.h"
+#include "export/GridExport.h"
+#include "premises/BedRegisterWindow.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
@@ -69,8 +69,8 @@ private:
     std::unique_ptr<ConnectedModule> m_module;
     TestFolder* m_folder = nullptr;
     ScriptedMessages* m_messages = nullptr;
-    TDM* m_dm = nullptr;
-    std::unique_ptr<TfrmFw> m_window;
+    DataModule* m_dm = nullptr;
+    std::unique_ptr<BedRegisterWindow> m_window;
 };
 
 void BedRegisterTest::init()
@@ -86,7 +86,7 @@ void BedRegisterTest::init()
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
-    m_dm->ADO.execute(QStringLiteral(
+    m_dm->connection.execute(QStringLiteral(
         "INSERT INTO baseinfo(id, flag, code, expand10, expand12, expand13, field1, field2, field3, field4, field5,"
         " expand30) VALUES"
         " (2, 4, 'A101', 1, 200, 350.5, 10, 20, 30, 40, 5, '朝南'),"
@@ -94,14 +94,14 @@ void BedRegisterTest::init()
         " (4, 4, 'B''201', 0, 100, 280, 1, 2, 3, 4, NULL, '带引号的编号'),"
         " (5, 4, 'B202', 1, 100, 280, 0, 0, 0, 0, NULL, NULL),"
         " (6, 3, 'A103', 0, 0, 0, 0, 0, 0, 0, NULL, '部门，不是铺位')"));
-    m_dm->ADO.execute(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('baseinfo', 6)"));
-    Shared().CurrentFunctionCode = FunctionCode::Beds;
+    m_dm->connection.execute(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('baseinfo', 6)"));
+    Shared().currentFunctionCode = FunctionCode::Beds;
     openWindow();
 }
 
 void BedRegisterTest::openWindow()
 {
-    m_window = std::make_unique<TfrmFw>();
+    m_window = std::make_unique<BedRegisterWindow>();
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -260,7 +260,7 @@ void BedRegisterTest::saveRefused()
     // Still in edit mode with the input kept; nothing written.
     QVERIFY(editing());
     QCOMPARE(child<DBEdit>("code4")->text(), kept);
-    QCOMPARE(m_dm->cdsFw.state(), DatasetState::Insert);
+    QCOMPARE(m_dm->beds.state(), DatasetState::Insert);
     QCOMPARE(bedRows(), before);
     click("btnCancel");
     QVERIFY(!editing());
@@ -274,7 +274,7 @@ void BedRegisterTest::editSavedUnchangedOrRenumberedOntoAnotherBed()
 
     click("BitBtn3");
     QVERIFY(editing());
-    QCOMPARE(Shared().EditOldCode, QStringLiteral("A102"));
+    QCOMPARE(Shared().editOldCode, QStringLiteral("A102"));
     QCOMPARE(QApplication::focusWidget(), child("code4"));
     click("btnSave");
     QCOMPARE(m_messages->texts(), QStringList());
@@ -307,7 +307,7 @@ void BedRegisterTest::cancelledAddLeavesNoBed()
     QCOMPARE(listedNumbers().size(), 5);
     click("btnCancel");
     QVERIFY(!editing());
-    QCOMPARE(m_dm->cdsFw.state(), DatasetState::Browse);
+    QCOMPARE(m_dm->beds.state(), DatasetState::Browse);
     QCOMPARE(listedNumbers().size(), 4);
     QCOMPARE(bedRows(), before);
     QVERIFY(child<DBEdit>("code4")->isReadOnly());
@@ -367,7 +367,7 @@ void BedRegisterTest::occupiedBedsAreHighlightedInEveryColumn()
         }
     }
     // The colour follows the occupied mark when the list is read again.
-    m_dm->ADO.execute(QStringLiteral("UPDATE baseinfo SET expand10 = 1 WHERE code = 'A102'"));
+    m_dm->connection.execute(QStringLiteral("UPDATE baseinfo SET expand10 = 1 WHERE code = 'A102'"));
     click("BitBtn1");
     QVERIFY(model->data(model->index(1, 0), Qt::BackgroundRole).isValid());
 }
@@ -414,7 +414,7 @@ void BedRegisterTest::entryPanelIsReadOnlyWhileBrowsing()
     QTest::keyClicks(child("RzDBMemo3"), "X");
     QCOMPARE(code->text(), QStringLiteral("A101"));
     QCOMPARE(child<DBMemo>("RzDBMemo3")->text(), QStringLiteral("朝南"));
-    QCOMPARE(m_dm->cdsFw.state(), DatasetState::Browse);
+    QCOMPARE(m_dm->beds.state(), DatasetState::Browse);
     QCOMPARE(bedRows().first(), QStringLiteral("A101"));
 }
 
@@ -445,15 +445,15 @@ void BedRegisterTest::menuShortcutsWorkOnlyWhileBrowsing()
     grid->setFocus();
     QTest::keyClick(grid->view(), Qt::Key_E, Qt::ControlModifier);
     QVERIFY(editing());
-    QCOMPARE(m_dm->cdsFw.state(), DatasetState::Edit);
+    QCOMPARE(m_dm->beds.state(), DatasetState::Edit);
     // While editing the list and its menu are off: Ctrl+A adds nothing.
     QTest::keyClick(child("btnCancel"), Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_dm->cdsFw.state(), DatasetState::Edit);
+    QCOMPARE(m_dm->beds.state(), DatasetState::Edit);
     click("btnCancel");
 
     grid->setFocus();
     QTest::keyClick(grid->view(), Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_dm->cdsFw.state(), DatasetState::Insert);
+    QCOMPARE(m_dm->beds.state(), DatasetState::Insert);
     click("btnCancel");
 
     grid->setFocus();
@@ -472,7 +472,7 @@ void BedRegisterTest::closingWhileEditingDiscardsThePendingBed()
     QVERIFY(editing());
 
     m_window.reset();
-    QCOMPARE(m_dm->cdsFw.state(), DatasetState::Browse);
+    QCOMPARE(m_dm->beds.state(), DatasetState::Browse);
     QCOMPARE(bedRows().size(), 4);
     // The next register starts browsing.
     openWindow();
@@ -484,9 +484,9 @@ void BedRegisterTest::exportWritesTheBedList()
 {
     ScriptedOpener opener;
     click("btnExcel");
-    QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
-    QVERIFY(QFileInfo(TclassForm::exportPath()).size() > 0);
-    QVERIFY(TclassForm::exportPath().startsWith(m_folder->path()));
+    QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
+    QVERIFY(QFileInfo(GridExport::exportPath()).size() > 0);
+    QVERIFY(GridExport::exportPath().startsWith(m_folder->path()));
 }
 
 void BedRegisterTest::toolbarActionOpensTheRegister()
@@ -497,7 +497,7 @@ void BedRegisterTest::toolbarActionOpensTheRegister()
     QVERIFY(action->isEnabled());
     QString title;
     int rows = -1;
-    onModal<TfrmFw>([&](TfrmFw* window) {
+    onModal<BedRegisterWindow>([&](BedRegisterWindow* window) {
         title = window->windowTitle();
         rows = childOf<DataGrid>(window, "cxGrid2")->model()->totalRows();
         window->close();
@@ -505,7 +505,7 @@ void BedRegisterTest::toolbarActionOpensTheRegister()
     QVERIFY(triggerAction(action));
     QCOMPARE(title, QStringLiteral("铺位信息"));
     QCOMPARE(rows, 4);
-    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Beds);
+    QCOMPARE(Shared().currentFunctionCode, FunctionCode::Beds);
 }
 
 QTEST_MAIN(BedRegisterTest)

@@ -8,8 +8,8 @@
 #include "controls/BitButton.h"
 #include "controls/DataTree.h"
 #include "data/DataChecks.h"
-#include "premises/TfrmDeptEdit.h"
-#include "premises/TfrmDeptSet.h"
+#include "premises/DepartmentNameDialog.h"
+#include "premises/DepartmentTreeWindow.h"
 #include "support/SharedValues.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ namespace {
 
 // What the dialog showed when it opened.
 struct Seen {
-    TfrmDeptEdit* dialog = nullptr;
+    DepartmentNameDialog* dialog = nullptr;
     QString name;
     QString parentName;
     bool parentEditable = true;
@@ -58,8 +58,8 @@ private:
     // Opens the window over the departments in the database.
     void openWindow()
     {
-        ReopenQuery(m_dm->cdsDept);
-        m_window = std::make_unique<TfrmDeptSet>();
+        reopenQuery(m_dm->departments);
+        m_window = std::make_unique<DepartmentTreeWindow>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         m_tree = childOf<DataTree>(m_window.get(), QStringLiteral("treeDept"));
@@ -77,7 +77,7 @@ private:
     Seen addOrEdit(const char* button, const QString& name, const char* finish = "btnSave")
     {
         Seen seen;
-        onModal<TfrmDeptEdit>([&seen, name, finish](TfrmDeptEdit* dialog) {
+        onModal<DepartmentNameDialog>([&seen, name, finish](DepartmentNameDialog* dialog) {
             auto* edit = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
             auto* parent = childOf<QLineEdit>(dialog, QStringLiteral("edtUpDeptName"));
             seen = Seen{dialog, edit->text(), parent->text(), parent->isEnabled()};
@@ -124,13 +124,13 @@ private:
             tops << shape(m_tree->topLevelItem(i));
         return tops.join(' ');
     }
-    QString currentName() const { return m_dm->cdsDept.fieldByName(QStringLiteral("name")).asString(); }
+    QString currentName() const { return m_dm->departments.fieldByName(QStringLiteral("name")).asString(); }
 
     std::unique_ptr<ConnectedModule> m_module;
     TestFolder* m_folder = nullptr;
     ScriptedMessages* m_messages = nullptr;
-    TDM* m_dm = nullptr;
-    std::unique_ptr<TfrmDeptSet> m_window;
+    DataModule* m_dm = nullptr;
+    std::unique_ptr<DepartmentTreeWindow> m_window;
     DataTree* m_tree = nullptr;
 };
 
@@ -140,8 +140,8 @@ void DepartmentsTest::init()
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
-    Shared().PreviousFunctionCode = FunctionCode::HomePage;
-    Shared().CurrentFunctionCode = FunctionCode::Departments;
+    Shared().previousFunctionCode = FunctionCode::HomePage;
+    Shared().currentFunctionCode = FunctionCode::Departments;
 }
 
 void DepartmentsTest::cleanup()
@@ -159,7 +159,7 @@ void DepartmentsTest::threeLevelsBuiltWithBothAddButtons()
     Seen seen = addOrEdit("btnAddTjDept", QStringLiteral("生产部"));
     QCOMPARE(seen.parentName, QString());
     QVERIFY(!seen.parentEditable);
-    TfrmDeptEdit* const dialog = seen.dialog;
+    DepartmentNameDialog* const dialog = seen.dialog;
     QCOMPARE(departments(), QStringList{QStringLiteral("生产部|1|-|=id")});
     QCOMPARE(m_folder->scalar("select main_tree from baseinfo where flag = 3").toInt(), 0);
     QCOMPARE(m_folder->scalar("select bm_id from baseinfo where flag = 3").toInt(), 0);
@@ -176,7 +176,7 @@ void DepartmentsTest::threeLevelsBuiltWithBothAddButtons()
     bool nameFocused = false;
     QWidget* afterEnter = nullptr;
     QPushButton* save = nullptr;
-    onModal<TfrmDeptEdit>([&](TfrmDeptEdit* dialog) {
+    onModal<DepartmentNameDialog>([&](DepartmentNameDialog* dialog) {
         seen.parentName = childOf<QLineEdit>(dialog, QStringLiteral("edtUpDeptName"))->text();
         auto* name = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
         save = childOf<QPushButton>(dialog, QStringLiteral("btnSave"));
@@ -296,7 +296,7 @@ void DepartmentsTest::abandonedAddLeavesItsIdentifierUsed()
     QCOMPARE(lastIdentifier(), before + 1);
 
     // Esc closes the dialog unsaved as well.
-    onModal<TfrmDeptEdit>([](TfrmDeptEdit* dialog) {
+    onModal<DepartmentNameDialog>([](DepartmentNameDialog* dialog) {
         typeText(childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName")), QStringLiteral("二车间"));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
@@ -319,7 +319,7 @@ void DepartmentsTest::failedSaveIsReportedAndKeepsTheDialogOpen()
 
     bool stillOpen = false;
     QString kept;
-    onModal<TfrmDeptEdit>([&](TfrmDeptEdit* dialog) {
+    onModal<DepartmentNameDialog>([&](DepartmentNameDialog* dialog) {
         auto* name = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
         typeText(name, QStringLiteral("后勤部"));
         QVERIFY(clickButton(dialog, QStringLiteral("btnSave")));
@@ -339,8 +339,8 @@ void DepartmentsTest::actionsOnANodeNeedASelection()
     openWindow(); // an empty tree: nothing is selected
     const int before = lastIdentifier();
     bool opened = false;
-    onModal<TfrmDeptEdit>(
-        [&opened](TfrmDeptEdit* dialog) {
+    onModal<DepartmentNameDialog>(
+        [&opened](DepartmentNameDialog* dialog) {
             opened = true;
             dialog->reject();
         },

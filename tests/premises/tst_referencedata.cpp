@@ -2,7 +2,7 @@
 // real window: the page shown, browse and edit layouts, required fields, the save rules, delete,
 // export, and the function code given back when the window goes.
 
-#include "app/Tclass_ctr_form.h"
+#include "app/FunctionDispatcher.h"
 #include "app/WindowRegistry.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
@@ -17,10 +17,10 @@
 #include "controls/DBMemo.h"
 #include "controls/DataGrid.h"
 #include "controls/TaggedGroupBox.h"
-#include "export/TclassForm.h"
-#include "premises/TfrmBaseinfo.h"
+#include "export/GridExport.h"
+#include "premises/ReferenceDataWindow.h"
+#include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
-#include "support/TclassAllClass.h"
 
 #include <QAction>
 #include <QDir>
@@ -97,9 +97,9 @@ private slots:
 private:
     void open(FunctionCode code)
     {
-        Shared().PreviousFunctionCode = FunctionCode::HomePage;
-        Shared().CurrentFunctionCode = code;
-        m_window = std::make_unique<TfrmBaseinfo>();
+        Shared().previousFunctionCode = FunctionCode::HomePage;
+        Shared().currentFunctionCode = code;
+        m_window = std::make_unique<ReferenceDataWindow>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get())); // focus checks need the active window
     }
@@ -159,8 +159,8 @@ private:
     TestFolder* m_folder = nullptr;
     ScriptedMessages* m_messages = nullptr;
     std::unique_ptr<ScriptedOpener> m_opener;
-    TDM* m_dm = nullptr;
-    std::unique_ptr<TfrmBaseinfo> m_window;
+    DataModule* m_dm = nullptr;
+    std::unique_ptr<ReferenceDataWindow> m_window;
 };
 
 void ReferenceDataTest::init()
@@ -272,7 +272,7 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
 void ReferenceDataTest::eventIsAddedWithItsTitleRequired()
 {
     open(FunctionCode::Events);
-    Dataset& events = m_dm->cdsKhsj;
+    Dataset& events = m_dm->events;
     click("btnData");
     QCOMPARE(events.state(), DatasetState::Insert);
     QVERIFY(inEditLayout("cxGrid6", "GroupBox6"));
@@ -326,7 +326,7 @@ void ReferenceDataTest::eventIsAddedWithItsTitleRequired()
 void ReferenceDataTest::savedEventListIsReadAgain()
 {
     open(FunctionCode::Events);
-    Dataset& events = m_dm->cdsKhsj;
+    Dataset& events = m_dm->events;
     clickRow("cxGrid6", 2);
     QCOMPARE(events.fieldByName("code").asString(), QStringLiteral("宿舍检查"));
     click("BitBtn3");
@@ -364,7 +364,7 @@ void ReferenceDataTest::editOnAnEmptyListDoesNothing()
     QFETCH(QString, box);
     m_folder->exec("delete from baseinfo where flag in (10, 33)");
     open(code);
-    Dataset& rows = code == FunctionCode::Events ? m_dm->cdsKhsj : m_dm->cdsFwgs;
+    Dataset& rows = code == FunctionCode::Events ? m_dm->events : m_dm->contacts;
     click("BitBtn3");
     QCOMPARE(rows.state(), DatasetState::Browse);
     QVERIFY(inBrowseLayout(grid, box));
@@ -376,7 +376,7 @@ void ReferenceDataTest::editOnAnEmptyListDoesNothing()
 void ReferenceDataTest::contactsFollowTheirDuplicateRule()
 {
     open(FunctionCode::Contacts);
-    Dataset& contacts = m_dm->cdsFwgs;
+    Dataset& contacts = m_dm->contacts;
 
     click("btnData");
     QVERIFY(inEditLayout("cxGrid5", "GroupBox1"));
@@ -425,7 +425,7 @@ void ReferenceDataTest::contactsFollowTheirDuplicateRule()
     list->setFocus();
     QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(contacts.state(), DatasetState::Edit);
-    QCOMPARE(Shared().EditOldCode, QStringLiteral("水电公司"));
+    QCOMPARE(Shared().editOldCode, QStringLiteral("水电公司"));
     auto* phone = widget<DBEdit>("RzDBEdit20");
     phone->selectAll();
     typeText(phone, QStringLiteral("96196-2"));
@@ -472,7 +472,7 @@ void ReferenceDataTest::deleteAsksWithTheKindsLabel()
     open(code);
     const int before = count(flag);
     clickRow(grid, 1);
-    const QString id = (code == FunctionCode::Events ? m_dm->cdsKhsj : m_dm->cdsFwgs).fieldByName("id").asString();
+    const QString id = (code == FunctionCode::Events ? m_dm->events : m_dm->contacts).fieldByName("id").asString();
 
     m_messages->answerNext(MsgAnswer::No);
     click("BitBtn4");
@@ -505,9 +505,9 @@ void ReferenceDataTest::exportWritesTheCurrentList()
     QFETCH(QString, firstCell);
     open(code);
     click("btiExcel");
-    QCOMPARE(m_opener->opened(), QStringList{TclassForm::exportPath()});
-    QCOMPARE(QFileInfo(TclassForm::exportPath()).absolutePath() + '/', m_folder->path());
-    XlsxReader book(TclassForm::exportPath());
+    QCOMPARE(m_opener->opened(), QStringList{GridExport::exportPath()});
+    QCOMPARE(QFileInfo(GridExport::exportPath()).absolutePath() + '/', m_folder->path());
+    XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowValues(0), header);
     QCOMPARE(book.rowCount(), (code == FunctionCode::Events ? 3 : 2) + 1);
@@ -537,15 +537,15 @@ void ReferenceDataTest::closingGivesTheFunctionCodeBack()
     QFETCH(FunctionCode, code);
     QFETCH(QString, title);
     QFETCH(QString, page);
-    Shared().CurrentFunctionCode = FunctionCode::HomePage;
+    Shared().currentFunctionCode = FunctionCode::HomePage;
     const int rows = count(code == FunctionCode::Events ? 10 : 33);
 
     FunctionCode codeWhileOpen = FunctionCode::None;
     QString titleWhileOpen;
     bool pageShown = false;
     bool modal = false;
-    onModal<TfrmBaseinfo>([&](TfrmBaseinfo* window) {
-        codeWhileOpen = Shared().CurrentFunctionCode;
+    onModal<ReferenceDataWindow>([&](ReferenceDataWindow* window) {
+        codeWhileOpen = Shared().currentFunctionCode;
         titleWhileOpen = window->windowTitle();
         pageShown = childOf<QWidget>(window, page)->isVisible();
         modal = window->isModal();
@@ -553,17 +553,17 @@ void ReferenceDataTest::closingGivesTheFunctionCodeBack()
         QVERIFY(clickButton(window, "btnData"));
         window->close();
     });
-    Tclass_ctr_form dispatcher;
+    FunctionDispatcher dispatcher;
     registerProgramWindows(dispatcher);
     QVERIFY(dispatcher.canRun(action));
-    dispatcher.Dispatch(action);
+    dispatcher.dispatch(action);
     QCOMPARE(codeWhileOpen, code);
     QCOMPARE(titleWhileOpen, title);
     QVERIFY(pageShown);
     QVERIFY(modal);
-    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::HomePage);
-    QCOMPARE(Shared().PreviousFunctionCode, FunctionCode::HomePage);
-    QVERIFY(!m_dm->cdsKhsj.isEditing() && !m_dm->cdsFwgs.isEditing());
+    QCOMPARE(Shared().currentFunctionCode, FunctionCode::HomePage);
+    QCOMPARE(Shared().previousFunctionCode, FunctionCode::HomePage);
+    QVERIFY(!m_dm->events.isEditing() && !m_dm->contacts.isEditing());
     QCOMPARE(count(code == FunctionCode::Events ? 10 : 33), rows);
     QVERIFY(m_messages->shown().isEmpty());
 }

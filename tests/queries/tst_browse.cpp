@@ -3,8 +3,8 @@
 // each check-out row shows (among all check-ins, whatever the shared check-in query holds), the
 // correction of a check-out, and both exports read back.
 
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedOpener.h"
@@ -14,11 +14,11 @@
 #include "common/WindowSteps.h"
 #include "common/XlsxReader.h"
 #include "controls/DataGrid.h"
-#include "export/TclassForm.h"
-#include "queries/TfrmQry_rz.h"
-#include "queries/TfrmQry_tf1.h"
-#include "residents/TfrmEditTf.h"
-#include "residents/TfrmRz.h"
+#include "export/GridExport.h"
+#include "queries/CheckInBrowseWindow.h"
+#include "queries/CheckOutBrowseWindow.h"
+#include "residents/CheckOutCorrectionDialog.h"
+#include "residents/ResidentRegisterWindow.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -86,17 +86,17 @@ private slots:
     void toolbarActionsOpenTheBrowseWindows();
 
 private:
-    std::unique_ptr<TfrmQry_rz> openCheckIns();
-    std::unique_ptr<TfrmQry_tf1> openCheckOuts();
+    std::unique_ptr<CheckInBrowseWindow> openCheckIns();
+    std::unique_ptr<CheckOutBrowseWindow> openCheckOuts();
     // Lists the months (and the bed text) in the check-out browse with 本期查询.
-    void queryMonths(TfrmQry_tf1* window, int y1, int m1, int y2, int m2, const QString& bed = {});
+    void queryMonths(CheckOutBrowseWindow* window, int y1, int m1, int y2, int m2, const QString& bed = {});
     // The ids of the listed check-ins, in list order.
     QStringList listedIds() const;
     // The texts of a column of a grid, every row.
     static QStringList columnTexts(const DataGrid* grid, const QString& column);
 
     std::unique_ptr<ConnectedModule> m_module;
-    TDM* m_dm = nullptr;
+    DataModule* m_dm = nullptr;
 };
 
 void BrowseTest::initTestCase()
@@ -131,25 +131,25 @@ void BrowseTest::cleanup()
     m_module.reset();
 }
 
-std::unique_ptr<TfrmQry_rz> BrowseTest::openCheckIns()
+std::unique_ptr<CheckInBrowseWindow> BrowseTest::openCheckIns()
 {
-    auto window = std::make_unique<TfrmQry_rz>();
+    auto window = std::make_unique<CheckInBrowseWindow>();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the check-in browse was not shown");
     return window;
 }
 
-std::unique_ptr<TfrmQry_tf1> BrowseTest::openCheckOuts()
+std::unique_ptr<CheckOutBrowseWindow> BrowseTest::openCheckOuts()
 {
-    auto window = std::make_unique<TfrmQry_tf1>();
+    auto window = std::make_unique<CheckOutBrowseWindow>();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the check-out browse was not shown");
     return window;
 }
 
-void BrowseTest::queryMonths(TfrmQry_tf1* window, int y1, int m1, int y2, int m2, const QString& bed)
+void BrowseTest::queryMonths(CheckOutBrowseWindow* window, int y1, int m1, int y2, int m2, const QString& bed)
 {
     childOf<QSpinBox>(window, "RzSpinEdit1")->setValue(y1);
     childOf<QSpinBox>(window, "RzSpinEdit2")->setValue(m1);
@@ -166,7 +166,7 @@ void BrowseTest::queryMonths(TfrmQry_tf1* window, int y1, int m1, int y2, int m2
 QStringList BrowseTest::listedIds() const
 {
     QStringList ids;
-    Dataset& rows = m_dm->cdsClient_into;
+    Dataset& rows = m_dm->residents;
     const int id = rows.fieldIndex("id");
     for (int row = 0; row < rows.recordCount(); ++row)
         ids << rows.valueAt(row, id).toString();
@@ -347,11 +347,11 @@ void BrowseTest::startMonthAfterEndIsRefusedAndTheListKept()
 {
     auto window = openCheckOuts();
     queryMonths(window.get(), 2024, 4, 2024, 5);
-    const QString statement = m_dm->cdsTf.sql();
+    const QString statement = m_dm->checkOuts.sql();
     queryMonths(window.get(), 2024, 12, 2024, 1);
     QCOMPARE(m_module->messages.texts(), QStringList{"开始月份不能大于结束月份！"});
     QCOMPARE(m_module->messages.shown().first().title, QStringLiteral("提示信息"));
-    QCOMPARE(m_dm->cdsTf.sql(), statement);
+    QCOMPARE(m_dm->checkOuts.sql(), statement);
     QCOMPARE(columnTexts(childOf<DataGrid>(window.get(), "cxGrid3"), "cxGridDBTableView3xm"),
              (QStringList{"李四", "张伟", "孙八"}));
     // A later year with an earlier month is not before it.
@@ -372,7 +372,7 @@ void BrowseTest::stayColumnsFindTheCheckInOfTheRow()
 {
     QFETCH(QString, before);
     if (before == "register") {
-        TfrmRz reg;
+        ResidentRegisterWindow reg;
         reg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&reg));
     } else if (before == "browse") {
@@ -407,8 +407,8 @@ void BrowseTest::correctionIsShownAfterTheNextQuery()
     auto window = openCheckOuts();
     queryMonths(window.get(), 2024, 4, 2024, 5);
     auto* grid = childOf<DataGrid>(window.get(), "cxGrid3");
-    QVERIFY(m_dm->cdsTf.locate("xm", "张伟"));
-    onModal<TfrmEditTf>([](TfrmEditTf* correction) {
+    QVERIFY(m_dm->checkOuts.locate("xm", "张伟"));
+    onModal<CheckOutCorrectionDialog>([](CheckOutCorrectionDialog* correction) {
         auto* total = childOf<QLineEdit>(correction, "RzDBEdit1");
         total->setFocus();
         total->selectAll();
@@ -429,12 +429,13 @@ void BrowseTest::correctionOnAnEmptyListOpensNothing()
 {
     auto window = openCheckOuts();
     queryMonths(window.get(), 2024, 6, 2024, 6);
-    QCOMPARE(m_dm->cdsTf.recordCount(), 0);
+    QCOMPARE(m_dm->checkOuts.recordCount(), 0);
     bool opened = false;
     // Runs inside the correction's event loop if one opens, else right after the click.
     QTimer::singleShot(0, this, [&opened] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* correction = qobject_cast<TfrmEditTf*>(widget); correction && correction->isVisible()) {
+            if (auto* correction = qobject_cast<CheckOutCorrectionDialog*>(widget);
+                correction && correction->isVisible()) {
                 opened = true;
                 correction->close();
             }
@@ -442,7 +443,7 @@ void BrowseTest::correctionOnAnEmptyListOpensNothing()
     QVERIFY(clickButton(window.get(), "ToolButton6"));
     QCoreApplication::processEvents();
     QVERIFY(!opened);
-    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Browse);
+    QCOMPARE(m_dm->checkOuts.state(), DatasetState::Browse);
     QVERIFY(m_module->messages.shown().isEmpty());
 }
 
@@ -455,7 +456,7 @@ void BrowseTest::settlementSlipOfTheSelectedCheckOut()
     QVERIFY(!print->isEnabled());
 
     queryMonths(window.get(), 2024, 4, 2024, 5);
-    QVERIFY(m_dm->cdsTf.locate("xm", "张伟"));
+    QVERIFY(m_dm->checkOuts.locate("xm", "张伟"));
     QVERIFY(print->isEnabled());
     QVERIFY(clickButton(window.get(), "btnPrintSlip"));
     QCOMPARE(preview.jobs().size(), 1);
@@ -472,8 +473,8 @@ void BrowseTest::checkInExportReadsBack()
     ScriptedOpener opener;
     auto window = openCheckIns();
     QVERIFY(clickButton(window.get(), "btnExcel"));
-    QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
-    XlsxReader book(TclassForm::exportPath());
+    QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
+    XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowCount(), 9);
     QCOMPARE(book.rowValues(0).size(), 23);
@@ -495,7 +496,7 @@ void BrowseTest::checkOutExportReadsBack()
     auto window = openCheckOuts();
     queryMonths(window.get(), 2024, 1, 2025, 12);
     QVERIFY(clickButton(window.get(), "btnExcel"));
-    XlsxReader book(TclassForm::exportPath());
+    XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowCount(), 6);
     QCOMPARE(book.rowValues(0).mid(14, 3), (QStringList{"学历", "性别", "户籍"}));
@@ -510,12 +511,12 @@ void BrowseTest::toolbarActionsOpenTheBrowseWindows()
 {
     ProgramShell shell;
     QStringList titles;
-    onModal<TfrmQry_rz>([&](TfrmQry_rz* window) {
+    onModal<CheckInBrowseWindow>([&](CheckInBrowseWindow* window) {
         titles << window->windowTitle();
         window->close();
     });
     QVERIFY(triggerAction(shell.mainWindow().action("act_qry_rz")));
-    onModal<TfrmQry_tf1>([&](TfrmQry_tf1* window) {
+    onModal<CheckOutBrowseWindow>([&](CheckOutBrowseWindow* window) {
         titles << window->windowTitle();
         window->close();
     });

@@ -13,9 +13,9 @@
 #include "controls/DBDateEdit.h"
 #include "controls/DBEdit.h"
 #include "controls/DataGrid.h"
-#include "residents/TfrmEditTf.h"
-#include "residents/TfrmRz.h"
-#include "residents/Tfrm_editTf.h"
+#include "residents/CheckOutCorrectionDialog.h"
+#include "residents/CheckOutWindow.h"
+#include "residents/ResidentRegisterWindow.h"
 #include "support/SharedValues.h"
 
 #include <QLabel>
@@ -75,13 +75,13 @@ private:
     {
         return childOf<T>(window, name);
     }
-    std::unique_ptr<Tfrm_editTf> openCheckOut(const CheckOutHandOver& values);
+    std::unique_ptr<CheckOutWindow> openCheckOut(const CheckOutHandOver& values);
     QString tf1(const QString& columns) const;
 
     std::unique_ptr<ConnectedModule> m_module;
     TestFolder* m_folder = nullptr;
     ScriptedMessages* m_messages = nullptr;
-    TDM* m_dm = nullptr;
+    DataModule* m_dm = nullptr;
 };
 
 void CheckOutTest::initTestCase()
@@ -115,8 +115,8 @@ void CheckOutTest::init()
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
-    Shared().CurrentFunctionCode = FunctionCode::Residents;
-    QCOMPARE(Shared().SettlementDay, QStringLiteral("10"));
+    Shared().currentFunctionCode = FunctionCode::Residents;
+    QCOMPARE(Shared().settlementDay, QStringLiteral("10"));
 }
 
 void CheckOutTest::cleanup()
@@ -124,9 +124,9 @@ void CheckOutTest::cleanup()
     m_module.reset();
 }
 
-std::unique_ptr<Tfrm_editTf> CheckOutTest::openCheckOut(const CheckOutHandOver& values)
+std::unique_ptr<CheckOutWindow> CheckOutTest::openCheckOut(const CheckOutHandOver& values)
 {
-    auto window = std::make_unique<Tfrm_editTf>();
+    auto window = std::make_unique<CheckOutWindow>();
     window->setHandOver(values);
     window->show();
     window->activateWindow();
@@ -142,15 +142,15 @@ QString CheckOutTest::tf1(const QString& columns) const
 
 void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
 {
-    TfrmRz reg;
+    ResidentRegisterWindow reg;
     reg.show();
     QVERIFY(QTest::qWaitForWindowActive(&reg));
-    QVERIFY(m_dm->cdsClient_into.locate("xm", "张三"));
+    QVERIFY(m_dm->residents.locate("xm", "张三"));
 
     const int days = daysDueToday();
     const QString rent = QString::number(days == 30 ? 300 : 10 * days, 'f', 2); // money shows cents
     QStringList shown;
-    onModal<Tfrm_editTf>([&](Tfrm_editTf* window) {
+    onModal<CheckOutWindow>([&](CheckOutWindow* window) {
         shown << window->windowTitle();
         for (const char* name : {"DBText_xm", "DBText_fwcode", "DBText_bm", "DBText_cph", "DBText_yhzh", "DBText_flxz",
                                  "DBText_rzrq", "DBText_dw"})
@@ -188,7 +188,7 @@ void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
     for (int row = 0; row < grid->totalRows(); ++row)
         names << grid->cellText(row, grid->column("cxGridDBTableView2xm"));
     QCOMPARE(names, (QStringList{"李四", "钱七"}));
-    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Residents);
+    QCOMPARE(Shared().currentFunctionCode, FunctionCode::Residents);
     QVERIFY(clickButton(&reg, "BitBtn1"));
     QVERIFY(childOf<QWidget>(&reg, "BitBtn2")->isEnabled());
     QVERIFY(clickButton(&reg, "BitBtn13"));
@@ -197,7 +197,7 @@ void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
 void CheckOutTest::checkInThenOutThroughTheWindows()
 {
     m_folder->exec("insert into maxvalue(tablename, id) values ('client_into', 6)");
-    TfrmRz reg;
+    ResidentRegisterWindow reg;
     reg.show();
     QVERIFY(QTest::qWaitForWindowActive(&reg));
     QVERIFY(clickButton(&reg, "BitBtn1"));
@@ -206,8 +206,8 @@ void CheckOutTest::checkInThenOutThroughTheWindows()
     QVERIFY(clickButton(&reg, "BitBtn2"));
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
 
-    QVERIFY(m_dm->cdsClient_into.locate("xm", "孙八"));
-    onModal<Tfrm_editTf>([](Tfrm_editTf* window) {
+    QVERIFY(m_dm->residents.locate("xm", "孙八"));
+    onModal<CheckOutWindow>([](CheckOutWindow* window) {
         if (!clickButton(window, "btnSave"))
             window->close();
     });
@@ -216,7 +216,7 @@ void CheckOutTest::checkInThenOutThroughTheWindows()
     QCOMPARE(m_folder->rows("select id, istrue from client_into where xm='孙八'"), QStringList{"7|False"});
     QCOMPARE(m_folder->rows("select xm, fwcode from tf1"), QStringList{"孙八|A101"});
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
-    QVERIFY(!m_dm->cdsClient_into.locate("xm", "孙八"));
+    QVERIFY(!m_dm->residents.locate("xm", "孙八"));
 }
 
 void CheckOutTest::sharedBedStaysOccupiedUntilTheLastResidentLeaves()
@@ -236,7 +236,7 @@ void CheckOutTest::sharedBedStaysOccupiedUntilTheLastResidentLeaves()
 
 void CheckOutTest::checkOutButtonDoesNothingOnAnEmptyList()
 {
-    TfrmRz reg;
+    ResidentRegisterWindow reg;
     reg.show();
     QVERIFY(QTest::qWaitForWindowActive(&reg));
     childOf<QLineEdit>(&reg, "Edit3")->setText("没有这个人");
@@ -245,7 +245,7 @@ void CheckOutTest::checkOutButtonDoesNothingOnAnEmptyList()
     bool opened = false;
     QTimer::singleShot(0, this, [&opened] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<Tfrm_editTf*>(widget); window && window->isVisible()) {
+            if (auto* window = qobject_cast<CheckOutWindow*>(widget); window && window->isVisible()) {
                 opened = true;
                 window->close();
             }
@@ -259,14 +259,14 @@ void CheckOutTest::checkOutButtonDoesNothingOnAnEmptyList()
 void CheckOutTest::chargeThatIsNotANumberLeavesTheTotal()
 {
     auto window = openCheckOut(zhangSan());
-    const QString before = m_dm->cdsTf.fieldByName("hj").asString();
+    const QString before = m_dm->checkOuts.fieldByName("hj").asString();
     typeAndLeave(window.get(), "RzDBEdit2", "两元");
     QCOMPARE(m_messages->texts(), QStringList{"输入不正确，请输入数值型！"});
-    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asString(), before);
+    QCOMPARE(m_dm->checkOuts.fieldByName("hj").asString(), before);
     m_messages->clear();
     typeAndLeave(window.get(), "RzDBEdit2", "20");
     QVERIFY(m_messages->shown().isEmpty());
-    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asFloat(), before.toDouble() + 20);
+    QCOMPARE(m_dm->checkOuts.fieldByName("hj").asFloat(), before.toDouble() + 20);
 }
 
 void CheckOutTest::totalTypedByHandIsSaved()
@@ -291,27 +291,27 @@ void CheckOutTest::enterMovesOnAndRecomputes()
     typeText(charge, "100");
     QTest::keyClick(charge, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), childOf<QWidget>(window.get(), "RzDBEdit15"));
-    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asFloat(), 10 * daysDueToday() + 16 - 500 + 100.0);
+    QCOMPARE(m_dm->checkOuts.fieldByName("hj").asFloat(), 10 * daysDueToday() + 16 - 500 + 100.0);
     QVERIFY(window->isVisible());
 }
 
 void CheckOutTest::changingTheCheckOutDateRecomputes()
 {
     auto window = openCheckOut(zhangSan());
-    const QTime opened = m_dm->cdsTf.fieldByName("tfrq").asDateTime().time();
+    const QTime opened = m_dm->checkOuts.fieldByName("tfrq").asDateTime().time();
     typeAndLeave(window.get(), "RzDBEdit3", "999"); // replaced by the date's rent
     typeAndLeave(window.get(), "RzDBEdit6", "1.005");
     // The 5th against settlement day 10: 25 days of 300; the same day of another month, the same.
     for (const char* day : {"2026-01-05", "2025-07-05"}) {
         typeAndLeave(window.get(), "DBDateTimeEditEh1", day);
         QVERIFY(m_messages->shown().isEmpty());
-        QCOMPARE(m_dm->cdsTf.fieldByName("zj").asString(), QStringLiteral("250"));
+        QCOMPARE(m_dm->checkOuts.fieldByName("zj").asString(), QStringLiteral("250"));
         // 12.5 + 1.005 + 3 − 500 + 250 = −233.495, rounded half away from zero
-        QCOMPARE(m_dm->cdsTf.fieldByName("hj").asString(), QStringLiteral("-233.5"));
+        QCOMPARE(m_dm->checkOuts.fieldByName("hj").asString(), QStringLiteral("-233.5"));
     }
     // On the settlement day itself, the monthly rent as it stands.
     typeAndLeave(window.get(), "DBDateTimeEditEh1", "2026-02-10");
-    QCOMPARE(m_dm->cdsTf.fieldByName("zj").asString(), QStringLiteral("300"));
+    QCOMPARE(m_dm->checkOuts.fieldByName("zj").asString(), QStringLiteral("300"));
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(tf1("zj, hj"), QStringLiteral("300|-183.5"));
     // The day typed, at the time of day the check-out was opened.
@@ -322,11 +322,11 @@ void CheckOutTest::changingTheCheckOutDateRecomputes()
 void CheckOutTest::checkOutDateBeforeCheckInIsRefused()
 {
     auto window = openCheckOut(zhangSan());
-    const QString rent = m_dm->cdsTf.fieldByName("zj").asString();
+    const QString rent = m_dm->checkOuts.fieldByName("zj").asString();
     typeAndLeave(window.get(), "DBDateTimeEditEh1", "2020-02-29");
     QCOMPARE(m_messages->texts(), QStringList{"退房日期不能早于入住日期！"});
     QCOMPARE(QApplication::focusWidget(), childOf<DBDateEdit>(window.get(), "DBDateTimeEditEh1")->lineEdit());
-    QCOMPARE(m_dm->cdsTf.fieldByName("zj").asString(), rent);
+    QCOMPARE(m_dm->checkOuts.fieldByName("zj").asString(), rent);
     m_messages->clear();
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(m_messages->texts(), QStringList{"退房日期不能早于入住日期！"});
@@ -348,16 +348,16 @@ void CheckOutTest::failedCommitRecordsNothingAndCanBeConfirmedAgain()
 {
     auto window = openCheckOut(zhangSan());
     typeAndLeave(window.get(), "RzDBEdit4", "7");
-    RefusedCommits refused(m_dm->ADO);
+    RefusedCommits refused(m_dm->connection);
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(window->isVisible());
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
     QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 1);
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
-    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Insert);
-    QCOMPARE(m_dm->cdsTf.recordCount(), 1);
-    QCOMPARE(m_dm->cdsTf.fieldByName("xm").asString(), QStringLiteral("张三"));
+    QCOMPARE(m_dm->checkOuts.state(), DatasetState::Insert);
+    QCOMPARE(m_dm->checkOuts.recordCount(), 1);
+    QCOMPARE(m_dm->checkOuts.fieldByName("xm").asString(), QStringLiteral("张三"));
 
     m_messages->clear();
     QVERIFY(clickButton(window.get(), "btnSave"));
@@ -374,11 +374,11 @@ void CheckOutTest::closingWithoutConfirmingWritesNothing()
     typeAndLeave(window.get(), "RzDBEdit4", "99");
     window->close();
     window.reset();
-    QVERIFY(m_dm->cdsTf.state() != DatasetState::Insert);
+    QVERIFY(m_dm->checkOuts.state() != DatasetState::Insert);
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
     QCOMPARE(m_folder->scalar("select istrue from client_into where id=5").toInt(), 1);
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
-    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Residents);
+    QCOMPARE(Shared().currentFunctionCode, FunctionCode::Residents);
 }
 
 void CheckOutTest::residentNoLongerCurrentWritesNothing()
@@ -389,14 +389,14 @@ void CheckOutTest::residentNoLongerCurrentWritesNothing()
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(m_messages->lastText().contains("不在住"));
     QVERIFY(window->isVisible());
-    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Insert);
+    QCOMPARE(m_dm->checkOuts.state(), DatasetState::Insert);
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
 }
 
 void CheckOutTest::failingStatementLeavesBothTablesAsTheyWere()
 {
-    RefusedWrites refused(m_dm->ADO, "tf1", "INSERT", QStringLiteral("退房被锁定"));
+    RefusedWrites refused(m_dm->connection, "tf1", "INSERT", QStringLiteral("退房被锁定"));
     auto window = openCheckOut(zhangSan());
     QVERIFY(clickButton(window.get(), "btnSave"));
     QCOMPARE(m_messages->shown().size(), 1);
@@ -476,7 +476,7 @@ void CheckOutTest::unusableValuesAreNamedOnce()
     QFETCH(QString, charge);
     QFETCH(QStringList, named);
     QFETCH(QString, computed);
-    Shared().SettlementDay = settlementDay;
+    Shared().settlementDay = settlementDay;
     CheckOutHandOver values = zhangSan();
     values.zj = rent;
     values.yj = deposit;
@@ -490,7 +490,7 @@ void CheckOutTest::unusableValuesAreNamedOnce()
     const int days = daysDueToday();
     const QString due = days == 30 ? QStringLiteral("300") : QString::number(10 * days);
     computed.replace("RENT", due).replace("TOTAL", QString::number(10 * days + 16 - 500));
-    Dataset& row = m_dm->cdsTf;
+    Dataset& row = m_dm->checkOuts;
     QCOMPARE(QStringList({row.fieldByName("zj").asString(), row.fieldByName("yj").asString(),
                           row.fieldByName("hj").asString(), row.fieldByName("rzrq").asString()})
                  .join('|'),
@@ -537,17 +537,17 @@ void CheckOutTest::correctionSavesTheChangedAmount()
     m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj, fields1, tfrq) values ('张三', 'A102', 150, -500, -350, "
                    "0, #2026-01-25 17:45:10#)");
     m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj, tfrq) values ('李四', 'B201', 100, -100, 0, #2026-02-01#)");
-    m_dm->cdsTf.setSql("select * from tf1");
-    m_dm->cdsTf.open();
-    QVERIFY(m_dm->cdsTf.locate("xm", "张三"));
-    TfrmEditTf window;
+    m_dm->checkOuts.setSql("select * from tf1");
+    m_dm->checkOuts.open();
+    QVERIFY(m_dm->checkOuts.locate("xm", "张三"));
+    CheckOutCorrectionDialog window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(window.windowTitle(), QStringLiteral("修改退房信息"));
     QCOMPARE(childOf<QLabel>(&window, "Label_fwcode")->text(), QStringLiteral("房号："));
     QCOMPARE(childOf<QLabel>(&window, "lab_field1")->text(), QStringLiteral("水费："));
     QCOMPARE(childOf<QLabel>(&window, "DBText_xm")->text(), QStringLiteral("张三"));
-    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Edit);
+    QCOMPARE(m_dm->checkOuts.state(), DatasetState::Edit);
     saveScreenshot(&window, QStringLiteral("checkout-correction"));
     // No computation here: the total stays as it is unless typed.
     typeAndLeave(&window, "RzDBEdit4", "25");
@@ -564,20 +564,20 @@ void CheckOutTest::correctionSavesTheChangedAmount()
 void CheckOutTest::correctionClosedWithoutConfirmingChangesNothing()
 {
     m_folder->exec("insert into tf1(xm, fwcode, zj, yj, hj) values ('张三', 'A102', 150, -500, -350)");
-    m_dm->cdsTf.setSql("select * from tf1");
-    m_dm->cdsTf.open();
+    m_dm->checkOuts.setSql("select * from tf1");
+    m_dm->checkOuts.open();
     {
-        TfrmEditTf window;
+        CheckOutCorrectionDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         typeAndLeave(&window, "RzDBEdit1", "0");
         window.close();
     }
-    QCOMPARE(m_dm->cdsTf.state(), DatasetState::Browse);
+    QCOMPARE(m_dm->checkOuts.state(), DatasetState::Browse);
     // Nothing pending is left for a later post to save.
-    m_dm->cdsTf.post();
+    m_dm->checkOuts.post();
     QCOMPARE(m_folder->rows("select hj from tf1"), QStringList{"-350"});
-    QCOMPARE(m_dm->cdsTf.fieldByName("hj").asString(), QStringLiteral("-350"));
+    QCOMPARE(m_dm->checkOuts.fieldByName("hj").asString(), QStringLiteral("-350"));
 }
 
 QTEST_MAIN(CheckOutTest)

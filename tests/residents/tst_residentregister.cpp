@@ -3,8 +3,8 @@
 // leaving the bed and identity numbers, editing, cancelling, deleting, and the bed's occupied
 // mark written together with the check-in or the deletion.
 
+#include "app/MainWindow.h"
 #include "app/StartUp.h"
-#include "app/TfrmMain.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/RefusedCommits.h"
@@ -18,13 +18,13 @@
 #include "controls/DBEdit.h"
 #include "controls/DBLookupCombo.h"
 #include "controls/DataGrid.h"
-#include "data/PostgresEngine.h"
-#include "export/TclassForm.h"
+#include "data/postgres/PostgresEngine.h"
+#include "export/GridExport.h"
 #include "importer/ListImport.h"
+#include "residents/ResidentRegisterWindow.h"
 #include "residents/ResidentStatements.h"
-#include "residents/TfrmRz.h"
+#include "support/IdentityNumbers.h"
 #include "support/SharedValues.h"
-#include "support/ascidnum.h"
 
 #include <QAction>
 #include <QLabel>
@@ -82,21 +82,21 @@ private:
     void click(const QString& button) const { QVERIFY(clickButton(m_window.get(), button)); }
     QStringList listedNames() const;
     bool editing() const { return child("BitBtn2")->isEnabled(); }
-    QString pending(const QString& field) const { return m_dm->cdsClient_into.fieldByName(field).asString(); }
+    QString pending(const QString& field) const { return m_dm->residents.fieldByName(field).asString(); }
     // Types into the edit and leaves it with Tab, as a user does.
     void openWindow();
 
     std::unique_ptr<ConnectedModule> m_module;
     TestFolder* m_folder = nullptr;
     ScriptedMessages* m_messages = nullptr;
-    TDM* m_dm = nullptr;
-    std::unique_ptr<TfrmRz> m_window;
+    DataModule* m_dm = nullptr;
+    std::unique_ptr<ResidentRegisterWindow> m_window;
 };
 
 void ResidentRegisterTest::initTestCase()
 {
     initProgramResources();
-    QVERIFY(LoadRegionCodes(QStringLiteral(QITANG_INSTALL_DIR "/regioncode.dat")));
+    QVERIFY(loadRegionCodes(QStringLiteral(QITANG_INSTALL_DIR "/regioncode.dat")));
 }
 
 void ResidentRegisterTest::init()
@@ -133,13 +133,13 @@ void ResidentRegisterTest::init()
     m_folder = &m_module->folder;
     m_messages = &m_module->messages;
     m_dm = m_module->dm.get();
-    Shared().CurrentFunctionCode = FunctionCode::Residents;
+    Shared().currentFunctionCode = FunctionCode::Residents;
     openWindow();
 }
 
 void ResidentRegisterTest::openWindow()
 {
-    m_window = std::make_unique<TfrmRz>();
+    m_window = std::make_unique<ResidentRegisterWindow>();
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -268,7 +268,7 @@ void ResidentRegisterTest::checkInCarriesValuesOver()
     QVERIFY(editing());
     QCOMPARE(child<QTabWidget>("RzPageControl1")->currentIndex(), 0);
     QCOMPARE(QApplication::focusWidget(), child("RzDBEdit18"));
-    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Insert);
+    QCOMPARE(m_dm->residents.state(), DatasetState::Insert);
     QCOMPARE(pending("id"), QStringLiteral("8"));
     const QStringList fields{"fwcode", "gzxz", "dw", "hj", "xl", "yj", "xb", "bm_id", "flxz"};
     for (int i = 0; i < fields.size(); ++i)
@@ -278,8 +278,8 @@ void ResidentRegisterTest::checkInCarriesValuesOver()
     QCOMPARE(pending("fyqk"), QStringLiteral("应交"));
     QCOMPARE(pending("yjqk"), QStringLiteral("交"));
     QCOMPARE(pending("wx"), QStringLiteral("0"));
-    QCOMPARE(m_dm->cdsClient_into.fieldByName("rzrq").asDateTime().date(), QDate::currentDate());
-    QCOMPARE(m_dm->cdsClient_into.fieldByName("mzrq").asDateTime().date(), QDate::currentDate());
+    QCOMPARE(m_dm->residents.fieldByName("rzrq").asDateTime().date(), QDate::currentDate());
+    QCOMPARE(m_dm->residents.fieldByName("mzrq").asDateTime().date(), QDate::currentDate());
     QCOMPARE(child<DBEdit>("RzDBEdit18")->text(), carried[0]);
 }
 
@@ -431,7 +431,7 @@ void ResidentRegisterTest::editKeepsTheBedNumberAndMarksAgain()
     click("BitBtn18");
     QVERIFY(editing());
     QVERIFY(!child("RzDBEdit18")->isEnabled());
-    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Edit);
+    QCOMPARE(m_dm->residents.state(), DatasetState::Edit);
     typeAndLeave(m_window.get(), "RzDBEdit8", "组长");
     click("BitBtn2");
     QVERIFY(!editing());
@@ -474,7 +474,7 @@ void ResidentRegisterTest::deleteAsksAndFreesTheBedWhenNobodyElseHoldsIt()
     QFETCH(bool, yes);
     QFETCH(QStringList, names);
     QFETCH(QStringList, beds);
-    QVERIFY(m_dm->cdsClient_into.locate("xm", name));
+    QVERIFY(m_dm->residents.locate("xm", name));
     m_messages->answerNext(yes ? MsgAnswer::Yes : MsgAnswer::No);
     click("BitBtn26");
     QCOMPARE(m_messages->texts(), QStringList{"确定是否要删除该入住信息吗"});
@@ -486,7 +486,7 @@ void ResidentRegisterTest::deleteAsksAndFreesTheBedWhenNobodyElseHoldsIt()
 
     if (name == "李四") {
         // The last one on B201 goes: now the bed is free.
-        QVERIFY(m_dm->cdsClient_into.locate("xm", "钱七_1"));
+        QVERIFY(m_dm->residents.locate("xm", "钱七_1"));
         click("BitBtn26");
         QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 0);
     }
@@ -498,7 +498,7 @@ void ResidentRegisterTest::editAndDeleteDoNothingOnAnEmptyList()
     click("BitBtn22");
     click("BitBtn18");
     QVERIFY(!editing());
-    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Browse);
+    QCOMPARE(m_dm->residents.state(), DatasetState::Browse);
     click("BitBtn26");
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
@@ -522,7 +522,7 @@ void ResidentRegisterTest::quickFindAndCheckOutAreOffWhileEditing()
 
 void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
 {
-    RefusedWrites refused(m_dm->ADO, "baseinfo", "UPDATE OF expand10", QStringLiteral("铺位被锁定"));
+    RefusedWrites refused(m_dm->connection, "baseinfo", "UPDATE OF expand10", QStringLiteral("铺位被锁定"));
     click("BitBtn1");
     child<DBEdit>("RzDBEdit18")->setText("A101");
     child<DBEdit>("RzDBEdit3")->setText("孙八");
@@ -530,13 +530,13 @@ void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(m_messages->lastText().contains("铺位被锁定"));
     QVERIFY(editing());
-    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Insert);
+    QCOMPARE(m_dm->residents.state(), DatasetState::Insert);
     QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 0);
 
     // The deletion of a sole resident stands or falls with the freeing of the bed.
     click("BitBtn13");
     m_messages->clear();
-    QVERIFY(m_dm->cdsClient_into.locate("xm", "张三"));
+    QVERIFY(m_dm->residents.locate("xm", "张三"));
     click("BitBtn26");
     QVERIFY(m_messages->lastText().contains("铺位被锁定"));
     QCOMPARE(m_folder->scalar("select count(*) from client_into where id=5").toInt(), 1);
@@ -558,7 +558,7 @@ void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
 // mark with the check-in, then the commit.
 void ResidentRegisterTest::savingACheckInAsksTheServerThreeTimes()
 {
-    auto* server = dynamic_cast<PostgresEngine*>(&m_dm->ADO.engine());
+    auto* server = dynamic_cast<PostgresEngine*>(&m_dm->connection.engine());
     if (!server)
         QSKIP("counts the exchanges with a server");
     const auto checkIn = [&](const QString& bed, const QString& name) {
@@ -601,14 +601,16 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
         QSKIP("a server ends the transaction on every refused commit, as the rows refused above");
     const auto refuseTheCommit = [&] {
         if (!byConstraint)
-            return std::make_unique<RefusedCommits>(m_dm->ADO);
-        m_dm->ADO.execute("PRAGMA foreign_keys=ON");
-        m_dm->ADO.execute("CREATE TABLE parent(id INTEGER PRIMARY KEY)");
-        m_dm->ADO.execute("CREATE TABLE child(pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
-        m_dm->ADO.execute("CREATE TRIGGER dangling_in AFTER INSERT ON client_into BEGIN INSERT INTO child VALUES (9); "
-                          "END");
-        m_dm->ADO.execute("CREATE TRIGGER dangling_up AFTER UPDATE ON client_into BEGIN INSERT INTO child VALUES (9); "
-                          "END");
+            return std::make_unique<RefusedCommits>(m_dm->connection);
+        m_dm->connection.execute("PRAGMA foreign_keys=ON");
+        m_dm->connection.execute("CREATE TABLE parent(id INTEGER PRIMARY KEY)");
+        m_dm->connection.execute("CREATE TABLE child(pid INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+        m_dm->connection.execute(
+            "CREATE TRIGGER dangling_in AFTER INSERT ON client_into BEGIN INSERT INTO child VALUES (9); "
+            "END");
+        m_dm->connection.execute(
+            "CREATE TRIGGER dangling_up AFTER UPDATE ON client_into BEGIN INSERT INTO child VALUES (9); "
+            "END");
         return std::unique_ptr<RefusedCommits>();
     };
     const QString name = newCheckIn ? QStringLiteral("孙八") : QStringLiteral("李四四");
@@ -616,20 +618,20 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
         click("BitBtn1");
         typeAndLeave(m_window.get(), "RzDBEdit18", "A101");
     } else {
-        QVERIFY(m_dm->cdsClient_into.locate("xm", "李四"));
+        QVERIFY(m_dm->residents.locate("xm", "李四"));
         click("BitBtn18");
     }
     typeAndLeave(m_window.get(), "RzDBEdit8", "组长");
     typeAndLeave(m_window.get(), "RzDBEdit3", name);
-    const int row = m_dm->cdsClient_into.recNo();
+    const int row = m_dm->residents.recNo();
     const QStringList listed = listedNames();
     const std::unique_ptr<RefusedCommits> refused = refuseTheCommit();
     click("BitBtn2");
 
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(editing());
-    QCOMPARE(m_dm->cdsClient_into.state(), newCheckIn ? DatasetState::Insert : DatasetState::Edit);
-    QCOMPARE(m_dm->cdsClient_into.recNo(), row);
+    QCOMPARE(m_dm->residents.state(), newCheckIn ? DatasetState::Insert : DatasetState::Edit);
+    QCOMPARE(m_dm->residents.recNo(), row);
     QCOMPARE(listedNames(), listed);
     QCOMPARE(child<DBEdit>("RzDBEdit3")->text(), name);
     QCOMPARE(pending("xm"), name);
@@ -640,8 +642,8 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
 
     if (byConstraint) {
-        m_dm->ADO.execute("DROP TRIGGER dangling_in");
-        m_dm->ADO.execute("DROP TRIGGER dangling_up");
+        m_dm->connection.execute("DROP TRIGGER dangling_in");
+        m_dm->connection.execute("DROP TRIGGER dangling_up");
     }
     m_messages->clear();
     click("BitBtn2");
@@ -661,13 +663,13 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
 void ResidentRegisterTest::refusedCommitOfADeletionListsTheSameRowsAgain()
 {
     child<QLineEdit>("Edit3")->setText("张");
-    QVERIFY(m_dm->cdsClient_into.locate("xm", "李四"));
-    RefusedCommits refused(m_dm->ADO);
+    QVERIFY(m_dm->residents.locate("xm", "李四"));
+    RefusedCommits refused(m_dm->connection);
     m_messages->answerNext(MsgAnswer::Yes);
     click("BitBtn26");
     QCOMPARE(m_messages->shown().size(), 2);
     QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
-    QCOMPARE(m_dm->cdsClient_into.fieldByName("xm").asString(), QStringLiteral("李四"));
+    QCOMPARE(m_dm->residents.fieldByName("xm").asString(), QStringLiteral("李四"));
     QCOMPARE(m_folder->scalar("select count(*) from client_into where id=6").toInt(), 1);
     QVERIFY(!editing());
 }
@@ -712,7 +714,7 @@ void ResidentRegisterTest::closingWhileCheckingInDiscardsTheEntry()
     QVERIFY(editing());
 
     m_window.reset();
-    QCOMPARE(m_dm->cdsClient_into.state(), DatasetState::Browse);
+    QCOMPARE(m_dm->residents.state(), DatasetState::Browse);
     QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
     openWindow();
@@ -724,8 +726,8 @@ void ResidentRegisterTest::exportWritesTheResidentList()
 {
     ScriptedOpener opener;
     QVERIFY(triggerAction(child<QMenu>("PopupMenu1")->actions().constLast()));
-    QCOMPARE(opener.opened(), QStringList{TclassForm::exportPath()});
-    const XlsxReader book(TclassForm::exportPath());
+    QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
+    const XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowCount(), 5);
     QCOMPARE(book.rowValues(0).mid(0, 5), (QStringList{"铺位编号", "单位", "姓名", "工号", "部门"}));
@@ -745,7 +747,7 @@ void ResidentRegisterTest::exportedListImportsAgain()
     office.exec(QStringLiteral("insert into baseinfo(id, flag, name) values (11, 3, '工程部')"));
     ListImport::Options options;
     options.allowRefused = true;
-    const ListImport::Outcome outcome = ListImport::intoFolder(TclassForm::exportPath(), office.path(), options);
+    const ListImport::Outcome outcome = ListImport::intoFolder(GridExport::exportPath(), office.path(), options);
     QVERIFY(outcome.written);
     // Those the register lists without a bed or a check-in date are named; the others come in
     // with every value the list shows.
@@ -769,7 +771,7 @@ void ResidentRegisterTest::toolbarActionOpensTheRegister()
     QCOMPARE(action->shortcut(), QKeySequence("Ctrl+R"));
     QString title;
     int rows = -1;
-    onModal<TfrmRz>([&](TfrmRz* window) {
+    onModal<ResidentRegisterWindow>([&](ResidentRegisterWindow* window) {
         title = window->windowTitle();
         rows = childOf<DataGrid>(window, "cxGrid2")->totalRows();
         window->close();
@@ -777,7 +779,7 @@ void ResidentRegisterTest::toolbarActionOpensTheRegister()
     QVERIFY(triggerAction(action));
     QCOMPARE(title, QStringLiteral("人员管理"));
     QCOMPARE(rows, 4);
-    QCOMPARE(Shared().CurrentFunctionCode, FunctionCode::Residents);
+    QCOMPARE(Shared().currentFunctionCode, FunctionCode::Residents);
 }
 
 QTEST_MAIN(ResidentRegisterTest)

@@ -1,8 +1,8 @@
 // Settings files, read and written key by key: GBK, or UTF-8 / UTF-16 as they came.
 #include "common/ScriptedMessages.h"
 #include "common/TestFolder.h"
+#include "support/IniAndLogFiles.h"
 #include "support/IniFile.h"
-#include "support/TclassFileBase.h"
 
 #include <QDate>
 #include <QStringEncoder>
@@ -73,7 +73,7 @@ private slots:
         QFETCH(QString, expected);
         TestFolder folder(false);
         folder.writeBytes("s.ini", content);
-        const QString value = TclassFileBase().ReadIniString(folder.file("s.ini"), section, key);
+        const QString value = IniAndLogFiles().readIniString(folder.file("s.ini"), section, key);
         if (expected.contains(QChar::ReplacementCharacter))
             QVERIFY2(value.endsWith("ok") && value.contains(QChar::ReplacementCharacter), qPrintable(value));
         else
@@ -83,7 +83,7 @@ private slots:
     void missingFileReadsEmpty()
     {
         TestFolder folder(false);
-        QCOMPARE(TclassFileBase().ReadIniString(folder.file("none.ini"), "a", "b"), QString());
+        QCOMPARE(IniAndLogFiles().readIniString(folder.file("none.ini"), "a", "b"), QString());
     }
 
     void writesKeysKeepingTheRest()
@@ -92,16 +92,16 @@ private slots:
         folder.writeGbk("login.ini",
                         QStringLiteral("; note\r\n[login1]\r\nip=old\r\nother=1\r\n\r\n[next]\r\nk=v\r\n"));
         ScriptedMessages messages;
-        TclassFileBase files;
-        files.WriteIniString(folder.file("login.ini"), "login1", "ip", QStringLiteral("服务器一"));
-        files.WriteIniString(folder.file("login.ini"), "next", "new", "2");
-        files.WriteIniString(folder.file("login.ini"), "added", "x", "3");
+        IniAndLogFiles files;
+        files.writeIniString(folder.file("login.ini"), "login1", "ip", QStringLiteral("服务器一"));
+        files.writeIniString(folder.file("login.ini"), "next", "new", "2");
+        files.writeIniString(folder.file("login.ini"), "added", "x", "3");
         QVERIFY(messages.shown().isEmpty());
-        QCOMPARE(files.ReadIniString(folder.file("login.ini"), "login1", "ip"), QStringLiteral("服务器一"));
-        QCOMPARE(files.ReadIniString(folder.file("login.ini"), "login1", "other"), QStringLiteral("1"));
-        QCOMPARE(files.ReadIniString(folder.file("login.ini"), "next", "k"), QStringLiteral("v"));
-        QCOMPARE(files.ReadIniString(folder.file("login.ini"), "next", "new"), QStringLiteral("2"));
-        QCOMPARE(files.ReadIniString(folder.file("login.ini"), "added", "x"), QStringLiteral("3"));
+        QCOMPARE(files.readIniString(folder.file("login.ini"), "login1", "ip"), QStringLiteral("服务器一"));
+        QCOMPARE(files.readIniString(folder.file("login.ini"), "login1", "other"), QStringLiteral("1"));
+        QCOMPARE(files.readIniString(folder.file("login.ini"), "next", "k"), QStringLiteral("v"));
+        QCOMPARE(files.readIniString(folder.file("login.ini"), "next", "new"), QStringLiteral("2"));
+        QCOMPARE(files.readIniString(folder.file("login.ini"), "added", "x"), QStringLiteral("3"));
         QVERIFY(folder.readBytes("login.ini").startsWith("; note\r\n"));
         QVERIFY(folder.readBytes("login.ini").contains(encodeGbk(QStringLiteral("ip=服务器一\r\n"))));
     }
@@ -126,23 +126,23 @@ private slots:
                           encoded(encoding, QStringLiteral("; 结算设置\r\n[login1]\r\nip=服务器\r\njsr=25\r\n\r\n"
                                                            "[other]\r\nname=张三\r\n")));
         ScriptedMessages messages;
-        TclassFileBase files;
-        QCOMPARE(files.ReadIniString(path, "login1", "ip"), QStringLiteral("服务器"));
-        QCOMPARE(files.ReadIniString(path, "login1", "jsr"), QStringLiteral("25"));
-        files.WriteIniString(path, "login1", "ip", QStringLiteral("新服务器"));
-        files.WriteIniString(path, "added", "x", QStringLiteral("值"));
+        IniAndLogFiles files;
+        QCOMPARE(files.readIniString(path, "login1", "ip"), QStringLiteral("服务器"));
+        QCOMPARE(files.readIniString(path, "login1", "jsr"), QStringLiteral("25"));
+        files.writeIniString(path, "login1", "ip", QStringLiteral("新服务器"));
+        files.writeIniString(path, "added", "x", QStringLiteral("值"));
         QVERIFY(messages.shown().isEmpty());
         QCOMPARE(folder.readBytes("login_sd.ini"),
                  encoded(encoding, QStringLiteral("; 结算设置\r\n[login1]\r\nip=新服务器\r\njsr=25\r\n\r\n"
                                                   "[other]\r\nname=张三\r\n[added]\r\nx=值\r\n")));
-        QCOMPARE(files.ReadIniString(path, "other", "name"), QStringLiteral("张三"));
+        QCOMPARE(files.readIniString(path, "other", "name"), QStringLiteral("张三"));
     }
 
     void newFileIsGbk()
     {
         TestFolder folder(false);
         ScriptedMessages messages;
-        TclassFileBase().WriteIniString(folder.file("new.ini"), "login1", "ip", QStringLiteral("服务器"));
+        IniAndLogFiles().writeIniString(folder.file("new.ini"), "login1", "ip", QStringLiteral("服务器"));
         QCOMPARE(folder.readBytes("new.ini"), encodeGbk(QStringLiteral("[login1]\r\nip=服务器\r\n")));
     }
 
@@ -187,22 +187,22 @@ private slots:
     {
         TestFolder folder(false);
         ScriptedMessages messages;
-        TclassFileBase().WriteIniString(folder.file("no/such/folder/login.ini"), "login1", "ip", "x");
+        IniAndLogFiles().writeIniString(folder.file("no/such/folder/login.ini"), "login1", "ip", "x");
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("写InI文件错误，请查看输入信息是否正确！")});
     }
 
     void dailyLogIsNamedByDateAndAppended()
     {
         TestFolder folder(false);
-        TclassFileBase files;
+        IniAndLogFiles files;
         const QString expected = folder.path() + QDate::currentDate().toString("yyyy-MM-dd") + "Log.Txt";
-        QCOMPARE(TclassFileBase::dailyLogPath(folder.path()), expected);
-        QVERIFY(files.AppendToDailyLog(folder.path(), QStringLiteral("select 1\r\n")));
-        QVERIFY(files.AppendToDailyLog(folder.path(), QStringLiteral("select '错'\r\n")));
+        QCOMPARE(IniAndLogFiles::dailyLogPath(folder.path()), expected);
+        QVERIFY(files.appendToDailyLog(folder.path(), QStringLiteral("select 1\r\n")));
+        QVERIFY(files.appendToDailyLog(folder.path(), QStringLiteral("select '错'\r\n")));
         QCOMPARE(decodeGbk(folder.readBytes(QFileInfo(expected).fileName())),
                  QStringLiteral("select 1\r\nselect '错'\r\n"));
         QString error;
-        QVERIFY(!files.AppendToDailyLog(folder.path() + "missing/", "x", &error));
+        QVERIFY(!files.appendToDailyLog(folder.path() + "missing/", "x", &error));
         QVERIFY(error.contains("missing"));
     }
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/LoginResult.h"
+
+#include <QDialog>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The login dialog: connects to the database, checks the operator and logs "用户上线". It can
+// be left only through its two buttons (Enter, Esc).
+class LoginDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit LoginDialog(QWidget* parent = nullptr);
+    ~LoginDialog() override;
+
+    // The file that keeps the last operator code between runs.
+    static QString operatorCodeFile();
+
+    void btnLoginClick();
+    void btnCloseClick();
+    // Decides whether the dialog may close; true to let it close.
+    bool FormCloseQuery();
+
+    void reject() override; // Esc presses "取消"
+
+    // The operator found at the login; none when cancelled or when the database has no operators.
+    const std::optional<LoginResult>& loginResult() const { return m_result; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rememberOperatorCode() const;
+    std::optional<LoginResult> m_result;
+
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLineEdit* code9;
+    QLabel* Label2;
+    QLineEdit* name9;
+    QLabel* Label4;
+    QPushButton* btnLogin;
+    QPushButton* btnClose;
+};

@@ -1,0 +1,609 @@
+#include "data/postgres/PostgresEngine.h"
+
+#include "data/engine/DatabaseError.h"
+#include "data/engine/SqlQuote.h"
+#include "data/postgres/PostgresReason.h"
+#include "data/postgres/PostgresStatement.h"
+#include "data/postgres/PostgresText.h"
+#include "data/schema/Schema.h"
+
+#include <QDeadlineTimer>
+#include <cerrno>
+#include <libpq-fe.h>
+#include <poll.h>
+
+namespace {
+
+// How long opening may wait for the server, unless the URI's connect_timeout says otherwise.
+constexpr int connectSeconds = 10;
+
+// Set on every session: the text forms the data layer reads and writes (UTF-8, dates as
+// "yyyy-MM-dd hh:mm:ss", backslashes in quoted texts as plain characters, which the program's
+// quoting relies on), and limits that keep a window from waiting long on another clerk's lock
+// or on a statement that runs away.
+constexpr const char* sessionSettings = "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres';"
+                                        "SET standard_conforming_strings = on; SET lock_timeout = '10s';"
+                                        "SET statement_timeout = '120s'; SET application_name = 'qitang'";
+
+constexpr const char* guardName = "qitang_statement";
+
+void ignoreNotice(void*, const char*) {}
+
+// The kind of values of a built-in type: integers, yes/no read as 1 or 0, floating and
+// exact numbers as reals, everything else text.
+std::pair<ValueKind, bool> builtinKind(Oid type)
+{
+    switch (type) {
+    case 16: return {ValueKind::Integer, true};  // boolean
+    case 20:                                     // bigint
+    case 21:                                     // smallint
+    case 23:                                     // integer
+    case 26: return {ValueKind::Integer, false}; // oid
+    case 700:                                    // real
+    case 701:                                    // double precision
+    case 1700: return {ValueKind::Real, false};  // numeric
+    default: return {ValueKind::Text, false};
+    }
+}
+
+// Types the server defines itself (below FirstNormalObjectId) are never domains.
+bool isBuiltin(Oid type)
+{
+    return type < 16384;
+}
+
+quint64 originKey(Oid table, int column)
+{
+    return quint64(table) << 16 | quint64(column & 0xffff);
+}
+
+// Waits for the connection to be made, up to the deadline.
+void completeConnection(PGconn* connection, const QDeadlineTimer& deadline)
+{
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd wait{PQsocket(connection), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = poll(&wait, 1, int(std::min<qint64>(deadline.remainingTime(), 1000)));
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (ready == 0 && deadline.hasExpired())
+            return;
+        if (ready > 0)
+            state = PQconnectPoll(connection);
+    }
+}
+
+// After a guarded statement failed inside a transaction: the statement alone is undone, and
+// the transaction goes on with the earlier writes. True when the undo was sent.
+bool undoGuardedStatement(PGconn* c)
+{
+    if (PQtransactionStatus(c) != PQTRANS_INERROR)
+        return false;
+    const PostgresResult undone(PQexec(c, QByteArray("ROLLBACK TO SAVEPOINT ")
+                                              .append(guardName)
+                                              .append("; RELEASE SAVEPOINT ")
+                                              .append(guardName)
+                                              .constData()));
+    return true;
+}
+
+// Checked before anything is sent: the server keeps no null character in a text.
+void refuseNullCharacters(const PostgresValues* values, const QString& shown)
+{
+    if (!values)
+        return;
+    for (const std::optional<QByteArray>& value : *values)
+        if (value && value->contains('\0'))
+            throw DatabaseError(QStringLiteral("%1\r\n数据中有空字符（\\0），数据库服务器不能保存").arg(shown), shown);
+}
+
+// A commit of a transaction the server had given up on ends it as a rollback: told, not passed
+// as saved.
+void refuseRolledBackCommit(const QByteArray& keyword, const pg_result* last, const QString& shown)
+{
+    if ((keyword == "COMMIT" || keyword == "END") &&
+        qstrcmp(PQcmdStatus(const_cast<pg_result*>(last)), "ROLLBACK") == 0)
+        throw DatabaseError(
+            QStringLiteral("%1\r\n数据库服务器已撤销这个事务，其中的修改没有保存，请再试一次").arg(shown), shown);
+}
+
+} // namespace
+
+void PostgresResultFree::operator()(pg_result* result) const
+{
+    PQclear(result);
+}
+
+PostgresEngine::PostgresEngine(const QString& uri)
+{
+    const QByteArray target = uri.toUtf8();
+    const QByteArray timeout = QByteArray::number(connectSeconds);
+    // The defaults come first so that the URI may change them; the encoding comes after it.
+    const char* const keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
+    const char* const values[] = {timeout.constData(), target.constData(), "UTF8", nullptr};
+    PGconn* connection = PQconnectStartParams(keys, values, 1);
+    if (connection && PQstatus(connection) != CONNECTION_BAD) {
+        // The verbose form names the server's SQLSTATE, which tells a refused login from a
+        // missing database.
+        PQsetErrorVerbosity(connection, PQERRORS_VERBOSE);
+        QByteArray wait;
+        PQconninfoOption* options = PQconninfo(connection);
+        for (PQconninfoOption* option = options; option && option->keyword; ++option)
+            if (qstrcmp(option->keyword, "connect_timeout") == 0)
+                wait = option->val;
+        PQconninfoFree(options);
+        const int seconds = wait.isNull() ? connectSeconds : std::max(2, wait.toInt());
+        completeConnection(connection, QDeadlineTimer(seconds * 1000));
+    }
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        QString reason = postgresOpeningReason(connection);
+        if (connection && PQstatus(connection) != CONNECTION_BAD)
+            reason = QStringLiteral("连接数据库服务器超时：服务器没有应答");
+        PQfinish(connection);
+        throw DatabaseError(reason);
+    }
+    PQsetErrorVerbosity(connection, PQERRORS_DEFAULT);
+    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
+    // Listening for the tables other clerks write, which the schema's triggers name.
+    const QByteArray listen = QByteArray(sessionSettings) + "; LISTEN " + Schema::changeChannel().toUtf8();
+    const PostgresResult settings(PQexec(connection, listen.constData()));
+    if (PQresultStatus(settings.get()) != PGRES_COMMAND_OK) {
+        const QString reason = postgresReason(connection, settings.get());
+        PQfinish(connection);
+        throw DatabaseError(QStringLiteral("无法设置与数据库服务器的会话：%1").arg(reason));
+    }
+    m_connection = connection;
+    m_roundTrips = 2; // the connection's start-up and the session's settings
+}
+
+PostgresEngine::~PostgresEngine()
+{
+    PQfinish(m_connection);
+}
+
+QString PostgresEngine::description() const
+{
+    const QString host = QString::fromUtf8(PQhost(m_connection));
+    return QStringLiteral("数据库服务器 %1:%2 上的数据库 %3")
+        .arg(host, QString::fromUtf8(PQport(m_connection)), QString::fromUtf8(PQdb(m_connection)));
+}
+
+QByteArray PostgresEngine::keptText(const QByteArray& name) const
+{
+    for (const KeptPlan& plan : m_kept)
+        if (plan.name == name)
+            return plan.text;
+    return name;
+}
+
+void PostgresEngine::countRoundTrip(const QByteArray& sent) const
+{
+    ++m_roundTrips;
+    if (m_roundTripLog)
+        m_roundTripLog->append(sent);
+}
+
+void PostgresEngine::fail(const pg_result* result, const QString& shown) const
+{
+    throw DatabaseError(QStringLiteral("%1\r\n%2").arg(shown, postgresReason(m_connection, result)), shown);
+}
+
+std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<PostgresCommand>& commands,
+                                                      const QString& shown, const QByteArray& keyword)
+{
+    PGconn* c = m_connection;
+    for (const PostgresCommand& command : commands)
+        refuseNullCharacters(command.values, shown);
+    // What was held back goes first: the transaction's BEGIN and the writes that wait for a
+    // statement to travel with.
+    const bool opening = std::exchange(m_beginHeld, false);
+    const std::vector<HeldWrite> held = std::exchange(m_held, {});
+    const bool inside = opening || PQtransactionStatus(c) == PQTRANS_INTRANS;
+    const bool guarded = inside && !commands.empty() && !controlsTransaction(keyword);
+
+    // The parts sent, in order: each gives its results back in the same order. A held write
+    // and the commands run each in a savepoint of their own inside a transaction.
+    struct Part {
+        const PostgresCommand* command = nullptr; // null for a plain statement without values
+        const PostgresValues* values = nullptr;
+        QByteArray plain;
+        const QString* shown = nullptr; // what a failure of this part names
+        bool guarded = false;           // sent inside the savepoint undone on its failure
+        int result = -1;                // the command's place among those asked for
+    };
+    const QByteArray openGuard = QByteArray("SAVEPOINT ") + guardName;
+    const QByteArray closeGuard = QByteArray("RELEASE SAVEPOINT ") + guardName;
+    std::vector<Part> parts;
+    if (opening)
+        parts.push_back({nullptr, nullptr, "BEGIN", &shown});
+    for (const HeldWrite& write : held) {
+        parts.push_back({nullptr, nullptr, openGuard, &write.shown, true});
+        parts.push_back({&write.command, &write.values, {}, &write.shown, true});
+        parts.push_back({nullptr, nullptr, closeGuard, &write.shown, true});
+    }
+    if (guarded)
+        parts.push_back({nullptr, nullptr, openGuard, &shown, true});
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        parts.push_back({&commands[i], commands[i].values, {}, &shown, guarded, int(i)});
+    if (guarded)
+        parts.push_back({nullptr, nullptr, closeGuard, &shown, true});
+
+    std::vector<std::vector<const char*>> values(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].values)
+            for (const std::optional<QByteArray>& value : *parts[i].values)
+                values[i].push_back(value ? value->constData() : nullptr);
+
+    if (PQenterPipelineMode(c) != 1)
+        fail(nullptr, shown);
+    bool sent = true;
+    for (std::size_t i = 0; sent && i < parts.size(); ++i) {
+        if (!parts[i].command) {
+            sent = PQsendQueryParams(c, parts[i].plain.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            continue;
+        }
+        const PostgresCommand& command = *parts[i].command;
+        const int count = int(values[i].size());
+        switch (command.kind) {
+        case PostgresCommand::Kind::Prepare:
+            sent = PQsendPrepare(c, command.name.constData(), command.text.constData(), 0, nullptr) == 1;
+            break;
+        case PostgresCommand::Kind::Describe: sent = PQsendDescribePrepared(c, command.name.constData()) == 1; break;
+        case PostgresCommand::Kind::Run:
+            sent = PQsendQueryParams(c, command.text.constData(), count, nullptr, values[i].data(), nullptr, nullptr,
+                                     0) == 1;
+            break;
+        case PostgresCommand::Kind::RunPrepared:
+            sent = PQsendQueryPrepared(c, command.name.constData(), count, values[i].data(), nullptr, nullptr, 0) == 1;
+            break;
+        }
+    }
+    if (sent)
+        sent = PQpipelineSync(c) == 1;
+    if (m_roundTripLog) {
+        QByteArrayList texts;
+        for (const Part& part : parts) {
+            if (!part.command) {
+                if (part.plain == "BEGIN")
+                    texts << part.plain;
+                continue;
+            }
+            const PostgresCommand& command = *part.command;
+            texts << (command.kind == PostgresCommand::Kind::Describe      ? "DESCRIBE " + command.name
+                      : command.kind == PostgresCommand::Kind::RunPrepared ? "EXECUTE " + keptText(command.name)
+                                                                           : command.text);
+        }
+        countRoundTrip(texts.join(" | "));
+    } else {
+        countRoundTrip({});
+    }
+
+    // Each part's results end with a null; the sync's result ends the round trip.
+    std::vector<PostgresResult> results(commands.size());
+    std::size_t answered = 0;
+    PostgresResult failure;
+    const Part* failed = nullptr;
+    for (; sent && answered < parts.size() && PQstatus(c) == CONNECTION_OK; ++answered) {
+        const int own = parts[answered].result;
+        while (PGresult* result = PQgetResult(c)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if ((status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) && !failure) {
+                failure.reset(result);
+                failed = &parts[answered];
+            } else if (own >= 0 && !results[std::size_t(own)] && status != PGRES_PIPELINE_ABORTED) {
+                results[std::size_t(own)].reset(result);
+            } else {
+                PQclear(result);
+            }
+            if (PQstatus(c) != CONNECTION_OK)
+                break;
+        }
+    }
+    for (int nulls = 0; sent && nulls < 2 && PQstatus(c) == CONNECTION_OK;) {
+        PGresult* result = PQgetResult(c);
+        if (!result) {
+            ++nulls;
+            continue;
+        }
+        const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+        PQclear(result);
+        if (synced)
+            break;
+    }
+    PQexitPipelineMode(c);
+
+    if (failure || !sent || answered < parts.size() || PQstatus(c) != CONNECTION_OK) {
+        // The part that failed is undone alone; the transaction goes on with what came before.
+        if ((failed ? failed->guarded : guarded) && undoGuardedStatement(c))
+            countRoundTrip("ROLLBACK TO SAVEPOINT");
+        fail(failure.get(), failed ? *failed->shown : shown);
+    }
+    // A commit of a transaction the server had given up on ends it as a rollback.
+    if (!results.empty() && results.back())
+        refuseRolledBackCommit(keyword, results.back().get(), shown);
+    return results;
+}
+
+void PostgresEngine::holdBack(const PostgresCommand& command, const PostgresValues& values, const QString& shown)
+{
+    refuseNullCharacters(&values, shown);
+    PostgresCommand kept = command;
+    kept.values = nullptr; // the held copy's own values are sent
+    m_held.push_back({kept, values, shown});
+}
+
+std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql, const QString& shown, bool kept)
+{
+    const QString named = shown.isEmpty() ? sql : shown;
+    if (kept) {
+        const auto found = m_kept.constFind(sql);
+        if (found != m_kept.constEnd())
+            return std::make_unique<PostgresStatement>(
+                *this, PostgresStatement::Plan{found->name, found->text, found->parameters, found->columns}, named);
+    }
+    const PostgresText text = postgresText(sql);
+    const QByteArray name = kept ? QByteArray("qitang_kept_") + QByteArray::number(++m_keptCount) : QByteArray();
+    const std::vector<PostgresResult> results = roundTrip(
+        {{PostgresCommand::Kind::Prepare, name, text.text}, {PostgresCommand::Kind::Describe, name, {}}}, named);
+    const pg_result* description = results[1].get();
+    const int parameters = std::max(text.parameters, PQnparams(description));
+    auto columns = std::make_shared<const PostgresColumns>(columnsOfResult(description));
+    if (kept)
+        m_kept.insert(sql, {name, text.text, parameters, columns});
+    return std::make_unique<PostgresStatement>(*this, PostgresStatement::Plan{name, text.text, parameters, columns},
+                                               named);
+}
+
+qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
+{
+    const QString named = shown.isEmpty() ? sql : shown;
+    PGconn* c = m_connection;
+    const QByteArray script = sql.toUtf8();
+    const QByteArray keyword = firstKeyword(script);
+    if (keyword == "ROLLBACK" || keyword == "ABORT") {
+        // Writes held back are undone unsent: a savepoint rolled back to was sent before them.
+        m_held.clear();
+        if (std::exchange(m_beginHeld, false))
+            return 0; // a transaction that sent nothing
+    }
+    if (!m_held.empty())
+        roundTrip({}, named);
+    const bool opening = std::exchange(m_beginHeld, false);
+    const bool guarded = (opening || PQtransactionStatus(c) == PQTRANS_INTRANS) && !controlsTransaction(keyword);
+    QByteArray sent =
+        guarded ? QByteArray("SAVEPOINT ") + guardName + ";\n" + script + "\n;RELEASE SAVEPOINT " + guardName : script;
+    if (opening)
+        sent.prepend("BEGIN;\n");
+    if (PQsendQuery(c, sent.constData()) != 1)
+        fail(nullptr, shown);
+    countRoundTrip(script);
+    std::vector<PostgresResult> results;
+    PostgresResult failure;
+    while (PGresult* result = PQgetResult(c)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) {
+            if (!failure)
+                failure.reset(result);
+            else
+                PQclear(result);
+        } else {
+            results.emplace_back(result);
+        }
+    }
+    if (failure || PQstatus(c) != CONNECTION_OK) {
+        if (guarded && undoGuardedStatement(c))
+            countRoundTrip("ROLLBACK TO SAVEPOINT");
+        fail(failure.get(), named);
+    }
+    if (guarded)
+        results.pop_back();
+    if (results.empty())
+        return 0;
+    const pg_result* last = results.back().get();
+    refuseRolledBackCommit(keyword, last, named);
+    return QByteArray(PQcmdTuples(const_cast<pg_result*>(last))).toLongLong();
+}
+
+bool PostgresEngine::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_connection);
+    return m_beginHeld || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+void PostgresEngine::begin()
+{
+    if (inTransaction())
+        execute(QStringLiteral("BEGIN")); // the server's warning, as before
+    else
+        m_beginHeld = true;
+}
+
+void PostgresEngine::commit()
+{
+    if (m_beginHeld && m_held.empty()) {
+        m_beginHeld = false; // nothing was sent: nothing to keep
+        return;
+    }
+    const QString shown = QStringLiteral("COMMIT");
+    roundTrip({{PostgresCommand::Kind::Run, {}, "COMMIT"}}, shown, "COMMIT");
+}
+
+void PostgresEngine::rollback()
+{
+    execute(QStringLiteral("ROLLBACK"));
+}
+
+qint64 PostgresEngine::sessionId() const
+{
+    return PQbackendPID(m_connection);
+}
+
+int PostgresEngine::clientsConnected()
+{
+    // Sessions of other roles show their database and program name to every role.
+    const auto count = prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                              " WHERE datname = current_database() AND application_name = 'qitang'"));
+    return count->step() ? int(count->integer(0)) : -1;
+}
+
+QStringList PostgresEngine::takeChangedTables()
+{
+    QStringList tables;
+    PQconsumeInput(m_connection); // what arrived meanwhile; a lost connection leaves the queue
+    const qint64 own = sessionId();
+    while (PGnotify* notice = PQnotifies(m_connection)) {
+        const QString table = QString::fromUtf8(notice->extra);
+        if (notice->be_pid != own && !tables.contains(table))
+            tables << table;
+        PQfreemem(notice);
+    }
+    return tables;
+}
+
+void PostgresEngine::lockForWriting(const QString& table)
+{
+    // Conflicts with itself and with every write, not with reading: the other clerks' lists
+    // stay open while one hands out identifiers.
+    execute(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quotedIdentifier(table)));
+}
+
+void PostgresEngine::keysWritten(const QString& table)
+{
+    const auto next = prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?1, 'row_key'),"
+                                             " coalesce((SELECT max(row_key) FROM %1), 0) + 1, false)")
+                                  .arg(quotedIdentifier(table)));
+    next->bind(1, quotedIdentifier(table));
+    next->step();
+}
+
+std::vector<QStringList> PostgresEngine::catalog(const char* sql, const QStringList& values)
+{
+    PostgresValues texts;
+    for (const QString& value : values)
+        texts.push_back(value.toUtf8());
+    const QString shown = QString::fromUtf8(sql);
+    const std::vector<PostgresResult> results =
+        roundTrip({{PostgresCommand::Kind::Run, {}, QByteArray(sql), int(texts.size()), &texts}}, shown);
+    pg_result* result = results.front().get();
+    std::vector<QStringList> rows;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        QStringList columns;
+        for (int column = 0; column < PQnfields(result); ++column)
+            columns << QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+        rows.push_back(columns);
+    }
+    return rows;
+}
+
+QStringList PostgresEngine::tableNames()
+{
+    QStringList names;
+    for (const QStringList& row : catalog("SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                          "c.relnamespace WHERE c.relkind IN ('r', 'p') AND n.nspname = "
+                                          "current_schema() ORDER BY 1",
+                                          {}))
+        names << row.value(0);
+    return names;
+}
+
+QList<TableColumn> PostgresEngine::columnsOf(const QString& table)
+{
+    // The hidden key column is not one of the table's columns for the program. The session's
+    // own temporary tables come first, as in its statements.
+    const std::vector<QStringList> rows = catalog(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), coalesce(pg_get_expr(d.adbin, d.adrelid), '') "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid LEFT JOIN pg_attrdef d ON d.adrelid = "
+        "a.attrelid AND d.adnum = a.attnum WHERE c.relnamespace = (SELECT n.oid FROM pg_namespace n JOIN pg_class t "
+        "ON t.relnamespace = n.oid WHERE (n.oid = pg_my_temp_schema() OR n.nspname = current_schema()) AND "
+        "t.relkind IN ('r', 'p', 'v') AND lower(t.relname) = lower($1) ORDER BY n.oid = pg_my_temp_schema() DESC "
+        "LIMIT 1) AND c.relkind IN ('r', 'p', 'v') AND lower(c.relname) = lower($1) AND a.attnum > 0 AND NOT "
+        "a.attisdropped AND a.attname <> $2 ORDER BY a.attnum",
+        {table, rowKeyColumn()});
+    QList<TableColumn> columns;
+    for (const QStringList& row : rows)
+        columns << TableColumn{row.value(0), row.value(1), row.value(2)};
+    return columns;
+}
+
+bool PostgresEngine::hasIndex(const QString& name)
+{
+    return !catalog("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN "
+                    "('i', 'I') AND n.nspname = current_schema() AND lower(c.relname) = lower($1)",
+                    {name})
+                .empty();
+}
+
+std::pair<ValueKind, bool> PostgresEngine::kindOfType(unsigned int type)
+{
+    if (isBuiltin(type))
+        return builtinKind(type);
+    return m_typeKinds.value(type, {ValueKind::Text, false});
+}
+
+void PostgresEngine::lookUpTypes(const std::vector<unsigned int>& types)
+{
+    QStringList oids;
+    for (unsigned int type : types)
+        oids << QString::number(type);
+    // A domain's values are those of its base type, through domains of domains.
+    const std::vector<QStringList> rows =
+        catalog("WITH RECURSIVE chain(start, type) AS (SELECT oid, oid FROM pg_type WHERE oid = ANY($1::oid[]) "
+                "UNION ALL SELECT chain.start, t.typbasetype FROM chain JOIN pg_type t ON t.oid = chain.type WHERE "
+                "t.typtype = 'd') SELECT chain.start, chain.type FROM chain JOIN pg_type t ON t.oid = chain.type "
+                "WHERE t.typtype <> 'd'",
+                {'{' + oids.join(',') + '}'});
+    for (unsigned int type : types)
+        m_typeKinds.insert(type, {ValueKind::Text, false});
+    for (const QStringList& row : rows)
+        m_typeKinds.insert(row.value(0).toUInt(), builtinKind(row.value(1).toUInt()));
+}
+
+void PostgresEngine::lookUpTables(const std::vector<unsigned int>& tables)
+{
+    QStringList oids;
+    for (unsigned int table : tables)
+        oids << QString::number(table);
+    const std::vector<QStringList> rows =
+        catalog("SELECT attrelid, attnum, attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE "
+                "attrelid = ANY($1::oid[]) AND attnum > 0 AND NOT attisdropped",
+                {'{' + oids.join(',') + '}'});
+    for (const QStringList& row : rows)
+        m_origins.insert(originKey(row.value(0).toUInt(), row.value(1).toInt()), {row.value(2), row.value(3)});
+    for (unsigned int table : tables)
+        m_tablesKnown.insert(table, true);
+}
+
+PostgresColumns PostgresEngine::columnsOfResult(const pg_result* description)
+{
+    const int count = PQnfields(description);
+    std::vector<unsigned int> tables;
+    std::vector<unsigned int> types;
+    for (int i = 0; i < count; ++i) {
+        const Oid table = PQftable(description, i);
+        if (table != InvalidOid && !m_tablesKnown.contains(table) &&
+            std::find(tables.begin(), tables.end(), table) == tables.end())
+            tables.push_back(table);
+        const Oid type = PQftype(description, i);
+        if (!isBuiltin(type) && !m_typeKinds.contains(type) &&
+            std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
+    }
+    if (!tables.empty())
+        lookUpTables(tables);
+    if (!types.empty())
+        lookUpTypes(types);
+    PostgresColumns columns;
+    for (int i = 0; i < count; ++i) {
+        PostgresColumn column;
+        column.name = PQfname(description, i);
+        const Oid table = PQftable(description, i);
+        if (table != InvalidOid) {
+            const Origin origin = m_origins.value(originKey(table, PQftablecol(description, i)));
+            column.origin = origin.name;
+            column.declaredType = origin.declaredType;
+        }
+        std::tie(column.kind, column.boolean) = kindOfType(PQftype(description, i));
+        columns.push_back(column);
+    }
+    return columns;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "data/engine/DatabaseEngine.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+struct PostgresResultFree {
+    void operator()(pg_result* result) const;
+};
+using PostgresResult = std::unique_ptr<pg_result, PostgresResultFree>;
+
+// A statement's parameter values as sent: text, or nothing for null.
+using PostgresValues = std::vector<std::optional<QByteArray>>;
+
+// What a statement's result columns are, known before it runs.
+struct PostgresColumn {
+    QByteArray name;
+    QString origin;
+    QString declaredType;
+    ValueKind kind = ValueKind::Text;
+    bool boolean = false; // read as 1 or 0
+};
+using PostgresColumns = std::vector<PostgresColumn>;
+
+// One command of a round trip to the server.
+struct PostgresCommand {
+    enum class Kind { Prepare, Describe, Run, RunPrepared } kind;
+    QByteArray name; // of the prepared statement ("" for the unnamed one)
+    QByteArray text; // the statement, for Prepare and Run
+    int parameters = 0;
+    const PostgresValues* values = nullptr; // for Run and RunPrepared
+};
+
+// A database on a PostgreSQL server, reached through libpq. Opened from a connection URI
+// (postgresql://user@host:port/database?...) without a password: libpq finds one in ~/.pgpass,
+// PGPASSFILE or a service file by itself.
+//
+// A statement that fails inside a transaction leaves the transaction open with the earlier
+// writes, as on SQLite: each runs inside a savepoint sent in the same round trip.
+class PostgresEngine : public DatabaseEngine {
+public:
+    // Connects and sets the session up; a server that cannot be reached, a refused login or a
+    // missing database throw DatabaseError in Chinese. Nothing is created on the server.
+    explicit PostgresEngine(const QString& uri);
+    ~PostgresEngine() override;
+    PostgresEngine(const PostgresEngine&) = delete;
+    PostgresEngine& operator=(const PostgresEngine&) = delete;
+
+    SqlDialect dialect() const override { return SqlDialect::Postgres; }
+    QString description() const override;
+    std::unique_ptr<EngineStatement> prepare(const QString& sql, const QString& shown = {}, bool kept = false) override;
+    qint64 execute(const QString& sql, const QString& shown = {}) override;
+    bool inTransaction() const override;
+    // BEGIN goes with the transaction's first statement; a transaction that sent nothing ends
+    // without a round trip.
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    void lockForWriting(const QString& table) override;
+    QString rowKeyColumn() const override { return QStringLiteral("row_key"); }
+    // The id of the transaction that wrote the row's current version.
+    QString rowVersionColumn() const override { return QStringLiteral("xmin"); }
+    void keysWritten(const QString& table) override;
+    qint64 sessionId() const override;
+    int clientsConnected() override;
+    QStringList takeChangedTables() override;
+    QStringList tableNames() override;
+    QList<TableColumn> columnsOf(const QString& table) override;
+    bool hasIndex(const QString& name) override;
+
+    // For its statements: sends the commands in one round trip and returns their results, or
+    // throws DatabaseError naming `shown` for the first that failed. Inside a transaction the
+    // commands run in a savepoint (unless `keyword` controls the transaction itself), undone
+    // alone on a failure.
+    std::vector<PostgresResult> roundTrip(const std::vector<PostgresCommand>& commands, const QString& shown,
+                                          const QByteArray& keyword = {});
+    // Inside a transaction: the write goes with the next round trip, before its commands, in a
+    // savepoint of its own; its failure is thrown there and the round trip's commands do not
+    // run.
+    void holdBack(const PostgresCommand& command, const PostgresValues& values, const QString& shown);
+    // The described result columns of a prepared statement (names, origins, declared types
+    // and kinds), the catalog looked up once for each table and type.
+    PostgresColumns columnsOfResult(const pg_result* description);
+
+    // Exchanges with the server since the engine opened: its connection and session set-up,
+    // each roundTrip() and execute(), and each undo of a failed guarded statement. What the
+    // bench counts a window's work by. While a log is set, each exchange appends the texts it
+    // sent (a kept statement's run by its text), in order.
+    qint64 roundTrips() const { return m_roundTrips; }
+    void setRoundTripLog(QList<QByteArray>* log) { m_roundTripLog = log; }
+
+private:
+    [[noreturn]] void fail(const pg_result* result, const QString& shown) const;
+    // The rows of a catalog question with text parameters, each row's columns as text.
+    std::vector<QStringList> catalog(const char* sql, const QStringList& values);
+    // The kind of values of a type, domains by their base type.
+    std::pair<ValueKind, bool> kindOfType(unsigned int type);
+    void lookUpTypes(const std::vector<unsigned int>& types);
+    void lookUpTables(const std::vector<unsigned int>& tables);
+
+    struct KeptPlan {
+        QByteArray name;
+        QByteArray text;
+        int parameters = 0;
+        std::shared_ptr<const PostgresColumns> columns;
+    };
+    struct Origin {
+        QString name;
+        QString declaredType;
+    };
+
+    // Counts one exchange and logs what it sent.
+    void countRoundTrip(const QByteArray& sent) const;
+    // A kept statement's text by its name on the server, for the log.
+    QByteArray keptText(const QByteArray& name) const;
+
+    struct HeldWrite {
+        PostgresCommand command;
+        PostgresValues values;
+        QString shown;
+    };
+
+    pg_conn* m_connection = nullptr;
+    bool m_beginHeld = false;      // BEGIN waits for the transaction's first statement
+    std::vector<HeldWrite> m_held; // writes waiting for the next round trip
+    mutable qint64 m_roundTrips = 0;
+    QList<QByteArray>* m_roundTripLog = nullptr;
+    QHash<QString, KeptPlan> m_kept; // by the statement as the data layer wrote it
+    int m_keptCount = 0;
+    QHash<quint64, Origin> m_origins; // by table oid << 16 | column number
+    QHash<unsigned int, bool> m_tablesKnown;
+    QHash<unsigned int, std::pair<ValueKind, bool>> m_typeKinds;
+};

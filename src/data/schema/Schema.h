@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/engine/DatabaseEngine.h"
+#include "data/engine/SqlDialect.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The tables of ss.mdb. Text columns compare without regard to letter case (as the
+// statements of the windows expect), yes/no columns are never null, date-times are
+// stored as text "yyyy-MM-dd hh:mm:ss".
+namespace Schema {
+
+// The program's tables, in the order they are created.
+QStringList tableNames();
+
+// The statements that create every table and index of a new database.
+QStringList createStatements();
+// The same in a dialect. On the server every table has the hidden key column serverRowKey(),
+// text columns are citext in the "C" collation, which compares as SQLite's NOCASE only in a
+// database whose character type is C (serverDatabaseOptions()), the Jet functions the
+// translator calls are created first, and every table tells of its writes (changeChannel()).
+QStringList createStatements(SqlDialect dialect);
+
+// Statements that bring a database made by an earlier version up to the current indexes;
+// each does nothing when its index is already there. On the server they also bring the Jet
+// functions up to date.
+QStringList upgradeStatements();
+QStringList upgradeStatements(SqlDialect dialect);
+
+// A table of the connection's own, gone when it closes, from a "CREATE TABLE t (...)" as
+// createStatements() writes them; made only when missing. Nobody else sees its rows.
+QString temporaryTableStatement(const QString& createTable, SqlDialect dialect);
+
+// The server's channel on which each write names the table it changed (LISTEN/NOTIFY).
+QString changeChannel();
+
+// The server's hidden key column, where SQLite has the rowid.
+QString serverRowKey();
+// What CREATE DATABASE needs for the server's database: UTF-8, and the C locale, under which
+// citext folds only ASCII letters and texts sort by their characters' codes, as SQLite's NOCASE.
+QString serverDatabaseOptions();
+
+// The columns of one of the program's tables as createStatements() declares them (empty for
+// another name), letter case of the name ignored.
+QList<TableColumn> columnsOf(const QString& table);
+
+// A column's declaration (type, collation, default) as the server writes it.
+QString serverDeclaration(const QString& declaration);
+
+// A column added to a table since the first databases, with its declaration as in
+// createStatements(); added at connecting to a database that lacks it.
+struct AddedColumn {
+    QString table;
+    QString column;
+    QString declaration;
+};
+QList<AddedColumn> addedColumns();
+
+// An index of earlier versions whose lookups another now serves: a wider one it begins with,
+// or a partial one under the condition the statements now say. Each write it cost is saved
+// once it is gone.
+struct SupersededIndex {
+    QString name;
+    QString replacedBy;
+};
+// Dropped at connecting, each only once the index that replaces it is there.
+QList<SupersededIndex> supersededIndexes();
+
+// Whether the table has that column and it holds date-times (letter case ignored).
+bool isDateColumn(const QString& table, const QString& column);
+// Whether the table has that column and it holds yes/no values (letter case ignored).
+bool isYesNoColumn(const QString& table, const QString& column);
+
+// The rows a new database starts with: the operator "system", an administrator with an empty
+// password, its identifier handed out through maxvalue like every other baseinfo row.
+QStringList initialRowStatements();
+
+// The Jet functions for the server (CREATE OR REPLACE, so that running them again updates them).
+QStringList serverFunctionStatements();
+
+} // namespace Schema

@@ -1,0 +1,134 @@
+#include "maintenance/AutoBackupDialog.h"
+
+#include "controls/AppFont.h"
+#include "data/DataModule.h"
+#include "maintenance/BackupAnimation.h"
+#include "maintenance/BackupNotices.h"
+#include "support/IniAndLogFiles.h"
+#include "support/LongWork.h"
+#include "support/MessageService.h"
+#include "support/SharedHelpers.h"
+#include "support/SharedValues.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+
+AutoBackupDialog::AutoBackupDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAutoBackup"));
+    setWindowTitle(QStringLiteral("自动备份"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFont(programFont());
+    setFixedSize(322, 150);
+    auto* caption = new QLabel(QStringLiteral("正在自动备份数据，请稍候……"), this);
+    caption->setObjectName(QStringLiteral("lblAutoBackup"));
+    caption->setGeometry(8, 6, 306, 20);
+    m_animation = new BackupAnimation(this);
+    m_animation->setObjectName(QStringLiteral("Animate1"));
+    m_animation->setGeometry(46, 28, 230, 83);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setGeometry(8, 120, 306, 18);
+    m_progress->setRange(0, 100);
+}
+
+void AutoBackupDialog::reject()
+{
+    if (!m_running)
+        QDialog::reject();
+}
+
+AutoBackup::Outcome AutoBackupDialog::run()
+{
+    AutoBackup::Outcome outcome;
+    if (!sharedDataModule || !sharedDataModule->connection.connected())
+        return outcome;
+    const SharedValues& shared = Shared();
+    const QString dataFolder = shared.applicationFolder;
+    AutoBackup::Writer writer(sharedDataModule->connection, shared.backupFolder(), shared.backupsKept());
+    m_running = true;
+    show();
+    m_animation->play();
+    // A null context: the work holds the writer and must end before it goes, window or not.
+    LongWork::run(
+        nullptr, [&](WorkControl& control) { outcome = writer.run(control); },
+        [this](int percent) { m_progress->setValue(percent); });
+    m_animation->stop();
+    m_running = false;
+    hide();
+
+    QString error;
+    const bool recorded =
+        outcome.written
+            ? AutoBackup::clearFailure(dataFolder, &error)
+            : AutoBackup::recordFailure(dataFolder, {QDateTime::currentDateTime(), outcome.failure}, &error);
+    if (!recorded)
+        SharedHelpers::get<IniAndLogFiles>().appendToDailyLog(
+            shared.rootFolder,
+            QStringLiteral("自动备份的记录不能写入：%1；备份%2")
+                .arg(error, outcome.written ? QStringLiteral("成功") : QStringLiteral("失败：") + outcome.failure));
+    if (outcome.written)
+        emit backupNotices().backupWritten();
+    return outcome;
+}
+
+namespace AutomaticBackups {
+
+namespace {
+
+// A server's database is backed up on the server, not by each clerk's copy of the program.
+bool onServer()
+{
+    return sharedDataModule && sharedDataModule->connection.connected() &&
+           sharedDataModule->connection.dialect() != SqlDialect::Sqlite;
+}
+
+} // namespace
+
+void atLogin(QWidget* over)
+{
+    if (!sharedDataModule || !sharedDataModule->connection.connected() || onServer())
+        return;
+    const SharedValues& shared = Shared();
+    if (const std::optional<AutoBackup::Failure> failure = AutoBackup::lastFailure(shared.applicationFolder))
+        showWarning(
+            QStringLiteral("上次自动备份没有成功（%1）。\n原因：%2\n请检查备份文件夹 %3，或用“数据备份”手工备份。")
+                .arg(failure->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), failure->reason,
+                     QDir::toNativeSeparators(shared.backupFolder())));
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!AutoBackup::isDue(AutoBackup::newest(shared.backupFolder(), shared.applicationFolder), now))
+        return;
+    AutoBackupDialog window(over);
+    const AutoBackup::Outcome outcome = window.run();
+    if (!outcome.written)
+        showWarning(QStringLiteral("自动备份没有成功。\n原因：%1").arg(outcome.failure));
+}
+
+void atClose(QWidget* over)
+{
+    if (onServer())
+        return;
+    AutoBackupDialog window(over);
+    window.run();
+}
+
+} // namespace AutomaticBackups
+
+BackupOnClose::BackupOnClose(QWidget* window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool BackupOnClose::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once per close of the shown window; a close asked for while the backup runs waits for it.
+    if (watched == m_window && event->type() == QEvent::Close && m_armed && !m_running && m_window->isVisible()) {
+        m_running = true;
+        AutomaticBackups::atClose(m_window);
+        m_running = false;
+    }
+    return QObject::eventFilter(watched, event);
+}

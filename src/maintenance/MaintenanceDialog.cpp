@@ -1,0 +1,465 @@
+#include "maintenance/MaintenanceDialog.h"
+
+#include "controls/AppFont.h"
+#include "controls/EnterMovesFocus.h"
+#include "controls/Guarded.h"
+#include "controls/WindowHelpers.h"
+#include "data/DataModule.h"
+#include "maintenance/AutoBackup.h"
+#include "maintenance/BackupAnimation.h"
+#include "maintenance/BackupNotices.h"
+#include "maintenance/BackupWork.h"
+#include "maintenance/LiveDatabase.h"
+#include "maintenance/ServerBackup.h"
+#include "support/FileDialogService.h"
+#include "support/LongWork.h"
+#include "support/MessageService.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+namespace {
+
+template <class Control> Control* named(Control* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QLineEdit* passwordBox(QWidget* page, const char* name, int top)
+{
+    auto* box = named(new QLineEdit(page), name);
+    box->setEchoMode(QLineEdit::Password);
+    box->setGeometry(96, top, 150, 22);
+    return box;
+}
+
+QLabel* caption(const QString& text, QWidget* page, QWidget* buddy, int top)
+{
+    QLabel* label = captionLabel(text, page, buddy);
+    label->setGeometry(10, top, 82, 22);
+    return label;
+}
+
+// "850 KB", "12.4 MB": the size of a backup in the restore's list.
+QString sizeText(qint64 bytes)
+{
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(qMax<qint64>(1, (bytes + 1023) / 1024));
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+}
+
+const QString kBackupFilter = QStringLiteral("*.jbk (*.jbk)");
+const QString kRestoreFilter = QStringLiteral("*.jbk (*.jbk *.Jbk)");
+
+// A restore's last step on its worker: the prepared database put in the live one's place, and
+// where the replaced one stays (`kept`, asked once the step is done).
+template <class Worker, class Kept> DatabaseInstall::Outcome installedBy(Worker& worker, Kept kept)
+{
+    DatabaseInstall::Outcome installed;
+    installed.done = worker.Install();
+    installed.failure = worker.failure();
+    installed.safetyCopy = kept();
+    return installed;
+}
+
+} // namespace
+
+MaintenanceDialog::MaintenanceDialog(QWidget* parent) : QDialog(parent), m_code(Shared().currentFunctionCode)
+{
+    setObjectName(QStringLiteral("frmSmallForm"));
+    // Left through its own buttons only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(programFont());
+    setFixedSize(322, 180);
+
+    PageControl1 = named(new QStackedWidget(this), "PageControl1");
+    PageControl1->setGeometry(8, 8, 306, 128);
+
+    auto* password = named(new QWidget(PageControl1), "TabSheet1");
+    password->setWindowTitle(QStringLiteral("更改密码"));
+    opr = named(new QComboBox(password), "opr");
+    opr->setGeometry(96, 4, 150, 22);
+    opr->setToolTip(QStringLiteral("操作员编号"));
+    caption(QStringLiteral("操作员："), password, opr, 4);
+    oldPwd = passwordBox(password, "oldPwd", 34);
+    caption(QStringLiteral("旧密码："), password, oldPwd, 34);
+    pwd = passwordBox(password, "pwd", 64);
+    caption(QStringLiteral("新密码："), password, pwd, 64);
+    pwd1 = passwordBox(password, "pwd1", 94);
+    caption(QStringLiteral("确认密码："), password, pwd1, 94);
+    PageControl1->addWidget(password);
+
+    auto* backup = named(new QWidget(PageControl1), "TabSheet2");
+    backup->setWindowTitle(QStringLiteral("本期数据备份"));
+    edtbackopr = named(new QLineEdit(backup), "edtbackopr");
+    edtthismoney = named(new QLineEdit(backup), "edtthismoney");
+    edtbackdate = named(new QLineEdit(backup), "edtbackdate");
+    int top = 2;
+    for (auto [edit, text] :
+         {std::pair{edtbackopr, "备份人："}, {edtthismoney, "当前月份："}, {edtbackdate, "备份时间："}}) {
+        edit->setEnabled(false);
+        edit->setGeometry(96, top, 150, 22);
+        caption(QString::fromUtf8(text), backup, edit, top);
+        top += 26;
+    }
+    noteBackup = named(new QLabel(QStringLiteral("说明：备份功能只能在安装数据库的电脑使用。\n"
+                                                 "（如果修改过报表请把安装目录下的report文件夹\n"
+                                                 "也备份出来）"),
+                                  backup),
+                       "noteBackup");
+    noteBackup->setStyleSheet(QStringLiteral("color: red;"));
+    noteBackup->setGeometry(6, 80, 300, 46);
+    PageControl1->addWidget(backup);
+
+    auto* restore = named(new QWidget(PageControl1), "TabSheet3");
+    restore->setWindowTitle(QStringLiteral("本期数据恢复"));
+    noteRestore =
+        named(new QLabel(QStringLiteral("请确定是否要恢复数据，在恢复前请先备份，以防数据丢失！\n"
+                                        "注意：本功能只恢复本机数据，请核对这台计算机是否是安装数据库的电脑；"),
+                         restore),
+              "noteRestore");
+    noteRestore->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    noteRestore->setWordWrap(true);
+    noteRestore->setGeometry(6, 0, 412, 58);
+    lblBackups = named(new QLabel(restore), "lblBackups");
+    lblBackups->setGeometry(6, 62, 412, 20);
+    // The automatic backups, newest first: picked and confirmed with 确定 (or a double click).
+    lstBackups = named(new QTreeWidget(restore), "lstBackups");
+    lstBackups->setGeometry(6, 84, 412, 196);
+    lstBackups->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小")});
+    lstBackups->setRootIsDecorated(false);
+    lstBackups->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstBackups->header()->setStretchLastSection(false);
+    lstBackups->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lstBackups->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lstBackups->header()->setDefaultAlignment(Qt::AlignCenter);
+    lblBackups->setBuddy(lstBackups);
+    PageControl1->addWidget(restore);
+
+    // In the page's place while the work runs: the moving picture and how far the work is.
+    Animate1 = named(new BackupAnimation(this), "Animate1");
+    Animate1->setGeometry(46, 8, 230, 83);
+    Animate1->hide();
+    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
+    ProgressBar1->setGeometry(8, 100, 306, 18);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+
+    btnOk = named(new QPushButton(QStringLiteral("确定"), this), "btnOk");
+    btnOk->setGeometry(160, 146, 72, 26);
+    btnOk->setDefault(true);
+    btnCancel = named(new QPushButton(QStringLiteral("退出"), this), "btnCancel");
+    btnCancel->setGeometry(242, 146, 72, 26);
+    btnCancel->setAutoDefault(false);
+    btnChooseFile = named(new QPushButton(QStringLiteral("选择文件恢复…"), this), "btnChooseFile");
+    btnChooseFile->setAutoDefault(false);
+    btnChooseFile->hide();
+
+    connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnChooseFile, &QPushButton::clicked, this, guarded([this] {
+                if (DoRestoreFromFile())
+                    close();
+            }));
+    connect(lstBackups, &QTreeWidget::itemDoubleClicked, this, guarded([this] { btnOkClick(); }));
+    // FormKeyDown: Enter moves to the next control.
+    installEnterMovesFocus(this);
+    runOnFirstShow(this, [this] { prepareForShow(); });
+}
+
+MaintenanceDialog::~MaintenanceDialog() = default;
+
+void MaintenanceDialog::fillOperators()
+{
+    opr->clear();
+    if (!sharedDataModule)
+        return;
+    Dataset& operators = sharedDataModule->operators;
+    if (!operators.active())
+        operators.open();
+    for (operators.first(); !operators.eof(); operators.next())
+        opr->addItem(operators.fieldByName(QStringLiteral("code")).asString());
+    operators.first();
+}
+
+void MaintenanceDialog::prepareForShow()
+{
+    switch (m_code) {
+    case FunctionCode::Backup:
+        PageControl1->setCurrentIndex(1);
+        edtbackopr->setText(Shared().operatorName);
+        edtbackdate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        break;
+    case FunctionCode::Restore:
+        PageControl1->setCurrentIndex(2);
+        layOutRestorePage();
+        fillAutomaticBackups();
+        break;
+    default:
+        PageControl1->setCurrentIndex(0);
+        fillOperators();
+        oldPwd->setFocus();
+        break;
+    }
+}
+
+void MaintenanceDialog::layOutRestorePage()
+{
+    // The list needs more room than the other pages.
+    setFixedSize(440, 340);
+    PageControl1->setGeometry(8, 8, 424, 286);
+    ProgressBar1->setGeometry(8, 150, 424, 18);
+    btnChooseFile->setGeometry(8, 306, 120, 26);
+    btnChooseFile->show();
+    btnOk->setGeometry(278, 306, 72, 26);
+    btnCancel->setGeometry(360, 306, 72, 26);
+}
+
+void MaintenanceDialog::fillAutomaticBackups()
+{
+    lstBackups->clear();
+    const QString folder = Shared().backupFolder();
+    for (const AutoBackup::Backup& backup : AutoBackup::list(folder)) {
+        auto* item = new QTreeWidgetItem(
+            lstBackups, {backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), sizeText(backup.size)});
+        item->setData(0, Qt::UserRole, backup.path);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(0, QDir::toNativeSeparators(backup.path));
+    }
+    lblBackups->setText(lstBackups->topLevelItemCount() > 0
+                            ? QStringLiteral("自动备份（最新的在前），选中一个后按“确定”：")
+                            : QStringLiteral("备份文件夹中还没有自动备份；按“确定”选择文件。"));
+    lblBackups->setToolTip(QDir::toNativeSeparators(folder));
+    // Nothing is picked until the user picks: 确定 alone still asks for a file, as it always has.
+    lstBackups->setCurrentItem(nullptr);
+    lstBackups->clearSelection();
+}
+
+void MaintenanceDialog::btnOkClick()
+{
+    switch (m_code) {
+    case FunctionCode::Backup:
+        if (DoBackup())
+            close();
+        break;
+    case FunctionCode::Restore:
+        if (DoRestore())
+            close();
+        break;
+    default: ChangePassword(); break;
+    }
+}
+
+void MaintenanceDialog::ChangePassword()
+{
+    const QString newPassword = pwd->text().trimmed();
+    if (newPassword != pwd1->text().trimmed()) {
+        Messages().show(QStringLiteral("新密码和确认密码不一致！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    const QString oldPassword = oldPwd->text().trimmed();
+    const QString code = opr->currentText().trimmed();
+    if (sharedDataModule->changeOperatorPassword(code, newPassword, oldPassword)) {
+        Messages().show(QStringLiteral("密码错误，请重新输入！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    Messages().show(QStringLiteral("密码修改成功！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
+    oldPwd->clear();
+    pwd->clear();
+    pwd1->clear();
+}
+
+void MaintenanceDialog::toggleAnimation()
+{
+    if (Animate1->isVisible()) {
+        Animate1->stop();
+        Animate1->hide();
+    } else {
+        Animate1->show();
+        Animate1->raise();
+        Animate1->play();
+    }
+}
+
+void MaintenanceDialog::setWorking(bool working)
+{
+    ProgressBar1->setValue(0);
+    PageControl1->setVisible(!working);
+    ProgressBar1->setVisible(working);
+    ProgressBar1->raise();
+    btnOk->setEnabled(!working);
+    btnCancel->setEnabled(!working);
+    btnChooseFile->setEnabled(!working);
+}
+
+void MaintenanceDialog::reject()
+{
+    if (btnCancel->isEnabled())
+        QDialog::reject();
+}
+
+bool MaintenanceDialog::DoBackup()
+{
+    // An existing file is never replaced, and the message below says so: the file dialog
+    // must not ask about it first.
+    // Suggested in the data folder, beside the records, until the clerk chooses another place.
+    const QString chosen = fileDialogs().saveFileName(
+        QStringLiteral("数据备份"),
+        Shared().applicationFolder +
+            QStringLiteral("ss-%1.jbk").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))),
+        kBackupFilter, FileDialogService::ReplaceQuestion::DontAsk);
+    if (chosen.isEmpty())
+        return true;
+    if (QFileInfo::exists(backupFileName(chosen))) {
+        showWarning(QStringLiteral("该文件已经存在，请手工删除该文件，再进行备份？"));
+        return true;
+    }
+    toggleAnimation();
+    setWorking(true);
+    bool done = false;
+    QString written;
+    QString failure;
+    // The file's bytes, or the server's own archive of the database.
+    const auto runWorker = [&](auto& worker) {
+        const bool stays = LongWork::run(
+            this, [&](WorkControl& control) { done = worker.Execute(control); },
+            [this](int percent) { ProgressBar1->setValue(percent); });
+        written = worker.backupFile();
+        failure = worker.failure();
+        return stays;
+    };
+    bool windowStays = false;
+    if (onServer()) {
+        ServerBackup worker(serverAddress(), chosen, ServerBackup::BackupMode);
+        windowStays = runWorker(worker);
+    } else {
+        BackupWork worker(sharedDataModule->connection, chosen, BackupWork::BackupMode, 1);
+        windowStays = runWorker(worker);
+    }
+    if (!windowStays)
+        return false;
+    setWorking(false);
+    toggleAnimation();
+    if (done) {
+        AutoBackup::recordManualBackup(Shared().applicationFolder, written, QDateTime::currentDateTime());
+        emit backupNotices().backupWritten();
+        showInfo(QStringLiteral("备份完毕！"));
+    } else
+        showInfo(QStringLiteral("备份数据失败,请查看数据库是否打开或被占用,本备份只支持本地备份！\n原因：") + failure);
+    return true;
+}
+
+bool MaintenanceDialog::DoRestore()
+{
+    const QList<QTreeWidgetItem*> picked = lstBackups->selectedItems();
+    if (picked.isEmpty())
+        return DoRestoreFromFile();
+    return restoreFile(picked.first()->data(0, Qt::UserRole).toString(),
+                       QStringLiteral("确定要恢复 %1 的自动备份吗？").arg(picked.first()->text(0)));
+}
+
+bool MaintenanceDialog::DoRestoreFromFile()
+{
+    const QString chosen =
+        fileDialogs().openFileName(QStringLiteral("数据恢复"), Shared().applicationFolder, kRestoreFilter);
+    if (chosen.isEmpty())
+        return true;
+    return restoreFile(chosen, QStringLiteral("确定要恢复吗？"));
+}
+
+bool MaintenanceDialog::restoreFile(const QString& chosen, const QString& question)
+{
+    if (!askOkCancel(question))
+        return true;
+    if (onServer())
+        return restoreOnServer(chosen);
+    // An archive is told apart by its extension as typed: ".Jbk", where a backup ends in ".jbk".
+    const int useArchiver = QFileInfo(chosen).suffix() == QStringLiteral("Jbk") ? 1 : 0;
+    BackupWork worker(sharedDataModule->connection, chosen, BackupWork::RestoreMode, useArchiver);
+    bool ready = false;
+    if (!prepareRestore(worker, ready))
+        return false;
+    if (!ready)
+        return true;
+    switchToRestored([&worker] { return installedBy(worker, [&worker] { return worker.safetyCopy(); }); },
+                     [](const QString& kept) {
+                         // The replaced database stays beside the new one; the clerk learns where.
+                         QString done = QStringLiteral("数据恢复完毕！");
+                         if (!kept.isEmpty())
+                             done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(kept));
+                         return done;
+                     });
+    return true;
+}
+
+template <class Worker> bool MaintenanceDialog::prepareRestore(Worker& worker, bool& ready)
+{
+    setWorking(true);
+    const bool windowStays = LongWork::run(
+        this, [&](WorkControl& control) { ready = worker.Execute(control); },
+        [this](int percent) { ProgressBar1->setValue(percent); });
+    if (!windowStays)
+        return false;
+    setWorking(false);
+    if (!ready)
+        showInfo(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。\n原因：") + worker.failure());
+    return true;
+}
+
+void MaintenanceDialog::switchToRestored(const std::function<DatabaseInstall::Outcome()>& install,
+                                         const std::function<QString(const QString& kept)>& doneMessage)
+{
+    const LiveDatabase::Replaced replaced = LiveDatabase::replace(install);
+    if (!replaced.done) {
+        showInfo(QStringLiteral("数据恢复失败，原数据库%1。\n原因：").arg(LiveDatabase::oldDatabaseState(replaced)) +
+                 replaced.failure);
+        return;
+    }
+    showInfo(doneMessage(replaced.safetyCopy));
+    emit programEndRequested();
+    QCoreApplication::quit(); // does nothing when no event loop runs (tests)
+}
+
+bool MaintenanceDialog::onServer() const
+{
+    return sharedDataModule && sharedDataModule->connection.connected() &&
+           sharedDataModule->connection.dialect() == SqlDialect::Postgres;
+}
+
+QString MaintenanceDialog::serverAddress() const
+{
+    return Connection::dataSourceOf(sharedDataModule->connection.connectionString());
+}
+
+bool MaintenanceDialog::restoreOnServer(const QString& chosen)
+{
+    ServerBackup worker(serverAddress(), chosen, ServerBackup::RestoreMode);
+    bool ready = false;
+    if (!prepareRestore(worker, ready))
+        return false;
+    if (!ready)
+        return true;
+    // The switch waits until every other clerk has left: their windows would go on writing
+    // into the replaced database.
+    if (const QStringList others = worker.otherOperators(sharedDataModule->connection.engine().sessionId());
+        !others.isEmpty()) {
+        showInfo(QStringLiteral("还有其他操作员连接着数据库，请他们退出程序后再恢复，当前数据库没有任何改动。\n") +
+                 others.join(u'\n'));
+        return true;
+    }
+    switchToRestored(
+        [&worker] { return installedBy(worker, [&worker] { return worker.keptDatabase(); }); },
+        [](const QString& kept) { return QStringLiteral("数据恢复完毕！\n原数据库已在服务器上改名为 %1").arg(kept); });
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QLineEdit;
+class QPushButton;
+
+// 系统设置: the office's settings in one dialog (the organisation's name on the papers, the
+// server name of the status bar, the settlement day, the custom charges' captions, where
+// automatic backups go and how many are kept). 保存 checks every value, writes the settings files
+// all or nothing, and reads them again into the shared values.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingsDialog(QWidget* parent = nullptr);
+
+    void prepareForShow();
+    void btnSaveClick();
+    void btnBrowseClick();
+
+private:
+    QLineEdit* edtOfficeName = nullptr;
+    QLineEdit* edtServerName = nullptr;
+    QLineEdit* edtDatabaseUrl = nullptr;
+    QLineEdit* edtSettlementDay = nullptr;
+    QList<QLineEdit*> edtFields; // the four custom charges' captions
+    QLineEdit* edtBackupFolder = nullptr;
+    QLineEdit* edtBackupsKept = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnCancel = nullptr;
+};

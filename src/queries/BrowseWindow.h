@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// What the browse windows share: a tool bar with 导出数据, 本期查询 and a hidden 历史查询, the
+// condition box "查询条件" with the two date pickers, and the client area that each window fills
+// with its grid. The windows show rows of the data module's shared queries and own no data.
+class BrowseWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit BrowseWindow(QWidget* parent = nullptr);
+
+    // Both pickers on the current date, then 本期查询.
+    void prepareForShow();
+
+protected:
+    virtual void btnExcelClick() = 0;
+    virtual void btnRefreshClick() = 0;
+
+    // A flat tool button with its caption under the image, placed after the others.
+    QToolButton* addToolButton(const QString& name, const QString& caption, const QIcon& icon);
+    // A control of the condition box, placed after the others.
+    void addCondition(QWidget* control);
+    // A caption label with its buddy, placed in the condition box.
+    QLabel* addConditionLabel(const QString& name, const QString& caption, QWidget* buddy);
+    // The window's grid, filling the client area.
+    void setClientWidget(QWidget* widget);
+
+    QToolButton* btnExcel;
+    QFrame* ToolButton2; // separators
+    QToolButton* btnRefresh;
+    QFrame* ToolButton3;
+    QToolButton* ToolButton1;
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QDateEdit* dtStart;
+    QLabel* Label2;
+    QDateEdit* dtEnd;
+
+private:
+    QFrame* addSeparator(const QString& name);
+
+    QVBoxLayout* m_layout;
+    QHBoxLayout* m_tools;
+    QHBoxLayout* m_conditions;
+};

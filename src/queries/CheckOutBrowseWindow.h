@@ -1,0 +1,40 @@
+#pragma once
+
+#include "queries/BrowseWindow.h"
+
+#include <memory>
+
+class DataGrid;
+class QLineEdit;
+class QSpinBox;
+class StayLookup;
+
+// The check-out browse: the check-outs dated within a range of months whose bed number contains
+// the typed text, on the data module's shared check-out query, with the education, sex and
+// household place of each row's stay; 修改退房 corrects the selected check-out.
+class CheckOutBrowseWindow : public BrowseWindow {
+    Q_OBJECT
+public:
+    explicit CheckOutBrowseWindow(QWidget* parent = nullptr);
+    ~CheckOutBrowseWindow() override;
+
+    void prepareForShow();
+    void btnRefreshClick() override;
+    void btnExcelClick() override;
+    void ToolButton6Click();
+    void btnPrintSlipClick();
+
+private:
+    void buildGrid();
+
+    QSpinBox* RzSpinEdit1; // start year
+    QSpinBox* RzSpinEdit2; // start month
+    QSpinBox* RzSpinEdit4; // end year
+    QSpinBox* RzSpinEdit3; // end month
+    QLineEdit* Edit1;      // bed number
+    QToolButton* ToolButton6;
+    QToolButton* btnPrintSlip;
+    DataGrid* cxGrid3;
+    // Shared with the grid's columns and any export of them, which may outlive the window.
+    std::shared_ptr<StayLookup> m_stays;
+};

@@ -1,0 +1,298 @@
+#include "residents/CheckOutWindow.h"
+
+#include "controls/BitButton.h"
+#include "controls/DBDateEdit.h"
+#include "controls/DBEdit.h"
+#include "controls/DBMemo.h"
+#include "controls/EnterMovesFocus.h"
+#include "controls/Guarded.h"
+#include "controls/WindowHelpers.h"
+#include "data/DataChecks.h"
+#include "data/DataModule.h"
+#include "data/QueryRunner.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/ValueConversion.h"
+#include "papers/Papers.h"
+#include "residents/ResidentStatements.h"
+#include "support/MessageService.h"
+#include "support/Settlement.h"
+#include "support/SharedHelpers.h"
+#include "support/SharedValues.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTimer>
+
+namespace {
+
+Dataset& checkOuts()
+{
+    return dataModule().checkOuts;
+}
+
+Field field(const char* name)
+{
+    return checkOuts().fieldByName(QString::fromLatin1(name));
+}
+
+QString shownValue(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("（空）") : QStringLiteral("“%1”").arg(text);
+}
+
+QString badSettlementDay()
+{
+    return QStringLiteral("结算日%1不是 0 到 31 之间的整数，房租没有计算；请在“系统设置”中设定结算日。")
+        .arg(shownValue(Shared().settlementDay));
+}
+
+QString notANumber(const QString& label, const QString& value, const QString& skipped)
+{
+    return QStringLiteral("%1%2不是数值，%3没有计算；请在人员管理中改正该住户的%1。")
+        .arg(label, shownValue(value), skipped);
+}
+
+constexpr int kWidth = 645;
+constexpr int kHeight = 347;
+
+} // namespace
+
+CheckOutWindow::CheckOutWindow(QWidget* parent) : QDialog(parent), m_codeAtOpen(Shared().currentFunctionCode)
+{
+    setObjectName(QStringLiteral("frm_editTf"));
+    setWindowTitle(QStringLiteral("退房编辑"));
+    setFixedSize(kWidth, kHeight);
+    m_panel = buildCheckOutPanel(this, sharedDataModule ? &sharedDataModule->checkOutsSource : nullptr,
+                                 QStringLiteral("铺位编号："));
+
+    for (DBEdit* amount : m_panel.amountEdits())
+        connect(amount, &DBEdit::exited, this, guarded([this, amount] { RzDBEdit3Exit(amount); }));
+    connect(m_panel.RzDBEdit1, &DBEdit::exited, this, guarded([this] { RzDBEdit1Exit(); }));
+    connect(m_panel.DBDateTimeEditEh1, &DBDateEdit::exited, this, guarded([this] { DBDateTimeEditEh1Exit(); }));
+    connect(m_panel.btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    // 打印结算单: the slip of the check-out as it stands, for the resident to check and sign
+    // before 确认退房 records it (a recorded one is printed again from the check-out browse).
+    auto* printSlip = new BitButton(QStringLiteral("打印结算单"), this);
+    printSlip->setObjectName(QStringLiteral("btnPrintSlip"));
+    printSlip->setAutoDefault(false);
+    printSlip->setGeometry(m_panel.btnSave->geometry().translated(-m_panel.btnSave->width() - 8, 0));
+    QWidget::setTabOrder(m_panel.RzDBMemo1, printSlip);
+    QWidget::setTabOrder(printSlip, m_panel.btnSave);
+    connect(printSlip, &QPushButton::clicked, this, guarded([this] {
+                if (checkOuts().state() == DatasetState::Insert)
+                    Papers::previewSettlementSlip(this, checkOuts(), m_handOver.zj);
+            }));
+    // Enter moves to the next control, as in every entry window; in the notes it starts a new line.
+    installEnterMovesFocus(this);
+    runOnFirstShow(this, [this] { prepareForShow(); });
+}
+
+CheckOutWindow::~CheckOutWindow()
+{
+    FormDestroy();
+}
+
+void CheckOutWindow::FormDestroy()
+{
+    // A check-out not confirmed is abandoned: its row is not left pending for whoever posts the
+    // shared query next.
+    if (m_rowPending && sharedDataModule && sharedDataModule->checkOuts.state() == DatasetState::Insert) {
+        try {
+            sharedDataModule->checkOuts.cancel();
+        } catch (const DatabaseError&) {
+        }
+    }
+    // The window was not opened through the dispatcher: the function current when it opened (the
+    // register's) stays current, so the register still switches its controls by it.
+    Shared().currentFunctionCode = m_codeAtOpen;
+}
+
+void CheckOutWindow::prepareForShow()
+{
+    m_panel.showChargeCaptions();
+    Dataset& row = checkOuts();
+    // Only a new row is needed: the row set is fixed empty instead of reading every check-out.
+    SharedHelpers::get<QueryRunner>().openQuery(QStringLiteral("select * from tf1 where 1=0"), row);
+    row.insert();
+    m_rowPending = true;
+
+    field("xm").setAsString(m_handOver.xm);
+    field("fwcode").setAsString(m_handOver.fwcode);
+    field("cph").setAsString(m_handOver.cph);
+    field("flxz").setAsString(m_handOver.flxz);
+    field("dw").setAsString(m_handOver.dw);
+
+    // Values that cannot be used are reported together, each with where to put it right; the
+    // steps that need them are skipped and the rest is done.
+    QStringList problems;
+    const QDateTime checkIn = ValueConversion::parseDateTime(m_handOver.rzrq);
+    if (checkIn.isValid())
+        field("rzrq").setAsDateTime(checkIn);
+    else
+        problems << QStringLiteral("入住日期%1不是日期，没有填入；请在人员管理中改正该住户的入住日期。")
+                        .arg(shownValue(m_handOver.rzrq));
+    const QDateTime now = ValueConversion::naive(QDateTime::currentDateTime());
+    field("tfrq").setAsDateTime(now);
+    m_checkOutTime = now.time();
+    const bool rentDone = computeRent(problems);
+
+    const QString charges[] = {m_handOver.zdy1, m_handOver.zdy2, m_handOver.zdy3, m_handOver.zdy4};
+    bool chargesDone = true;
+    for (int i = 0; i < 4; ++i) {
+        if (Settlement::isAmount(charges[i])) {
+            checkOuts().fieldByName(QStringLiteral("fields%1").arg(i + 1)).setAsString(charges[i]);
+            continue;
+        }
+        problems << notANumber(Shared().fieldCaption(i + 1), charges[i], QStringLiteral("该项费用"));
+        chargesDone = false;
+    }
+    field("memo1").setAsString(m_handOver.memo1);
+    field("yhzh").setAsString(m_handOver.yhzh);
+    field("bm").setAsString(m_handOver.bm);
+
+    const std::optional<QString> depositBack = Settlement::depositBack(m_handOver.yj);
+    if (depositBack)
+        field("yj").setAsString(*depositBack);
+    else
+        problems << notANumber(QStringLiteral("押金"), m_handOver.yj, QStringLiteral("退还押金"));
+
+    if (rentDone && depositBack && chargesDone)
+        computeTotal();
+    else
+        problems << QStringLiteral("合计金额没有计算。");
+    if (!problems.isEmpty())
+        showInfo(problems.join(QLatin1Char('\n')));
+}
+
+bool CheckOutWindow::computeRent(QStringList& problems)
+{
+    const std::optional<int> settlementDay = Settlement::settlementDay(Shared().settlementDay);
+    if (!settlementDay) {
+        problems << badSettlementDay();
+        return false;
+    }
+    const QDateTime checkOut = field("tfrq").asDateTime();
+    if (!checkOut.isValid())
+        return false;
+    const std::optional<QString> rent = Settlement::proratedRent(checkOut.date().day(), *settlementDay, m_handOver.zj);
+    if (!rent) {
+        problems << notANumber(QStringLiteral("标准月租"), m_handOver.zj, QStringLiteral("房租"));
+        return false;
+    }
+    field("zj").setAsString(*rent);
+    return true;
+}
+
+bool CheckOutWindow::computeTotal()
+{
+    QStringList amounts;
+    for (const char* name : {"fields1", "fields4", "fields2", "fields3", "yj", "zj"})
+        amounts << field(name).asString();
+    const std::optional<QString> sum = Settlement::total(amounts);
+    if (!sum) {
+        showInfo(QStringLiteral("金额超出可以计算的范围，合计金额没有重新计算！"));
+        return false;
+    }
+    field("hj").setAsString(*sum);
+    return true;
+}
+
+bool CheckOutWindow::checkOutDateAcceptable(bool report)
+{
+    if (m_panel.DBDateTimeEditEh1->text().trimmed().isEmpty()) {
+        if (report)
+            checkNotEmpty(QString(), QStringLiteral("退房日期"));
+        return false;
+    }
+    const QDateTime checkOut = field("tfrq").asDateTime();
+    const QDateTime checkIn = field("rzrq").asDateTime();
+    if (checkOut.isValid() && checkIn.isValid() && checkOut.date() < checkIn.date()) {
+        if (report)
+            showInfo(QStringLiteral("退房日期不能早于入住日期！"));
+        return false;
+    }
+    return true;
+}
+
+void CheckOutWindow::RzDBEdit3Exit(DBEdit* edit)
+{
+    if (!checkOuts().isEditing())
+        return;
+    if (checkNumeric(edit->text()))
+        computeTotal();
+}
+
+void CheckOutWindow::RzDBEdit1Exit()
+{
+    // A total typed by hand is what is saved: it is only checked.
+    checkNumeric(m_panel.RzDBEdit1->text());
+}
+
+void CheckOutWindow::DBDateTimeEditEh1Exit()
+{
+    if (!checkOuts().isEditing())
+        return;
+    // Left for 确认退房, which refuses a wrong date itself: one click, one message.
+    const bool saving = QApplication::focusWidget() == m_panel.btnSave;
+    if (!checkOutDateAcceptable(!saving)) {
+        if (saving)
+            return;
+        DBDateEdit* date = m_panel.DBDateTimeEditEh1;
+        QTimer::singleShot(0, date, [date] { date->setFocus(Qt::OtherFocusReason); });
+        return;
+    }
+    // The rent follows the date, replacing one typed by hand; then the total.
+    QStringList problems;
+    if (computeRent(problems))
+        computeTotal();
+    if (!problems.isEmpty())
+        showInfo(problems.join(QLatin1Char('\n')));
+}
+
+void CheckOutWindow::btnSaveClick()
+{
+    if (recordCheckOut())
+        accept();
+}
+
+bool CheckOutWindow::recordCheckOut()
+{
+    Dataset& row = checkOuts();
+    if (row.state() != DatasetState::Insert)
+        return false;
+    bool isNumber = false;
+    const qint64 residentId = m_handOver.id.trimmed().toLongLong(&isNumber);
+    if (!isNumber) {
+        showInfo(QStringLiteral("没有要退房的住户，退房没有保存！"));
+        return false;
+    }
+    if (!m_panel.DBDateTimeEditEh1->writeValue() || !checkOutDateAcceptable(true))
+        return false;
+    const QDateTime checkOut = field("tfrq").asDateTime();
+    if (checkOut.isValid() && checkOut.time() != m_checkOutTime)
+        field("tfrq").setAsDateTime(ValueConversion::naive(checkOut.date(), m_checkOutTime));
+
+    // The end of the stay, the freeing of the bed and the check-out record stand together or
+    // not at all.
+    Connection& connection = dataModule().connection;
+    Transaction writes(connection);
+    if (!ResidentStatements::endStay(connection, residentId)) {
+        writes.rollback();
+        showInfo(QStringLiteral("该住户已不在住（可能已经办理了退房），这次退房没有保存！"));
+        return false;
+    }
+    const QString bed = m_handOver.fwcode.trimmed();
+    if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
+        ResidentStatements::setBedMark(connection, bed, false);
+    // The slip's number is given here, inside the transaction, and kept with the check-out so
+    // that a reprint shows the same one.
+    if (const QDateTime recorded = field("tfrq").asDateTime(); recorded.isValid())
+        field("jsdh").setAsString(ResidentStatements::nextSlipNumber(connection, recorded.date()));
+    row.post();
+    // A refused commit records nothing: the same check-out waits again to be confirmed, instead
+    // of the shared query showing a row that is not in the database.
+    writes.commitPosted(row);
+    m_rowPending = false;
+    return true;
+}

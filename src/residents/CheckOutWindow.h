@@ -1,0 +1,74 @@
+#pragma once
+
+#include "residents/CheckOutPanel.h"
+#include "support/FunctionCodes.h"
+
+#include <QDialog>
+#include <QString>
+#include <QTime>
+
+// What the resident register hands to the check-out window: the focused resident's values, as
+// texts, in this order.
+struct CheckOutHandOver {
+    QString id;
+    QString xm;
+    QString fwcode;
+    QString cph;
+    QString dw;
+    QString flxz;
+    QString rzrq; // check-in date, "yyyy-MM-dd"
+    QString zj;   // monthly rent
+    QString zdy1;
+    QString zdy2;
+    QString zdy3;
+    QString zdy4;
+    QString memo1;
+    QString yhzh;
+    QString bm; // the department's name
+    QString yj; // deposit
+};
+
+// The check-out window: adds one check-out row (tf1) for a current resident on the data
+// module's shared check-out query, settles the rent since the settlement day, the charges and
+// the deposit, and on 确认退房 records the check-out, ends the stay and frees the bed when
+// nobody else holds it, all in one transaction.
+class CheckOutWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit CheckOutWindow(QWidget* parent = nullptr);
+    ~CheckOutWindow() override;
+
+    // Given after creating the window and before showing it.
+    void setHandOver(const CheckOutHandOver& values) { m_handOver = values; }
+
+    void prepareForShow();
+    // 确认退房: records the check-out, then closes the window.
+    void btnSaveClick();
+    // Records the check-out in one transaction, or nothing with a message saying why; true when
+    // it was recorded.
+    bool recordCheckOut();
+    void RzDBEdit3Exit(DBEdit* edit);
+    void RzDBEdit1Exit();
+    void DBDateTimeEditEh1Exit();
+    void FormDestroy();
+
+private:
+    // Writes the rent due for the check-out date now in the row; false (with `problems` filled)
+    // when the settlement day or the monthly rent is unusable.
+    bool computeRent(QStringList& problems);
+    // Writes the total of the amounts now in the row; false when one is no amount.
+    bool computeTotal();
+    // The check-out date is present and not before the check-in date; otherwise says so when
+    // asked to report.
+    bool checkOutDateAcceptable(bool report);
+
+    CheckOutHandOver m_handOver;
+    CheckOutPanel m_panel;
+    // This window's check-out row waits in the shared query for 确认退房.
+    bool m_rowPending = false;
+    // The time of day the check-out was opened at: the date edit takes a day only, and a day
+    // typed or picked there keeps this time.
+    QTime m_checkOutTime;
+    // The function that was current when the window opened: current again when it goes.
+    FunctionCode m_codeAtOpen;
+};
