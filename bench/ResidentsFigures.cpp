@@ -113,7 +113,7 @@ void printRegisterOpening(const RegisterOpening& opening, const QString& where)
 
 void enterCheckIn(ResidentRegisterWindow& window, const QString& bed)
 {
-    window.BitBtn1Click();
-    window.findChild<DBEdit*>("RzDBEdit18")->setText(bed);
-    window.findChild<DBEdit*>("RzDBEdit3")->setText(QStringLiteral("新住户"));
+    window.checkIn();
+    window.findChild<DBEdit*>("bedNumberEdit")->setText(bed);
+    window.findChild<DBEdit*>("nameEdit")->setText(QStringLiteral("新住户"));
 }

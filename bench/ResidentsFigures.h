@@ -38,5 +38,5 @@ RegisterOpening measureRegisterOpening(const QString& fullFolder, const QString&
 // Prints the figure against its target 1.5; `where` ends the name.
 void printRegisterOpening(const RegisterOpening& opening, const QString& where);
 
-// 入住 pressed and a check-in typed as a clerk does, onto the bed, ready for 保存 (BitBtn2Click).
+// 入住 pressed and a check-in typed as a clerk does, onto the bed, ready for 保存 (save).
 void enterCheckIn(ResidentRegisterWindow& window, const QString& bed);

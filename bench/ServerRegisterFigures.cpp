@@ -35,7 +35,7 @@ Saving saveCheckIns(const QString& folder, const QString& server)
     window.setFont(programFont());
     window.show();
     QApplication::processEvents();
-    window.BitBtn3Click();
+    window.showAll();
     auto* engine = dynamic_cast<PostgresEngine*>(&module.connection.engine());
     Saving saving;
     std::vector<double> ms;
@@ -45,7 +45,7 @@ Saving saveCheckIns(const QString& folder, const QString& server)
         const qint64 before = engine ? engine->roundTrips() : 0;
         if (engine && round == 1)
             engine->setRoundTripLog(&saving.logged);
-        ms.push_back(timedMs([&] { window.BitBtn2Click(); }));
+        ms.push_back(timedMs([&] { window.save(); }));
         if (engine) {
             engine->setRoundTripLog(nullptr);
             trips.push_back(double(engine->roundTrips() - before));

@@ -56,8 +56,8 @@ void allCheckIns(DataModule& module)
     CheckInBrowseWindow window;
     window.show();
     settle();
-    auto* grid = window.findChild<DataGrid*>(QStringLiteral("cxGrid2"));
-    auto* button = window.findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
+    auto* grid = window.findChild<DataGrid*>(QStringLiteral("checkInsGrid"));
+    auto* button = window.findChild<QAbstractButton*>(QStringLiteral("showAllButton"));
     PaintCounter counter;
     grid->view()->viewport()->installEventFilter(&counter);
     Dataset alone(module.connection, "bench");
@@ -167,14 +167,14 @@ void exportCheckOuts(DataModule& module, const QString& folder)
     const auto spin = [&window](const char* name, int value) {
         window.findChild<QSpinBox*>(QString::fromLatin1(name))->setValue(value);
     };
-    spin("RzSpinEdit1", 2024);
-    spin("RzSpinEdit2", 1);
-    spin("RzSpinEdit4", 2024);
-    spin("RzSpinEdit3", 12);
-    window.findChild<QAbstractButton*>(QStringLiteral("btnRefresh"))->click();
+    spin("startYearSpin", 2024);
+    spin("startMonthSpin", 1);
+    spin("endYearSpin", 2024);
+    spin("endMonthSpin", 12);
+    window.findChild<QAbstractButton*>(QStringLiteral("searchButton"))->click();
     settle();
     const int listed = module.checkOuts.recordCount();
-    auto* grid = window.findChild<DataGrid*>(QStringLiteral("cxGrid3"));
+    auto* grid = window.findChild<DataGrid*>(QStringLiteral("checkOutsGrid"));
     GridExport& exporter = SharedHelpers::get<GridExport>();
     const std::vector<CheckOutRow> rows = readCheckOuts(module.connection.handle());
     const QString directPath = folder + "direct.xlsx";

@@ -110,7 +110,7 @@ void runMaintenanceBench()
             QElapsedTimer gap;
             gap.start();
             WorkControl control([&](int) { longestGap = qMax(longestGap, gap.restart()); });
-            backedUp = worker.Execute(control) && backedUp;
+            backedUp = worker.run(control) && backedUp;
             longestGap = qMax(longestGap, gap.elapsed());
             copiedFile = worker.copiedFile() && copiedFile;
         });
@@ -120,10 +120,10 @@ void runMaintenanceBench()
             QElapsedTimer gap;
             gap.start();
             WorkControl control([&](int) { longestRestoreGap = qMax(longestRestoreGap, gap.restart()); });
-            restored = worker.Execute(control) && restored;
+            restored = worker.run(control) && restored;
             longestRestoreGap = qMax(longestRestoreGap, gap.elapsed());
             connection.disconnect();
-            restored = worker.Install() && restored;
+            restored = worker.install() && restored;
             safetyCopy = worker.safetyCopy();
         });
         QFile::remove(safetyCopy);

@@ -76,9 +76,9 @@ void runResidentsBench()
     settle();
 
     // A quick-find by name, list shown again, against the same LIKE run by plain sqlite3.
-    window.findChild<QLineEdit*>("Edit3")->setText(QStringLiteral("张"));
+    window.findChild<QLineEdit*>("quickFindNameEdit")->setText(QStringLiteral("张"));
     const double find = bestOfMs(kRuns, [&] {
-        window.BitBtn22Click();
+        window.search();
         settle();
     });
     const int found = module.residents.recordCount();
@@ -93,7 +93,7 @@ void runResidentsBench()
     // bed's mark and the same record inserted into a copy of the database, taken in turns.
     // Entering the check-in (入住 and typing) is not timed; its identifier's commit is made on
     // the copy too, untimed, so that both logs grow alike.
-    window.BitBtn3Click();
+    window.showAll();
     BareWrites bare(makeResidentsDatabase("residents-bare", kRows) + "ss.mdb");
     const std::string insertCheckIn = insertOfEveryColumn(module.connection.handle(), "client_into");
     WalPages saveLog({module.connection.handle()});
@@ -106,7 +106,7 @@ void runResidentsBench()
         [&] {
             enterCheckIn(window, QStringLiteral("NEW1"));
             saveLog.take(); // the identifier's own commit belongs to 入住
-            const double ms = timedMs([&] { window.BitBtn2Click(); });
+            const double ms = timedMs([&] { window.save(); });
             const std::vector<double> pages = saveLog.take();
             savePages.insert(savePages.end(), pages.begin(), pages.end());
             saved = saved && pages.size() == 1 && !module.residents.isEditing();

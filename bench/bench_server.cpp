@@ -39,9 +39,9 @@ Scrolling scrollCheckIns(const QString& folder, const QString& server)
     CheckInBrowseWindow window;
     window.show();
     QApplication::processEvents();
-    window.findChild<QAbstractButton*>(QStringLiteral("ToolButton1"))->click();
+    window.findChild<QAbstractButton*>(QStringLiteral("showAllButton"))->click();
     QApplication::processEvents();
-    QTableView* view = window.findChild<DataGrid*>(QStringLiteral("cxGrid2"))->view();
+    QTableView* view = window.findChild<DataGrid*>(QStringLiteral("checkInsGrid"))->view();
     const auto* engine = dynamic_cast<const PostgresEngine*>(&module.connection.engine());
     const qint64 before = engine ? engine->roundTrips() : 0;
     Scrolling scrolling;

@@ -17,7 +17,9 @@ cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Sanitized \
     -DCMAKE_CXX_COMPILER="${CXX:-g++}" -DCMAKE_C_COMPILER="${CC:-gcc}" \
     "-DCMAKE_CXX_FLAGS_SANITIZED=-O1 -g $flags" "-DCMAKE_C_FLAGS_SANITIZED=-O1 -g $flags" \
     "-DCMAKE_EXE_LINKER_FLAGS_SANITIZED=$flags" "${launcher[@]}" > /dev/null
+began=$SECONDS
 cmake --build build-sanitized --parallel
+echo "== sanitized build: $((SECONDS - began)) s"
 
 supp="$root/scripts/sanitizer-suppressions"
 export QT_QPA_PLATFORM=offscreen

@@ -98,10 +98,10 @@ void WindowWalk::loginAndHomePage()
 {
     bool loggedIn = false;
     onModal<LoginDialog>([this, &loggedIn](LoginDialog* login) {
-        require(childOf<QLineEdit>(login, QStringLiteral("code9"))->text() == QStringLiteral("system"),
+        require(childOf<QLineEdit>(login, QStringLiteral("operatorCodeEdit"))->text() == QStringLiteral("system"),
                 QStringLiteral("the login does not offer the operator system"));
         saveScreen(&frame, QStringLiteral("login"));
-        clickOrStop(login, QStringLiteral("btnLogin"));
+        clickOrStop(login, QStringLiteral("loginButton"));
         loggedIn = true;
     });
     frame.show();
@@ -113,19 +113,20 @@ void WindowWalk::loginAndHomePage()
 
 void WindowWalk::premises()
 {
-    runFunction<BedRegisterWindow>(function(frame, "act_client_fw"), [](BedRegisterWindow* beds) {
+    runFunction<BedRegisterWindow>(function(frame, "bedsAction"), [](BedRegisterWindow* beds) {
         savePicture(beds, QStringLiteral("bed-register"));
-        openFrom<BatchBedsDialog>(beds, QStringLiteral("BitBtn6"), [](BatchBedsDialog* batch) {
-            auto* numbers = childOf<QPlainTextEdit>(batch, QStringLiteral("Memo1"));
+        openFrom<BatchBedsDialog>(beds, QStringLiteral("batchAddButton"), [](BatchBedsDialog* batch) {
+            auto* numbers = childOf<QPlainTextEdit>(batch, QStringLiteral("bedNumbersMemo"));
             numbers->setFocus(Qt::OtherFocusReason);
             typeText(numbers, QStringLiteral("D101-1,D101-2,D101-3,D101-4,D102-1,D102-2,D102-3,D102-4,"));
-            const QList<std::pair<const char*, QString>> values = {{"Edit1", QStringLiteral("100")},
-                                                                   {"Edit2", QStringLiteral("150")},
-                                                                   {"Edit3", QStringLiteral("20")},
-                                                                   {"Edit6", QStringLiteral("40")},
-                                                                   {"Edit7", QStringLiteral("20")},
-                                                                   {"Edit4", QStringLiteral("10")},
-                                                                   {"Edit5", QStringLiteral("新楼一层，四人间")}};
+            const QList<std::pair<const char*, QString>> values = {
+                {"depositEdit", QStringLiteral("100")},
+                {"rentEdit", QStringLiteral("150")},
+                {"charge1Edit", QStringLiteral("20")},
+                {"charge2Edit", QStringLiteral("40")},
+                {"charge3Edit", QStringLiteral("20")},
+                {"charge4Edit", QStringLiteral("10")},
+                {"descriptionEdit", QStringLiteral("新楼一层，四人间")}};
             for (const auto& [edit, value] : values)
                 typeAndLeave(batch, QString::fromLatin1(edit), value);
             savePicture(batch, QStringLiteral("batch-beds"));
@@ -136,8 +137,8 @@ void WindowWalk::premises()
     });
     expectMessages(messages, {}, QStringLiteral("the bed register"));
 
-    runFunction<DepartmentTreeWindow>(function(frame, "act_bm"), [](DepartmentTreeWindow* departments) {
-        auto* tree = childOf<DataTree>(departments, QStringLiteral("treeDept"));
+    runFunction<DepartmentTreeWindow>(function(frame, "departmentsAction"), [](DepartmentTreeWindow* departments) {
+        auto* tree = childOf<DataTree>(departments, QStringLiteral("departmentsTree"));
         tree->expandAll();
         clickTreeNode(tree, QStringLiteral("冲压一班"));
         tree->scrollToTop();
@@ -145,14 +146,14 @@ void WindowWalk::premises()
         departments->close();
     });
 
-    runFunction<ReferenceDataWindow>(function(frame, "act_other_khsj"), [](ReferenceDataWindow* events) {
-        clickRow(childOf<DataGrid>(events, QStringLiteral("cxGrid6")), QStringLiteral("cxGrid6DBTableView1code"),
+    runFunction<ReferenceDataWindow>(function(frame, "eventsAction"), [](ReferenceDataWindow* events) {
+        clickRow(childOf<DataGrid>(events, QStringLiteral("eventsGrid")), QStringLiteral("eventTitleColumn"),
                  QStringLiteral("A栋电梯维修"));
         savePicture(events, QStringLiteral("events"));
         events->close();
     });
-    runFunction<ReferenceDataWindow>(function(frame, "act_wy_fwgs"), [](ReferenceDataWindow* contacts) {
-        clickRow(childOf<DataGrid>(contacts, QStringLiteral("cxGrid5")), QStringLiteral("cxGrid5DBTableView1name"),
+    runFunction<ReferenceDataWindow>(function(frame, "contactsAction"), [](ReferenceDataWindow* contacts) {
+        clickRow(childOf<DataGrid>(contacts, QStringLiteral("contactsGrid")), QStringLiteral("contactNameColumn"),
                  QStringLiteral("宽带服务"));
         savePicture(contacts, QStringLiteral("contacts"));
         contacts->close();
@@ -162,45 +163,45 @@ void WindowWalk::premises()
 
 void WindowWalk::residents()
 {
-    runFunction<ResidentRegisterWindow>(function(frame, "act_client_into"), [this](ResidentRegisterWindow* list) {
+    runFunction<ResidentRegisterWindow>(function(frame, "residentsAction"), [this](ResidentRegisterWindow* list) {
         savePicture(list, QStringLiteral("resident-register"));
 
         // The registration card of a resident found by the bed number.
-        find(list, QStringLiteral("Edit2"), office.cardResidentBed, QStringLiteral("BitBtn22"));
-        clickOrStop(list, QStringLiteral("btnPrintCard"));
+        find(list, QStringLiteral("quickFindBedEdit"), office.cardResidentBed, QStringLiteral("searchButton"));
+        clickOrStop(list, QStringLiteral("printCardButton"));
         savePaper(QStringLiteral("registration-card"));
-        find(list, QStringLiteral("Edit2"), QString(), QStringLiteral("BitBtn3"));
+        find(list, QStringLiteral("quickFindBedEdit"), QString(), QStringLiteral("showAllButton"));
 
         // A newcomer checked into a vacant bed, typed in the order of the fields: leaving the
         // identity number fills in the birth date, sex and household place.
-        clickOrStop(list, QStringLiteral("BitBtn1"));
+        clickOrStop(list, QStringLiteral("checkInButton"));
         const QStringList& amounts = office.vacantBedAmounts; // deposit, rent, the four charges
         require(amounts.size() == 6, QStringLiteral("the vacant bed's amounts are missing"));
-        const QList<std::pair<const char*, QString>> entry = {{"RzDBEdit18", office.vacantBed},
-                                                              {"RzDBEdit1", office.newcomerUnit},
-                                                              {"RzDBEdit3", office.newcomerName},
-                                                              {"RzDBEdit4", office.newcomerStaffNumber},
-                                                              {"RzDBEdit14", office.newcomerIdentityNumber},
-                                                              {"RzDBEdit7", office.newcomerPhone},
-                                                              {"RzDBEdit9", amounts[0]},
-                                                              {"RzDBEdit2", amounts[1]},
-                                                              {"RzDBEdit10", amounts[2]},
-                                                              {"RzDBEdit11", amounts[3]},
-                                                              {"RzDBEdit12", amounts[4]},
-                                                              {"RzDBEdit13", amounts[5]}};
+        const QList<std::pair<const char*, QString>> entry = {{"bedNumberEdit", office.vacantBed},
+                                                              {"unitEdit", office.newcomerUnit},
+                                                              {"nameEdit", office.newcomerName},
+                                                              {"staffNumberEdit", office.newcomerStaffNumber},
+                                                              {"identityNumberEdit", office.newcomerIdentityNumber},
+                                                              {"phoneEdit", office.newcomerPhone},
+                                                              {"depositEdit", amounts[0]},
+                                                              {"rentEdit", amounts[1]},
+                                                              {"charge1Edit", amounts[2]},
+                                                              {"charge2Edit", amounts[3]},
+                                                              {"charge3Edit", amounts[4]},
+                                                              {"charge4Edit", amounts[5]}};
         for (const auto& [edit, value] : entry)
             typeAndLeave(list, QString::fromLatin1(edit), value);
         savePicture(list, QStringLiteral("resident-checkin"));
-        clickOrStop(list, QStringLiteral("BitBtn2"));
+        clickOrStop(list, QStringLiteral("saveButton"));
         expectMessages(messages, {}, QStringLiteral("the check-in"));
 
         // A resident who leaves today: the check-out window and the slip to sign.
-        find(list, QStringLiteral("Edit2"), office.leavingResidentBed, QStringLiteral("BitBtn22"));
-        openFrom<CheckOutWindow>(list, QStringLiteral("BitBtn4"), [this](CheckOutWindow* checkOut) {
+        find(list, QStringLiteral("quickFindBedEdit"), office.leavingResidentBed, QStringLiteral("searchButton"));
+        openFrom<CheckOutWindow>(list, QStringLiteral("checkOutButton"), [this](CheckOutWindow* checkOut) {
             savePicture(checkOut, QStringLiteral("checkout"));
-            clickOrStop(checkOut, QStringLiteral("btnPrintSlip"));
+            clickOrStop(checkOut, QStringLiteral("printSlipButton"));
             savePaper(QStringLiteral("settlement-slip"));
-            clickOrStop(checkOut, QStringLiteral("btnSave"));
+            clickOrStop(checkOut, QStringLiteral("saveButton"));
         });
         expectMessages(messages, {}, QStringLiteral("the check-out"));
         list->close();
@@ -209,28 +210,28 @@ void WindowWalk::residents()
 
 void WindowWalk::browse()
 {
-    runFunction<CheckInBrowseWindow>(function(frame, "act_qry_rz"), [](CheckInBrowseWindow* checkIns) {
-        clickOrStop(checkIns, QStringLiteral("ToolButton1"));
+    runFunction<CheckInBrowseWindow>(function(frame, "checkInBrowseAction"), [](CheckInBrowseWindow* checkIns) {
+        clickOrStop(checkIns, QStringLiteral("showAllButton"));
         // Scrolled to the check-ins of about a year ago, where the residents who still live
         // here and those who have left again are mixed.
-        auto* grid = childOf<DataGrid>(checkIns, QStringLiteral("cxGrid2"));
+        auto* grid = childOf<DataGrid>(checkIns, QStringLiteral("checkInsGrid"));
         scrollToRow(grid, grid->totalRows() * 3 / 4);
         savePicture(checkIns, QStringLiteral("checkin-browse"));
         checkIns->close();
     });
 
-    runFunction<CheckOutBrowseWindow>(function(frame, "act_qry_tf1"), [this](CheckOutBrowseWindow* checkOuts) {
+    runFunction<CheckOutBrowseWindow>(function(frame, "checkOutBrowseAction"), [this](CheckOutBrowseWindow* checkOuts) {
         // From the month before to this one, where the former 张伟 left.
         const QDate from = office.namesakeCheckOut;
-        typeAndLeave(checkOuts, QStringLiteral("RzSpinEdit1"), QString::number(from.year()));
-        typeAndLeave(checkOuts, QStringLiteral("RzSpinEdit2"), QString::number(from.month()));
-        clickOrStop(checkOuts, QStringLiteral("btnRefresh"));
+        typeAndLeave(checkOuts, QStringLiteral("startYearSpin"), QString::number(from.year()));
+        typeAndLeave(checkOuts, QStringLiteral("startMonthSpin"), QString::number(from.month()));
+        clickOrStop(checkOuts, QStringLiteral("searchButton"));
         settle(50);
-        auto* grid = childOf<DataGrid>(checkOuts, QStringLiteral("cxGrid3"));
-        clickRow(grid, QStringLiteral("cxGridDBTableView3xm"), office.namesake);
+        auto* grid = childOf<DataGrid>(checkOuts, QStringLiteral("checkOutsGrid"));
+        clickRow(grid, QStringLiteral("nameColumn"), office.namesake);
         scrollToRightEnd(grid);
         savePicture(checkOuts, QStringLiteral("checkout-browse"));
-        openFrom<CheckOutCorrectionDialog>(checkOuts, QStringLiteral("ToolButton6"),
+        openFrom<CheckOutCorrectionDialog>(checkOuts, QStringLiteral("editButton"),
                                            [](CheckOutCorrectionDialog* correction) {
                                                savePicture(correction, QStringLiteral("checkout-correction"));
                                                correction->reject();
@@ -242,34 +243,34 @@ void WindowWalk::browse()
 
 void WindowWalk::overview()
 {
-    runFunction<OverviewWindow>(function(frame, "act_qry_overview"), [](OverviewWindow* page) {
+    runFunction<OverviewWindow>(function(frame, "overviewAction"), [](OverviewWindow* page) {
         savePicture(page, QStringLiteral("overview"));
-        clickOrStop(page, QStringLiteral("btnClose"));
+        clickOrStop(page, QStringLiteral("closeButton"));
     });
     expectMessages(messages, {}, QStringLiteral("the overview"));
 }
 
 void WindowWalk::maintenance()
 {
-    runFunction<MaintenanceDialog>(function(frame, "act_change_pwd"), [](MaintenanceDialog* form) {
-        auto* operators = childOf<QComboBox>(form, QStringLiteral("opr"));
+    runFunction<MaintenanceDialog>(function(frame, "passwordAction"), [](MaintenanceDialog* form) {
+        auto* operators = childOf<QComboBox>(form, QStringLiteral("operatorCombo"));
         const int index = operators->findText(QStringLiteral("lijing"));
         require(index >= 0, QStringLiteral("the password page does not list the operator lijing"));
         operators->setCurrentIndex(index);
-        typeAndLeave(form, QStringLiteral("oldPwd"), QStringLiteral("sushe2024"));
-        typeAndLeave(form, QStringLiteral("pwd"), QStringLiteral("Qt-2025-sushe"));
-        typeAndLeave(form, QStringLiteral("pwd1"), QStringLiteral("Qt-2025-sushe"));
+        typeAndLeave(form, QStringLiteral("oldPasswordEdit"), QStringLiteral("sushe2024"));
+        typeAndLeave(form, QStringLiteral("newPasswordEdit"), QStringLiteral("Qt-2025-sushe"));
+        typeAndLeave(form, QStringLiteral("confirmPasswordEdit"), QStringLiteral("Qt-2025-sushe"));
         savePicture(form, QStringLiteral("maintenance-password"));
-        clickOrStop(form, QStringLiteral("btnCancel"));
+        clickOrStop(form, QStringLiteral("cancelButton"));
     });
 
-    runFunction<MaintenanceDialog>(function(frame, "act_databack"), [this](MaintenanceDialog* form) {
+    runFunction<MaintenanceDialog>(function(frame, "backupAction"), [this](MaintenanceDialog* form) {
         savePicture(form, QStringLiteral("maintenance-backup"));
         files.answerNext(folder + QStringLiteral("backup-") +
                          QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".jbk"));
         // The running page is grabbed every few milliseconds while the backup runs: the first
         // picture past 40 % is kept, or the last one when the backup ends sooner.
-        auto* progress = childOf<QProgressBar>(form, QStringLiteral("ProgressBar1"));
+        auto* progress = childOf<QProgressBar>(form, QStringLiteral("workProgress"));
         QPixmap running;
         bool settled = false;
         QTimer watch;
@@ -281,16 +282,16 @@ void WindowWalk::maintenance()
             settled = progress->value() >= 40;
         });
         watch.start();
-        clickOrStop(form, QStringLiteral("btnOk"));
+        clickOrStop(form, QStringLiteral("okButton"));
         watch.stop();
         require(!running.isNull(), QStringLiteral("the backup ended before its running page could be pictured"));
         savePixmap(running, QStringLiteral("maintenance-backup-running"));
     });
     expectMessages(messages, {QStringLiteral("备份完毕！")}, QStringLiteral("the backup"));
 
-    runFunction<MaintenanceDialog>(function(frame, "act_datarestore"), [](MaintenanceDialog* form) {
+    runFunction<MaintenanceDialog>(function(frame, "restoreAction"), [](MaintenanceDialog* form) {
         savePicture(form, QStringLiteral("maintenance-restore"));
-        clickOrStop(form, QStringLiteral("btnCancel"));
+        clickOrStop(form, QStringLiteral("cancelButton"));
     });
     // A list of a new building's beds, one of them already in the register: the preview marks it.
     const QString list = folder + QStringLiteral("新楼铺位.csv");
@@ -306,18 +307,18 @@ void WindowWalk::maintenance()
             QStringLiteral("the import's list could not be written"));
     listFile.close();
     files.answerNext(list);
-    runFunction<ImportDialog>(function(frame, "act_import"), [](ImportDialog* form) {
-        clickOrStop(form, QStringLiteral("btnBrowse"));
+    runFunction<ImportDialog>(function(frame, "importAction"), [](ImportDialog* form) {
+        clickOrStop(form, QStringLiteral("browseButton"));
         savePicture(form, QStringLiteral("maintenance-import"));
-        clickOrStop(form, QStringLiteral("btnClose"));
+        clickOrStop(form, QStringLiteral("closeButton"));
     });
-    runFunction<SettingsDialog>(function(frame, "act_settings"), [](SettingsDialog* form) {
+    runFunction<SettingsDialog>(function(frame, "settingsAction"), [](SettingsDialog* form) {
         savePicture(form, QStringLiteral("maintenance-settings"));
-        clickOrStop(form, QStringLiteral("btnCancel"));
+        clickOrStop(form, QStringLiteral("cancelButton"));
     });
-    runFunction<OperatorsDialog>(function(frame, "act_operators"), [](OperatorsDialog* form) {
+    runFunction<OperatorsDialog>(function(frame, "operatorsAction"), [](OperatorsDialog* form) {
         savePicture(form, QStringLiteral("maintenance-operators"));
-        clickOrStop(form, QStringLiteral("btnClose"));
+        clickOrStop(form, QStringLiteral("closeButton"));
     });
     expectMessages(messages, {}, QStringLiteral("the maintenance pages"));
 }

@@ -15,37 +15,37 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto* picture = new QSvgWidget(QStringLiteral(":/pictures/about.svg"), this);
-    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setObjectName(QStringLiteral("picture"));
     picture->setFixedSize(96, 96);
-    auto* title = new QLabel(QStringLiteral("栖棠居务"), this);
-    title->setObjectName(QStringLiteral("lblTitle"));
-    QFont big = title->font();
+    auto* titleLabel = new QLabel(QStringLiteral("栖棠居务"), this);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    QFont big = titleLabel->font();
     big.setPointSize(18);
     big.setBold(true);
-    title->setFont(big);
-    title->setStyleSheet(QStringLiteral("color: #2b4c6f;"));
-    auto* version = new QLabel(QStringLiteral("Version 2010.8"), this);
-    version->setObjectName(QStringLiteral("lblVersion"));
+    titleLabel->setFont(big);
+    titleLabel->setStyleSheet(QStringLiteral("color: #2b4c6f;"));
+    auto* versionLabel = new QLabel(QStringLiteral("Version 2010.8"), this);
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
     // The release this program is, beside the historic text above.
-    auto* release = new QLabel(QStringLiteral("版本 ") + QStringLiteral(QITANG_VERSION), this);
-    release->setObjectName(QStringLiteral("lblRelease"));
-    release->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* releaseLabel = new QLabel(QStringLiteral("版本 ") + QStringLiteral(QITANG_VERSION), this);
+    releaseLabel->setObjectName(QStringLiteral("releaseLabel"));
+    releaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* versions = new QHBoxLayout;
-    versions->addWidget(version);
+    versions->addWidget(versionLabel);
     versions->addSpacing(12);
-    versions->addWidget(release);
+    versions->addWidget(releaseLabel);
     versions->addStretch();
-    auto* about = new QLabel(QStringLiteral("宿舍床位、住户入住与退房管理"), this);
-    about->setObjectName(QStringLiteral("lblAbout"));
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* descriptionLabel = new QLabel(QStringLiteral("宿舍床位、住户入住与退房管理"), this);
+    descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
+    auto* okButton = new QPushButton(QStringLiteral("确定"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* texts = new QVBoxLayout;
-    texts->addWidget(title);
+    texts->addWidget(titleLabel);
     texts->addLayout(versions);
-    texts->addWidget(about);
+    texts->addWidget(descriptionLabel);
     texts->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
@@ -54,6 +54,6 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 12);
     layout->addLayout(top);
-    layout->addWidget(ok, 0, Qt::AlignRight);
+    layout->addWidget(okButton, 0, Qt::AlignRight);
     setFixedSize(360, 180);
 }

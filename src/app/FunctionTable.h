@@ -7,7 +7,7 @@
 
 // The actions of the main window and the function each one runs.
 struct FunctionEntry {
-    QString actionName;    // e.g. "act_client_fw"
+    QString actionName;    // e.g. "bedsAction"
     QString actionCaption; // shown on the toolbar
     QString category;
     QString shortcut; // empty when none

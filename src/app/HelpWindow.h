@@ -17,13 +17,13 @@ public:
 
     // Shows the page ("beds" for beds.html).
     void showPage(const QString& page);
-    QTextBrowser* browser() const { return m_browser; }
+    QTextBrowser* browser() const { return pageBrowser; }
 
 private:
     void showTitle();
 
     QString m_folder;
-    QTextBrowser* m_browser;
-    QToolButton* m_back;
-    QToolButton* m_forward;
+    QTextBrowser* pageBrowser;
+    QToolButton* backButton;
+    QToolButton* forwardButton;
 };

@@ -30,61 +30,61 @@ QString LoginDialog::operatorCodeFile()
 
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("LoadForm"));
+    setObjectName(QStringLiteral("LoginDialog"));
     setWindowTitle(QStringLiteral("系统登陆"));
     // A fixed dialog frame without buttons in the title bar.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(315, 147);
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(12, 10, 206, 96);
-    GroupBox1->setStyleSheet(
-        QStringLiteral("QGroupBox#GroupBox1 { background: white; border: 1px solid #9fb9d3; border-radius: 3px; }"));
+    credentialsBox = new QGroupBox(this);
+    credentialsBox->setObjectName(QStringLiteral("credentialsBox"));
+    credentialsBox->setGeometry(12, 10, 206, 96);
+    credentialsBox->setStyleSheet(QStringLiteral(
+        "QGroupBox#credentialsBox { background: white; border: 1px solid #9fb9d3; border-radius: 3px; }"));
 
-    Label1 = new QLabel(QStringLiteral("操作员："), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(10, 14, 56, 22);
-    code9 = new QLineEdit(GroupBox1);
-    code9->setObjectName(QStringLiteral("code9"));
-    code9->setGeometry(66, 14, 128, 22);
+    operatorCodeLabel = new QLabel(QStringLiteral("操作员："), credentialsBox);
+    operatorCodeLabel->setObjectName(QStringLiteral("operatorCodeLabel"));
+    operatorCodeLabel->setGeometry(10, 14, 56, 22);
+    operatorCodeEdit = new QLineEdit(credentialsBox);
+    operatorCodeEdit->setObjectName(QStringLiteral("operatorCodeEdit"));
+    operatorCodeEdit->setGeometry(66, 14, 128, 22);
 
-    Label2 = new QLabel(QStringLiteral("密码："), GroupBox1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(10, 44, 56, 22);
-    name9 = new QLineEdit(GroupBox1);
-    name9->setObjectName(QStringLiteral("name9"));
-    name9->setEchoMode(QLineEdit::Password);
-    name9->setGeometry(66, 44, 128, 22);
+    passwordLabel = new QLabel(QStringLiteral("密码："), credentialsBox);
+    passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
+    passwordLabel->setGeometry(10, 44, 56, 22);
+    passwordEdit = new QLineEdit(credentialsBox);
+    passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setGeometry(66, 44, 128, 22);
 
-    Label4 = new QLabel(QStringLiteral("初始密码为空！"), GroupBox1);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setStyleSheet(QStringLiteral("color: blue;"));
-    Label4->setGeometry(66, 70, 128, 20);
+    passwordHintLabel = new QLabel(QStringLiteral("初始密码为空！"), credentialsBox);
+    passwordHintLabel->setObjectName(QStringLiteral("passwordHintLabel"));
+    passwordHintLabel->setStyleSheet(QStringLiteral("color: blue;"));
+    passwordHintLabel->setGeometry(66, 70, 128, 20);
 
-    btnLogin = new QPushButton(QStringLiteral("确定"), this);
-    btnLogin->setObjectName(QStringLiteral("btnLogin"));
-    btnLogin->setGeometry(70, 114, 70, 25);
-    btnLogin->setDefault(true);
-    btnLogin->setAutoDefault(true);
-    btnClose = new QPushButton(QStringLiteral("取消"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setGeometry(150, 114, 70, 25);
-    btnClose->setAutoDefault(false);
+    loginButton = new QPushButton(QStringLiteral("确定"), this);
+    loginButton->setObjectName(QStringLiteral("loginButton"));
+    loginButton->setGeometry(70, 114, 70, 25);
+    loginButton->setDefault(true);
+    loginButton->setAutoDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setGeometry(150, 114, 70, 25);
+    cancelButton->setAutoDefault(false);
 
     // The password comes first, so that it has the focus when the dialog opens.
-    setTabOrder(name9, btnLogin);
-    setTabOrder(btnLogin, btnClose);
-    setTabOrder(btnClose, code9);
-    setTabOrder(code9, name9);
-    name9->setFocus();
+    setTabOrder(passwordEdit, loginButton);
+    setTabOrder(loginButton, cancelButton);
+    setTabOrder(cancelButton, operatorCodeEdit);
+    setTabOrder(operatorCodeEdit, passwordEdit);
+    passwordEdit->setFocus();
 
-    connect(btnLogin, &QPushButton::clicked, this, guarded([this] { btnLoginClick(); }));
-    connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
+    connect(loginButton, &QPushButton::clicked, this, guarded([this] { logIn(); }));
+    connect(cancelButton, &QPushButton::clicked, this, guarded([this] { cancel(); }));
 
     // No file, or a file without the code, offers the built-in operator.
     const QString remembered = SharedHelpers::get<IniAndLogFiles>().readIniString(operatorCodeFile(), kSection, kKey);
-    code9->setText(remembered.isEmpty() ? QStringLiteral("system") : remembered);
+    operatorCodeEdit->setText(remembered.isEmpty() ? QStringLiteral("system") : remembered);
 }
 
 LoginDialog::~LoginDialog()
@@ -94,16 +94,16 @@ LoginDialog::~LoginDialog()
 
 void LoginDialog::rememberOperatorCode() const
 {
-    SharedHelpers::get<IniAndLogFiles>().writeIniString(operatorCodeFile(), kSection, kKey, code9->text());
+    SharedHelpers::get<IniAndLogFiles>().writeIniString(operatorCodeFile(), kSection, kKey, operatorCodeEdit->text());
 }
 
-void LoginDialog::btnLoginClick()
+void LoginDialog::logIn()
 {
     Shared().loginCancelled = false;
     close();
 }
 
-void LoginDialog::btnCloseClick()
+void LoginDialog::cancel()
 {
     Shared().loginCancelled = true;
     close();
@@ -111,13 +111,13 @@ void LoginDialog::btnCloseClick()
 
 void LoginDialog::reject()
 {
-    btnClose->click();
+    cancelButton->click();
 }
 
 void LoginDialog::closeEvent(QCloseEvent* event)
 {
     bool allowed = false;
-    runGuarded([&] { allowed = FormCloseQuery(); });
+    runGuarded([&] { allowed = finishLogin(); });
     if (!allowed) {
         event->ignore();
         return;
@@ -126,16 +126,16 @@ void LoginDialog::closeEvent(QCloseEvent* event)
     QDialog::done(Shared().loginCancelled ? QDialog::Rejected : QDialog::Accepted);
 }
 
-bool LoginDialog::FormCloseQuery()
+bool LoginDialog::finishLogin()
 {
     SharedValues& shared = Shared();
     if (shared.loginCancelled) {
         QCoreApplication::quit(); // does nothing when no event loop runs (tests)
         return true;
     }
-    if (code9->text().isEmpty()) {
+    if (operatorCodeEdit->text().isEmpty()) {
         showInfo(QStringLiteral("请选择登录用户！"));
-        code9->setFocus();
+        operatorCodeEdit->setFocus();
         return false;
     }
     if (!sharedDataModule->connectDatabase(shared.serverName)) {
@@ -154,7 +154,8 @@ bool LoginDialog::FormCloseQuery()
         shared.operatorIsAdministrator = true;
         return true;
     }
-    const DataModule::LoginCheck check = sharedDataModule->checkLogin(code9->text().trimmed(), name9->text().trimmed());
+    const DataModule::LoginCheck check =
+        sharedDataModule->checkLogin(operatorCodeEdit->text().trimmed(), passwordEdit->text().trimmed());
     switch (check.outcome) {
     case DataModule::LoginCheck::Outcome::WrongPassword:
         showInfo(QStringLiteral("密码错误，请重新登录！"));

@@ -21,10 +21,11 @@ public:
     // The file that keeps the last operator code between runs.
     static QString operatorCodeFile();
 
-    void btnLoginClick();
-    void btnCloseClick();
-    // Decides whether the dialog may close; true to let it close.
-    bool FormCloseQuery();
+    void logIn();
+    void cancel();
+    // Decides whether the dialog may close: at once after 取消, else once the operator is
+    // checked and the login logged. True to let it close.
+    bool finishLogin();
 
     void reject() override; // Esc presses "取消"
 
@@ -39,12 +40,12 @@ private:
     void rememberOperatorCode() const;
     std::optional<LoginResult> m_result;
 
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QLineEdit* code9;
-    QLabel* Label2;
-    QLineEdit* name9;
-    QLabel* Label4;
-    QPushButton* btnLogin;
-    QPushButton* btnClose;
+    QGroupBox* credentialsBox;
+    QLabel* operatorCodeLabel;
+    QLineEdit* operatorCodeEdit;
+    QLabel* passwordLabel;
+    QLineEdit* passwordEdit;
+    QLabel* passwordHintLabel;
+    QPushButton* loginButton;
+    QPushButton* cancelButton;
 };

@@ -26,13 +26,13 @@
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("栖棠居务"));
     setFont(programFont());
-    m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QStringLiteral("MdiArea"));
-    m_mdi->setBackground(QColor(0xC9, 0xD3, 0xDD));
-    setCentralWidget(m_mdi);
+    workspace = new QMdiArea(this);
+    workspace->setObjectName(QStringLiteral("workspace"));
+    workspace->setBackground(QColor(0xC9, 0xD3, 0xDD));
+    setCentralWidget(workspace);
 
     for (const FunctionEntry& entry : FunctionTable::entries()) {
         auto* act = new QAction(QIcon(entry.icon), entry.actionCaption, this);
@@ -57,7 +57,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
-    FormDestroy();
+    logDeparture();
 }
 
 QAction* MainWindow::action(const QString& name) const
@@ -70,43 +70,43 @@ QAction* MainWindow::action(const QString& name) const
 
 void MainWindow::buildToolbar()
 {
-    m_toolbar = new QToolBar(this);
-    m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setIconSize(QSize(32, 32));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    m_toolbar->setStyleSheet(QStringLiteral("QToolBar#ToolBar1 { background: rgb(240,251,255); border: none;"
-                                            " border-bottom: 1px solid #c5d7e6; spacing: 0px; padding: 2px; }"
-                                            "QToolButton { min-width: 67px; max-width: 67px; min-height: 51px;"
-                                            " max-height: 51px; border: 1px solid transparent; border-radius: 3px; }"
-                                            "QToolButton:hover { background: #dcecf8; border-color: #a9c7e2; }"
-                                            "QToolButton:pressed { background: #c8def2; }"
-                                            "QToolButton:disabled { color: #9aa5b1; }"));
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setIconSize(QSize(32, 32));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolBar->setStyleSheet(QStringLiteral("QToolBar#toolBar { background: rgb(240,251,255); border: none;"
+                                          " border-bottom: 1px solid #c5d7e6; spacing: 0px; padding: 2px; }"
+                                          "QToolButton { min-width: 67px; max-width: 67px; min-height: 51px;"
+                                          " max-height: 51px; border: 1px solid transparent; border-radius: 3px; }"
+                                          "QToolButton:hover { background: #dcecf8; border-color: #a9c7e2; }"
+                                          "QToolButton:pressed { background: #c8def2; }"
+                                          "QToolButton:disabled { color: #9aa5b1; }"));
+    addToolBar(Qt::TopToolBarArea, toolBar);
 
-    // btnStart carries the home page action; it is never visible and pressed by the program.
-    btnStart = new QToolButton(m_toolbar);
-    btnStart->setObjectName(QStringLiteral("btnStart"));
-    btnStart->setDefaultAction(action(QStringLiteral("act_base_maintp")));
-    m_toolbar->addWidget(btnStart)->setVisible(false);
+    // A hidden button carries the home page action; the program presses it after the login.
+    homePageButton = new QToolButton(toolBar);
+    homePageButton->setObjectName(QStringLiteral("homePageButton"));
+    homePageButton->setDefaultAction(action(QStringLiteral("homePageAction")));
+    toolBar->addWidget(homePageButton)->setVisible(false);
 
     // The toolbar's groups, a separator between two groups; the overview closes the query group.
     const QList<QStringList> groups = {
-        {"act_change_pwd", "act_bm"},
-        {"act_client_fw", "act_client_into"},
-        {"act_other_khsj", "act_wy_fwgs"},
-        {"act_qry_rz", "act_qry_tf1", "act_qry_overview"},
-        {"act_databack", "act_datarestore", "act_import", "act_settings", "act_operators"},
-        {"act_help", "act_help_about", "act_close"}};
+        {"passwordAction", "departmentsAction"},
+        {"bedsAction", "residentsAction"},
+        {"eventsAction", "contactsAction"},
+        {"checkInBrowseAction", "checkOutBrowseAction", "overviewAction"},
+        {"backupAction", "restoreAction", "importAction", "settingsAction", "operatorsAction"},
+        {"helpAction", "aboutAction", "exitAction"}};
     for (const QStringList& group : groups) {
         if (&group != &groups.first())
-            m_toolbar->addSeparator();
+            toolBar->addSeparator();
         for (const QString& name : group) {
-            m_toolbar->addAction(action(name));
-            if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(action(name))))
-                button->setObjectName(QStringLiteral("btn_") + name);
+            toolBar->addAction(action(name));
+            if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action(name))))
+                button->setObjectName(QString(name).replace(QLatin1String("Action"), QLatin1String("Button")));
         }
     }
 }
@@ -114,25 +114,30 @@ void MainWindow::buildToolbar()
 void MainWindow::buildStatusBar()
 {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(true);
     bar->setStyleSheet(
-        QStringLiteral("QStatusBar#StatusBar1 { background: rgb(240,251,255); border-top: 1px solid #c5d7e6; }"
+        QStringLiteral("QStatusBar#statusBar { background: rgb(240,251,255); border-top: 1px solid #c5d7e6; }"
                        "QStatusBar::item { border: none; }"
                        "QLabel { border-right: 1px solid #c5d7e6; padding: 0 6px; }"));
-    const QList<QPair<int, QString>> panels = {{300, QStringLiteral("当前窗体：")},
-                                               {150, QStringLiteral("操作员：")},
-                                               {250, QStringLiteral("登录时间：")},
-                                               {150, QStringLiteral("服务器：")}};
-    for (int i = 0; i < panels.size(); ++i) {
-        auto* label = new QLabel(panels[i].second, bar);
-        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        label->setFixedWidth(panels[i].first);
+    struct Panel {
+        const char* name;
+        int width;
+        QString text;
+    };
+    const QList<Panel> panels = {{"currentWindowLabel", 300, QStringLiteral("当前窗体：")},
+                                 {"operatorLabel", 150, QStringLiteral("操作员：")},
+                                 {"loginTimeLabel", 250, QStringLiteral("登录时间：")},
+                                 {"serverLabel", 150, QStringLiteral("服务器：")}};
+    for (const Panel& panel : panels) {
+        auto* label = new QLabel(panel.text, bar);
+        label->setObjectName(QString::fromLatin1(panel.name));
+        label->setFixedWidth(panel.width);
         bar->addWidget(label);
         m_panels << label;
     }
-    m_backupAge = new BackupAgeLabel(bar);
-    bar->addPermanentWidget(m_backupAge);
+    backupAgeLabel = new BackupAgeLabel(bar);
+    bar->addPermanentWidget(backupAgeLabel);
 }
 
 void MainWindow::setPanelText(int panel, const QString& text)
@@ -165,7 +170,7 @@ void MainWindow::showServer(const QString& serverName)
     QLabel* panel = m_panels[3];
     panel->setFixedWidth(qMax(150, panel->fontMetrics().horizontalAdvance(text) + 16));
     // The age of this computer's backups says nothing about a server's database.
-    m_backupAge->setVisible(!onServer);
+    backupAgeLabel->setVisible(!onServer);
     if (onServer)
         m_serverWatch->start();
     else
@@ -199,8 +204,9 @@ void MainWindow::openHomePage(const QString& caption)
     if (m_child)
         m_child->close();
     auto* page = new HomePage;
-    QMdiSubWindow* child = m_mdi->addSubWindow(page, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
-    child->setObjectName(QStringLiteral("frmMain_tp"));
+    QMdiSubWindow* child =
+        workspace->addSubWindow(page, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    child->setObjectName(QStringLiteral("homePageWindow"));
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->setWindowTitle(caption);
     child->setWindowIcon(QIcon(QStringLiteral(":/icons/home.svg")));
@@ -210,18 +216,18 @@ void MainWindow::openHomePage(const QString& caption)
 
 void MainWindow::startHomePage()
 {
-    btnStart->defaultAction()->trigger();
+    homePageButton->defaultAction()->trigger();
 }
 
 void MainWindow::closeAllWindows()
 {
-    const QList<QMdiSubWindow*> children = m_mdi->subWindowList();
+    const QList<QMdiSubWindow*> children = workspace->subWindowList();
     for (QMdiSubWindow* child : children)
         child->close();
     close();
 }
 
-void MainWindow::FormDestroy()
+void MainWindow::logDeparture()
 {
     if (!sharedDataModule || !sharedDataModule->connection.connected())
         return;

@@ -24,7 +24,7 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    QMdiArea* mdiArea() const { return m_mdi; }
+    QMdiArea* mdiArea() const { return workspace; }
     QAction* action(const QString& name) const;
     const QList<QAction*>& functionActions() const { return m_actions; }
     void setPanelText(int panel, const QString& text);
@@ -46,19 +46,21 @@ public:
     // Closes every child, then the main window, which ends the program.
     void closeAllWindows();
 
-    void FormDestroy();
+    // Logs the operator's departure (用户下线) while the database is connected; the window
+    // does so when it is destroyed.
+    void logDeparture();
 
 private:
     void buildToolbar();
     void buildStatusBar();
 
-    QMdiArea* m_mdi;
-    QToolBar* m_toolbar = nullptr;
-    QToolButton* btnStart = nullptr;
+    QMdiArea* workspace;
+    QToolBar* toolBar = nullptr;
+    QToolButton* homePageButton = nullptr;
     QList<QAction*> m_actions;
     QList<QLabel*> m_panels;
     QPointer<QMdiSubWindow> m_child;
     QTimer* m_serverWatch = nullptr;
     OtherWritesWatch* m_otherWrites = nullptr; // made at the first connection to a server
-    QLabel* m_backupAge = nullptr;
+    QLabel* backupAgeLabel = nullptr;
 };

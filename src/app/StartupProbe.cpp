@@ -22,7 +22,7 @@ protected:
         QTimer::singleShot(0, &m_form, [form = &m_form] {
             std::fputs("login dialog shown\n", stdout);
             std::fflush(stdout);
-            form->btnCloseClick();
+            form->cancel();
         });
         return false;
     }

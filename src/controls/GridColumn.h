@@ -12,7 +12,7 @@ class DataSource;
 // One column of a data grid: its name (what a window addresses it by), caption, bound field,
 // how the value is shown, visibility, width, alignment and an optional row-count summary in
 // the footer. Setters return the column so that a definition reads as one statement:
-//     grid->addColumn("cxGridDBColumn3", "铺位编号", "code").setFooterCount("记录数：");
+//     grid->addColumn("bedNumberColumn", "铺位编号", "code").setFooterCount("记录数：");
 class GridColumn : public QObject {
     Q_OBJECT
 public:

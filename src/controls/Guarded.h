@@ -22,7 +22,7 @@ template <class Handler> bool runGuarded(Handler&& handler)
 }
 
 // A slot for connect() that runs the handler guarded:
-//     connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+//     connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
 template <class Handler> auto guarded(Handler handler)
 {
     return [handler = std::move(handler)]() { runGuarded(handler); };

@@ -206,8 +206,8 @@ Outcome Writer::run(WorkControl& control)
     QDateTime made = QDateTime::currentDateTime();
     while (QFileInfo::exists(m_folder + fileName(made)))
         made = made.addSecs(1);
-    m_backup->FileName = m_folder + fileName(made);
-    if (!m_backup->Execute(control)) {
+    m_backup->fileName = m_folder + fileName(made);
+    if (!m_backup->run(control)) {
         outcome.failure = m_backup->failure();
         return outcome;
     }

@@ -17,22 +17,22 @@
 
 AutoBackupDialog::AutoBackupDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmAutoBackup"));
+    setObjectName(QStringLiteral("AutoBackupDialog"));
     setWindowTitle(QStringLiteral("自动备份"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setFont(programFont());
     setFixedSize(322, 150);
-    auto* caption = new QLabel(QStringLiteral("正在自动备份数据，请稍候……"), this);
-    caption->setObjectName(QStringLiteral("lblAutoBackup"));
-    caption->setGeometry(8, 6, 306, 20);
-    m_animation = new BackupAnimation(this);
-    m_animation->setObjectName(QStringLiteral("Animate1"));
-    m_animation->setGeometry(46, 28, 230, 83);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setGeometry(8, 120, 306, 18);
-    m_progress->setRange(0, 100);
+    auto* waitLabel = new QLabel(QStringLiteral("正在自动备份数据，请稍候……"), this);
+    waitLabel->setObjectName(QStringLiteral("waitLabel"));
+    waitLabel->setGeometry(8, 6, 306, 20);
+    backupAnimation = new BackupAnimation(this);
+    backupAnimation->setObjectName(QStringLiteral("backupAnimation"));
+    backupAnimation->setGeometry(46, 28, 230, 83);
+    workProgress = new QProgressBar(this);
+    workProgress->setObjectName(QStringLiteral("workProgress"));
+    workProgress->setGeometry(8, 120, 306, 18);
+    workProgress->setRange(0, 100);
 }
 
 void AutoBackupDialog::reject()
@@ -51,12 +51,12 @@ AutoBackup::Outcome AutoBackupDialog::run()
     AutoBackup::Writer writer(sharedDataModule->connection, shared.backupFolder(), shared.backupsKept());
     m_running = true;
     show();
-    m_animation->play();
+    backupAnimation->play();
     // A null context: the work holds the writer and must end before it goes, window or not.
     LongWork::run(
         nullptr, [&](WorkControl& control) { outcome = writer.run(control); },
-        [this](int percent) { m_progress->setValue(percent); });
-    m_animation->stop();
+        [this](int percent) { workProgress->setValue(percent); });
+    backupAnimation->stop();
     m_running = false;
     hide();
 

@@ -22,8 +22,8 @@ public:
     void reject() override;
 
 private:
-    BackupAnimation* m_animation;
-    QProgressBar* m_progress;
+    BackupAnimation* backupAnimation;
+    QProgressBar* workProgress;
     bool m_running = false;
 };
 

@@ -6,7 +6,7 @@
 
 BackupAgeLabel::BackupAgeLabel(QWidget* parent) : QLabel(parent)
 {
-    setObjectName(QStringLiteral("lblBackupAge"));
+    setObjectName(QStringLiteral("backupAgeLabel"));
     connect(&backupNotices(), &BackupNotices::backupWritten, this, &BackupAgeLabel::refresh);
     connect(&m_timer, &QTimer::timeout, this, &BackupAgeLabel::refresh);
     m_timer.start(60 * 1000);

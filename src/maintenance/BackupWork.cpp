@@ -91,9 +91,9 @@ QString backupFileName(const QString& chosen)
     return chosen.left(chosen.size() - info.suffix().size()) + QStringLiteral("jbk");
 }
 
-BackupWork::BackupWork(const ::Connection& connection, const QString& fileName, int mode, int useArchiver)
-    : FileName(fileName), Mode(mode), Connection(&connection), UseArchiver(useArchiver),
-      m_database(::Connection::dataSourceOf(connection.connectionString()))
+BackupWork::BackupWork(const Connection& connection, const QString& fileName, int mode, int useArchiver)
+    : fileName(fileName), mode(mode), connection(&connection), useArchiver(useArchiver),
+      m_database(Connection::dataSourceOf(connection.connectionString()))
 {
 }
 
@@ -109,22 +109,22 @@ bool BackupWork::fail(const QString& reason)
     return false;
 }
 
-bool BackupWork::Execute(WorkControl& control)
+bool BackupWork::run(WorkControl& control)
 {
     m_failure.clear();
     // The work here is on a database file; a server's database is backed up on the server.
     if (ServerAddress::isServerAddress(m_database))
         return fail(QStringLiteral("服务器上的数据库不能在这里备份或恢复，请由系统管理员在服务器上备份（pg_dump）"));
-    switch (Mode) {
-    case BackupMode: return Backup(control);
-    case RestoreMode: return Restore(control);
+    switch (mode) {
+    case BackupMode: return writeBackup(control);
+    case RestoreMode: return stageRestore(control);
     default: return fail(QStringLiteral("未知的操作"));
     }
 }
 
-bool BackupWork::Backup(WorkControl& control)
+bool BackupWork::writeBackup(WorkControl& control)
 {
-    m_backup = backupFileName(FileName);
+    m_backup = backupFileName(fileName);
     m_copiedFile = false;
     if (QFileInfo::exists(m_backup))
         return fail(QStringLiteral("文件 %1 已经存在").arg(QDir::toNativeSeparators(m_backup)));
@@ -155,19 +155,19 @@ bool BackupWork::Backup(WorkControl& control)
     return true;
 }
 
-bool BackupWork::Restore(WorkControl& control)
+bool BackupWork::stageRestore(WorkControl& control)
 {
     const QString folder = folderOf(m_database);
-    const QFileInfo chosen(FileName);
+    const QFileInfo chosen(fileName);
     if (!chosen.isFile())
-        return fail(QStringLiteral("文件 %1 不存在").arg(QDir::toNativeSeparators(FileName)));
+        return fail(QStringLiteral("文件 %1 不存在").arg(QDir::toNativeSeparators(fileName)));
     // The database in use copied byte for byte lacks what its write-ahead log still holds.
     if (chosen.canonicalFilePath() == QFileInfo(m_database).canonicalFilePath())
         return fail(QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复"));
     const QString stagedPattern = QFileInfo(m_database).completeBaseName() + QStringLiteral("-restore-XXXXXX.part");
     sweepLeftovers(folder, QString(stagedPattern).replace(QStringLiteral("XXXXXX"), QStringLiteral("??????")));
 
-    if (UseArchiver == 1) {
+    if (useArchiver == 1) {
         // Extracted into a folder of its own beside the database: never into the working
         // folder, and the member moves into place by a rename.
         m_extractFolder = std::make_unique<QTemporaryDir>(folder + u'/' + stagedPattern);
@@ -188,9 +188,9 @@ bool BackupWork::Restore(WorkControl& control)
         return true;
     }
 
-    QFile in(FileName);
+    QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(QStringLiteral("不能读取 %1：%2").arg(QDir::toNativeSeparators(FileName), in.errorString()));
+        return fail(QStringLiteral("不能读取 %1：%2").arg(QDir::toNativeSeparators(fileName), in.errorString()));
     const QByteArray head = in.read(100);
     const QString header = headerProblem(head);
     if (!header.isEmpty())
@@ -217,7 +217,7 @@ bool BackupWork::Restore(WorkControl& control)
     // show that nothing else wrote to it either, so the copy holds the bytes that were checked.
     {
         DatabaseFileSnapshotCheck check;
-        if (const QString reason = check.begin(FileName); !reason.isEmpty())
+        if (const QString reason = check.begin(fileName); !reason.isEmpty())
             return fail(reason);
 #ifdef Q_OS_UNIX
         const FileStamp before = stampOf(in.handle());
@@ -235,7 +235,7 @@ bool BackupWork::Restore(WorkControl& control)
         if (!problem.isEmpty())
             return fail(problem);
 #ifdef Q_OS_UNIX
-        if (!unchangedSince(before, in.handle(), FileName) || before.size != length)
+        if (!unchangedSince(before, in.handle(), fileName) || before.size != length)
             return fail(kChangedWhileCopied);
 #endif
     }
@@ -258,7 +258,7 @@ bool BackupWork::restoreWithLog(QFile& in, const QString& folderTemplate, WorkCo
     m_extractFolder = std::make_unique<QTemporaryDir>(folderTemplate);
     if (!m_extractFolder->isValid())
         return fail(QStringLiteral("不能在文件夹 %1 中写入").arg(QDir::toNativeSeparators(folderOf(m_database))));
-    const QString logName = FileName + QStringLiteral("-wal");
+    const QString logName = fileName + QStringLiteral("-wal");
     QFile log(logName);
     const bool hasLog = log.exists();
     if (hasLog && !log.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -287,7 +287,7 @@ bool BackupWork::restoreWithLog(QFile& in, const QString& folderTemplate, WorkCo
     if (!error.isEmpty())
         return fail(error);
 #ifdef Q_OS_UNIX
-    if (!unchangedSince(fileBefore, in.handle(), FileName) || fileBefore.size != length ||
+    if (!unchangedSince(fileBefore, in.handle(), fileName) || fileBefore.size != length ||
         (hasLog && (!unchangedSince(logBefore, log.handle(), logName) || logBefore.size != logLength)))
         return fail(kChangedWhileCopied);
 #endif
@@ -309,7 +309,7 @@ bool BackupWork::extractMember(WorkControl& control)
 {
     ArchiveMember member;
     QString reason;
-    if (!member.open(FileName, reason))
+    if (!member.open(fileName, reason))
         return fail(reason);
     const QString target = m_extractFolder->filePath(QStringLiteral("member.mdb"));
     QFile out(target);
@@ -326,11 +326,11 @@ bool BackupWork::extractMember(WorkControl& control)
     return true;
 }
 
-bool BackupWork::Install()
+bool BackupWork::install()
 {
-    if (Mode != RestoreMode || m_staged.isEmpty())
+    if (mode != RestoreMode || m_staged.isEmpty())
         return fail(QStringLiteral("没有可恢复的文件"));
-    if (Connection && Connection->connected())
+    if (connection && connection->connected())
         return fail(QStringLiteral("数据库仍然连接着"));
     const DatabaseInstall::Outcome outcome = DatabaseInstall::install(m_staged, m_database, failStep);
     if (!outcome.done)

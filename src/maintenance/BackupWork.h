@@ -9,7 +9,7 @@ class QFile;
 class QTemporaryDir;
 class WorkControl;
 
-// The backup and restore work of the maintenance dialog. Execute is the part that runs on a
+// The backup and restore work of the maintenance dialog. Its run() is the part that runs on a
 // worker thread (through LongWork): it touches files only, never the program's connection,
 // whose database file it learns when it is made.
 //
@@ -24,29 +24,29 @@ class WorkControl;
 // A restore (mode 2) copies the chosen file (or extracts an archive's database member) into a
 // temporary place in the database's folder; the file is checked while it is copied (an
 // extracted member, or a write-ahead-log file copied with its log, as the copy, after); nothing
-// of the database is touched. Once the program's connection is closed, Install keeps the
+// of the database is touched. Once the program's connection is closed, install() keeps the
 // database as a dated safety copy and moves the checked file into its place, each by a rename;
 // any failure puts the old file back. Only the newest safety copies are kept.
 class BackupWork {
 public:
     enum { BackupMode = 1, RestoreMode = 2 };
 
-    BackupWork(const ::Connection& connection, const QString& fileName, int mode, int useArchiver);
+    BackupWork(const Connection& connection, const QString& fileName, int mode, int useArchiver);
     ~BackupWork();
     BackupWork(const BackupWork&) = delete;
     BackupWork& operator=(const BackupWork&) = delete;
 
-    QString FileName;
-    int Mode;
-    const ::Connection* Connection; // not owned; only its database file is used
-    int UseArchiver;
+    QString fileName;
+    int mode;
+    const Connection* connection; // not owned; only its database file is used
+    int useArchiver;
 
     // The work of the mode; false with failure() saying why. Reports progress in percent.
-    bool Execute(WorkControl& control);
-    // After a restore's Execute and with the connection closed: safety copy, then the checked
+    bool run(WorkControl& control);
+    // After a restore's run() and with the connection closed: safety copy, then the checked
     // file in the database's place. False with failure() when it could not be done; the
     // database is then the one it was before.
-    bool Install();
+    bool install();
 
     QString failure() const { return m_failure; }
     const QString& databaseFile() const { return m_database; }
@@ -56,7 +56,7 @@ public:
     // The last backup copied the database file (true) or its pages through the backup API.
     bool copiedFile() const { return m_copiedFile; }
 
-    // Tests make a step of Install fail with this: it is asked before each rename, by name
+    // Tests make a step of install() fail with this: it is asked before each rename, by name
     // ("safety copy", "move into place"), and a true answer fails the step.
     static std::function<bool(const QString& step)> failStep;
     // How long a backup waits for a database that another connection keeps locked before it
@@ -64,8 +64,8 @@ public:
     static int busyDeadlineMs;
 
 private:
-    bool Backup(WorkControl& control);
-    bool Restore(WorkControl& control);
+    bool writeBackup(WorkControl& control);
+    bool stageRestore(WorkControl& control);
     bool fail(const QString& reason);
     bool extractMember(WorkControl& control);
     // The restore of a file in write-ahead-log mode, `in` open on it, with its log beside it.

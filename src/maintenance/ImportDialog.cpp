@@ -82,68 +82,68 @@ QString heldRecords()
 
 ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmImport"));
+    setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(QStringLiteral("导入数据"));
     setFont(programFont());
 
-    edtFile = named(new QLineEdit(this), "edtFile");
-    edtFile->setReadOnly(true);
-    edtFile->setPlaceholderText(QStringLiteral("旧版的 ss.mdb、它的 .jbk 备份，或铺位、住户名单（.csv、.xlsx）"));
-    btnBrowse = named(new QPushButton(QStringLiteral("浏览…"), this), "btnBrowse");
-    btnBrowse->setAutoDefault(false);
+    fileEdit = named(new QLineEdit(this), "fileEdit");
+    fileEdit->setReadOnly(true);
+    fileEdit->setPlaceholderText(QStringLiteral("旧版的 ss.mdb、它的 .jbk 备份，或铺位、住户名单（.csv、.xlsx）"));
+    browseButton = named(new QPushButton(QStringLiteral("浏览…"), this), "browseButton");
+    browseButton->setAutoDefault(false);
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(captionLabel(QStringLiteral("文件："), this, edtFile));
-    fileRow->addWidget(edtFile, 1);
-    fileRow->addWidget(btnBrowse);
+    fileRow->addWidget(captionLabel(QStringLiteral("文件："), this, fileEdit));
+    fileRow->addWidget(fileEdit, 1);
+    fileRow->addWidget(browseButton);
 
-    lblSummary = named(new QLabel(QStringLiteral("请选择要导入的文件。"), this), "lblSummary");
-    lblSummary->setWordWrap(true);
-    gridPreview = named(new QTableWidget(this), "gridPreview");
-    gridPreview->verticalHeader()->hide();
-    gridPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridPreview->setMinimumSize(720, 240);
+    summaryLabel = named(new QLabel(QStringLiteral("请选择要导入的文件。"), this), "summaryLabel");
+    summaryLabel->setWordWrap(true);
+    previewGrid = named(new QTableWidget(this), "previewGrid");
+    previewGrid->verticalHeader()->hide();
+    previewGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    previewGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    previewGrid->setMinimumSize(720, 240);
 
-    chkAllowRefused = named(new QCheckBox(QStringLiteral("跳过有问题的记录，导入其余记录"), this), "chkAllowRefused");
-    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
-    txtReport = named(new QPlainTextEdit(this), "txtReport");
-    txtReport->setReadOnly(true);
-    txtReport->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtReport->setPlaceholderText(QStringLiteral("导入的结果显示在这里，可以复制。"));
-    txtReport->setMinimumHeight(120);
+    skipRefusedCheck = named(new QCheckBox(QStringLiteral("跳过有问题的记录，导入其余记录"), this), "skipRefusedCheck");
+    workProgress = named(new QProgressBar(this), "workProgress");
+    workProgress->setRange(0, 100);
+    workProgress->hide();
+    reportMemo = named(new QPlainTextEdit(this), "reportMemo");
+    reportMemo->setReadOnly(true);
+    reportMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    reportMemo->setPlaceholderText(QStringLiteral("导入的结果显示在这里，可以复制。"));
+    reportMemo->setMinimumHeight(120);
 
-    btnImport = named(new QPushButton(QStringLiteral("导入"), this), "btnImport");
-    btnImport->setAutoDefault(false);
-    btnImport->setEnabled(false);
-    btnClose = named(new QPushButton(QStringLiteral("关闭"), this), "btnClose");
-    btnClose->setAutoDefault(false);
+    importButton = named(new QPushButton(QStringLiteral("导入"), this), "importButton");
+    importButton->setAutoDefault(false);
+    importButton->setEnabled(false);
+    closeButton = named(new QPushButton(QStringLiteral("关闭"), this), "closeButton");
+    closeButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chkAllowRefused);
+    buttons->addWidget(skipRefusedCheck);
     buttons->addStretch(1);
-    buttons->addWidget(btnImport);
-    buttons->addWidget(btnClose);
+    buttons->addWidget(importButton);
+    buttons->addWidget(closeButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
-    layout->addWidget(lblSummary);
-    layout->addWidget(gridPreview, 2);
-    layout->addWidget(ProgressBar1);
-    auto* lblReport = named(new QLabel(QStringLiteral("导入结果："), this), "lblReport");
-    lblReport->setBuddy(txtReport);
-    layout->addWidget(lblReport);
-    layout->addWidget(txtReport, 1);
+    layout->addWidget(summaryLabel);
+    layout->addWidget(previewGrid, 2);
+    layout->addWidget(workProgress);
+    auto* reportLabel = named(new QLabel(QStringLiteral("导入结果："), this), "reportLabel");
+    reportLabel->setBuddy(reportMemo);
+    layout->addWidget(reportLabel);
+    layout->addWidget(reportMemo, 1);
     layout->addLayout(buttons);
 
-    connect(btnBrowse, &QPushButton::clicked, this, guarded([this] { btnBrowseClick(); }));
-    connect(btnImport, &QPushButton::clicked, this, guarded([this] { btnImportClick(); }));
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(browseButton, &QPushButton::clicked, this, guarded([this] { chooseFile(); }));
+    connect(importButton, &QPushButton::clicked, this, guarded([this] { importFile(); }));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 ImportDialog::~ImportDialog() = default;
 
-void ImportDialog::btnBrowseClick()
+void ImportDialog::chooseFile()
 {
     const QString start = m_file.isEmpty() ? Shared().applicationFolder : QFileInfo(m_file).absolutePath();
     const QString chosen = fileDialogs().openFileName(QStringLiteral("导入数据"), start, kFilter);
@@ -156,13 +156,13 @@ void ImportDialog::clearPreview()
     m_source = Source::None;
     m_file.clear();
     m_listPreview = {};
-    edtFile->clear();
-    lblSummary->setText(QStringLiteral("请选择要导入的文件。"));
-    gridPreview->clear();
-    gridPreview->setRowCount(0);
-    gridPreview->setColumnCount(0);
-    txtReport->clear();
-    btnImport->setEnabled(false);
+    fileEdit->clear();
+    summaryLabel->setText(QStringLiteral("请选择要导入的文件。"));
+    previewGrid->clear();
+    previewGrid->setRowCount(0);
+    previewGrid->setColumnCount(0);
+    reportMemo->clear();
+    importButton->setEnabled(false);
 }
 
 void ImportDialog::preview(const QString& file)
@@ -192,21 +192,21 @@ void ImportDialog::preview(const QString& file)
         return;
     }
     m_file = file;
-    edtFile->setText(QDir::toNativeSeparators(file));
+    fileEdit->setText(QDir::toNativeSeparators(file));
     if (list) {
         m_source = Source::List;
         m_listPreview = std::move(listOutcome);
-        lblSummary->setText(ImportPreview::listSummary(m_listPreview));
-        ImportPreview::showList(gridPreview, m_listPreview);
+        summaryLabel->setText(ImportPreview::listSummary(m_listPreview));
+        ImportPreview::showList(previewGrid, m_listPreview);
     } else {
         m_source = Source::Database;
-        lblSummary->setText(ImportPreview::databaseSummary(contents));
-        ImportPreview::showDatabase(gridPreview, contents);
+        summaryLabel->setText(ImportPreview::databaseSummary(contents));
+        ImportPreview::showDatabase(previewGrid, contents);
     }
-    btnImport->setEnabled(true);
+    importButton->setEnabled(true);
 }
 
-void ImportDialog::btnImportClick()
+void ImportDialog::importFile()
 {
     switch (m_source) {
     case Source::List: importList(); break;
@@ -218,12 +218,12 @@ void ImportDialog::btnImportClick()
 void ImportDialog::importList()
 {
     const ImportPreview::ListCounts counts = ImportPreview::countsOf(m_listPreview);
-    const bool allowRefused = chkAllowRefused->isChecked();
+    const bool allowRefused = skipRefusedCheck->isChecked();
     if (counts.refused > 0 && !allowRefused) {
         showInfo(QStringLiteral("名单中有 %1 条记录有问题（表中红字的行），没有写入任何记录。\n"
                                 "改正名单后重新选择它；或者勾选“%2”，只导入没有问题的记录。")
                      .arg(counts.refused)
-                     .arg(chkAllowRefused->text()));
+                     .arg(skipRefusedCheck->text()));
         return;
     }
     if (counts.acceptable == 0) {
@@ -259,7 +259,7 @@ void ImportDialog::importList()
     }
     // The rows came through another connection: the program's query objects read them again.
     dataModule().reopenSharedDatasets();
-    btnImport->setEnabled(false); // the same list again would only be refused as already there
+    importButton->setEnabled(false); // the same list again would only be refused as already there
     showInfo(QStringLiteral("导入完毕！写入 %1 条%2记录。")
                  .arg(ImportPreview::countsOf(outcome).acceptable)
                  .arg(ImportPreview::kindName(outcome.kind)));
@@ -278,7 +278,7 @@ void ImportDialog::importDatabase()
     if (!askYesNo(question))
         return;
 
-    const bool allowRefused = chkAllowRefused->isChecked();
+    const bool allowRefused = skipRefusedCheck->isChecked();
     const QString file = m_file;
     const QString folder = QFileInfo(database).absolutePath();
     std::unique_ptr<OldDataImport::NewDatabase> built;
@@ -303,7 +303,7 @@ void ImportDialog::importDatabase()
         showInfo(QStringLiteral("有 %1 行记录不能导入（见导入结果），现在的数据库没有任何改动。\n"
                                 "要导入其余的记录，请勾选“%2”再导入。")
                      .arg(built->report().refused.size())
-                     .arg(chkAllowRefused->text()));
+                     .arg(skipRefusedCheck->text()));
         return;
     }
     const LiveDatabase::Replaced replaced = LiveDatabase::replace([&] { return built->install(database); });
@@ -315,10 +315,10 @@ void ImportDialog::importDatabase()
     // The program has no connection now: the window stays for the report, and closing it ends
     // the program.
     m_programEnds = true;
-    btnBrowse->setEnabled(false);
-    btnImport->setEnabled(false);
-    chkAllowRefused->setEnabled(false);
-    btnClose->setText(QStringLiteral("退出程序"));
+    browseButton->setEnabled(false);
+    importButton->setEnabled(false);
+    skipRefusedCheck->setEnabled(false);
+    closeButton->setText(QStringLiteral("退出程序"));
     QString done = QStringLiteral("导入完毕！");
     if (!replaced.safetyCopy.isEmpty())
         done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(replaced.safetyCopy));
@@ -340,7 +340,7 @@ bool ImportDialog::runWork(const std::function<void(WorkControl&)>& work, QStrin
                 error = QString::fromLocal8Bit(failure.what());
             }
         },
-        [this](int percent) { ProgressBar1->setValue(percent); });
+        [this](int percent) { workProgress->setValue(percent); });
     if (stays)
         setWorking(false);
     return stays;
@@ -348,22 +348,22 @@ bool ImportDialog::runWork(const std::function<void(WorkControl&)>& work, QStrin
 
 void ImportDialog::setWorking(bool working)
 {
-    ProgressBar1->setValue(0);
-    ProgressBar1->setVisible(working);
-    btnBrowse->setEnabled(!working && !m_programEnds);
-    btnImport->setEnabled(!working && m_source != Source::None && !m_programEnds);
-    btnClose->setEnabled(!working);
-    chkAllowRefused->setEnabled(!working && !m_programEnds);
+    workProgress->setValue(0);
+    workProgress->setVisible(working);
+    browseButton->setEnabled(!working && !m_programEnds);
+    importButton->setEnabled(!working && m_source != Source::None && !m_programEnds);
+    closeButton->setEnabled(!working);
+    skipRefusedCheck->setEnabled(!working && !m_programEnds);
 }
 
 void ImportDialog::showReport(const QStringList& lines)
 {
-    txtReport->setPlainText(lines.join(u'\n'));
+    reportMemo->setPlainText(lines.join(u'\n'));
 }
 
 void ImportDialog::reject()
 {
-    if (btnClose->isEnabled())
+    if (closeButton->isEnabled())
         QDialog::reject();
 }
 

@@ -28,8 +28,8 @@ public:
     explicit ImportDialog(QWidget* parent = nullptr);
     ~ImportDialog() override;
 
-    void btnBrowseClick();
-    void btnImportClick();
+    void chooseFile();
+    void importFile();
 
     // Esc or the close button do nothing while the work runs.
     void reject() override;
@@ -59,13 +59,13 @@ private:
     ListImport::Outcome m_listPreview;
     bool m_programEnds = false;
 
-    QLineEdit* edtFile;
-    QPushButton* btnBrowse;
-    QLabel* lblSummary;
-    QTableWidget* gridPreview;
-    QCheckBox* chkAllowRefused;
-    QProgressBar* ProgressBar1;
-    QPlainTextEdit* txtReport;
-    QPushButton* btnImport;
-    QPushButton* btnClose;
+    QLineEdit* fileEdit;
+    QPushButton* browseButton;
+    QLabel* summaryLabel;
+    QTableWidget* previewGrid;
+    QCheckBox* skipRefusedCheck;
+    QProgressBar* workProgress;
+    QPlainTextEdit* reportMemo;
+    QPushButton* importButton;
+    QPushButton* closeButton;
 };

@@ -67,7 +67,7 @@ const QString kRestoreFilter = QStringLiteral("*.jbk (*.jbk *.Jbk)");
 template <class Worker, class Kept> DatabaseInstall::Outcome installedBy(Worker& worker, Kept kept)
 {
     DatabaseInstall::Outcome installed;
-    installed.done = worker.Install();
+    installed.done = worker.install();
     installed.failure = worker.failure();
     installed.safetyCopy = kept();
     return installed;
@@ -77,103 +77,104 @@ template <class Worker, class Kept> DatabaseInstall::Outcome installedBy(Worker&
 
 MaintenanceDialog::MaintenanceDialog(QWidget* parent) : QDialog(parent), m_code(Shared().currentFunctionCode)
 {
-    setObjectName(QStringLiteral("frmSmallForm"));
+    setObjectName(QStringLiteral("MaintenanceDialog"));
     // Left through its own buttons only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFont(programFont());
     setFixedSize(322, 180);
 
-    PageControl1 = named(new QStackedWidget(this), "PageControl1");
-    PageControl1->setGeometry(8, 8, 306, 128);
+    taskPages = named(new QStackedWidget(this), "taskPages");
+    taskPages->setGeometry(8, 8, 306, 128);
 
-    auto* password = named(new QWidget(PageControl1), "TabSheet1");
-    password->setWindowTitle(QStringLiteral("更改密码"));
-    opr = named(new QComboBox(password), "opr");
-    opr->setGeometry(96, 4, 150, 22);
-    opr->setToolTip(QStringLiteral("操作员编号"));
-    caption(QStringLiteral("操作员："), password, opr, 4);
-    oldPwd = passwordBox(password, "oldPwd", 34);
-    caption(QStringLiteral("旧密码："), password, oldPwd, 34);
-    pwd = passwordBox(password, "pwd", 64);
-    caption(QStringLiteral("新密码："), password, pwd, 64);
-    pwd1 = passwordBox(password, "pwd1", 94);
-    caption(QStringLiteral("确认密码："), password, pwd1, 94);
-    PageControl1->addWidget(password);
+    auto* passwordPage = named(new QWidget(taskPages), "passwordPage");
+    passwordPage->setWindowTitle(QStringLiteral("更改密码"));
+    operatorCombo = named(new QComboBox(passwordPage), "operatorCombo");
+    operatorCombo->setGeometry(96, 4, 150, 22);
+    operatorCombo->setToolTip(QStringLiteral("操作员编号"));
+    caption(QStringLiteral("操作员："), passwordPage, operatorCombo, 4);
+    oldPasswordEdit = passwordBox(passwordPage, "oldPasswordEdit", 34);
+    caption(QStringLiteral("旧密码："), passwordPage, oldPasswordEdit, 34);
+    newPasswordEdit = passwordBox(passwordPage, "newPasswordEdit", 64);
+    caption(QStringLiteral("新密码："), passwordPage, newPasswordEdit, 64);
+    confirmPasswordEdit = passwordBox(passwordPage, "confirmPasswordEdit", 94);
+    caption(QStringLiteral("确认密码："), passwordPage, confirmPasswordEdit, 94);
+    taskPages->addWidget(passwordPage);
 
-    auto* backup = named(new QWidget(PageControl1), "TabSheet2");
-    backup->setWindowTitle(QStringLiteral("本期数据备份"));
-    edtbackopr = named(new QLineEdit(backup), "edtbackopr");
-    edtthismoney = named(new QLineEdit(backup), "edtthismoney");
-    edtbackdate = named(new QLineEdit(backup), "edtbackdate");
+    auto* backupPage = named(new QWidget(taskPages), "backupPage");
+    backupPage->setWindowTitle(QStringLiteral("本期数据备份"));
+    backupOperatorEdit = named(new QLineEdit(backupPage), "backupOperatorEdit");
+    currentMonthEdit = named(new QLineEdit(backupPage), "currentMonthEdit");
+    backupTimeEdit = named(new QLineEdit(backupPage), "backupTimeEdit");
     int top = 2;
-    for (auto [edit, text] :
-         {std::pair{edtbackopr, "备份人："}, {edtthismoney, "当前月份："}, {edtbackdate, "备份时间："}}) {
+    for (auto [edit, text] : {std::pair{backupOperatorEdit, "备份人："},
+                              {currentMonthEdit, "当前月份："},
+                              {backupTimeEdit, "备份时间："}}) {
         edit->setEnabled(false);
         edit->setGeometry(96, top, 150, 22);
-        caption(QString::fromUtf8(text), backup, edit, top);
+        caption(QString::fromUtf8(text), backupPage, edit, top);
         top += 26;
     }
-    noteBackup = named(new QLabel(QStringLiteral("说明：备份功能只能在安装数据库的电脑使用。\n"
-                                                 "（如果修改过报表请把安装目录下的report文件夹\n"
-                                                 "也备份出来）"),
-                                  backup),
-                       "noteBackup");
-    noteBackup->setStyleSheet(QStringLiteral("color: red;"));
-    noteBackup->setGeometry(6, 80, 300, 46);
-    PageControl1->addWidget(backup);
+    backupNoteLabel = named(new QLabel(QStringLiteral("说明：备份功能只能在安装数据库的电脑使用。\n"
+                                                      "（如果修改过报表请把安装目录下的report文件夹\n"
+                                                      "也备份出来）"),
+                                       backupPage),
+                            "backupNoteLabel");
+    backupNoteLabel->setStyleSheet(QStringLiteral("color: red;"));
+    backupNoteLabel->setGeometry(6, 80, 300, 46);
+    taskPages->addWidget(backupPage);
 
-    auto* restore = named(new QWidget(PageControl1), "TabSheet3");
-    restore->setWindowTitle(QStringLiteral("本期数据恢复"));
-    noteRestore =
+    auto* restorePage = named(new QWidget(taskPages), "restorePage");
+    restorePage->setWindowTitle(QStringLiteral("本期数据恢复"));
+    restoreNoteLabel =
         named(new QLabel(QStringLiteral("请确定是否要恢复数据，在恢复前请先备份，以防数据丢失！\n"
                                         "注意：本功能只恢复本机数据，请核对这台计算机是否是安装数据库的电脑；"),
-                         restore),
-              "noteRestore");
-    noteRestore->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
-    noteRestore->setWordWrap(true);
-    noteRestore->setGeometry(6, 0, 412, 58);
-    lblBackups = named(new QLabel(restore), "lblBackups");
-    lblBackups->setGeometry(6, 62, 412, 20);
+                         restorePage),
+              "restoreNoteLabel");
+    restoreNoteLabel->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    restoreNoteLabel->setWordWrap(true);
+    restoreNoteLabel->setGeometry(6, 0, 412, 58);
+    automaticBackupsLabel = named(new QLabel(restorePage), "automaticBackupsLabel");
+    automaticBackupsLabel->setGeometry(6, 62, 412, 20);
     // The automatic backups, newest first: picked and confirmed with 确定 (or a double click).
-    lstBackups = named(new QTreeWidget(restore), "lstBackups");
-    lstBackups->setGeometry(6, 84, 412, 196);
-    lstBackups->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小")});
-    lstBackups->setRootIsDecorated(false);
-    lstBackups->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstBackups->header()->setStretchLastSection(false);
-    lstBackups->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    lstBackups->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    lstBackups->header()->setDefaultAlignment(Qt::AlignCenter);
-    lblBackups->setBuddy(lstBackups);
-    PageControl1->addWidget(restore);
+    automaticBackupsGrid = named(new QTreeWidget(restorePage), "automaticBackupsGrid");
+    automaticBackupsGrid->setGeometry(6, 84, 412, 196);
+    automaticBackupsGrid->setHeaderLabels({QStringLiteral("备份时间"), QStringLiteral("大小")});
+    automaticBackupsGrid->setRootIsDecorated(false);
+    automaticBackupsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    automaticBackupsGrid->header()->setStretchLastSection(false);
+    automaticBackupsGrid->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    automaticBackupsGrid->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    automaticBackupsGrid->header()->setDefaultAlignment(Qt::AlignCenter);
+    automaticBackupsLabel->setBuddy(automaticBackupsGrid);
+    taskPages->addWidget(restorePage);
 
     // In the page's place while the work runs: the moving picture and how far the work is.
-    Animate1 = named(new BackupAnimation(this), "Animate1");
-    Animate1->setGeometry(46, 8, 230, 83);
-    Animate1->hide();
-    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
-    ProgressBar1->setGeometry(8, 100, 306, 18);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
+    backupAnimation = named(new BackupAnimation(this), "backupAnimation");
+    backupAnimation->setGeometry(46, 8, 230, 83);
+    backupAnimation->hide();
+    workProgress = named(new QProgressBar(this), "workProgress");
+    workProgress->setGeometry(8, 100, 306, 18);
+    workProgress->setRange(0, 100);
+    workProgress->hide();
 
-    btnOk = named(new QPushButton(QStringLiteral("确定"), this), "btnOk");
-    btnOk->setGeometry(160, 146, 72, 26);
-    btnOk->setDefault(true);
-    btnCancel = named(new QPushButton(QStringLiteral("退出"), this), "btnCancel");
-    btnCancel->setGeometry(242, 146, 72, 26);
-    btnCancel->setAutoDefault(false);
-    btnChooseFile = named(new QPushButton(QStringLiteral("选择文件恢复…"), this), "btnChooseFile");
-    btnChooseFile->setAutoDefault(false);
-    btnChooseFile->hide();
+    okButton = named(new QPushButton(QStringLiteral("确定"), this), "okButton");
+    okButton->setGeometry(160, 146, 72, 26);
+    okButton->setDefault(true);
+    cancelButton = named(new QPushButton(QStringLiteral("退出"), this), "cancelButton");
+    cancelButton->setGeometry(242, 146, 72, 26);
+    cancelButton->setAutoDefault(false);
+    chooseFileButton = named(new QPushButton(QStringLiteral("选择文件恢复…"), this), "chooseFileButton");
+    chooseFileButton->setAutoDefault(false);
+    chooseFileButton->hide();
 
-    connect(btnOk, &QPushButton::clicked, this, guarded([this] { btnOkClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnChooseFile, &QPushButton::clicked, this, guarded([this] {
-                if (DoRestoreFromFile())
+    connect(okButton, &QPushButton::clicked, this, guarded([this] { confirm(); }));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(chooseFileButton, &QPushButton::clicked, this, guarded([this] {
+                if (restoreFromChosenFile())
                     close();
             }));
-    connect(lstBackups, &QTreeWidget::itemDoubleClicked, this, guarded([this] { btnOkClick(); }));
-    // FormKeyDown: Enter moves to the next control.
+    connect(automaticBackupsGrid, &QTreeWidget::itemDoubleClicked, this, guarded([this] { confirm(); }));
+    // Enter moves to the next control.
     installEnterMovesFocus(this);
     runOnFirstShow(this, [this] { prepareForShow(); });
 }
@@ -182,14 +183,14 @@ MaintenanceDialog::~MaintenanceDialog() = default;
 
 void MaintenanceDialog::fillOperators()
 {
-    opr->clear();
+    operatorCombo->clear();
     if (!sharedDataModule)
         return;
     Dataset& operators = sharedDataModule->operators;
     if (!operators.active())
         operators.open();
     for (operators.first(); !operators.eof(); operators.next())
-        opr->addItem(operators.fieldByName(QStringLiteral("code")).asString());
+        operatorCombo->addItem(operators.fieldByName(QStringLiteral("code")).asString());
     operators.first();
 }
 
@@ -197,19 +198,19 @@ void MaintenanceDialog::prepareForShow()
 {
     switch (m_code) {
     case FunctionCode::Backup:
-        PageControl1->setCurrentIndex(1);
-        edtbackopr->setText(Shared().operatorName);
-        edtbackdate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        taskPages->setCurrentIndex(1);
+        backupOperatorEdit->setText(Shared().operatorName);
+        backupTimeEdit->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         break;
     case FunctionCode::Restore:
-        PageControl1->setCurrentIndex(2);
+        taskPages->setCurrentIndex(2);
         layOutRestorePage();
         fillAutomaticBackups();
         break;
     default:
-        PageControl1->setCurrentIndex(0);
+        taskPages->setCurrentIndex(0);
         fillOperators();
-        oldPwd->setFocus();
+        oldPasswordEdit->setFocus();
         break;
     }
 }
@@ -218,98 +219,98 @@ void MaintenanceDialog::layOutRestorePage()
 {
     // The list needs more room than the other pages.
     setFixedSize(440, 340);
-    PageControl1->setGeometry(8, 8, 424, 286);
-    ProgressBar1->setGeometry(8, 150, 424, 18);
-    btnChooseFile->setGeometry(8, 306, 120, 26);
-    btnChooseFile->show();
-    btnOk->setGeometry(278, 306, 72, 26);
-    btnCancel->setGeometry(360, 306, 72, 26);
+    taskPages->setGeometry(8, 8, 424, 286);
+    workProgress->setGeometry(8, 150, 424, 18);
+    chooseFileButton->setGeometry(8, 306, 120, 26);
+    chooseFileButton->show();
+    okButton->setGeometry(278, 306, 72, 26);
+    cancelButton->setGeometry(360, 306, 72, 26);
 }
 
 void MaintenanceDialog::fillAutomaticBackups()
 {
-    lstBackups->clear();
+    automaticBackupsGrid->clear();
     const QString folder = Shared().backupFolder();
     for (const AutoBackup::Backup& backup : AutoBackup::list(folder)) {
         auto* item = new QTreeWidgetItem(
-            lstBackups, {backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), sizeText(backup.size)});
+            automaticBackupsGrid, {backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), sizeText(backup.size)});
         item->setData(0, Qt::UserRole, backup.path);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(0, QDir::toNativeSeparators(backup.path));
     }
-    lblBackups->setText(lstBackups->topLevelItemCount() > 0
-                            ? QStringLiteral("自动备份（最新的在前），选中一个后按“确定”：")
-                            : QStringLiteral("备份文件夹中还没有自动备份；按“确定”选择文件。"));
-    lblBackups->setToolTip(QDir::toNativeSeparators(folder));
+    automaticBackupsLabel->setText(automaticBackupsGrid->topLevelItemCount() > 0
+                                       ? QStringLiteral("自动备份（最新的在前），选中一个后按“确定”：")
+                                       : QStringLiteral("备份文件夹中还没有自动备份；按“确定”选择文件。"));
+    automaticBackupsLabel->setToolTip(QDir::toNativeSeparators(folder));
     // Nothing is picked until the user picks: 确定 alone still asks for a file, as it always has.
-    lstBackups->setCurrentItem(nullptr);
-    lstBackups->clearSelection();
+    automaticBackupsGrid->setCurrentItem(nullptr);
+    automaticBackupsGrid->clearSelection();
 }
 
-void MaintenanceDialog::btnOkClick()
+void MaintenanceDialog::confirm()
 {
     switch (m_code) {
     case FunctionCode::Backup:
-        if (DoBackup())
+        if (backUp())
             close();
         break;
     case FunctionCode::Restore:
-        if (DoRestore())
+        if (restore())
             close();
         break;
-    default: ChangePassword(); break;
+    default: changePassword(); break;
     }
 }
 
-void MaintenanceDialog::ChangePassword()
+void MaintenanceDialog::changePassword()
 {
-    const QString newPassword = pwd->text().trimmed();
-    if (newPassword != pwd1->text().trimmed()) {
+    const QString newPassword = newPasswordEdit->text().trimmed();
+    if (newPassword != confirmPasswordEdit->text().trimmed()) {
         Messages().show(QStringLiteral("新密码和确认密码不一致！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    const QString oldPassword = oldPwd->text().trimmed();
-    const QString code = opr->currentText().trimmed();
+    const QString oldPassword = oldPasswordEdit->text().trimmed();
+    const QString code = operatorCombo->currentText().trimmed();
     if (sharedDataModule->changeOperatorPassword(code, newPassword, oldPassword)) {
         Messages().show(QStringLiteral("密码错误，请重新输入！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
         return;
     }
     Messages().show(QStringLiteral("密码修改成功！"), kMessageTitle, MsgButtons::Ok, MsgIcon::None);
-    oldPwd->clear();
-    pwd->clear();
-    pwd1->clear();
+    oldPasswordEdit->clear();
+    newPasswordEdit->clear();
+    confirmPasswordEdit->clear();
 }
 
 void MaintenanceDialog::toggleAnimation()
 {
-    if (Animate1->isVisible()) {
-        Animate1->stop();
-        Animate1->hide();
+    if (backupAnimation->isVisible()) {
+        backupAnimation->stop();
+        backupAnimation->hide();
     } else {
-        Animate1->show();
-        Animate1->raise();
-        Animate1->play();
+        backupAnimation->show();
+        backupAnimation->raise();
+        backupAnimation->play();
     }
 }
 
 void MaintenanceDialog::setWorking(bool working)
 {
-    ProgressBar1->setValue(0);
-    PageControl1->setVisible(!working);
-    ProgressBar1->setVisible(working);
-    ProgressBar1->raise();
-    btnOk->setEnabled(!working);
-    btnCancel->setEnabled(!working);
-    btnChooseFile->setEnabled(!working);
+    workProgress->setValue(0);
+    taskPages->setVisible(!working);
+    workProgress->setVisible(working);
+    workProgress->raise();
+    okButton->setEnabled(!working);
+    cancelButton->setEnabled(!working);
+    chooseFileButton->setEnabled(!working);
 }
 
 void MaintenanceDialog::reject()
 {
-    if (btnCancel->isEnabled())
+    if (cancelButton->isEnabled())
         QDialog::reject();
 }
 
-bool MaintenanceDialog::DoBackup()
+bool MaintenanceDialog::backUp()
 {
     // An existing file is never replaced, and the message below says so: the file dialog
     // must not ask about it first.
@@ -333,8 +334,8 @@ bool MaintenanceDialog::DoBackup()
     // The file's bytes, or the server's own archive of the database.
     const auto runWorker = [&](auto& worker) {
         const bool stays = LongWork::run(
-            this, [&](WorkControl& control) { done = worker.Execute(control); },
-            [this](int percent) { ProgressBar1->setValue(percent); });
+            this, [&](WorkControl& control) { done = worker.run(control); },
+            [this](int percent) { workProgress->setValue(percent); });
         written = worker.backupFile();
         failure = worker.failure();
         return stays;
@@ -360,16 +361,16 @@ bool MaintenanceDialog::DoBackup()
     return true;
 }
 
-bool MaintenanceDialog::DoRestore()
+bool MaintenanceDialog::restore()
 {
-    const QList<QTreeWidgetItem*> picked = lstBackups->selectedItems();
+    const QList<QTreeWidgetItem*> picked = automaticBackupsGrid->selectedItems();
     if (picked.isEmpty())
-        return DoRestoreFromFile();
+        return restoreFromChosenFile();
     return restoreFile(picked.first()->data(0, Qt::UserRole).toString(),
                        QStringLiteral("确定要恢复 %1 的自动备份吗？").arg(picked.first()->text(0)));
 }
 
-bool MaintenanceDialog::DoRestoreFromFile()
+bool MaintenanceDialog::restoreFromChosenFile()
 {
     const QString chosen =
         fileDialogs().openFileName(QStringLiteral("数据恢复"), Shared().applicationFolder, kRestoreFilter);
@@ -407,8 +408,8 @@ template <class Worker> bool MaintenanceDialog::prepareRestore(Worker& worker, b
 {
     setWorking(true);
     const bool windowStays = LongWork::run(
-        this, [&](WorkControl& control) { ready = worker.Execute(control); },
-        [this](int percent) { ProgressBar1->setValue(percent); });
+        this, [&](WorkControl& control) { ready = worker.run(control); },
+        [this](int percent) { workProgress->setValue(percent); });
     if (!windowStays)
         return false;
     setWorking(false);

@@ -26,14 +26,14 @@ public:
     ~MaintenanceDialog() override;
 
     void prepareForShow();
-    void btnOkClick();
+    void confirm();
     // Each returns false when the dialog was destroyed while the work ran: the caller must not
     // touch it then.
-    bool DoBackup();
+    bool backUp();
     // Restores the automatic backup picked in the list, else a file the user chooses.
-    bool DoRestore();
+    bool restore();
     // Restores a file the user chooses, whether or not a backup is picked in the list.
-    bool DoRestoreFromFile();
+    bool restoreFromChosenFile();
     void toggleAnimation();
 
     // Esc or the close button do nothing while a backup or restore runs.
@@ -44,7 +44,7 @@ signals:
     void programEndRequested();
 
 private:
-    void ChangePassword();
+    void changePassword();
     void fillOperators();
     void fillAutomaticBackups();
     void layOutRestorePage();
@@ -67,21 +67,21 @@ private:
     RestoreFunctionCodeOnExit m_restoreCode;
     FunctionCode m_code;
 
-    QStackedWidget* PageControl1;
-    QComboBox* opr;
-    QLineEdit* oldPwd;
-    QLineEdit* pwd;
-    QLineEdit* pwd1;
-    QLineEdit* edtbackopr;
-    QLineEdit* edtthismoney;
-    QLineEdit* edtbackdate;
-    QLabel* noteBackup;
-    QLabel* noteRestore;
-    QLabel* lblBackups;
-    QTreeWidget* lstBackups;
-    QPushButton* btnChooseFile;
-    BackupAnimation* Animate1;
-    QProgressBar* ProgressBar1;
-    QPushButton* btnOk;
-    QPushButton* btnCancel;
+    QStackedWidget* taskPages;
+    QComboBox* operatorCombo;
+    QLineEdit* oldPasswordEdit;
+    QLineEdit* newPasswordEdit;
+    QLineEdit* confirmPasswordEdit;
+    QLineEdit* backupOperatorEdit;
+    QLineEdit* currentMonthEdit;
+    QLineEdit* backupTimeEdit;
+    QLabel* backupNoteLabel;
+    QLabel* restoreNoteLabel;
+    QLabel* automaticBackupsLabel;
+    QTreeWidget* automaticBackupsGrid;
+    QPushButton* chooseFileButton;
+    BackupAnimation* backupAnimation;
+    QProgressBar* workProgress;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 };

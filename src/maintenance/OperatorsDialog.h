@@ -19,11 +19,11 @@ class OperatorsDialog : public QDialog {
 public:
     explicit OperatorsDialog(QWidget* parent = nullptr);
 
-    void btnAddClick();
-    void btnRenameClick();
-    void btnResetPasswordClick();
-    void btnToggleEnabledClick();
-    void btnToggleRoleClick();
+    void addOperator();
+    void renameOperator();
+    void resetPassword();
+    void toggleEnabled();
+    void toggleRole();
 
 private:
     void prepareForShow();
@@ -33,25 +33,25 @@ private:
     // The operator of the selected row; null when none is selected.
     const OperatorEntry* selected() const;
     // Shows a refusal; true when the change was made.
-    bool done(const QString& refusal);
+    bool changeMade(const QString& refusal);
 
     QList<OperatorEntry> m_operators;
 
-    QTableWidget* gridOperators;
-    QGroupBox* grpAdd;
-    QLineEdit* edtCode;
-    QLineEdit* edtName;
-    QLineEdit* edtPassword;
-    QLineEdit* edtPassword2;
-    QCheckBox* chkAdministrator;
-    QPushButton* btnAdd;
-    QGroupBox* grpSelected;
-    QLineEdit* edtNewName;
-    QPushButton* btnRename;
-    QLineEdit* edtNewPassword;
-    QLineEdit* edtNewPassword2;
-    QPushButton* btnResetPassword;
-    QPushButton* btnToggleEnabled;
-    QPushButton* btnToggleRole;
-    QPushButton* btnClose;
+    QTableWidget* operatorsGrid;
+    QGroupBox* newOperatorBox;
+    QLineEdit* codeEdit;
+    QLineEdit* nameEdit;
+    QLineEdit* passwordEdit;
+    QLineEdit* confirmPasswordEdit;
+    QCheckBox* administratorCheck;
+    QPushButton* addButton;
+    QGroupBox* selectedOperatorBox;
+    QLineEdit* newNameEdit;
+    QPushButton* renameButton;
+    QLineEdit* newPasswordEdit;
+    QLineEdit* confirmNewPasswordEdit;
+    QPushButton* resetPasswordButton;
+    QPushButton* toggleEnabledButton;
+    QPushButton* toggleRoleButton;
+    QPushButton* closeButton;
 };

@@ -68,7 +68,7 @@ struct TableProgress {
 } // namespace
 
 ServerBackup::ServerBackup(const QString& address, const QString& fileName, int mode)
-    : m_address(address.trimmed()), FileName(fileName), Mode(mode)
+    : m_address(address.trimmed()), m_fileName(fileName), m_mode(mode)
 {
 }
 
@@ -96,14 +96,14 @@ bool ServerBackup::fail(const QString& reason)
     return false;
 }
 
-bool ServerBackup::Execute(WorkControl& control)
+bool ServerBackup::run(WorkControl& control)
 {
     m_failure.clear();
     try {
-        switch (Mode) {
-        case BackupMode: return Backup(control);
+        switch (m_mode) {
+        case BackupMode: return writeBackup(control);
         case RestoreMode:
-            if (Restore(control))
+            if (stageRestore(control))
                 return true;
             break;
         default: return fail(QStringLiteral("未知的操作"));
@@ -115,9 +115,9 @@ bool ServerBackup::Execute(WorkControl& control)
     return false;
 }
 
-bool ServerBackup::Backup(WorkControl& control)
+bool ServerBackup::writeBackup(WorkControl& control)
 {
-    m_backup = backupFileName(FileName);
+    m_backup = backupFileName(m_fileName);
     if (QFileInfo::exists(m_backup))
         return fail(QStringLiteral("文件 %1 已经存在").arg(QDir::toNativeSeparators(m_backup)));
     const QFileInfo target(m_backup);
@@ -169,19 +169,19 @@ bool ServerBackup::Backup(WorkControl& control)
     return true;
 }
 
-bool ServerBackup::Restore(WorkControl& control)
+bool ServerBackup::stageRestore(WorkControl& control)
 {
-    QFile chosen(FileName);
-    if (!QFileInfo(FileName).isFile())
-        return fail(QStringLiteral("文件 %1 不存在").arg(QDir::toNativeSeparators(FileName)));
+    QFile chosen(m_fileName);
+    if (!QFileInfo(m_fileName).isFile())
+        return fail(QStringLiteral("文件 %1 不存在").arg(QDir::toNativeSeparators(m_fileName)));
     if (!chosen.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("不能读取 %1：%2").arg(QDir::toNativeSeparators(FileName), chosen.errorString()));
+        return fail(QStringLiteral("不能读取 %1：%2").arg(QDir::toNativeSeparators(m_fileName), chosen.errorString()));
     const QByteArray head = chosen.read(100);
     chosen.close();
     // A server's archive starts with "PGDMP"; an archive of a database file is told by its
     // extension as typed, as the file restore tells it.
     const bool serverArchive = head.startsWith("PGDMP");
-    const bool fileArchive = QFileInfo(FileName).suffix() == QStringLiteral("Jbk");
+    const bool fileArchive = QFileInfo(m_fileName).suffix() == QStringLiteral("Jbk");
     if (!serverArchive && !fileArchive)
         if (const QString problem = DatabaseFileCheck::headerProblem(head); !problem.isEmpty())
             return fail(QStringLiteral("所选的文件不是本程序的备份：%1").arg(problem));
@@ -236,7 +236,7 @@ bool ServerBackup::Restore(WorkControl& control)
 bool ServerBackup::restoreArchive(const QString& pgRestore, const QString& target, const QString& role,
                                   WorkControl& control)
 {
-    const ServerTools::Outcome listed = ServerTools::run(pgRestore, {QStringLiteral("--list"), FileName}, control);
+    const ServerTools::Outcome listed = ServerTools::run(pgRestore, {QStringLiteral("--list"), m_fileName}, control);
     if (!listed.done)
         return fail(listed.reason);
     // The extension's comment is its owner's to set; the extension is there already.
@@ -257,7 +257,7 @@ bool ServerBackup::restoreArchive(const QString& pgRestore, const QString& targe
                           QStringLiteral("--dbname=") + target};
     if (!role.isEmpty())
         arguments << QStringLiteral("--role=") + role;
-    arguments << FileName;
+    arguments << m_fileName;
     TableProgress progress{QStringLiteral("processing data for table"), 5, 90};
     const ServerTools::Outcome restored =
         ServerTools::run(pgRestore, arguments, control, [&](const QString& line) { progress(line, control); });
@@ -275,10 +275,10 @@ bool ServerBackup::copyLocalBackup(const QString& target, const QString& role, W
         return fail(QStringLiteral("不能建立临时文件夹：%1").arg(staging.errorString()));
     const QString staged = staging.filePath(QStringLiteral("member.mdb"));
     QString reason;
-    if (QFileInfo(FileName).suffix() == QStringLiteral("Jbk")) {
+    if (QFileInfo(m_fileName).suffix() == QStringLiteral("Jbk")) {
         ArchiveMember member;
         QFile out(staged);
-        if (!member.open(FileName, reason))
+        if (!member.open(m_fileName, reason))
             return fail(reason);
         if (!out.open(QIODevice::WriteOnly))
             return fail(QStringLiteral("不能写入临时文件：%1").arg(out.errorString()));
@@ -286,8 +286,8 @@ bool ServerBackup::copyLocalBackup(const QString& target, const QString& role, W
             return fail(reason);
     } else {
         for (const QString& suffix : {QString(), QStringLiteral("-wal")})
-            if (QFileInfo::exists(FileName + suffix) && !QFile::copy(FileName + suffix, staged + suffix))
-                return fail(QStringLiteral("不能复制所选的文件 %1").arg(QDir::toNativeSeparators(FileName + suffix)));
+            if (QFileInfo::exists(m_fileName + suffix) && !QFile::copy(m_fileName + suffix, staged + suffix))
+                return fail(QStringLiteral("不能复制所选的文件 %1").arg(QDir::toNativeSeparators(m_fileName + suffix)));
     }
     control.report(15);
     if (const QString problem =
@@ -311,9 +311,9 @@ QStringList ServerBackup::otherOperators(qint64 ownBackend)
     return programSessions(*maintenance, m_live, ownBackend);
 }
 
-bool ServerBackup::Install()
+bool ServerBackup::install()
 {
-    if (Mode != RestoreMode || m_new.isEmpty())
+    if (m_mode != RestoreMode || m_new.isEmpty())
         return fail(QStringLiteral("没有可恢复的数据库"));
     try {
         const auto maintenance = openMaintenance(m_address);

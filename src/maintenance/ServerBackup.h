@@ -7,7 +7,7 @@
 class WorkControl;
 
 // The backup and restore of the maintenance dialog when the database is on a PostgreSQL server.
-// Execute runs on a worker thread (through LongWork) with connections of its own; the program's
+// Its run() works on a worker thread (through LongWork) with connections of its own; the program's
 // connection is never touched, only its address is known.
 //
 // A backup (mode 1) is the server's own archive (pg_dump's custom format) written into a
@@ -18,7 +18,7 @@ class WorkControl;
 // into it with pg_restore, a backup of a database file (".jbk", an archive ".Jbk") has its rows
 // copied into it; the clerks' roles get their rights on it, and it is checked. Nothing of the
 // live database is changed meanwhile, and a failure drops only the new one. Once no other copy
-// of the program is connected and the program's own connection is closed, Install renames the
+// of the program is connected and the program's own connection is closed, install() renames the
 // live database to a dated name and the new one to the live name; a failure between the two
 // renames puts the first back.
 class ServerBackup {
@@ -33,13 +33,13 @@ public:
     ServerBackup& operator=(const ServerBackup&) = delete;
 
     // The work of the mode; false with failure() saying why. Reports progress in percent.
-    bool Execute(WorkControl& control);
-    // After a restore's Execute: the other copies of the program connected to the live
+    bool run(WorkControl& control);
+    // After a restore's run(): the other copies of the program connected to the live
     // database (not the session `ownBackend`), one line each; empty when there are none.
     QStringList otherOperators(qint64 ownBackend);
-    // After a restore's Execute and with the program's connection closed: the switch. False
+    // After a restore's run() and with the program's connection closed: the switch. False
     // with failure() when it could not be done; the live database is then the one it was.
-    bool Install();
+    bool install();
 
     QString failure() const { return m_failure; }
     // The backup file written (mode 1).
@@ -49,21 +49,21 @@ public:
     // The name of the database the restore built, while it is not in place (for tests).
     const QString& newDatabase() const { return m_new; }
 
-    // Tests make a step of Install fail with this: it is asked before each rename ("keep the
+    // Tests make a step of install() fail with this: it is asked before each rename ("keep the
     // live database", "put the new one in place"), and a true answer fails the step.
     static std::function<bool(const QString& step)> failStep;
 
 private:
-    bool Backup(WorkControl& control);
-    bool Restore(WorkControl& control);
+    bool writeBackup(WorkControl& control);
+    bool stageRestore(WorkControl& control);
     bool restoreArchive(const QString& pgRestore, const QString& target, const QString& role, WorkControl& control);
     bool copyLocalBackup(const QString& target, const QString& role, WorkControl& control);
     bool fail(const QString& reason);
     void dropNew();
 
     QString m_address;
-    QString FileName;
-    int Mode;
+    QString m_fileName;
+    int m_mode;
     QString m_live;
     QString m_new;
     QString m_kept;

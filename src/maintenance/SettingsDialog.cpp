@@ -58,73 +58,73 @@ void addRow(QFormLayout* form, const QString& caption, QLineEdit* box, QWidget* 
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmSettings"));
+    setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(QStringLiteral("系统设置"));
     setFont(programFont());
 
     auto* office = new QGroupBox(QStringLiteral("单位"), this);
     QFormLayout* officeForm = formOf(office);
-    edtOfficeName = edit(office, "edtOfficeName");
-    edtOfficeName->setPlaceholderText(QStringLiteral("栖棠居务"));
-    edtOfficeName->setToolTip(QStringLiteral("印在结算单和登记表的抬头；不填时印程序名称"));
-    addRow(officeForm, QStringLiteral("单位名称："), edtOfficeName);
-    edtServerName = edit(office, "edtServerName");
-    edtServerName->setToolTip(QStringLiteral("显示在主窗口的状态栏里"));
-    addRow(officeForm, QStringLiteral("服务器名称："), edtServerName);
+    officeNameEdit = edit(office, "officeNameEdit");
+    officeNameEdit->setPlaceholderText(QStringLiteral("栖棠居务"));
+    officeNameEdit->setToolTip(QStringLiteral("印在结算单和登记表的抬头；不填时印程序名称"));
+    addRow(officeForm, QStringLiteral("单位名称："), officeNameEdit);
+    serverNameEdit = edit(office, "serverNameEdit");
+    serverNameEdit->setToolTip(QStringLiteral("显示在主窗口的状态栏里"));
+    addRow(officeForm, QStringLiteral("服务器名称："), serverNameEdit);
 
     auto* database = new QGroupBox(QStringLiteral("数据库"), this);
     QFormLayout* databaseForm = formOf(database);
-    edtDatabaseUrl = edit(database, "edtDatabaseUrl", 1000);
-    edtDatabaseUrl->setMinimumWidth(300);
-    edtDatabaseUrl->setPlaceholderText(QStringLiteral("不填时使用数据文件夹里的 ss.mdb"));
-    edtDatabaseUrl->setToolTip(QStringLiteral("几位操作员共用的 PostgreSQL 服务器，例如 "
-                                              "postgresql://clerk@dorm-server:5432/qitang；"
-                                              "密码放在本机用户的 .pgpass 文件里，不写在这里"));
-    addRow(databaseForm, QStringLiteral("服务器地址："), edtDatabaseUrl);
+    databaseUrlEdit = edit(database, "databaseUrlEdit", 1000);
+    databaseUrlEdit->setMinimumWidth(300);
+    databaseUrlEdit->setPlaceholderText(QStringLiteral("不填时使用数据文件夹里的 ss.mdb"));
+    databaseUrlEdit->setToolTip(QStringLiteral("几位操作员共用的 PostgreSQL 服务器，例如 "
+                                               "postgresql://clerk@dorm-server:5432/qitang；"
+                                               "密码放在本机用户的 .pgpass 文件里，不写在这里"));
+    addRow(databaseForm, QStringLiteral("服务器地址："), databaseUrlEdit);
     databaseForm->addRow(QString(), new QLabel(QStringLiteral("改动在重新登录后生效。"), database));
 
     auto* rent = new QGroupBox(QStringLiteral("房租结算"), this);
     QFormLayout* rentForm = formOf(rent);
-    edtSettlementDay = edit(rent, "edtSettlementDay", 3);
-    addRow(rentForm, QStringLiteral("结算日："), edtSettlementDay,
-           numberWithNote(edtSettlementDay, QStringLiteral("日（0 到 31，0 表示月初结算）"), rent));
+    settlementDayEdit = edit(rent, "settlementDayEdit", 3);
+    addRow(rentForm, QStringLiteral("结算日："), settlementDayEdit,
+           numberWithNote(settlementDayEdit, QStringLiteral("日（0 到 31，0 表示月初结算）"), rent));
 
     auto* charges = new QGroupBox(QStringLiteral("自定义费用的名称"), this);
     QFormLayout* chargesForm = formOf(charges);
     for (int i = 1; i <= 4; ++i) {
-        QLineEdit* caption = edit(charges, QStringLiteral("edtField%1").arg(i).toLatin1().constData(), 20);
+        QLineEdit* caption = edit(charges, QStringLiteral("charge%1CaptionEdit").arg(i).toLatin1().constData(), 20);
         caption->setPlaceholderText(QStringLiteral("自定义费%1").arg(i));
         addRow(chargesForm, QStringLiteral("自定义费%1：").arg(i), caption);
-        edtFields << caption;
+        chargeCaptionEdits << caption;
     }
 
     auto* backups = new QGroupBox(QStringLiteral("自动备份"), this);
     QFormLayout* backupsForm = formOf(backups);
-    edtBackupFolder = edit(backups, "edtBackupFolder", 1000);
-    edtBackupFolder->setMinimumWidth(300);
-    btnBrowse = new BitButton(QStringLiteral("浏览…"), backups);
-    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
-    btnBrowse->setAutoDefault(false);
+    backupFolderEdit = edit(backups, "backupFolderEdit", 1000);
+    backupFolderEdit->setMinimumWidth(300);
+    browseButton = new BitButton(QStringLiteral("浏览…"), backups);
+    browseButton->setObjectName(QStringLiteral("browseButton"));
+    browseButton->setAutoDefault(false);
     auto* folderRow = new QWidget(backups);
     auto* folderLayout = new QHBoxLayout(folderRow);
     folderLayout->setContentsMargins(0, 0, 0, 0);
-    folderLayout->addWidget(edtBackupFolder, 1);
-    folderLayout->addWidget(btnBrowse);
-    addRow(backupsForm, QStringLiteral("备份文件夹："), edtBackupFolder, folderRow);
-    edtBackupsKept = edit(backups, "edtBackupsKept", 3);
-    addRow(backupsForm, QStringLiteral("保留份数："), edtBackupsKept,
-           numberWithNote(edtBackupsKept, QStringLiteral("份（1 到 999，更早的自动备份会被删除）"), backups));
+    folderLayout->addWidget(backupFolderEdit, 1);
+    folderLayout->addWidget(browseButton);
+    addRow(backupsForm, QStringLiteral("备份文件夹："), backupFolderEdit, folderRow);
+    backupsKeptEdit = edit(backups, "backupsKeptEdit", 3);
+    addRow(backupsForm, QStringLiteral("保留份数："), backupsKeptEdit,
+           numberWithNote(backupsKeptEdit, QStringLiteral("份（1 到 999，更早的自动备份会被删除）"), backups));
 
-    btnSave = new BitButton(QStringLiteral("保存"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setAutoDefault(false);
-    btnCancel = new BitButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    saveButton = new BitButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setAutoDefault(false);
+    cancelButton = new BitButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     for (QWidget* box : {static_cast<QWidget*>(office), static_cast<QWidget*>(database), static_cast<QWidget*>(rent),
@@ -133,9 +133,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnBrowse, &QPushButton::clicked, this, guarded([this] { btnBrowseClick(); }));
+    connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(browseButton, &QPushButton::clicked, this, guarded([this] { chooseBackupFolder(); }));
     installEnterMovesFocus(this);
     runOnFirstShow(this, [this] { prepareForShow(); });
 }
@@ -144,42 +144,42 @@ void SettingsDialog::prepareForShow()
 {
     const SharedValues& shared = Shared();
     const OfficeSettings values = OfficeSettings::of(shared);
-    edtOfficeName->setText(values.officeName);
-    edtServerName->setText(values.serverName);
-    edtDatabaseUrl->setText(values.databaseUrl);
-    edtSettlementDay->setText(values.settlementDay);
-    for (int i = 0; i < edtFields.size(); ++i)
-        edtFields[i]->setText(values.chargeCaptions.value(i));
-    edtBackupFolder->setText(values.backupFolder);
+    officeNameEdit->setText(values.officeName);
+    serverNameEdit->setText(values.serverName);
+    databaseUrlEdit->setText(values.databaseUrl);
+    settlementDayEdit->setText(values.settlementDay);
+    for (int i = 0; i < chargeCaptionEdits.size(); ++i)
+        chargeCaptionEdits[i]->setText(values.chargeCaptions.value(i));
+    backupFolderEdit->setText(values.backupFolder);
     // The folder used while none is set.
     SharedValues unset = shared;
     unset.backupFolderSetting.clear();
-    edtBackupFolder->setPlaceholderText(QDir::toNativeSeparators(unset.backupFolder()));
+    backupFolderEdit->setPlaceholderText(QDir::toNativeSeparators(unset.backupFolder()));
     // The number the backups keep now, also when the file holds none or a wrong one.
-    edtBackupsKept->setText(QString::number(shared.backupsKept()));
-    edtOfficeName->setFocus();
+    backupsKeptEdit->setText(QString::number(shared.backupsKept()));
+    officeNameEdit->setFocus();
 }
 
-void SettingsDialog::btnBrowseClick()
+void SettingsDialog::chooseBackupFolder()
 {
-    const QString typed = edtBackupFolder->text().trimmed();
-    const QString start = typed.isEmpty() ? edtBackupFolder->placeholderText() : typed;
+    const QString typed = backupFolderEdit->text().trimmed();
+    const QString start = typed.isEmpty() ? backupFolderEdit->placeholderText() : typed;
     const QString chosen = fileDialogs().folderName(QStringLiteral("选择自动备份的文件夹"), start);
     if (!chosen.isEmpty())
-        edtBackupFolder->setText(QDir::fromNativeSeparators(chosen));
+        backupFolderEdit->setText(QDir::fromNativeSeparators(chosen));
 }
 
-void SettingsDialog::btnSaveClick()
+void SettingsDialog::save()
 {
     OfficeSettings values;
-    values.officeName = edtOfficeName->text();
-    values.serverName = edtServerName->text();
-    values.databaseUrl = edtDatabaseUrl->text();
-    values.settlementDay = edtSettlementDay->text();
-    for (QLineEdit* caption : std::as_const(edtFields))
+    values.officeName = officeNameEdit->text();
+    values.serverName = serverNameEdit->text();
+    values.databaseUrl = databaseUrlEdit->text();
+    values.settlementDay = settlementDayEdit->text();
+    for (QLineEdit* caption : std::as_const(chargeCaptionEdits))
         values.chargeCaptions << caption->text();
-    values.backupFolder = QDir::fromNativeSeparators(edtBackupFolder->text().trimmed());
-    values.backupsKept = edtBackupsKept->text();
+    values.backupFolder = QDir::fromNativeSeparators(backupFolderEdit->text().trimmed());
+    values.backupsKept = backupsKeptEdit->text();
 
     SharedValues& shared = Shared();
     QString error;

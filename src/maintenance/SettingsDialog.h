@@ -16,18 +16,18 @@ public:
     explicit SettingsDialog(QWidget* parent = nullptr);
 
     void prepareForShow();
-    void btnSaveClick();
-    void btnBrowseClick();
+    void save();
+    void chooseBackupFolder();
 
 private:
-    QLineEdit* edtOfficeName = nullptr;
-    QLineEdit* edtServerName = nullptr;
-    QLineEdit* edtDatabaseUrl = nullptr;
-    QLineEdit* edtSettlementDay = nullptr;
-    QList<QLineEdit*> edtFields; // the four custom charges' captions
-    QLineEdit* edtBackupFolder = nullptr;
-    QLineEdit* edtBackupsKept = nullptr;
-    QPushButton* btnBrowse = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnCancel = nullptr;
+    QLineEdit* officeNameEdit = nullptr;
+    QLineEdit* serverNameEdit = nullptr;
+    QLineEdit* databaseUrlEdit = nullptr;
+    QLineEdit* settlementDayEdit = nullptr;
+    QList<QLineEdit*> chargeCaptionEdits; // the four custom charges' captions
+    QLineEdit* backupFolderEdit = nullptr;
+    QLineEdit* backupsKeptEdit = nullptr;
+    QPushButton* browseButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };

@@ -186,7 +186,7 @@ QChartView* movementChart(const QList<MonthMovement>& months, QWidget* parent)
     values->setTitleFont(chartFont(8));
     addMonthSeries(chart, series, names, values);
     chart->legend()->setAlignment(Qt::AlignTop);
-    return viewOf(chart, QStringLiteral("chartMovement"), parent);
+    return viewOf(chart, QStringLiteral("movementChart"), parent);
 }
 
 QChartView* settlementChart(const QList<MonthAmount>& months, QWidget* parent)
@@ -209,7 +209,7 @@ QChartView* settlementChart(const QList<MonthAmount>& months, QWidget* parent)
     series->append(set);
     series->setBarWidth(0.7);
     addMonthSeries(chart, series, names, valueAxis(lowest, largest, false));
-    return viewOf(chart, QStringLiteral("chartSettlements"), parent);
+    return viewOf(chart, QStringLiteral("settlementsChart"), parent);
 }
 
 } // namespace OverviewCharts

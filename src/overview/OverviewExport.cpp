@@ -82,9 +82,9 @@ bool exportOverview(Connection& connection, const QList<OverviewRow>& rows, QWid
     DataGrid grid(parent);
     grid.hide();
     grid.setDataSource(&source);
-    grid.addColumn(QStringLiteral("colSection"), QStringLiteral("类别"), QStringLiteral("lb"));
-    grid.addColumn(QStringLiteral("colItem"), QStringLiteral("项目"), QStringLiteral("xm"));
-    grid.addColumn(QStringLiteral("colValue"), QStringLiteral("数值"), QStringLiteral("sz"));
+    grid.addColumn(QStringLiteral("sectionColumn"), QStringLiteral("类别"), QStringLiteral("lb"));
+    grid.addColumn(QStringLiteral("itemColumn"), QStringLiteral("项目"), QStringLiteral("xm"));
+    grid.addColumn(QStringLiteral("valueColumn"), QStringLiteral("数值"), QStringLiteral("sz"));
     const bool exported = SharedHelpers::get<GridExport>().exportGrid(grid);
     lines.close();
     connection.execute(QStringLiteral("DELETE FROM overview_export"));

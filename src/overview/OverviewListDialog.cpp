@@ -80,36 +80,36 @@ private:
 OverviewListDialog::OverviewListDialog(Connection& connection, const OverviewList& list, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmOverviewList"));
+    setObjectName(QStringLiteral("OverviewListDialog"));
     setWindowTitle(list.title);
     resize(720, 480);
 
-    grdList = new QTableView(this);
-    grdList->setObjectName(QStringLiteral("grdList"));
-    grdList->setModel(new ListModel(connection, list, grdList));
-    grdList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdList->setAlternatingRowColors(true);
-    grdList->horizontalHeader()->setStretchLastSection(true);
-    grdList->horizontalHeader()->setDefaultSectionSize(120);
-    grdList->verticalHeader()->setDefaultSectionSize(22);
+    rowsGrid = new QTableView(this);
+    rowsGrid->setObjectName(QStringLiteral("rowsGrid"));
+    rowsGrid->setModel(new ListModel(connection, list, rowsGrid));
+    rowsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rowsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    rowsGrid->setAlternatingRowColors(true);
+    rowsGrid->horizontalHeader()->setStretchLastSection(true);
+    rowsGrid->horizontalHeader()->setDefaultSectionSize(120);
+    rowsGrid->verticalHeader()->setDefaultSectionSize(22);
 
-    lblCount = new QLabel(QStringLiteral("共 %1 条").arg(rowCount()), this);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    auto* btnClose = new BitButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    rowCountLabel = new QLabel(QStringLiteral("共 %1 条").arg(rowCount()), this);
+    rowCountLabel->setObjectName(QStringLiteral("rowCountLabel"));
+    auto* closeButton = new BitButton(QStringLiteral("关闭"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(lblCount);
+    bottom->addWidget(rowCountLabel);
     bottom->addStretch();
-    bottom->addWidget(btnClose);
+    bottom->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grdList);
+    layout->addWidget(rowsGrid);
     layout->addLayout(bottom);
 }
 
 int OverviewListDialog::rowCount() const
 {
-    return grdList->model()->rowCount();
+    return rowsGrid->model()->rowCount();
 }

@@ -19,6 +19,6 @@ public:
     int rowCount() const;
 
 private:
-    QTableView* grdList;
-    QLabel* lblCount;
+    QTableView* rowsGrid;
+    QLabel* rowCountLabel;
 };

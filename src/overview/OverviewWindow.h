@@ -23,12 +23,13 @@ public:
 
     void prepareForShow();
     // Computes every figure again as of the day in the date picker.
-    void dtpDateChange();
-    void btnVacantBedsClick();
-    void btnMarkedEmptyClick();
-    void btnUnmarkedResidentsClick();
-    void btnExportClick();
-    void btnPrintClick();
+    void recompute();
+    // The lists behind the bed figures.
+    void showVacantBeds();
+    void showMarkedEmptyBeds();
+    void showUnmarkedResidents();
+    void exportFigures();
+    void printPage();
 
     const OverviewFigures& figures() const { return m_figures; }
     // Bars shown per chart of residents; the rest is one bar "其他".
@@ -44,13 +45,13 @@ private:
     void placeChart(int row, int column, QChartView* chart);
     void openList(const OverviewList& list);
 
-    QDateEdit* dtpDate;
-    BitButton* btnExport;
-    BitButton* btnPrint;
-    BitButton* btnClose;
-    QWidget* pnlPage;
-    QLabel* lblTitle;
-    QLabel* lblBedNote;
+    QDateEdit* asOfDateEdit;
+    BitButton* exportButton;
+    BitButton* printButton;
+    BitButton* closeButton;
+    QWidget* pagePanel;
+    QLabel* titleLabel;
+    QLabel* bedNoteLabel;
     QHash<QString, QLabel*> m_labels;
     QHash<QString, QLabel*> m_captions;
     QHash<QString, QPushButton*> m_buttons;

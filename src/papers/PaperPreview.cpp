@@ -29,7 +29,7 @@ public:
         if (auto* toolbar = dialog.findChild<QToolBar*>()) {
             toolbar->addSeparator();
             QAction* save = toolbar->addAction(QStringLiteral("保存为 PDF"));
-            save->setObjectName(QStringLiteral("actSavePdf"));
+            save->setObjectName(QStringLiteral("savePdfAction"));
             QObject::connect(save, &QAction::triggered, &dialog, [&job] { saveJobAsPdf(job); });
         }
         dialog.resize(900, 1000);

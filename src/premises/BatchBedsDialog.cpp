@@ -38,7 +38,7 @@ BatchBedsDialog& BatchBedsDialog::instance()
 
 BatchBedsDialog::BatchBedsDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmPlfh"));
+    setObjectName(QStringLiteral("BatchBedsDialog"));
     setWindowTitle(QStringLiteral("批量增加铺位信息"));
     setFixedSize(512, 293);
 
@@ -47,66 +47,66 @@ BatchBedsDialog::BatchBedsDialog(QWidget* parent) : QDialog(parent)
     const int secondLeft = boxLeft + kBoxWidth + 10;
     const int secondBox = secondLeft + kLabelWidth + 4;
 
-    Label1 = rightLabel(QStringLiteral("铺位编号："), left, 10, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(boxLeft, 10, secondBox + kBoxWidth - boxLeft, 70);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
+    bedNumbersLabel = rightLabel(QStringLiteral("铺位编号："), left, 10, this);
+    bedNumbersLabel->setObjectName(QStringLiteral("bedNumbersLabel"));
+    bedNumbersMemo = new QPlainTextEdit(this);
+    bedNumbersMemo->setObjectName(QStringLiteral("bedNumbersMemo"));
+    bedNumbersMemo->setGeometry(boxLeft, 10, secondBox + kBoxWidth - boxLeft, 70);
+    bedNumbersMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bedNumbersMemo->setTabChangesFocus(true);
 
     int y = 90;
-    rightLabel(QStringLiteral("押金："), left, y, this)->setObjectName(QStringLiteral("Label2"));
-    Edit1 = addChargeBox(QStringLiteral("Edit1"), boxLeft, y);
-    rightLabel(QStringLiteral("标准月租："), secondLeft, y, this)->setObjectName(QStringLiteral("Label3"));
-    Edit2 = addChargeBox(QStringLiteral("Edit2"), secondBox, y);
+    rightLabel(QStringLiteral("押金："), left, y, this)->setObjectName(QStringLiteral("depositLabel"));
+    depositEdit = addChargeBox(QStringLiteral("depositEdit"), boxLeft, y);
+    rightLabel(QStringLiteral("标准月租："), secondLeft, y, this)->setObjectName(QStringLiteral("rentLabel"));
+    rentEdit = addChargeBox(QStringLiteral("rentEdit"), secondBox, y);
 
     y += 30;
-    lab_field1 = rightLabel(QString(), left, y, this);
-    lab_field1->setObjectName(QStringLiteral("lab_field1"));
-    Edit3 = addChargeBox(QStringLiteral("Edit3"), boxLeft, y);
-    lab_field2 = rightLabel(QString(), secondLeft, y, this);
-    lab_field2->setObjectName(QStringLiteral("lab_field2"));
-    Edit6 = addChargeBox(QStringLiteral("Edit6"), secondBox, y);
+    charge1Label = rightLabel(QString(), left, y, this);
+    charge1Label->setObjectName(QStringLiteral("charge1Label"));
+    charge1Edit = addChargeBox(QStringLiteral("charge1Edit"), boxLeft, y);
+    charge2Label = rightLabel(QString(), secondLeft, y, this);
+    charge2Label->setObjectName(QStringLiteral("charge2Label"));
+    charge2Edit = addChargeBox(QStringLiteral("charge2Edit"), secondBox, y);
 
     y += 30;
-    lab_field3 = rightLabel(QString(), left, y, this);
-    lab_field3->setObjectName(QStringLiteral("lab_field3"));
-    Edit7 = addChargeBox(QStringLiteral("Edit7"), boxLeft, y);
-    lab_field4 = rightLabel(QString(), secondLeft, y, this);
-    lab_field4->setObjectName(QStringLiteral("lab_field4"));
-    Edit4 = addChargeBox(QStringLiteral("Edit4"), secondBox, y);
+    charge3Label = rightLabel(QString(), left, y, this);
+    charge3Label->setObjectName(QStringLiteral("charge3Label"));
+    charge3Edit = addChargeBox(QStringLiteral("charge3Edit"), boxLeft, y);
+    charge4Label = rightLabel(QString(), secondLeft, y, this);
+    charge4Label->setObjectName(QStringLiteral("charge4Label"));
+    charge4Edit = addChargeBox(QStringLiteral("charge4Edit"), secondBox, y);
 
     y += 30;
-    rightLabel(QStringLiteral("详细说明："), left, y, this)->setObjectName(QStringLiteral("Label8"));
-    Edit5 = new QLineEdit(this);
-    Edit5->setObjectName(QStringLiteral("Edit5"));
-    Edit5->setGeometry(boxLeft, y, secondBox + kBoxWidth - boxLeft, kRowHeight);
+    rightLabel(QStringLiteral("详细说明："), left, y, this)->setObjectName(QStringLiteral("descriptionLabel"));
+    descriptionEdit = new QLineEdit(this);
+    descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
+    descriptionEdit->setGeometry(boxLeft, y, secondBox + kBoxWidth - boxLeft, kRowHeight);
 
     y += 32;
-    BitBtn4 = new BitButton(QStringLiteral("确定"), this);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn4->setGeometry(secondBox + kBoxWidth - 80, y, 80, 26);
+    okButton = new BitButton(QStringLiteral("确定"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setGeometry(secondBox + kBoxWidth - 80, y, 80, 26);
 
-    Label9 = new QLabel(
+    hintLabel = new QLabel(
         QStringLiteral("说明：铺位编号用逗号分开，比如增加101、102、103，则在铺位编号的地方输入101,102,103,"), this);
-    Label9->setObjectName(QStringLiteral("Label9"));
-    Label9->setWordWrap(true);
-    Label9->setStyleSheet(QStringLiteral("color: #0000c0;"));
-    Label9->setGeometry(left + 8, y + 34, secondBox + kBoxWidth - left - 8, 36);
+    hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    hintLabel->setWordWrap(true);
+    hintLabel->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    hintLabel->setGeometry(left + 8, y + 34, secondBox + kBoxWidth - left - 8, 36);
 
-    setTabOrder(Memo1, Edit1);
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, Edit6);
-    setTabOrder(Edit6, Edit7);
-    setTabOrder(Edit7, Edit4);
-    setTabOrder(Edit4, Edit5);
-    setTabOrder(Edit5, BitBtn4);
+    setTabOrder(bedNumbersMemo, depositEdit);
+    setTabOrder(depositEdit, rentEdit);
+    setTabOrder(rentEdit, charge1Edit);
+    setTabOrder(charge1Edit, charge2Edit);
+    setTabOrder(charge2Edit, charge3Edit);
+    setTabOrder(charge3Edit, charge4Edit);
+    setTabOrder(charge4Edit, descriptionEdit);
+    setTabOrder(descriptionEdit, okButton);
 
-    // FormKeyDown: Enter moves on to the next box, from the list of numbers too.
+    // Enter moves on to the next box, from the list of numbers too.
     installEnterMovesFocus(this, true);
-    connect(BitBtn4, &QPushButton::clicked, this, guarded([this] { BitBtn4Click(); }));
+    connect(okButton, &QPushButton::clicked, this, guarded([this] { addBeds(); }));
 }
 
 QLineEdit* BatchBedsDialog::addChargeBox(const QString& name, int x, int y)
@@ -128,23 +128,23 @@ void BatchBedsDialog::showEvent(QShowEvent* event)
 void BatchBedsDialog::prepareForShow()
 {
     const SharedValues& shared = Shared();
-    lab_field1->setText(shared.fieldCaption(1) + QStringLiteral("："));
-    lab_field2->setText(shared.fieldCaption(2) + QStringLiteral("："));
-    lab_field3->setText(shared.fieldCaption(3) + QStringLiteral("："));
-    lab_field4->setText(shared.fieldCaption(4) + QStringLiteral("："));
-    Memo1->setFocus(Qt::OtherFocusReason);
+    charge1Label->setText(shared.fieldCaption(1) + QStringLiteral("："));
+    charge2Label->setText(shared.fieldCaption(2) + QStringLiteral("："));
+    charge3Label->setText(shared.fieldCaption(3) + QStringLiteral("："));
+    charge4Label->setText(shared.fieldCaption(4) + QStringLiteral("："));
+    bedNumbersMemo->setFocus(Qt::OtherFocusReason);
 }
 
-void BatchBedsDialog::BitBtn4Click()
+void BatchBedsDialog::addBeds()
 {
-    const QString list = Memo1->toPlainText();
+    const QString list = bedNumbersMemo->toPlainText();
     if (list.isEmpty()) {
         showInfo(QStringLiteral("铺位编号不能为空！"));
-        Memo1->setFocus(Qt::OtherFocusReason);
+        bedNumbersMemo->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Every charge must be a number before any bed is created.
-    const QList<QLineEdit*> boxes = {Edit1, Edit2, Edit3, Edit6, Edit7, Edit4};
+    const QList<QLineEdit*> boxes = {depositEdit, rentEdit, charge1Edit, charge2Edit, charge3Edit, charge4Edit};
     for (QLineEdit* box : boxes) {
         if (!checkNumeric(box->text())) {
             box->setFocus(Qt::OtherFocusReason);
@@ -155,13 +155,13 @@ void BatchBedsDialog::BitBtn4Click()
     Connection& connection = dataModule().connection;
 
     BedCharges charges;
-    charges.deposit = numericValue(Edit1->text());
-    charges.rent = numericValue(Edit2->text());
-    charges.custom[0] = numericValue(Edit3->text());
-    charges.custom[1] = numericValue(Edit6->text());
-    charges.custom[2] = numericValue(Edit7->text());
-    charges.custom[3] = numericValue(Edit4->text());
-    charges.description = Edit5->text();
+    charges.deposit = numericValue(depositEdit->text());
+    charges.rent = numericValue(rentEdit->text());
+    charges.custom[0] = numericValue(charge1Edit->text());
+    charges.custom[1] = numericValue(charge2Edit->text());
+    charges.custom[2] = numericValue(charge3Edit->text());
+    charges.custom[3] = numericValue(charge4Edit->text());
+    charges.description = descriptionEdit->text();
 
     const BatchOutcome outcome = createBeds(connection, parseBedNumbers(list), charges);
     showInfo(batchSummary(outcome));

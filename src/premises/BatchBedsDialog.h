@@ -16,7 +16,7 @@ public:
     static BatchBedsDialog& instance();
 
     void prepareForShow();
-    void BitBtn4Click();
+    void addBeds();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -25,19 +25,19 @@ private:
     explicit BatchBedsDialog(QWidget* parent = nullptr);
     QLineEdit* addChargeBox(const QString& name, int x, int y);
 
-    QLabel* Label1;
-    QPlainTextEdit* Memo1;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLabel* lab_field1;
-    QLabel* lab_field2;
-    QLabel* lab_field3;
-    QLabel* lab_field4;
-    QLineEdit* Edit3;
-    QLineEdit* Edit6;
-    QLineEdit* Edit7;
-    QLineEdit* Edit4;
-    QLineEdit* Edit5;
-    BitButton* BitBtn4;
-    QLabel* Label9;
+    QLabel* bedNumbersLabel;
+    QPlainTextEdit* bedNumbersMemo;
+    QLineEdit* depositEdit;
+    QLineEdit* rentEdit;
+    QLabel* charge1Label;
+    QLabel* charge2Label;
+    QLabel* charge3Label;
+    QLabel* charge4Label;
+    QLineEdit* charge1Edit;
+    QLineEdit* charge2Edit;
+    QLineEdit* charge3Edit;
+    QLineEdit* charge4Edit;
+    QLineEdit* descriptionEdit;
+    BitButton* okButton;
+    QLabel* hintLabel;
 };

@@ -46,33 +46,34 @@ constexpr int kRowHeight = 22;
 
 BedRegisterWindow::BedRegisterWindow(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmFw"));
+    setObjectName(QStringLiteral("BedRegisterWindow"));
     setWindowTitle(QStringLiteral("铺位信息"));
     setFixedSize(780, 525);
 
-    buildQuickLocate();
+    buildQuickFind();
     buildGrid();
     buildEntryPanel();
     buildButtons();
     buildMenu();
 
-    setTabOrder(Edit1, BitBtn22);
-    setTabOrder(BitBtn22, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn1);
-    setTabOrder(BitBtn1, cxGrid2);
-    setTabOrder(cxGrid2, code4);
-    QWidget* previous = code4;
+    setTabOrder(quickFindBedEdit, searchButton);
+    setTabOrder(searchButton, vacantBedsButton);
+    setTabOrder(vacantBedsButton, showAllButton);
+    setTabOrder(showAllButton, bedsGrid);
+    setTabOrder(bedsGrid, bedNumberEdit);
+    QWidget* previous = bedNumberEdit;
     for (QWidget* next :
-         {static_cast<QWidget*>(RzDBEdit11), static_cast<QWidget*>(RzDBEdit10), static_cast<QWidget*>(RzDBEdit3),
-          static_cast<QWidget*>(RzDBEdit7), static_cast<QWidget*>(RzDBEdit1), static_cast<QWidget*>(RzDBEdit2),
-          static_cast<QWidget*>(RzDBMemo3), static_cast<QWidget*>(btnExcel), static_cast<QWidget*>(BitBtn6),
-          static_cast<QWidget*>(btnData), static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(BitBtn4),
-          static_cast<QWidget*>(btnSave), static_cast<QWidget*>(btnCancel)}) {
+         {static_cast<QWidget*>(depositEdit), static_cast<QWidget*>(rentEdit), static_cast<QWidget*>(charge1Edit),
+          static_cast<QWidget*>(charge2Edit), static_cast<QWidget*>(charge3Edit), static_cast<QWidget*>(charge4Edit),
+          static_cast<QWidget*>(descriptionMemo), static_cast<QWidget*>(exportButton),
+          static_cast<QWidget*>(batchAddButton), static_cast<QWidget*>(addButton), static_cast<QWidget*>(editButton),
+          static_cast<QWidget*>(deleteButton), static_cast<QWidget*>(saveButton),
+          static_cast<QWidget*>(cancelButton)}) {
         setTabOrder(previous, next);
         previous = next;
     }
 
-    // FormKeyDown: Enter moves to the next control; in the memo it starts a new line.
+    // Enter moves to the next control; in the memo it starts a new line.
     installEnterMovesFocus(this, false);
     runOnFirstShow(this, [this] { prepareForShow(); });
 }
@@ -89,7 +90,7 @@ BedRegisterWindow::~BedRegisterWindow()
     }
 }
 
-BitButton* BedRegisterWindow::addButton(const QString& name, const QString& caption, int x, int width)
+BitButton* BedRegisterWindow::makeButton(const QString& name, const QString& caption, int x, int width)
 {
     auto* button = new BitButton(caption, this);
     button->setObjectName(name);
@@ -99,92 +100,90 @@ BitButton* BedRegisterWindow::addButton(const QString& name, const QString& capt
     return button;
 }
 
-void BedRegisterWindow::buildQuickLocate()
+void BedRegisterWindow::buildQuickFind()
 {
-    GroupBox11 = new TaggedGroupBox(QStringLiteral("快速定位"), this);
-    GroupBox11->setObjectName(QStringLiteral("GroupBox11"));
-    GroupBox11->setTag(toInt(FunctionCode::Beds));
-    GroupBox11->setGeometry(8, 4, 536, 54);
+    quickFindBox = new TaggedGroupBox(QStringLiteral("快速定位"), this);
+    quickFindBox->setObjectName(QStringLiteral("quickFindBox"));
+    quickFindBox->setTag(toInt(FunctionCode::Beds));
+    quickFindBox->setGeometry(8, 4, 536, 54);
 
-    auto* label = new QLabel(QStringLiteral("铺位编号："), GroupBox11);
-    label->setObjectName(QStringLiteral("Label1"));
+    auto* label = new QLabel(QStringLiteral("铺位编号："), quickFindBox);
+    label->setObjectName(QStringLiteral("quickFindBedLabel"));
     label->setGeometry(12, 22, 64, kRowHeight);
-    Edit1 = new QLineEdit(GroupBox11);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(78, 22, 150, kRowHeight);
+    quickFindBedEdit = new QLineEdit(quickFindBox);
+    quickFindBedEdit->setObjectName(QStringLiteral("quickFindBedEdit"));
+    quickFindBedEdit->setGeometry(78, 22, 150, kRowHeight);
 
-    auto searchButton = [this](const QString& name, const QString& caption, int x) {
-        auto* button = new BitButton(caption, GroupBox11);
+    auto quickFindButton = [this](const QString& name, const QString& caption, int x) {
+        auto* button = new BitButton(caption, quickFindBox);
         button->setObjectName(name);
         button->setGeometry(x, 20, 80, 26);
         button->setAutoDefault(false);
         return button;
     };
-    BitBtn22 = searchButton(QStringLiteral("BitBtn22"), QStringLiteral("查询显示"), 240);
-    BitBtn2 = searchButton(QStringLiteral("BitBtn2"), QStringLiteral("空铺查看"), 328);
-    BitBtn1 = searchButton(QStringLiteral("BitBtn1"), QStringLiteral("全部数据"), 416);
-    connect(BitBtn22, &QPushButton::clicked, this, guarded([this] { BitBtn22Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
+    searchButton = quickFindButton(QStringLiteral("searchButton"), QStringLiteral("查询显示"), 240);
+    vacantBedsButton = quickFindButton(QStringLiteral("vacantBedsButton"), QStringLiteral("空铺查看"), 328);
+    showAllButton = quickFindButton(QStringLiteral("showAllButton"), QStringLiteral("全部数据"), 416);
+    connect(searchButton, &QPushButton::clicked, this, guarded([this] { search(); }));
+    connect(vacantBedsButton, &QPushButton::clicked, this, guarded([this] { showVacantBeds(); }));
+    connect(showAllButton, &QPushButton::clicked, this, guarded([this] { showAll(); }));
 }
 
 void BedRegisterWindow::buildGrid()
 {
-    cxGrid2 = new DataGrid(this);
-    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setTag(toInt(FunctionCode::Beds));
-    cxGrid2->setGeometry(8, 64, 536, 414);
-    cxGrid2->addColumn(QStringLiteral("cxGridDBColumn3"), QStringLiteral("铺位编号"), QStringLiteral("code"))
+    bedsGrid = new DataGrid(this);
+    bedsGrid->setObjectName(QStringLiteral("bedsGrid"));
+    bedsGrid->setTag(toInt(FunctionCode::Beds));
+    bedsGrid->setGeometry(8, 64, 536, 414);
+    bedsGrid->addColumn(QStringLiteral("bedNumberColumn"), QStringLiteral("铺位编号"), QStringLiteral("code"))
         .setFooterCount(QStringLiteral("记录数："))
         .setWidth(76);
-    cxGrid2
-        ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn4"), QStringLiteral("押金"), QStringLiteral("expand12"),
+    bedsGrid
+        ->addColumn(QStringLiteral("depositColumn"), QStringLiteral("押金"), QStringLiteral("expand12"),
                     GridColumn::Kind::Money)
         .setFooterCount()
         .setWidth(62);
-    cxGrid2
-        ->addColumn(QStringLiteral("cxGridDBColumn11"), QStringLiteral("标准月租"), QStringLiteral("expand13"),
+    bedsGrid
+        ->addColumn(QStringLiteral("rentColumn"), QStringLiteral("标准月租"), QStringLiteral("expand13"),
                     GridColumn::Kind::Currency)
         .setWidth(72);
     for (int i = 1; i <= 4; ++i)
-        cxGrid2
-            ->addColumn(QStringLiteral("cxfield%1").arg(i), Shared().fieldCaption(i), QStringLiteral("field%1").arg(i),
-                        GridColumn::Kind::Money)
+        bedsGrid
+            ->addColumn(QStringLiteral("charge%1Column").arg(i), Shared().fieldCaption(i),
+                        QStringLiteral("field%1").arg(i), GridColumn::Kind::Money)
             .setWidth(46);
-    cxGrid2
-        ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn23"), QStringLiteral("开水器公摊电费"),
+    bedsGrid
+        ->addColumn(QStringLiteral("boilerPowerShareColumn"), QStringLiteral("开水器公摊电费"),
                     QStringLiteral("field5"), GridColumn::Kind::Money)
         .setVisible(false);
-    cxGrid2
-        ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn24"), QStringLiteral("外用冷水公摊水费"),
+    bedsGrid
+        ->addColumn(QStringLiteral("coldWaterShareColumn"), QStringLiteral("外用冷水公摊水费"),
                     QStringLiteral("field6"), GridColumn::Kind::Money)
         .setVisible(false);
-    cxGrid2
-        ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn10"), QStringLiteral("详细说明"),
-                    QStringLiteral("expand30"))
+    bedsGrid->addColumn(QStringLiteral("descriptionColumn"), QStringLiteral("详细说明"), QStringLiteral("expand30"))
         .setWidth(64);
-    cxGrid2
-        ->addColumn(QStringLiteral("cxGridDBTableView2DBColumn1"), QStringLiteral("已入住"), QStringLiteral("expand10"),
+    bedsGrid
+        ->addColumn(QStringLiteral("occupiedColumn"), QStringLiteral("已入住"), QStringLiteral("expand10"),
                     GridColumn::Kind::CheckBox)
         .setWidth(46);
-    cxGrid2->setRowStyle([this](int row) { return cxGridDBTableView2StylesGetContentStyle(row); });
-    cxGrid2->setFooterVisible(true);
+    bedsGrid->setRowStyle([this](int row) { return rowStyle(row); });
+    bedsGrid->setFooterVisible(true);
     if (sharedDataModule)
-        cxGrid2->setDataSource(&sharedDataModule->bedsSource);
+        bedsGrid->setDataSource(&sharedDataModule->bedsSource);
 }
 
 void BedRegisterWindow::buildEntryPanel()
 {
-    GroupBox1 = new TaggedGroupBox(QStringLiteral("铺位信息录入"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(552, 4, 220, 474);
+    entryBox = new TaggedGroupBox(QStringLiteral("铺位信息录入"), this);
+    entryBox->setObjectName(QStringLiteral("entryBox"));
+    entryBox->setGeometry(552, 4, 220, 474);
     DataSource* source = sharedDataModule ? &sharedDataModule->bedsSource : nullptr;
 
     int y = 26;
     auto addRow = [&](const QString& labelName, const QString& caption, const QString& editName,
                       const QString& field) -> std::pair<QLabel*, DBEdit*> {
-        auto* edit = new DBEdit(source, field, GroupBox1);
-        QLabel* label = captionLabel(caption, GroupBox1, edit);
+        auto* edit = new DBEdit(source, field, entryBox);
+        QLabel* label = captionLabel(caption, entryBox, edit);
         label->setObjectName(labelName);
         label->setGeometry(8, y, kPanelLabelWidth, kRowHeight);
         edit->setObjectName(editName);
@@ -192,82 +191,82 @@ void BedRegisterWindow::buildEntryPanel()
         y += 34;
         return {label, edit};
     };
-    code4 =
-        addRow(QStringLiteral("Label2"), QStringLiteral("铺位编号："), QStringLiteral("code4"), QStringLiteral("code"))
-            .second;
-    code4->setTextColor(Qt::red);
-    RzDBEdit11 = addRow(QStringLiteral("Label3"), QStringLiteral("押金："), QStringLiteral("RzDBEdit11"),
-                        QStringLiteral("expand12"))
-                     .second;
-    RzDBEdit10 = addRow(QStringLiteral("Label4"), QStringLiteral("标准月租："), QStringLiteral("RzDBEdit10"),
-                        QStringLiteral("expand13"))
-                     .second;
+    bedNumberEdit = addRow(QStringLiteral("bedNumberLabel"), QStringLiteral("铺位编号："),
+                           QStringLiteral("bedNumberEdit"), QStringLiteral("code"))
+                        .second;
+    bedNumberEdit->setTextColor(Qt::red);
+    depositEdit = addRow(QStringLiteral("depositLabel"), QStringLiteral("押金："), QStringLiteral("depositEdit"),
+                         QStringLiteral("expand12"))
+                      .second;
+    rentEdit = addRow(QStringLiteral("rentLabel"), QStringLiteral("标准月租："), QStringLiteral("rentEdit"),
+                      QStringLiteral("expand13"))
+                   .second;
     auto chargeRow = [&](int index, const char* editName) {
-        return addRow(QStringLiteral("lab_field%1").arg(index), Shared().fieldCaption(index) + QStringLiteral("："),
+        return addRow(QStringLiteral("charge%1Label").arg(index), Shared().fieldCaption(index) + QStringLiteral("："),
                       QString::fromLatin1(editName), QStringLiteral("field%1").arg(index));
     };
-    std::tie(lab_field1, RzDBEdit3) = chargeRow(1, "RzDBEdit3");
-    std::tie(lab_field2, RzDBEdit7) = chargeRow(2, "RzDBEdit7");
-    std::tie(lab_field3, RzDBEdit1) = chargeRow(3, "RzDBEdit1");
-    std::tie(lab_field4, RzDBEdit2) = chargeRow(4, "RzDBEdit2");
+    std::tie(charge1Label, charge1Edit) = chargeRow(1, "charge1Edit");
+    std::tie(charge2Label, charge2Edit) = chargeRow(2, "charge2Edit");
+    std::tie(charge3Label, charge3Edit) = chargeRow(3, "charge3Edit");
+    std::tie(charge4Label, charge4Edit) = chargeRow(4, "charge4Edit");
 
-    m_numberEdits = {RzDBEdit11, RzDBEdit10, RzDBEdit3, RzDBEdit7, RzDBEdit1, RzDBEdit2};
+    m_numberEdits = {depositEdit, rentEdit, charge1Edit, charge2Edit, charge3Edit, charge4Edit};
     for (DBEdit* edit : std::as_const(m_numberEdits)) {
         edit->setMoney(true);
-        connect(edit, &DBEdit::exited, this, guarded([this, edit] { RzDBEdit11Exit(edit); }));
+        connect(edit, &DBEdit::exited, this, guarded([this, edit] { chargeLeft(edit); }));
     }
 
-    auto* memoLabel = new QLabel(QStringLiteral("详细说明："), GroupBox1);
-    memoLabel->setObjectName(QStringLiteral("Label9"));
+    auto* memoLabel = new QLabel(QStringLiteral("详细说明："), entryBox);
+    memoLabel->setObjectName(QStringLiteral("descriptionLabel"));
     memoLabel->setGeometry(12, y, 120, kRowHeight);
-    RzDBMemo3 = new DBMemo(source, QStringLiteral("expand30"), GroupBox1);
-    RzDBMemo3->setObjectName(QStringLiteral("RzDBMemo3"));
-    RzDBMemo3->setGeometry(12, y + 26, 196, 474 - (y + 26) - 12);
+    descriptionMemo = new DBMemo(source, QStringLiteral("expand30"), entryBox);
+    descriptionMemo->setObjectName(QStringLiteral("descriptionMemo"));
+    descriptionMemo->setGeometry(12, y + 26, 196, 474 - (y + 26) - 12);
 }
 
 void BedRegisterWindow::buildButtons()
 {
-    btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), 8, 76);
-    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("批量新增铺位"), 90, 110);
+    exportButton = makeButton(QStringLiteral("exportButton"), QStringLiteral("导出"), 8, 76);
+    batchAddButton = makeButton(QStringLiteral("batchAddButton"), QStringLiteral("批量新增铺位"), 90, 110);
     const int width = 70;
     int x = 772 - 5 * width - 4 * 6;
-    btnData = addButton(QStringLiteral("btnData"), QStringLiteral("新增"), x, width);
-    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("编辑"), x += width + 6, width);
-    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("删除"), x += width + 6, width);
-    btnSave = addButton(QStringLiteral("btnSave"), QStringLiteral("保存"), x += width + 6, width);
-    btnCancel = addButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), x += width + 6, width);
-    btnSave->setEnabled(false);
-    btnCancel->setEnabled(false);
+    addButton = makeButton(QStringLiteral("addButton"), QStringLiteral("新增"), x, width);
+    editButton = makeButton(QStringLiteral("editButton"), QStringLiteral("编辑"), x += width + 6, width);
+    deleteButton = makeButton(QStringLiteral("deleteButton"), QStringLiteral("删除"), x += width + 6, width);
+    saveButton = makeButton(QStringLiteral("saveButton"), QStringLiteral("保存"), x += width + 6, width);
+    cancelButton = makeButton(QStringLiteral("cancelButton"), QStringLiteral("取消"), x += width + 6, width);
+    saveButton->setEnabled(false);
+    cancelButton->setEnabled(false);
 
-    connect(btnExcel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    connect(BitBtn6, &QPushButton::clicked, this, guarded([this] { BitBtn6Click(); }));
-    connect(btnData, &QPushButton::clicked, this, guarded([this] { menuAddClick(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { menuEditClick(); }));
-    connect(BitBtn4, &QPushButton::clicked, this, guarded([this] { menuDelClick(); }));
-    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
+    connect(exportButton, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    connect(batchAddButton, &QPushButton::clicked, this, guarded([this] { addBedsInBatch(); }));
+    connect(addButton, &QPushButton::clicked, this, guarded([this] { add(); }));
+    connect(editButton, &QPushButton::clicked, this, guarded([this] { edit(); }));
+    connect(deleteButton, &QPushButton::clicked, this, guarded([this] { deleteBed(); }));
+    connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
+    connect(cancelButton, &QPushButton::clicked, this, guarded([this] { cancel(); }));
 }
 
 void BedRegisterWindow::buildMenu()
 {
-    pmenu = new QMenu(this);
-    pmenu->setObjectName(QStringLiteral("pmenu"));
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("contextMenu"));
     auto item = [this](const QString& name, const QString& caption, const QKeySequence& shortcut) {
-        QAction* action = pmenu->addAction(caption);
+        QAction* action = contextMenu->addAction(caption);
         action->setObjectName(name);
         action->setShortcut(shortcut);
         return action;
     };
-    menuAdd = item(QStringLiteral("menuAdd"), QStringLiteral("新增"), QKeySequence(QStringLiteral("Ctrl+A")));
-    menuEdit = item(QStringLiteral("menuEdit"), QStringLiteral("修改"), QKeySequence(QStringLiteral("Ctrl+E")));
-    menuDel = item(QStringLiteral("menuDel"), QStringLiteral("删除"), QKeySequence(QStringLiteral("Ctrl+D")));
-    pmenu->addSeparator();
-    Excel1 = item(QStringLiteral("Excel1"), QStringLiteral("用Excel导出数据"), QKeySequence());
-    connect(menuAdd, &QAction::triggered, this, guarded([this] { menuAddClick(); }));
-    connect(menuEdit, &QAction::triggered, this, guarded([this] { menuEditClick(); }));
-    connect(menuDel, &QAction::triggered, this, guarded([this] { menuDelClick(); }));
-    connect(Excel1, &QAction::triggered, this, guarded([this] { exportList(); }));
-    cxGrid2->setContextMenu(pmenu);
+    newAction = item(QStringLiteral("newAction"), QStringLiteral("新增"), QKeySequence(QStringLiteral("Ctrl+A")));
+    editAction = item(QStringLiteral("editAction"), QStringLiteral("修改"), QKeySequence(QStringLiteral("Ctrl+E")));
+    deleteAction = item(QStringLiteral("deleteAction"), QStringLiteral("删除"), QKeySequence(QStringLiteral("Ctrl+D")));
+    contextMenu->addSeparator();
+    exportAction = item(QStringLiteral("exportAction"), QStringLiteral("用Excel导出数据"), QKeySequence());
+    connect(newAction, &QAction::triggered, this, guarded([this] { add(); }));
+    connect(editAction, &QAction::triggered, this, guarded([this] { edit(); }));
+    connect(deleteAction, &QAction::triggered, this, guarded([this] { deleteBed(); }));
+    connect(exportAction, &QAction::triggered, this, guarded([this] { exportList(); }));
+    bedsGrid->setContextMenu(contextMenu);
 }
 
 void BedRegisterWindow::keyPressEvent(QKeyEvent* event)
@@ -283,12 +282,12 @@ void BedRegisterWindow::keyPressEvent(QKeyEvent* event)
 void BedRegisterWindow::prepareForShow()
 {
     const SharedValues& shared = Shared();
-    const QList<QLabel*> labels = {lab_field1, lab_field2, lab_field3, lab_field4};
+    const QList<QLabel*> labels = {charge1Label, charge2Label, charge3Label, charge4Label};
     for (int i = 1; i <= 4; ++i) {
         labels[i - 1]->setText(shared.fieldCaption(i) + QStringLiteral("："));
-        cxGrid2->column(QStringLiteral("cxfield%1").arg(i))->setCaption(shared.fieldCaption(i));
+        bedsGrid->column(QStringLiteral("charge%1Column").arg(i))->setCaption(shared.fieldCaption(i));
     }
-    BitBtn1Click();
+    showAll();
 }
 
 void BedRegisterWindow::showBeds(const QString& sql)
@@ -296,32 +295,32 @@ void BedRegisterWindow::showBeds(const QString& sql)
     SharedHelpers::get<QueryRunner>().openQuery(sql, dataModule().beds);
 }
 
-void BedRegisterWindow::BitBtn1Click()
+void BedRegisterWindow::showAll()
 {
     showBeds(kAllBeds);
 }
 
-void BedRegisterWindow::BitBtn22Click()
+void BedRegisterWindow::search()
 {
     showBeds(kAllBeds + QStringLiteral(" and iif(isnull(code),'',code) like ") +
-             quotedContains(Edit1->text().trimmed()));
+             quotedContains(quickFindBedEdit->text().trimmed()));
 }
 
-void BedRegisterWindow::BitBtn2Click()
+void BedRegisterWindow::showVacantBeds()
 {
     showBeds(kAllBeds + QStringLiteral(" and expand10=false"));
 }
 
-void BedRegisterWindow::menuAddClick()
+void BedRegisterWindow::add()
 {
     Dataset& beds = dataModule().beds;
-    controller().beginAdd(beds, code4, FlagKind::Bed, this, true);
+    controller().beginAdd(beds, bedNumberEdit, FlagKind::Bed, this, true);
     for (const char* field : {"expand12", "expand13", "field1", "field2", "field3", "field4"})
         beds.fieldByName(QString::fromLatin1(field)).setAsFloat(0);
     beds.fieldByName(QStringLiteral("expand10")).setAsBoolean(false);
 }
 
-void BedRegisterWindow::menuEditClick()
+void BedRegisterWindow::edit()
 {
     Dataset& beds = dataModule().beds;
     const bool empty = !beds.active() || beds.isEmpty();
@@ -330,10 +329,10 @@ void BedRegisterWindow::menuEditClick()
         showInfo(QStringLiteral("没有需要编辑的铺位信息！"));
         return;
     }
-    controller().beginEdit(beds, code4, this, true);
+    controller().beginEdit(beds, bedNumberEdit, this, true);
 }
 
-void BedRegisterWindow::menuDelClick()
+void BedRegisterWindow::deleteBed()
 {
     Dataset& beds = dataModule().beds;
     if (!beds.active())
@@ -341,10 +340,10 @@ void BedRegisterWindow::menuDelClick()
     controller().deleteRecord(beds, kNoun);
 }
 
-void BedRegisterWindow::btnSaveClick()
+void BedRegisterWindow::save()
 {
-    if (!checkAllNotEmpty({code4->text()}, {QStringLiteral("铺位编号")})) {
-        code4->setFocus(Qt::OtherFocusReason);
+    if (!checkAllNotEmpty({bedNumberEdit->text()}, {QStringLiteral("铺位编号")})) {
+        bedNumberEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
     // A charge that is not a number could not be stored: say so in the words of the check.
@@ -357,20 +356,20 @@ void BedRegisterWindow::btnSaveClick()
     }
     // The bed number is stored as it is checked, without surrounding blanks: a check-in looks
     // beds up by the number without blanks.
-    const QString number = code4->text().trimmed();
-    if (code4->text() != number)
-        code4->setText(number);
-    if (!code4->writeValue())
+    const QString number = bedNumberEdit->text().trimmed();
+    if (bedNumberEdit->text() != number)
+        bedNumberEdit->setText(number);
+    if (!bedNumberEdit->writeValue())
         return;
     controller().saveRecord(FlagKind::Bed, dataModule().beds, number, Shared().editOldCode, kNoun, this, true);
 }
 
-void BedRegisterWindow::btnCancelClick()
+void BedRegisterWindow::cancel()
 {
     controller().cancelRecord(dataModule().beds, this, true);
 }
 
-void BedRegisterWindow::RzDBEdit11Exit(DBEdit* edit)
+void BedRegisterWindow::chargeLeft(DBEdit* edit)
 {
     // A warning only: the focus moves on and the text stays.
     checkNumeric(edit->text());
@@ -378,20 +377,20 @@ void BedRegisterWindow::RzDBEdit11Exit(DBEdit* edit)
 
 void BedRegisterWindow::exportList()
 {
-    SharedHelpers::get<GridExport>().exportGrid(*cxGrid2);
+    SharedHelpers::get<GridExport>().exportGrid(*bedsGrid);
 }
 
-void BedRegisterWindow::BitBtn6Click()
+void BedRegisterWindow::addBedsInBatch()
 {
     BatchBedsDialog& batch = BatchBedsDialog::instance();
     centreOver(&batch, this);
     batch.exec();
-    BitBtn1Click();
+    showAll();
 }
 
-std::optional<GridRowStyle> BedRegisterWindow::cxGridDBTableView2StylesGetContentStyle(int row) const
+std::optional<GridRowStyle> BedRegisterWindow::rowStyle(int row) const
 {
-    Dataset* beds = cxGrid2->dataset();
+    Dataset* beds = bedsGrid->dataset();
     const int occupied = beds ? beds->fieldIndex(QStringLiteral("expand10")) : -1;
     if (occupied < 0)
         return std::nullopt;

@@ -27,66 +27,66 @@ public:
     ~BedRegisterWindow() override;
 
     void prepareForShow();
-    void BitBtn1Click();
-    void BitBtn22Click();
-    void BitBtn2Click();
-    void menuAddClick();
-    void menuEditClick();
-    void menuDelClick();
-    void btnSaveClick();
-    void btnCancelClick();
-    void RzDBEdit11Exit(DBEdit* edit);
+    void showAll();
+    void search();
+    void showVacantBeds();
+    void add();
+    void edit();
+    void deleteBed();
+    void save();
+    void cancel();
+    void chargeLeft(DBEdit* edit);
     void exportList();
-    void BitBtn6Click();
-    std::optional<GridRowStyle> cxGridDBTableView2StylesGetContentStyle(int row) const;
+    void addBedsInBatch();
+    std::optional<GridRowStyle> rowStyle(int row) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildQuickLocate();
+    void buildQuickFind();
     void buildGrid();
     void buildEntryPanel();
     void buildButtons();
     void buildMenu();
     void showBeds(const QString& sql);
-    BitButton* addButton(const QString& name, const QString& caption, int x, int width);
+    BitButton* makeButton(const QString& name, const QString& caption, int x, int width);
 
-    TaggedGroupBox* GroupBox11;
-    QLineEdit* Edit1;
-    BitButton* BitBtn22;
-    BitButton* BitBtn2;
-    BitButton* BitBtn1;
+    TaggedGroupBox* quickFindBox;
+    QLineEdit* quickFindBedEdit;
+    BitButton* searchButton;
+    BitButton* vacantBedsButton;
+    BitButton* showAllButton;
 
-    DataGrid* cxGrid2;
+    DataGrid* bedsGrid;
 
-    TaggedGroupBox* GroupBox1;
-    DBEdit* code4;
-    DBEdit* RzDBEdit11;
-    DBEdit* RzDBEdit10;
-    QLabel* lab_field1;
-    QLabel* lab_field2;
-    QLabel* lab_field3;
-    QLabel* lab_field4;
-    DBEdit* RzDBEdit3;
-    DBEdit* RzDBEdit7;
-    DBEdit* RzDBEdit1;
-    DBEdit* RzDBEdit2;
-    DBMemo* RzDBMemo3;
+    TaggedGroupBox* entryBox;
+    DBEdit* bedNumberEdit;
+    DBEdit* depositEdit;
+    DBEdit* rentEdit;
+    QLabel* charge1Label;
+    QLabel* charge2Label;
+    QLabel* charge3Label;
+    QLabel* charge4Label;
+    DBEdit* charge1Edit;
+    DBEdit* charge2Edit;
+    DBEdit* charge3Edit;
+    DBEdit* charge4Edit;
+    DBMemo* descriptionMemo;
     // The six charge edits, in tab order.
     QList<DBEdit*> m_numberEdits;
 
-    BitButton* btnExcel;
-    BitButton* BitBtn6;
-    BitButton* btnData;
-    BitButton* BitBtn3;
-    BitButton* BitBtn4;
-    BitButton* btnSave;
-    BitButton* btnCancel;
+    BitButton* exportButton;
+    BitButton* batchAddButton;
+    BitButton* addButton;
+    BitButton* editButton;
+    BitButton* deleteButton;
+    BitButton* saveButton;
+    BitButton* cancelButton;
 
-    QMenu* pmenu;
-    QAction* menuAdd;
-    QAction* menuEdit;
-    QAction* menuDel;
-    QAction* Excel1;
+    QMenu* contextMenu;
+    QAction* newAction;
+    QAction* editAction;
+    QAction* deleteAction;
+    QAction* exportAction;
 };

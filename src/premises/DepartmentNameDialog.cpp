@@ -31,57 +31,57 @@ DepartmentNameDialog& DepartmentNameDialog::instance()
 
 DepartmentNameDialog::DepartmentNameDialog() : QDialog(nullptr)
 {
-    setObjectName(QStringLiteral("frmDeptEdit"));
+    setObjectName(QStringLiteral("DepartmentNameDialog"));
     setWindowTitle(QStringLiteral("部门编辑"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(313, 146);
 
-    Label1 = new QLabel(QStringLiteral("部门编号："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    edtDeptCode = new QLineEdit(this);
-    edtDeptCode->setObjectName(QStringLiteral("edtDeptCode"));
+    codeLabel = new QLabel(QStringLiteral("部门编号："), this);
+    codeLabel->setObjectName(QStringLiteral("codeLabel"));
+    codeEdit = new QLineEdit(this);
+    codeEdit->setObjectName(QStringLiteral("codeEdit"));
     // The code is always the identifier: kept for the statement, never shown.
-    Label1->hide();
-    edtDeptCode->hide();
+    codeLabel->hide();
+    codeEdit->hide();
 
-    Label2 = new QLabel(QStringLiteral("部门名称："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    edtDeptName = new QLineEdit(this);
-    edtDeptName->setObjectName(QStringLiteral("edtDeptName"));
-    Label2->setBuddy(edtDeptName);
+    nameLabel = new QLabel(QStringLiteral("部门名称："), this);
+    nameLabel->setObjectName(QStringLiteral("nameLabel"));
+    nameEdit = new QLineEdit(this);
+    nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    nameLabel->setBuddy(nameEdit);
 
-    Label3 = new QLabel(QStringLiteral("上级名称："), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    edtUpDeptName = new QLineEdit(this);
-    edtUpDeptName->setObjectName(QStringLiteral("edtUpDeptName"));
-    edtUpDeptName->setEnabled(false);
+    parentNameLabel = new QLabel(QStringLiteral("上级名称："), this);
+    parentNameLabel->setObjectName(QStringLiteral("parentNameLabel"));
+    parentNameEdit = new QLineEdit(this);
+    parentNameEdit->setObjectName(QStringLiteral("parentNameEdit"));
+    parentNameEdit->setEnabled(false);
 
-    btnSave = new QPushButton(QStringLiteral("确定"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(QStringLiteral("退出"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    saveButton = new QPushButton(QStringLiteral("确定"), this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    closeButton = new QPushButton(QStringLiteral("退出"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
 
     auto* fields = new QGridLayout;
-    fields->addWidget(Label1, 0, 0);
-    fields->addWidget(edtDeptCode, 0, 1);
-    fields->addWidget(Label2, 1, 0);
-    fields->addWidget(edtDeptName, 1, 1);
-    fields->addWidget(Label3, 2, 0);
-    fields->addWidget(edtUpDeptName, 2, 1);
+    fields->addWidget(codeLabel, 0, 0);
+    fields->addWidget(codeEdit, 0, 1);
+    fields->addWidget(nameLabel, 1, 0);
+    fields->addWidget(nameEdit, 1, 1);
+    fields->addWidget(parentNameLabel, 2, 0);
+    fields->addWidget(parentNameEdit, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addStretch();
     layout->addLayout(buttons);
-    setTabOrder(edtDeptName, btnSave);
-    setTabOrder(btnSave, btnClose);
+    setTabOrder(nameEdit, saveButton);
+    setTabOrder(saveButton, closeButton);
 
-    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
-    connect(btnClose, &QPushButton::clicked, this, guarded([this] { btnCloseClick(); }));
-    // FormKeyDown: Enter moves on to the next control, and presses a button.
+    connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
+    connect(closeButton, &QPushButton::clicked, this, guarded([this] { cancel(); }));
+    // Enter moves on to the next control, and presses a button.
     installEnterMovesFocus(this);
 }
 
@@ -104,23 +104,23 @@ void DepartmentNameDialog::showEvent(QShowEvent* event)
 
 void DepartmentNameDialog::prepareForShow()
 {
-    edtUpDeptName->setText(m_values.parentName);
+    parentNameEdit->setText(m_values.parentName);
     if (m_values.mode == Mode::Edit) {
-        edtDeptCode->setText(m_values.code);
-        edtDeptName->setText(m_values.name);
+        codeEdit->setText(m_values.code);
+        nameEdit->setText(m_values.name);
     } else {
-        edtDeptCode->clear();
-        edtDeptName->clear();
+        codeEdit->clear();
+        nameEdit->clear();
     }
-    edtDeptName->setFocus(Qt::OtherFocusReason);
+    nameEdit->setFocus(Qt::OtherFocusReason);
 }
 
-void DepartmentNameDialog::btnSaveClick()
+void DepartmentNameDialog::save()
 {
     DataModule& dm = dataModule();
-    edtDeptCode->setText(QString::number(m_values.id));
-    const QString code = edtDeptCode->text().trimmed();
-    const QString name = edtDeptName->text().trimmed();
+    codeEdit->setText(QString::number(m_values.id));
+    const QString code = codeEdit->text().trimmed();
+    const QString name = nameEdit->text().trimmed();
     const bool editing = m_values.mode == Mode::Edit;
     dm.saveTreeNode(m_values.id, code, name, QString::number(m_values.level), m_values.parentId, FlagKind::Department,
                     editing ? 1 : 0, 0);
@@ -134,7 +134,7 @@ void DepartmentNameDialog::btnSaveClick()
     accept();
 }
 
-void DepartmentNameDialog::btnCloseClick()
+void DepartmentNameDialog::cancel()
 {
     m_saved = false;
     reject();

@@ -34,8 +34,8 @@ public:
     bool saved() const { return m_saved; }
 
     void prepareForShow();
-    void btnSaveClick();
-    void btnCloseClick();
+    void save();
+    void cancel();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,12 +48,12 @@ private:
     Values m_values;
     bool m_saved = false;
 
-    QLabel* Label1;
-    QLineEdit* edtDeptCode;
-    QLabel* Label2;
-    QLineEdit* edtDeptName;
-    QLabel* Label3;
-    QLineEdit* edtUpDeptName;
-    QPushButton* btnSave;
-    QPushButton* btnClose;
+    QLabel* codeLabel;
+    QLineEdit* codeEdit;
+    QLabel* nameLabel;
+    QLineEdit* nameEdit;
+    QLabel* parentNameLabel;
+    QLineEdit* parentNameEdit;
+    QPushButton* saveButton;
+    QPushButton* closeButton;
 };

@@ -47,7 +47,7 @@ private:
 
 DepartmentTreeWindow::DepartmentTreeWindow(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmDeptSet"));
+    setObjectName(QStringLiteral("DepartmentTreeWindow"));
     setWindowTitle(QStringLiteral("部门设置"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -55,49 +55,49 @@ DepartmentTreeWindow::DepartmentTreeWindow(QWidget* parent) : QDialog(parent)
     setFont(programFont());
     resize(548, 429);
 
-    treeDept = new DataTree(this);
-    treeDept->setObjectName(QStringLiteral("treeDept"));
-    treeDept->setItemDelegate(new DepartmentImages(treeDept));
-    treeDept->setIconSize(QSize(16, 16));
+    departmentsTree = new DataTree(this);
+    departmentsTree->setObjectName(QStringLiteral("departmentsTree"));
+    departmentsTree->setItemDelegate(new DepartmentImages(departmentsTree));
+    departmentsTree->setIconSize(QSize(16, 16));
 
-    btnAddTjDept = new BitButton(QStringLiteral("增加同级"), this);
-    btnAddTjDept->setObjectName(QStringLiteral("btnAddTjDept"));
-    btnAddXjDept = new BitButton(QStringLiteral("增加下级"), this);
-    btnAddXjDept->setObjectName(QStringLiteral("btnAddXjDept"));
-    btnRefresh = new BitButton(QStringLiteral("刷新"), this);
-    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnEditDept = new BitButton(QStringLiteral("修改节点"), this);
-    btnEditDept->setObjectName(QStringLiteral("btnEditDept"));
-    btnDelDept = new BitButton(QStringLiteral("删除节点"), this);
-    btnDelDept->setObjectName(QStringLiteral("btnDelDept"));
-    for (BitButton* button : {btnAddTjDept, btnAddXjDept, btnRefresh, btnEditDept, btnDelDept})
+    addSiblingButton = new BitButton(QStringLiteral("增加同级"), this);
+    addSiblingButton->setObjectName(QStringLiteral("addSiblingButton"));
+    addChildButton = new BitButton(QStringLiteral("增加下级"), this);
+    addChildButton->setObjectName(QStringLiteral("addChildButton"));
+    refreshButton = new BitButton(QStringLiteral("刷新"), this);
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    editButton = new BitButton(QStringLiteral("修改节点"), this);
+    editButton->setObjectName(QStringLiteral("editButton"));
+    deleteButton = new BitButton(QStringLiteral("删除节点"), this);
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    for (BitButton* button : {addSiblingButton, addChildButton, refreshButton, editButton, deleteButton})
         button->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnAddTjDept);
-    buttons->addWidget(btnAddXjDept);
+    buttons->addWidget(addSiblingButton);
+    buttons->addWidget(addChildButton);
     buttons->addStretch();
-    buttons->addWidget(btnRefresh);
-    buttons->addWidget(btnEditDept);
-    buttons->addWidget(btnDelDept);
+    buttons->addWidget(refreshButton);
+    buttons->addWidget(editButton);
+    buttons->addWidget(deleteButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(treeDept, 1);
+    layout->addWidget(departmentsTree, 1);
     layout->addLayout(buttons);
 
-    connect(btnAddTjDept, &QPushButton::clicked, this, guarded([this] { btnAddTjDeptClick(); }));
-    connect(btnAddXjDept, &QPushButton::clicked, this, guarded([this] { btnAddXjDeptClick(); }));
-    connect(btnRefresh, &QPushButton::clicked, this, guarded([this] { btnRefreshClick(); }));
-    connect(btnEditDept, &QPushButton::clicked, this, guarded([this] { btnEditDeptClick(); }));
-    connect(btnDelDept, &QPushButton::clicked, this, guarded([this] { btnDelDeptClick(); }));
+    connect(addSiblingButton, &QPushButton::clicked, this, guarded([this] { addSibling(); }));
+    connect(addChildButton, &QPushButton::clicked, this, guarded([this] { addChild(); }));
+    connect(refreshButton, &QPushButton::clicked, this, guarded([this] { refresh(); }));
+    connect(editButton, &QPushButton::clicked, this, guarded([this] { edit(); }));
+    connect(deleteButton, &QPushButton::clicked, this, guarded([this] { deleteDepartment(); }));
 
     if (sharedDataModule)
-        treeDept->setDataSource(&sharedDataModule->departmentsSource);
-    treeDept->expandAll();
+        departmentsTree->setDataSource(&sharedDataModule->departmentsSource);
+    departmentsTree->expandAll();
 }
 
 bool DepartmentTreeWindow::hasSelection() const
 {
-    return !treeDept->selectedId().isEmpty();
+    return !departmentsTree->selectedId().isEmpty();
 }
 
 int DepartmentTreeWindow::currentInteger(const char* field) const
@@ -115,28 +115,28 @@ void DepartmentTreeWindow::openDialog(int parentId, const QString& parentName, i
     values.mode = DepartmentNameDialog::Mode::Add;
     if (!DepartmentNameDialog::instance().run(values))
         return;
-    btnRefreshClick();
+    refresh();
     // The new department shows under its parent, even when the parent was a leaf until now.
-    if (QTreeWidgetItem* parent = treeDept->itemForId(QString::number(parentId)))
+    if (QTreeWidgetItem* parent = departmentsTree->itemForId(QString::number(parentId)))
         parent->setExpanded(true);
 }
 
-void DepartmentTreeWindow::btnAddTjDeptClick()
+void DepartmentTreeWindow::addSibling()
 {
     if (hasSelection())
-        openDialog(currentInteger("main_tree"), treeDept->selectedParentText(), currentInteger("expand1"));
+        openDialog(currentInteger("main_tree"), departmentsTree->selectedParentText(), currentInteger("expand1"));
     else
         openDialog(0, QString(), 1);
 }
 
-void DepartmentTreeWindow::btnAddXjDeptClick()
+void DepartmentTreeWindow::addChild()
 {
     if (!hasSelection())
         return;
-    openDialog(currentInteger("id"), treeDept->currentItem()->text(0), currentInteger("expand1") + 1);
+    openDialog(currentInteger("id"), departmentsTree->currentItem()->text(0), currentInteger("expand1") + 1);
 }
 
-void DepartmentTreeWindow::btnEditDeptClick()
+void DepartmentTreeWindow::edit()
 {
     if (!hasSelection())
         return;
@@ -145,13 +145,13 @@ void DepartmentTreeWindow::btnEditDeptClick()
     values.id = currentInteger("id");
     values.code = departments.fieldByName(QStringLiteral("code")).asString();
     values.name = departments.fieldByName(QStringLiteral("name")).asString();
-    values.parentName = treeDept->selectedParentText();
+    values.parentName = departmentsTree->selectedParentText();
     values.mode = DepartmentNameDialog::Mode::Edit;
     if (DepartmentNameDialog::instance().run(values))
-        btnRefreshClick();
+        refresh();
 }
 
-void DepartmentTreeWindow::btnDelDeptClick()
+void DepartmentTreeWindow::deleteDepartment()
 {
     if (!hasSelection())
         return;
@@ -165,7 +165,7 @@ void DepartmentTreeWindow::btnDelDeptClick()
     confirmDelete(departments, name);
 }
 
-void DepartmentTreeWindow::btnRefreshClick()
+void DepartmentTreeWindow::refresh()
 {
     Dataset& departments = dataModule().departments;
     const QString id = departments.active() && !departments.isEmpty() && departments.recNo() >= 0

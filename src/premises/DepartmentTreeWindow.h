@@ -14,21 +14,21 @@ class DepartmentTreeWindow : public QDialog {
 public:
     explicit DepartmentTreeWindow(QWidget* parent = nullptr);
 
-    void btnAddTjDeptClick();
-    void btnAddXjDeptClick();
-    void btnRefreshClick();
-    void btnEditDeptClick();
-    void btnDelDeptClick();
+    void addSibling();
+    void addChild();
+    void refresh();
+    void edit();
+    void deleteDepartment();
 
 private:
     bool hasSelection() const;
     int currentInteger(const char* field) const;
     void openDialog(int parentId, const QString& parentName, int level);
 
-    DataTree* treeDept;
-    BitButton* btnAddTjDept;
-    BitButton* btnAddXjDept;
-    BitButton* btnRefresh;
-    BitButton* btnEditDept;
-    BitButton* btnDelDept;
+    DataTree* departmentsTree;
+    BitButton* addSiblingButton;
+    BitButton* addChildButton;
+    BitButton* refreshButton;
+    BitButton* editButton;
+    BitButton* deleteButton;
 };

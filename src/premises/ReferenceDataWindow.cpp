@@ -46,28 +46,28 @@ template <class Control> Control* named(Control* control, const char* name)
 
 ReferenceDataWindow::ReferenceDataWindow(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmBaseinfo"));
+    setObjectName(QStringLiteral("ReferenceDataWindow"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(programFont());
     setFixedSize(681, 497);
 
-    PageControl1 = named(new QStackedWidget(this), "PageControl1");
+    registerPages = named(new QStackedWidget(this), "registerPages");
     buildMenu();
     buildEventsPage();
     buildContactsPage();
     buildButtons();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(registerPages, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnRefresh);
-    buttons->addWidget(btiExcel);
+    buttons->addWidget(refreshButton);
+    buttons->addWidget(exportButton);
     buttons->addStretch();
-    for (BitButton* button : {btnData, BitBtn3, BitBtn4, btnSave, btnCancel})
+    for (BitButton* button : {addButton, editButton, deleteButton, saveButton, cancelButton})
         buttons->addWidget(button);
     layout->addLayout(buttons);
 
-    // FormKeyDown: Enter moves on to the next control, except inside a memo.
+    // Enter moves on to the next control, except inside a memo.
     installEnterMovesFocus(this, false);
     chooseKind();
     runOnFirstShow(this, [this] { prepareForShow(); });
@@ -75,184 +75,176 @@ ReferenceDataWindow::ReferenceDataWindow(QWidget* parent) : QDialog(parent)
 
 ReferenceDataWindow::~ReferenceDataWindow()
 {
-    FormDestroy();
+    cancelPendingEdit();
 }
 
 void ReferenceDataWindow::buildMenu()
 {
-    pmenu = named(new QMenu(this), "pmenu");
-    menuAdd = named(pmenu->addAction(QStringLiteral("新增")), "menuAdd");
-    menuAdd->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    menuEdit = named(pmenu->addAction(QStringLiteral("修改")), "menuEdit");
-    menuEdit->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    menuEdit->setVisible(false); // shown when the window is
-    menuDel = named(pmenu->addAction(QStringLiteral("删除")), "menuDel");
-    menuDel->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
-    pmenu->addSeparator();
-    Excel1 = named(pmenu->addAction(QStringLiteral("用Excel导出数据")), "Excel1");
+    contextMenu = named(new QMenu(this), "contextMenu");
+    newAction = named(contextMenu->addAction(QStringLiteral("新增")), "newAction");
+    newAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    editAction = named(contextMenu->addAction(QStringLiteral("修改")), "editAction");
+    editAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    editAction->setVisible(false); // shown when the window is
+    deleteAction = named(contextMenu->addAction(QStringLiteral("删除")), "deleteAction");
+    deleteAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    contextMenu->addSeparator();
+    exportAction = named(contextMenu->addAction(QStringLiteral("用Excel导出数据")), "exportAction");
     // The shortcuts work wherever the focus is in the window.
-    addActions(pmenu->actions());
+    addActions(contextMenu->actions());
 
-    connect(menuAdd, &QAction::triggered, this, guarded([this] { menuAddClick(); }));
-    connect(menuEdit, &QAction::triggered, this, guarded([this] { menuEditClick(); }));
-    connect(menuDel, &QAction::triggered, this, guarded([this] { menuDelClick(); }));
-    connect(Excel1, &QAction::triggered, this, guarded([this] { exportList(); }));
+    connect(newAction, &QAction::triggered, this, guarded([this] { add(); }));
+    connect(editAction, &QAction::triggered, this, guarded([this] { edit(); }));
+    connect(deleteAction, &QAction::triggered, this, guarded([this] { deleteEntry(); }));
+    connect(exportAction, &QAction::triggered, this, guarded([this] { exportList(); }));
 }
 
 void ReferenceDataWindow::buildEventsPage()
 {
     DataModule* dm = sharedDataModule;
     DataSource* source = dm ? &dm->eventsSource : nullptr;
-    auto* page = named(new QWidget(PageControl1), "TabSheet1");
+    auto* page = named(new QWidget(registerPages), "eventsPage");
     page->setWindowTitle(QStringLiteral("事件"));
 
-    cxGrid6 = named(new DataGrid(page), "cxGrid6");
-    cxGrid6->setTag(toInt(FunctionCode::Events));
-    cxGrid6->addColumn(QStringLiteral("cxGrid6DBTableView1code"), QStringLiteral("事件标题"), QStringLiteral("code"))
+    eventsGrid = named(new DataGrid(page), "eventsGrid");
+    eventsGrid->setTag(toInt(FunctionCode::Events));
+    eventsGrid->addColumn(QStringLiteral("eventTitleColumn"), QStringLiteral("事件标题"), QStringLiteral("code"))
         .setWidth(450);
-    cxGrid6
-        ->addColumn(QStringLiteral("cxGrid6DBTableView1expand9"), QStringLiteral("发生日期"), QStringLiteral("expand9"),
+    eventsGrid
+        ->addColumn(QStringLiteral("eventDateColumn"), QStringLiteral("发生日期"), QStringLiteral("expand9"),
                     GridColumn::Kind::DateOnly)
         .setWidth(110);
-    cxGrid6
-        ->addColumn(QStringLiteral("cxGrid6DBTableView1expand11"), QStringLiteral("已完成"), QStringLiteral("expand11"),
+    eventsGrid
+        ->addColumn(QStringLiteral("eventDoneColumn"), QStringLiteral("已完成"), QStringLiteral("expand11"),
                     GridColumn::Kind::CheckBox)
         .setWidth(80);
-    cxGrid6->setFooterVisible(false);
-    cxGrid6->setContextMenu(pmenu);
-    cxGrid6->setDataSource(source);
+    eventsGrid->setFooterVisible(false);
+    eventsGrid->setContextMenu(contextMenu);
+    eventsGrid->setDataSource(source);
 
-    GroupBox6 = named(new TaggedGroupBox(QStringLiteral("事件输入框"), page), "GroupBox6");
-    GroupBox6->setTag(toInt(FunctionCode::Events));
-    code10 = named(new DBEdit(source, QStringLiteral("code"), GroupBox6), "code10");
-    RzDBDateTimeEdit3 = named(new DBDateEdit(source, QStringLiteral("expand9"), GroupBox6), "RzDBDateTimeEdit3");
-    RzDBMemo5 = named(new DBMemo(source, QStringLiteral("expand20"), GroupBox6), "RzDBMemo5");
-    RzDBMemo1 = named(new DBMemo(source, QStringLiteral("expand30"), GroupBox6), "RzDBMemo1");
-    RzDBMemo5->setFixedHeight(96);
-    RzDBMemo1->setFixedHeight(96);
-    RzDBCheckBox5 =
-        named(new DBCheckBox(QStringLiteral("已完成"), source, QStringLiteral("expand11"), GroupBox6), "RzDBCheckBox5");
+    eventEntryBox = named(new TaggedGroupBox(QStringLiteral("事件输入框"), page), "eventEntryBox");
+    eventEntryBox->setTag(toInt(FunctionCode::Events));
+    eventTitleEdit = named(new DBEdit(source, QStringLiteral("code"), eventEntryBox), "eventTitleEdit");
+    eventDateEdit = named(new DBDateEdit(source, QStringLiteral("expand9"), eventEntryBox), "eventDateEdit");
+    eventContentMemo = named(new DBMemo(source, QStringLiteral("expand20"), eventEntryBox), "eventContentMemo");
+    eventHandlingMemo = named(new DBMemo(source, QStringLiteral("expand30"), eventEntryBox), "eventHandlingMemo");
+    eventContentMemo->setFixedHeight(96);
+    eventHandlingMemo->setFixedHeight(96);
+    eventDoneCheck = named(new DBCheckBox(QStringLiteral("已完成"), source, QStringLiteral("expand11"), eventEntryBox),
+                           "eventDoneCheck");
 
-    auto* fields = new QGridLayout(GroupBox6);
-    fields->addWidget(captionLabel(QStringLiteral("事件标题："), GroupBox6, code10), 0, 0);
-    fields->addWidget(code10, 0, 1, 1, 3);
-    fields->addWidget(captionLabel(QStringLiteral("发生日期："), GroupBox6, RzDBDateTimeEdit3), 1, 0);
-    fields->addWidget(RzDBDateTimeEdit3, 1, 1);
-    fields->addWidget(captionLabel(QStringLiteral("事件内容："), GroupBox6, RzDBMemo5), 2, 0,
+    auto* fields = new QGridLayout(eventEntryBox);
+    fields->addWidget(captionLabel(QStringLiteral("事件标题："), eventEntryBox, eventTitleEdit), 0, 0);
+    fields->addWidget(eventTitleEdit, 0, 1, 1, 3);
+    fields->addWidget(captionLabel(QStringLiteral("发生日期："), eventEntryBox, eventDateEdit), 1, 0);
+    fields->addWidget(eventDateEdit, 1, 1);
+    fields->addWidget(captionLabel(QStringLiteral("事件内容："), eventEntryBox, eventContentMemo), 2, 0,
                       Qt::AlignRight | Qt::AlignTop);
-    fields->addWidget(RzDBMemo5, 2, 1);
-    fields->addWidget(captionLabel(QStringLiteral("处理方法："), GroupBox6, RzDBMemo1), 2, 2,
+    fields->addWidget(eventContentMemo, 2, 1);
+    fields->addWidget(captionLabel(QStringLiteral("处理方法："), eventEntryBox, eventHandlingMemo), 2, 2,
                       Qt::AlignRight | Qt::AlignTop);
-    fields->addWidget(RzDBMemo1, 2, 3);
-    fields->addWidget(RzDBCheckBox5, 3, 1);
+    fields->addWidget(eventHandlingMemo, 2, 3);
+    fields->addWidget(eventDoneCheck, 3, 1);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
     // Browsing, the event reads in normal text and takes no typing until 新增 or 编辑.
-    GroupBox6->setStaysReadable(false);
-    setTabOrder(code10, RzDBDateTimeEdit3->lineEdit());
-    setTabOrder(RzDBDateTimeEdit3->lineEdit(), RzDBMemo5);
-    setTabOrder(RzDBMemo5, RzDBMemo1);
-    setTabOrder(RzDBMemo1, RzDBCheckBox5);
+    eventEntryBox->setStaysReadable(false);
+    setTabOrder(eventTitleEdit, eventDateEdit->lineEdit());
+    setTabOrder(eventDateEdit->lineEdit(), eventContentMemo);
+    setTabOrder(eventContentMemo, eventHandlingMemo);
+    setTabOrder(eventHandlingMemo, eventDoneCheck);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(cxGrid6, 1);
-    layout->addWidget(GroupBox6);
+    layout->addWidget(eventsGrid, 1);
+    layout->addWidget(eventEntryBox);
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page, &QWidget::customContextMenuRequested, this,
-            [this, page](const QPoint& at) { pmenu->popup(page->mapToGlobal(at)); });
-    PageControl1->addWidget(page);
+            [this, page](const QPoint& at) { contextMenu->popup(page->mapToGlobal(at)); });
+    registerPages->addWidget(page);
 
-    m_events = Kind{FunctionCode::Events,
-                    FlagKind::Event,
-                    QStringLiteral("事件记录"),
-                    dm ? &dm->events : nullptr,
-                    page,
-                    cxGrid6,
-                    GroupBox6,
-                    code10,
-                    QStringLiteral("事件标题"),
-                    QStringLiteral("事件信息")};
+    m_events = Kind{
+        FunctionCode::Events, FlagKind::Event, QStringLiteral("事件记录"), dm ? &dm->events : nullptr, page, eventsGrid,
+        eventEntryBox,        eventTitleEdit,  QStringLiteral("事件标题"), QStringLiteral("事件信息")};
 }
 
 void ReferenceDataWindow::buildContactsPage()
 {
     DataModule* dm = sharedDataModule;
     DataSource* source = dm ? &dm->contactsSource : nullptr;
-    auto* page = named(new QWidget(PageControl1), "TabSheet2");
+    auto* page = named(new QWidget(registerPages), "contactsPage");
     page->setWindowTitle(QStringLiteral("联系表"));
 
-    cxGrid5 = named(new DataGrid(page), "cxGrid5");
-    cxGrid5->setTag(toInt(FunctionCode::Contacts));
-    cxGrid5->addColumn(QStringLiteral("cxGrid5DBTableView1name"), QStringLiteral("名称"), QStringLiteral("name"))
+    contactsGrid = named(new DataGrid(page), "contactsGrid");
+    contactsGrid->setTag(toInt(FunctionCode::Contacts));
+    contactsGrid->addColumn(QStringLiteral("contactNameColumn"), QStringLiteral("名称"), QStringLiteral("name"))
         .setWidth(170);
-    cxGrid5
-        ->addColumn(QStringLiteral("cxGrid5DBTableView1expand2"), QStringLiteral("联系人"), QStringLiteral("expand2"))
+    contactsGrid->addColumn(QStringLiteral("contactPersonColumn"), QStringLiteral("联系人"), QStringLiteral("expand2"))
         .setWidth(80);
-    cxGrid5
-        ->addColumn(QStringLiteral("cxGrid5DBTableView1expand3"), QStringLiteral("联系电话"), QStringLiteral("expand3"))
+    contactsGrid->addColumn(QStringLiteral("contactPhoneColumn"), QStringLiteral("联系电话"), QStringLiteral("expand3"))
         .setWidth(110);
-    cxGrid5
-        ->addColumn(QStringLiteral("cxGrid5DBTableView1expand4"), QStringLiteral("联系地址"), QStringLiteral("expand4"))
+    contactsGrid
+        ->addColumn(QStringLiteral("contactAddressColumn"), QStringLiteral("联系地址"), QStringLiteral("expand4"))
         .setWidth(190);
-    cxGrid5
-        ->addColumn(QStringLiteral("cxGrid5DBTableView1expand9"), QStringLiteral("登记时间"), QStringLiteral("expand9"),
+    contactsGrid
+        ->addColumn(QStringLiteral("contactDateColumn"), QStringLiteral("登记时间"), QStringLiteral("expand9"),
                     GridColumn::Kind::DateOnly)
         .setWidth(90);
-    cxGrid5->setFooterVisible(false);
-    cxGrid5->setContextMenu(pmenu);
-    cxGrid5->setDataSource(source);
+    contactsGrid->setFooterVisible(false);
+    contactsGrid->setContextMenu(contextMenu);
+    contactsGrid->setDataSource(source);
 
-    GroupBox1 = named(new TaggedGroupBox(QStringLiteral("联系表输入框"), page), "GroupBox1");
-    GroupBox1->setTag(toInt(FunctionCode::Contacts));
-    code33 = named(new DBEdit(source, QStringLiteral("name"), GroupBox1), "code33");
-    RzDBEdit13 = named(new DBEdit(source, QStringLiteral("expand2"), GroupBox1), "RzDBEdit13");
-    RzDBEdit20 = named(new DBEdit(source, QStringLiteral("expand3"), GroupBox1), "RzDBEdit20");
-    RzDBEdit2 = named(new DBEdit(source, QStringLiteral("expand4"), GroupBox1), "RzDBEdit2");
-    RzDBDateTimeEdit7 = named(new DBDateEdit(source, QStringLiteral("expand9"), GroupBox1), "RzDBDateTimeEdit7");
-    RzDBMemo3 = named(new DBMemo(source, QStringLiteral("expand20"), GroupBox1), "RzDBMemo3");
-    RzDBMemo3->setFixedHeight(80);
+    contactEntryBox = named(new TaggedGroupBox(QStringLiteral("联系表输入框"), page), "contactEntryBox");
+    contactEntryBox->setTag(toInt(FunctionCode::Contacts));
+    contactNameEdit = named(new DBEdit(source, QStringLiteral("name"), contactEntryBox), "contactNameEdit");
+    contactPersonEdit = named(new DBEdit(source, QStringLiteral("expand2"), contactEntryBox), "contactPersonEdit");
+    contactPhoneEdit = named(new DBEdit(source, QStringLiteral("expand3"), contactEntryBox), "contactPhoneEdit");
+    contactAddressEdit = named(new DBEdit(source, QStringLiteral("expand4"), contactEntryBox), "contactAddressEdit");
+    contactDateEdit = named(new DBDateEdit(source, QStringLiteral("expand9"), contactEntryBox), "contactDateEdit");
+    contactDescriptionMemo =
+        named(new DBMemo(source, QStringLiteral("expand20"), contactEntryBox), "contactDescriptionMemo");
+    contactDescriptionMemo->setFixedHeight(80);
 
-    auto* fields = new QGridLayout(GroupBox1);
-    fields->addWidget(captionLabel(QStringLiteral("名称："), GroupBox1, code33), 0, 0);
-    fields->addWidget(code33, 0, 1);
-    fields->addWidget(captionLabel(QStringLiteral("联系人："), GroupBox1, RzDBEdit13), 0, 2);
-    fields->addWidget(RzDBEdit13, 0, 3);
-    fields->addWidget(captionLabel(QStringLiteral("联系电话："), GroupBox1, RzDBEdit20), 1, 0);
-    fields->addWidget(RzDBEdit20, 1, 1);
-    fields->addWidget(captionLabel(QStringLiteral("联系地址："), GroupBox1, RzDBEdit2), 1, 2);
-    fields->addWidget(RzDBEdit2, 1, 3);
-    fields->addWidget(captionLabel(QStringLiteral("登记时间："), GroupBox1, RzDBDateTimeEdit7), 2, 0);
-    fields->addWidget(RzDBDateTimeEdit7, 2, 1);
-    fields->addWidget(captionLabel(QStringLiteral("详细说明："), GroupBox1, RzDBMemo3), 3, 0,
+    auto* fields = new QGridLayout(contactEntryBox);
+    fields->addWidget(captionLabel(QStringLiteral("名称："), contactEntryBox, contactNameEdit), 0, 0);
+    fields->addWidget(contactNameEdit, 0, 1);
+    fields->addWidget(captionLabel(QStringLiteral("联系人："), contactEntryBox, contactPersonEdit), 0, 2);
+    fields->addWidget(contactPersonEdit, 0, 3);
+    fields->addWidget(captionLabel(QStringLiteral("联系电话："), contactEntryBox, contactPhoneEdit), 1, 0);
+    fields->addWidget(contactPhoneEdit, 1, 1);
+    fields->addWidget(captionLabel(QStringLiteral("联系地址："), contactEntryBox, contactAddressEdit), 1, 2);
+    fields->addWidget(contactAddressEdit, 1, 3);
+    fields->addWidget(captionLabel(QStringLiteral("登记时间："), contactEntryBox, contactDateEdit), 2, 0);
+    fields->addWidget(contactDateEdit, 2, 1);
+    fields->addWidget(captionLabel(QStringLiteral("详细说明："), contactEntryBox, contactDescriptionMemo), 3, 0,
                       Qt::AlignRight | Qt::AlignTop);
-    fields->addWidget(RzDBMemo3, 3, 1, 1, 3);
+    fields->addWidget(contactDescriptionMemo, 3, 1, 1, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
-    GroupBox1->setStaysReadable(false);
-    setTabOrder(code33, RzDBEdit13);
-    setTabOrder(RzDBEdit13, RzDBEdit20);
-    setTabOrder(RzDBEdit20, RzDBEdit2);
-    setTabOrder(RzDBEdit2, RzDBDateTimeEdit7->lineEdit());
-    setTabOrder(RzDBDateTimeEdit7->lineEdit(), RzDBMemo3);
+    contactEntryBox->setStaysReadable(false);
+    setTabOrder(contactNameEdit, contactPersonEdit);
+    setTabOrder(contactPersonEdit, contactPhoneEdit);
+    setTabOrder(contactPhoneEdit, contactAddressEdit);
+    setTabOrder(contactAddressEdit, contactDateEdit->lineEdit());
+    setTabOrder(contactDateEdit->lineEdit(), contactDescriptionMemo);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(cxGrid5, 1);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(contactsGrid, 1);
+    layout->addWidget(contactEntryBox);
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page, &QWidget::customContextMenuRequested, this,
-            [this, page](const QPoint& at) { pmenu->popup(page->mapToGlobal(at)); });
-    PageControl1->addWidget(page);
+            [this, page](const QPoint& at) { contextMenu->popup(page->mapToGlobal(at)); });
+    registerPages->addWidget(page);
 
     m_contacts = Kind{FunctionCode::Contacts,
                       FlagKind::Contact,
                       QStringLiteral("联系表"),
                       dm ? &dm->contacts : nullptr,
                       page,
-                      cxGrid5,
-                      GroupBox1,
-                      code33,
+                      contactsGrid,
+                      contactEntryBox,
+                      contactNameEdit,
                       QStringLiteral("名称"),
                       QStringLiteral("联系表")};
 }
@@ -264,29 +256,29 @@ void ReferenceDataWindow::buildButtons()
         made->setAutoDefault(false);
         return made;
     };
-    btnRefresh = button(QStringLiteral("刷新"), "btnRefresh");
-    btiExcel = button(QStringLiteral("导出"), "btiExcel");
-    btnData = button(QStringLiteral("新增"), "btnData");
-    BitBtn3 = button(QStringLiteral("编辑"), "BitBtn3");
-    BitBtn4 = button(QStringLiteral("删除"), "BitBtn4");
-    btnSave = button(QStringLiteral("保存"), "btnSave");
-    btnCancel = button(QStringLiteral("取消"), "btnCancel");
-    btnSave->setEnabled(false);
-    btnCancel->setEnabled(false);
+    refreshButton = button(QStringLiteral("刷新"), "refreshButton");
+    exportButton = button(QStringLiteral("导出"), "exportButton");
+    addButton = button(QStringLiteral("新增"), "addButton");
+    editButton = button(QStringLiteral("编辑"), "editButton");
+    deleteButton = button(QStringLiteral("删除"), "deleteButton");
+    saveButton = button(QStringLiteral("保存"), "saveButton");
+    cancelButton = button(QStringLiteral("取消"), "cancelButton");
+    saveButton->setEnabled(false);
+    cancelButton->setEnabled(false);
 
-    connect(btnRefresh, &QPushButton::clicked, this, guarded([this] { btnRefreshClick(); }));
-    connect(btiExcel, &QPushButton::clicked, this, guarded([this] { exportList(); }));
-    connect(btnData, &QPushButton::clicked, this, guarded([this] { menuAddClick(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { menuEditClick(); }));
-    connect(BitBtn4, &QPushButton::clicked, this, guarded([this] { menuDelClick(); }));
-    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
-    connect(btnCancel, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
+    connect(refreshButton, &QPushButton::clicked, this, guarded([this] { refresh(); }));
+    connect(exportButton, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    connect(addButton, &QPushButton::clicked, this, guarded([this] { add(); }));
+    connect(editButton, &QPushButton::clicked, this, guarded([this] { edit(); }));
+    connect(deleteButton, &QPushButton::clicked, this, guarded([this] { deleteEntry(); }));
+    connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
+    connect(cancelButton, &QPushButton::clicked, this, guarded([this] { cancel(); }));
 }
 
 void ReferenceDataWindow::chooseKind()
 {
     m_kind = Shared().currentFunctionCode == FunctionCode::Contacts ? &m_contacts : &m_events;
-    PageControl1->setCurrentWidget(m_kind->page);
+    registerPages->setCurrentWidget(m_kind->page);
     if (windowTitle().isEmpty())
         setWindowTitle(m_kind->title);
 }
@@ -300,20 +292,21 @@ Dataset& ReferenceDataWindow::query() const
 
 void ReferenceDataWindow::menuFollowsButtons()
 {
-    setPopupMenuEnabled(pmenu, btnData->isEnabled());
+    setPopupMenuEnabled(contextMenu, addButton->isEnabled());
 }
 
 void ReferenceDataWindow::prepareForShow()
 {
     const int code = toInt(Shared().currentFunctionCode);
-    for (BitButton* button : {btiExcel, BitBtn3, BitBtn4, btnData, btnSave, btnCancel, btnRefresh})
+    for (BitButton* button :
+         {exportButton, editButton, deleteButton, addButton, saveButton, cancelButton, refreshButton})
         button->setTag(code);
-    menuEdit->setVisible(true);
+    editAction->setVisible(true);
     chooseKind();
-    btnRefreshClick();
+    refresh();
 }
 
-void ReferenceDataWindow::FormDestroy()
+void ReferenceDataWindow::cancelPendingEdit()
 {
     if (m_destroyed)
         return;
@@ -323,12 +316,12 @@ void ReferenceDataWindow::FormDestroy()
         runGuarded([this] { m_kind->query->cancel(); });
 }
 
-void ReferenceDataWindow::btnRefreshClick()
+void ReferenceDataWindow::refresh()
 {
     reopenQuery(query());
 }
 
-void ReferenceDataWindow::menuAddClick()
+void ReferenceDataWindow::add()
 {
     Dataset& rows = query();
     controller().beginAdd(rows, m_kind->firstControl, m_kind->flag, this, true);
@@ -336,29 +329,29 @@ void ReferenceDataWindow::menuAddClick()
     menuFollowsButtons();
 }
 
-void ReferenceDataWindow::menuEditClick()
+void ReferenceDataWindow::edit()
 {
     Dataset& rows = query();
     // Nothing to edit: an edit of no record would start a blank one without identifier or flag.
     if (rows.isEmpty())
         return;
     if (isContacts()) {
-        controller().beginEdit(rows, code33, this, true);
+        controller().beginEdit(rows, contactNameEdit, this, true);
     } else {
         rows.edit();
         toggleControls(this, true);
-        code10->setFocus(Qt::OtherFocusReason);
+        eventTitleEdit->setFocus(Qt::OtherFocusReason);
     }
     menuFollowsButtons();
 }
 
-void ReferenceDataWindow::btnSaveClick()
+void ReferenceDataWindow::save()
 {
     Dataset& rows = query();
     if (!checkAllNotEmpty({m_kind->firstControl->text()}, {m_kind->requiredLabel}))
         return;
     if (isContacts()) {
-        controller().saveRecord(m_kind->flag, rows, code33->text().trimmed(), Shared().editOldCode,
+        controller().saveRecord(m_kind->flag, rows, contactNameEdit->text().trimmed(), Shared().editOldCode,
                                 QStringLiteral("联系表"), this, true);
     } else {
         postAndReopen(rows);
@@ -367,13 +360,13 @@ void ReferenceDataWindow::btnSaveClick()
     menuFollowsButtons();
 }
 
-void ReferenceDataWindow::btnCancelClick()
+void ReferenceDataWindow::cancel()
 {
     controller().cancelRecord(query(), this, true);
     menuFollowsButtons();
 }
 
-void ReferenceDataWindow::menuDelClick()
+void ReferenceDataWindow::deleteEntry()
 {
     controller().deleteRecord(query(), m_kind->deleteLabel);
 }

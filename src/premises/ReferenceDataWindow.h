@@ -29,13 +29,13 @@ public:
     ~ReferenceDataWindow() override;
 
     void prepareForShow();
-    void FormDestroy();
-    void menuAddClick();
-    void menuEditClick();
-    void menuDelClick();
-    void btnSaveClick();
-    void btnCancelClick();
-    void btnRefreshClick();
+    void cancelPendingEdit();
+    void add();
+    void edit();
+    void deleteEntry();
+    void save();
+    void cancel();
+    void refresh();
     void exportList();
 
 private:
@@ -68,36 +68,36 @@ private:
     bool m_destroyed = false;
     RestoreFunctionCodeOnExit m_restoreCode;
 
-    QStackedWidget* PageControl1;
+    QStackedWidget* registerPages;
 
-    DataGrid* cxGrid6;
-    TaggedGroupBox* GroupBox6;
-    DBEdit* code10;
-    DBDateEdit* RzDBDateTimeEdit3;
-    DBMemo* RzDBMemo5;
-    DBMemo* RzDBMemo1;
-    DBCheckBox* RzDBCheckBox5;
+    DataGrid* eventsGrid;
+    TaggedGroupBox* eventEntryBox;
+    DBEdit* eventTitleEdit;
+    DBDateEdit* eventDateEdit;
+    DBMemo* eventContentMemo;
+    DBMemo* eventHandlingMemo;
+    DBCheckBox* eventDoneCheck;
 
-    DataGrid* cxGrid5;
-    TaggedGroupBox* GroupBox1;
-    DBEdit* code33;
-    DBEdit* RzDBEdit13;
-    DBEdit* RzDBEdit20;
-    DBEdit* RzDBEdit2;
-    DBDateEdit* RzDBDateTimeEdit7;
-    DBMemo* RzDBMemo3;
+    DataGrid* contactsGrid;
+    TaggedGroupBox* contactEntryBox;
+    DBEdit* contactNameEdit;
+    DBEdit* contactPersonEdit;
+    DBEdit* contactPhoneEdit;
+    DBEdit* contactAddressEdit;
+    DBDateEdit* contactDateEdit;
+    DBMemo* contactDescriptionMemo;
 
-    BitButton* btnRefresh;
-    BitButton* btiExcel;
-    BitButton* btnData;
-    BitButton* BitBtn3;
-    BitButton* BitBtn4;
-    BitButton* btnSave;
-    BitButton* btnCancel;
+    BitButton* refreshButton;
+    BitButton* exportButton;
+    BitButton* addButton;
+    BitButton* editButton;
+    BitButton* deleteButton;
+    BitButton* saveButton;
+    BitButton* cancelButton;
 
-    QMenu* pmenu;
-    QAction* menuAdd;
-    QAction* menuEdit;
-    QAction* menuDel;
-    QAction* Excel1;
+    QMenu* contextMenu;
+    QAction* newAction;
+    QAction* editAction;
+    QAction* deleteAction;
+    QAction* exportAction;
 };

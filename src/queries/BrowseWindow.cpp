@@ -29,36 +29,36 @@ BrowseWindow::BrowseWindow(QWidget* parent) : QDialog(parent)
     m_layout->setSpacing(2);
 
     auto* tools = new QWidget(this);
-    tools->setObjectName(QStringLiteral("ToolBar1"));
+    tools->setObjectName(QStringLiteral("toolBar"));
     m_tools = new QHBoxLayout(tools);
     m_tools->setContentsMargins(0, 0, 0, 0);
     m_tools->setSpacing(1);
     m_tools->addStretch(1);
     m_layout->addWidget(tools);
 
-    btnExcel = addToolButton(QStringLiteral("btnExcel"), QStringLiteral("导出数据"),
-                             style()->standardIcon(QStyle::SP_DialogSaveButton));
-    ToolButton2 = addSeparator(QStringLiteral("ToolButton2"));
-    btnRefresh = addToolButton(QStringLiteral("btnRefresh"), QStringLiteral("本期查询"),
-                               style()->standardIcon(QStyle::SP_BrowserReload));
-    ToolButton3 = addSeparator(QStringLiteral("ToolButton3"));
-    ToolButton1 = addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("历史查询"),
-                                style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ToolButton1->hide();
-    connect(btnExcel, &QToolButton::clicked, this, guarded([this] { btnExcelClick(); }));
-    connect(btnRefresh, &QToolButton::clicked, this, guarded([this] { btnRefreshClick(); }));
+    exportButton = addToolButton(QStringLiteral("exportButton"), QStringLiteral("导出数据"),
+                                 style()->standardIcon(QStyle::SP_DialogSaveButton));
+    searchSeparator = addSeparator(QStringLiteral("searchSeparator"));
+    searchButton = addToolButton(QStringLiteral("searchButton"), QStringLiteral("本期查询"),
+                                 style()->standardIcon(QStyle::SP_BrowserReload));
+    showAllSeparator = addSeparator(QStringLiteral("showAllSeparator"));
+    showAllButton = addToolButton(QStringLiteral("showAllButton"), QStringLiteral("历史查询"),
+                                  style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    showAllButton->hide();
+    connect(exportButton, &QToolButton::clicked, this, guarded([this] { exportList(); }));
+    connect(searchButton, &QToolButton::clicked, this, guarded([this] { search(); }));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setFixedHeight(kConditionHeight);
-    m_conditions = new QHBoxLayout(GroupBox1);
+    conditionsBox = new QGroupBox(QStringLiteral("查询条件"), this);
+    conditionsBox->setObjectName(QStringLiteral("conditionsBox"));
+    conditionsBox->setFixedHeight(kConditionHeight);
+    m_conditions = new QHBoxLayout(conditionsBox);
     m_conditions->setContentsMargins(8, 0, 8, 2);
     m_conditions->setSpacing(4);
     m_conditions->addStretch(1);
-    m_layout->addWidget(GroupBox1);
+    m_layout->addWidget(conditionsBox);
 
     auto picker = [this](const QString& name) {
-        auto* edit = new QDateEdit(GroupBox1);
+        auto* edit = new QDateEdit(conditionsBox);
         edit->setObjectName(name);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -68,12 +68,12 @@ BrowseWindow::BrowseWindow(QWidget* parent) : QDialog(parent)
         edit->setMaximumDate(QDate(9998, 12, 31));
         return edit;
     };
-    dtStart = picker(QStringLiteral("dtStart"));
-    Label1 = addConditionLabel(QStringLiteral("Label1"), QStringLiteral("开始日期："), dtStart);
-    addCondition(dtStart);
-    dtEnd = picker(QStringLiteral("dtEnd"));
-    Label2 = addConditionLabel(QStringLiteral("Label2"), QStringLiteral("结束日期："), dtEnd);
-    addCondition(dtEnd);
+    startDateEdit = picker(QStringLiteral("startDateEdit"));
+    startDateLabel = addConditionLabel(QStringLiteral("startDateLabel"), QStringLiteral("开始日期："), startDateEdit);
+    addCondition(startDateEdit);
+    endDateEdit = picker(QStringLiteral("endDateEdit"));
+    endDateLabel = addConditionLabel(QStringLiteral("endDateLabel"), QStringLiteral("结束日期："), endDateEdit);
+    addCondition(endDateEdit);
 }
 
 QToolButton* BrowseWindow::addToolButton(const QString& name, const QString& caption, const QIcon& icon)
@@ -103,13 +103,13 @@ QFrame* BrowseWindow::addSeparator(const QString& name)
 
 void BrowseWindow::addCondition(QWidget* control)
 {
-    control->setParent(GroupBox1);
+    control->setParent(conditionsBox);
     m_conditions->insertWidget(m_conditions->count() - 1, control);
 }
 
 QLabel* BrowseWindow::addConditionLabel(const QString& name, const QString& caption, QWidget* buddy)
 {
-    QLabel* label = captionLabel(caption, GroupBox1, buddy);
+    QLabel* label = captionLabel(caption, conditionsBox, buddy);
     label->setObjectName(name);
     addCondition(label);
     return label;
@@ -123,7 +123,7 @@ void BrowseWindow::setClientWidget(QWidget* widget)
 void BrowseWindow::prepareForShow()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    dtStart->setDate(now.date());
-    dtEnd->setDate(now.date());
-    btnRefresh->click();
+    startDateEdit->setDate(now.date());
+    endDateEdit->setDate(now.date());
+    searchButton->click();
 }

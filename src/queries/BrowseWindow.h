@@ -22,8 +22,8 @@ public:
     void prepareForShow();
 
 protected:
-    virtual void btnExcelClick() = 0;
-    virtual void btnRefreshClick() = 0;
+    virtual void exportList() = 0;
+    virtual void search() = 0;
 
     // A flat tool button with its caption under the image, placed after the others.
     QToolButton* addToolButton(const QString& name, const QString& caption, const QIcon& icon);
@@ -34,16 +34,16 @@ protected:
     // The window's grid, filling the client area.
     void setClientWidget(QWidget* widget);
 
-    QToolButton* btnExcel;
-    QFrame* ToolButton2; // separators
-    QToolButton* btnRefresh;
-    QFrame* ToolButton3;
-    QToolButton* ToolButton1;
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QDateEdit* dtStart;
-    QLabel* Label2;
-    QDateEdit* dtEnd;
+    QToolButton* exportButton;
+    QFrame* searchSeparator; // each separator stands before the button it is named for
+    QToolButton* searchButton;
+    QFrame* showAllSeparator;
+    QToolButton* showAllButton; // 历史查询
+    QGroupBox* conditionsBox;
+    QLabel* startDateLabel;
+    QDateEdit* startDateEdit;
+    QLabel* endDateLabel;
+    QDateEdit* endDateEdit;
 
 private:
     QFrame* addSeparator(const QString& name);

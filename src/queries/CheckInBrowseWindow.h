@@ -14,16 +14,16 @@ public:
     explicit CheckInBrowseWindow(QWidget* parent = nullptr);
 
     void prepareForShow();
-    void ToolButton1Click();
-    void btnRefreshClick() override;
-    void btnExcelClick() override;
+    void showAll();
+    void search() override;
+    void exportList() override;
 
 private:
     void buildGrid();
 
-    QLineEdit* Edit2; // bed number
-    QLineEdit* Edit3; // name
-    QLineEdit* Edit4; // staff number
-    QLineEdit* Edit1; // unit
-    DataGrid* cxGrid2;
+    QLineEdit* quickFindBedEdit;
+    QLineEdit* quickFindNameEdit;
+    QLineEdit* quickFindStaffNumberEdit;
+    QLineEdit* quickFindUnitEdit;
+    DataGrid* checkInsGrid;
 };

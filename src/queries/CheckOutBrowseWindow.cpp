@@ -44,54 +44,54 @@ Dataset& checkOutRows()
 
 CheckOutBrowseWindow::CheckOutBrowseWindow(QWidget* parent) : BrowseWindow(parent)
 {
-    setObjectName(QStringLiteral("frmQry_tf1"));
+    setObjectName(QStringLiteral("CheckOutBrowseWindow"));
     setWindowTitle(QStringLiteral("退房明细表"));
-    for (QWidget* hidden :
-         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(dtStart), static_cast<QWidget*>(Label2),
-          static_cast<QWidget*>(dtEnd), static_cast<QWidget*>(ToolButton3)})
+    for (QWidget* hidden : {static_cast<QWidget*>(startDateLabel), static_cast<QWidget*>(startDateEdit),
+                            static_cast<QWidget*>(endDateLabel), static_cast<QWidget*>(endDateEdit),
+                            static_cast<QWidget*>(showAllSeparator)})
         hidden->hide();
-    ToolButton6 = addToolButton(QStringLiteral("ToolButton6"), QStringLiteral("修改退房"),
-                                style()->standardIcon(QStyle::SP_FileIcon));
-    connect(ToolButton6, &QToolButton::clicked, this, guarded([this] { ToolButton6Click(); }));
+    editButton = addToolButton(QStringLiteral("editButton"), QStringLiteral("修改退房"),
+                               style()->standardIcon(QStyle::SP_FileIcon));
+    connect(editButton, &QToolButton::clicked, this, guarded([this] { edit(); }));
     // The settlement slip of the selected check-out, printed again for the resident or the files.
-    btnPrintSlip = addToolButton(QStringLiteral("btnPrintSlip"), QStringLiteral("打印结算单"),
-                                 style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnPrintSlip->setFixedWidth(btnPrintSlip->fontMetrics().horizontalAdvance(btnPrintSlip->text()) + 12);
-    connect(btnPrintSlip, &QToolButton::clicked, this, guarded([this] { btnPrintSlipClick(); }));
+    printSlipButton = addToolButton(QStringLiteral("printSlipButton"), QStringLiteral("打印结算单"),
+                                    style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    printSlipButton->setFixedWidth(printSlipButton->fontMetrics().horizontalAdvance(printSlipButton->text()) + 12);
+    connect(printSlipButton, &QToolButton::clicked, this, guarded([this] { printSlip(); }));
 
     auto label = [this](const QString& name, const QString& caption, QWidget* buddy = nullptr) {
         addConditionLabel(name, caption, buddy);
     };
     auto spin = [this](const QString& name, int minimum, int maximum, int value) {
-        QSpinBox* box = maximum == 12 ? new MonthSpinBox(GroupBox1) : new QSpinBox(GroupBox1);
+        QSpinBox* box = maximum == 12 ? new MonthSpinBox(conditionsBox) : new QSpinBox(conditionsBox);
         box->setObjectName(name);
         box->setRange(minimum, maximum);
         box->setValue(value);
         return box;
     };
-    RzSpinEdit1 = spin(QStringLiteral("RzSpinEdit1"), 2000, 2050, 2000);
-    RzSpinEdit2 = spin(QStringLiteral("RzSpinEdit2"), 1, 12, 12);
-    RzSpinEdit4 = spin(QStringLiteral("RzSpinEdit4"), 2000, 2050, 2000);
-    RzSpinEdit3 = spin(QStringLiteral("RzSpinEdit3"), 1, 12, 12);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFixedWidth(100);
+    startYearSpin = spin(QStringLiteral("startYearSpin"), 2000, 2050, 2000);
+    startMonthSpin = spin(QStringLiteral("startMonthSpin"), 1, 12, 12);
+    endYearSpin = spin(QStringLiteral("endYearSpin"), 2000, 2050, 2000);
+    endMonthSpin = spin(QStringLiteral("endMonthSpin"), 1, 12, 12);
+    quickFindBedEdit = new QLineEdit(conditionsBox);
+    quickFindBedEdit->setObjectName(QStringLiteral("quickFindBedEdit"));
+    quickFindBedEdit->setFixedWidth(100);
 
-    label(QStringLiteral("Label3"), QStringLiteral("开始月份："), RzSpinEdit1);
-    addCondition(RzSpinEdit1);
-    label(QStringLiteral("Label4"), QStringLiteral("年"));
-    addCondition(RzSpinEdit2);
-    label(QStringLiteral("Label5"), QStringLiteral("月"));
-    label(QStringLiteral("Label6"), QStringLiteral("结束月份："), RzSpinEdit4);
-    addCondition(RzSpinEdit4);
-    label(QStringLiteral("Label7"), QStringLiteral("年"));
-    addCondition(RzSpinEdit3);
-    label(QStringLiteral("Label8"), QStringLiteral("月"));
-    label(QStringLiteral("Label9"), QStringLiteral("铺位编号："), Edit1);
-    addCondition(Edit1);
+    label(QStringLiteral("startLabel"), QStringLiteral("开始月份："), startYearSpin);
+    addCondition(startYearSpin);
+    label(QStringLiteral("startYearSuffixLabel"), QStringLiteral("年"));
+    addCondition(startMonthSpin);
+    label(QStringLiteral("startMonthSuffixLabel"), QStringLiteral("月"));
+    label(QStringLiteral("endLabel"), QStringLiteral("结束月份："), endYearSpin);
+    addCondition(endYearSpin);
+    label(QStringLiteral("endYearSuffixLabel"), QStringLiteral("年"));
+    addCondition(endMonthSpin);
+    label(QStringLiteral("endMonthSuffixLabel"), QStringLiteral("月"));
+    label(QStringLiteral("quickFindBedLabel"), QStringLiteral("铺位编号："), quickFindBedEdit);
+    addCondition(quickFindBedEdit);
 
     buildGrid();
-    Papers::enableWhileBrowsingARow(btnPrintSlip, checkOutRows());
+    Papers::enableWhileBrowsingARow(printSlipButton, checkOutRows());
     runOnFirstShow(this, [this] { prepareForShow(); });
 }
 
@@ -99,28 +99,28 @@ CheckOutBrowseWindow::~CheckOutBrowseWindow() = default;
 
 void CheckOutBrowseWindow::buildGrid()
 {
-    cxGrid3 = new DataGrid(this);
-    cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
-    setClientWidget(cxGrid3);
-    const QString view = QStringLiteral("cxGridDBTableView3");
+    checkOutsGrid = new DataGrid(this);
+    checkOutsGrid->setObjectName(QStringLiteral("checkOutsGrid"));
+    setClientWidget(checkOutsGrid);
     auto column = [&](const QString& name, const QString& caption, const QString& field, int width,
                       GridColumn::Kind kind = GridColumn::Kind::Plain) -> GridColumn& {
-        return cxGrid3->addColumn(view + name, caption, field, kind).setWidth(width);
+        return checkOutsGrid->addColumn(name, caption, field, kind).setWidth(width);
     };
-    column(QStringLiteral("fwcode"), QStringLiteral("铺位编号"), QStringLiteral("fwcode"), 70)
+    column(QStringLiteral("bedNumberColumn"), QStringLiteral("铺位编号"), QStringLiteral("fwcode"), 70)
         .setFooterCount(QStringLiteral("记录数："));
-    column(QStringLiteral("xm"), QStringLiteral("姓名"), QStringLiteral("xm"), 60).setFooterCount();
-    column(QStringLiteral("dw"), QStringLiteral("单位"), QStringLiteral("dw"), 90);
-    column(QStringLiteral("hj"), QStringLiteral("合计金额"), QStringLiteral("hj"), 72, GridColumn::Kind::Money);
-    column(QStringLiteral("yj"), QStringLiteral("押金"), QStringLiteral("yj"), 64, GridColumn::Kind::Money);
-    column(QStringLiteral("zj"), QStringLiteral("房租"), QStringLiteral("zj"), 64, GridColumn::Kind::Money);
+    column(QStringLiteral("nameColumn"), QStringLiteral("姓名"), QStringLiteral("xm"), 60).setFooterCount();
+    column(QStringLiteral("unitColumn"), QStringLiteral("单位"), QStringLiteral("dw"), 90);
+    column(QStringLiteral("totalColumn"), QStringLiteral("合计金额"), QStringLiteral("hj"), 72,
+           GridColumn::Kind::Money);
+    column(QStringLiteral("depositColumn"), QStringLiteral("押金"), QStringLiteral("yj"), 64, GridColumn::Kind::Money);
+    column(QStringLiteral("rentColumn"), QStringLiteral("房租"), QStringLiteral("zj"), 64, GridColumn::Kind::Money);
     for (int i = 1; i <= 4; ++i)
-        column(QStringLiteral("fields%1").arg(i), Shared().fieldCaption(i), QStringLiteral("fields%1").arg(i), 64,
+        column(QStringLiteral("charge%1Column").arg(i), Shared().fieldCaption(i), QStringLiteral("fields%1").arg(i), 64,
                GridColumn::Kind::Money);
-    column(QStringLiteral("yhzh"), QStringLiteral("账号"), QStringLiteral("yhzh"), 110);
-    column(QStringLiteral("flxz"), QStringLiteral("分类性质"), QStringLiteral("flxz"), 60);
-    column(QStringLiteral("cph"), QStringLiteral("厂牌号"), QStringLiteral("cph"), 60);
-    column(QStringLiteral("bm"), QStringLiteral("部门"), QStringLiteral("bm"), 80);
+    column(QStringLiteral("accountNumberColumn"), QStringLiteral("账号"), QStringLiteral("yhzh"), 110);
+    column(QStringLiteral("classificationColumn"), QStringLiteral("分类性质"), QStringLiteral("flxz"), 60);
+    column(QStringLiteral("staffNumberColumn"), QStringLiteral("厂牌号"), QStringLiteral("cph"), 60);
+    column(QStringLiteral("departmentColumn"), QStringLiteral("部门"), QStringLiteral("bm"), 80);
     // The stay of each row, found among all check-ins by name, bed and check-in day.
     if (sharedDataModule)
         m_stays = std::make_shared<StayLookup>(sharedDataModule->connection, sharedDataModule->checkOuts);
@@ -129,56 +129,57 @@ void CheckOutBrowseWindow::buildGrid()
         if (m_stays)
             shown.setRowValue([stays = m_stays, detail](int row) { return stays->value(row, detail); });
     };
-    stayColumn(QStringLiteral("xl"), QStringLiteral("学历"), StayLookup::Detail::Education, 40);
-    stayColumn(QStringLiteral("xb"), QStringLiteral("性别"), StayLookup::Detail::Sex, 40);
-    stayColumn(QStringLiteral("hjd"), QStringLiteral("户籍"), StayLookup::Detail::HouseholdPlace, 110);
-    column(QStringLiteral("tfrq"), QStringLiteral("退房日期"), QStringLiteral("tfrq"), 80, GridColumn::Kind::DateOnly);
-    column(QStringLiteral("memo1"), QStringLiteral("住宿期间情况"), QStringLiteral("memo1"), 240);
-    cxGrid3->setRowIndicatorVisible(true);
-    cxGrid3->setFooterVisible(true);
+    stayColumn(QStringLiteral("educationColumn"), QStringLiteral("学历"), StayLookup::Detail::Education, 40);
+    stayColumn(QStringLiteral("sexColumn"), QStringLiteral("性别"), StayLookup::Detail::Sex, 40);
+    stayColumn(QStringLiteral("householdPlaceColumn"), QStringLiteral("户籍"), StayLookup::Detail::HouseholdPlace, 110);
+    column(QStringLiteral("checkOutDateColumn"), QStringLiteral("退房日期"), QStringLiteral("tfrq"), 80,
+           GridColumn::Kind::DateOnly);
+    column(QStringLiteral("stayNotesColumn"), QStringLiteral("住宿期间情况"), QStringLiteral("memo1"), 240);
+    checkOutsGrid->setRowIndicatorVisible(true);
+    checkOutsGrid->setFooterVisible(true);
     if (sharedDataModule)
-        cxGrid3->setDataSource(&sharedDataModule->checkOutsSource);
+        checkOutsGrid->setDataSource(&sharedDataModule->checkOutsSource);
 }
 
 void CheckOutBrowseWindow::prepareForShow()
 {
     BrowseWindow::prepareForShow();
     const QDate today = QDate::currentDate();
-    RzSpinEdit1->setValue(today.year());
-    RzSpinEdit4->setValue(today.year());
-    RzSpinEdit2->setValue(today.month());
-    RzSpinEdit3->setValue(today.month());
+    startYearSpin->setValue(today.year());
+    endYearSpin->setValue(today.year());
+    startMonthSpin->setValue(today.month());
+    endMonthSpin->setValue(today.month());
     const SharedValues& shared = Shared();
     for (int i = 1; i <= 4; ++i)
-        cxGrid3->column(QStringLiteral("cxGridDBTableView3fields%1").arg(i))->setCaption(shared.fieldCaption(i));
-    btnRefresh->click();
+        checkOutsGrid->column(QStringLiteral("charge%1Column").arg(i))->setCaption(shared.fieldCaption(i));
+    searchButton->click();
 }
 
-void CheckOutBrowseWindow::btnRefreshClick()
+void CheckOutBrowseWindow::search()
 {
     // The boxes' values, not their texts: a number still being typed counts as the last whole one.
     const auto text = [](const QSpinBox* box) { return QString::number(box->value()); };
-    const QString first = BrowseStatements::monthText(text(RzSpinEdit1), text(RzSpinEdit2));
-    const QString last = BrowseStatements::monthText(text(RzSpinEdit4), text(RzSpinEdit3));
+    const QString first = BrowseStatements::monthText(text(startYearSpin), text(startMonthSpin));
+    const QString last = BrowseStatements::monthText(text(endYearSpin), text(endMonthSpin));
     if (first > last) {
         showInfo(QStringLiteral("开始月份不能大于结束月份！"));
         return;
     }
-    SharedHelpers::get<QueryRunner>().openQuery(BrowseStatements::checkOuts(first, last, Edit1->text().trimmed()),
-                                                checkOutRows());
+    SharedHelpers::get<QueryRunner>().openQuery(
+        BrowseStatements::checkOuts(first, last, quickFindBedEdit->text().trimmed()), checkOutRows());
 }
 
-void CheckOutBrowseWindow::btnExcelClick()
+void CheckOutBrowseWindow::exportList()
 {
-    SharedHelpers::get<GridExport>().exportGrid(*cxGrid3);
+    SharedHelpers::get<GridExport>().exportGrid(*checkOutsGrid);
 }
 
-void CheckOutBrowseWindow::btnPrintSlipClick()
+void CheckOutBrowseWindow::printSlip()
 {
     Papers::previewSettlementSlip(this, checkOutRows());
 }
 
-void CheckOutBrowseWindow::ToolButton6Click()
+void CheckOutBrowseWindow::edit()
 {
     // Only a listed check-out can be corrected.
     const Dataset& rows = checkOutRows();

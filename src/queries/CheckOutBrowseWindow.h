@@ -19,22 +19,22 @@ public:
     ~CheckOutBrowseWindow() override;
 
     void prepareForShow();
-    void btnRefreshClick() override;
-    void btnExcelClick() override;
-    void ToolButton6Click();
-    void btnPrintSlipClick();
+    void search() override;
+    void exportList() override;
+    void edit();
+    void printSlip();
 
 private:
     void buildGrid();
 
-    QSpinBox* RzSpinEdit1; // start year
-    QSpinBox* RzSpinEdit2; // start month
-    QSpinBox* RzSpinEdit4; // end year
-    QSpinBox* RzSpinEdit3; // end month
-    QLineEdit* Edit1;      // bed number
-    QToolButton* ToolButton6;
-    QToolButton* btnPrintSlip;
-    DataGrid* cxGrid3;
+    QSpinBox* startYearSpin;
+    QSpinBox* startMonthSpin;
+    QSpinBox* endYearSpin;
+    QSpinBox* endMonthSpin;
+    QLineEdit* quickFindBedEdit;
+    QToolButton* editButton; // 修改退房
+    QToolButton* printSlipButton;
+    DataGrid* checkOutsGrid;
     // Shared with the grid's columns and any export of them, which may outlive the window.
     std::shared_ptr<StayLookup> m_stays;
 };

@@ -23,12 +23,12 @@ Dataset& checkOuts()
 
 CheckOutCorrectionDialog::CheckOutCorrectionDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmEditTf"));
+    setObjectName(QStringLiteral("CheckOutCorrectionDialog"));
     setWindowTitle(QStringLiteral("修改退房信息"));
     setFixedSize(kWidth, kHeight);
     m_panel = buildCheckOutPanel(this, sharedDataModule ? &sharedDataModule->checkOutsSource : nullptr,
                                  QStringLiteral("房号："));
-    connect(m_panel.btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+    connect(m_panel.saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
     // Enter moves to the next control, as in every entry window; in the notes it starts a new line.
     installEnterMovesFocus(this);
     runOnFirstShow(this, [this] { prepareForShow(); });
@@ -58,10 +58,10 @@ void CheckOutCorrectionDialog::prepareForShow()
     }
 }
 
-void CheckOutCorrectionDialog::btnSaveClick()
+void CheckOutCorrectionDialog::save()
 {
     // The date edit takes a day only: a day typed or picked there keeps the recorded time of day.
-    if (m_editing && m_panel.DBDateTimeEditEh1 && m_panel.DBDateTimeEditEh1->writeValue()) {
+    if (m_editing && m_panel.checkOutDateEdit && m_panel.checkOutDateEdit->writeValue()) {
         Field checkOut = checkOuts().fieldByName(QStringLiteral("tfrq"));
         const QDateTime day = checkOut.asDateTime();
         if (day.isValid() && day.time() != m_storedTime)

@@ -15,7 +15,7 @@ public:
     ~CheckOutCorrectionDialog() override;
 
     void prepareForShow();
-    void btnSaveClick();
+    void save();
 
 private:
     CheckOutPanel m_panel;

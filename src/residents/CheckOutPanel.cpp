@@ -71,28 +71,31 @@ CheckOutPanel buildCheckOutPanel(QDialog* window, DataSource* source, const QStr
         value->setGeometry(x + kLabelWidth + 2, y, pairWidth - kLabelWidth - 10, kRowHeight);
         ++slot;
     };
-    auto text = [&](const QString& field, const QString& caption) {
+    // The value shows as "<name>ValueLabel", its caption as "<name>Label".
+    auto text = [&](const QString& name, const QString& field, const QString& caption) {
         auto* value = new DBText(source, field, window);
-        value->setObjectName(QStringLiteral("DBText_") + field);
-        place(QStringLiteral("Label_") + field, caption, value);
+        value->setObjectName(name + QStringLiteral("ValueLabel"));
+        place(name + QStringLiteral("Label"), caption, value);
         return value;
     };
-    setColour(text(QStringLiteral("xm"), QStringLiteral("姓名：")), QPalette::WindowText, QColor(128, 0, 0));
-    setColour(text(QStringLiteral("fwcode"), bedCaption), QPalette::WindowText, QColor(0, 0, 128));
-    text(QStringLiteral("bm"), QStringLiteral("部门："));
-    text(QStringLiteral("cph"), QStringLiteral("厂牌号："));
-    text(QStringLiteral("yhzh"), QStringLiteral("账号："));
-    text(QStringLiteral("flxz"), QStringLiteral("分类性质："));
-    text(QStringLiteral("rzrq"), QStringLiteral("入住日期："));
-    text(QStringLiteral("dw"), QStringLiteral("单位："));
-    panel.DBDateTimeEditEh1 = new DBDateEdit(source, QStringLiteral("tfrq"), window);
-    panel.DBDateTimeEditEh1->setObjectName(QStringLiteral("DBDateTimeEditEh1"));
-    place(QStringLiteral("Label_tfrq"), QStringLiteral("退房日期："), panel.DBDateTimeEditEh1);
+    setColour(text(QStringLiteral("name"), QStringLiteral("xm"), QStringLiteral("姓名：")), QPalette::WindowText,
+              QColor(128, 0, 0));
+    setColour(text(QStringLiteral("bedNumber"), QStringLiteral("fwcode"), bedCaption), QPalette::WindowText,
+              QColor(0, 0, 128));
+    text(QStringLiteral("department"), QStringLiteral("bm"), QStringLiteral("部门："));
+    text(QStringLiteral("staffNumber"), QStringLiteral("cph"), QStringLiteral("厂牌号："));
+    text(QStringLiteral("accountNumber"), QStringLiteral("yhzh"), QStringLiteral("账号："));
+    text(QStringLiteral("classification"), QStringLiteral("flxz"), QStringLiteral("分类性质："));
+    text(QStringLiteral("checkInDate"), QStringLiteral("rzrq"), QStringLiteral("入住日期："));
+    text(QStringLiteral("unit"), QStringLiteral("dw"), QStringLiteral("单位："));
+    panel.checkOutDateEdit = new DBDateEdit(source, QStringLiteral("tfrq"), window);
+    panel.checkOutDateEdit->setObjectName(QStringLiteral("checkOutDateEdit"));
+    place(QStringLiteral("checkOutDateLabel"), QStringLiteral("退房日期："), panel.checkOutDateEdit);
 
     // 费用框: the amounts at the left, two to a row, the notes at the right.
     auto* box = new QGroupBox(QStringLiteral("费用框"), window);
-    panel.RzGroupBox1 = box;
-    box->setObjectName(QStringLiteral("RzGroupBox1"));
+    panel.chargesBox = box;
+    box->setObjectName(QStringLiteral("chargesBox"));
     box->setGeometry(6, kBoxTop, width - 12, height - kBoxTop - 46);
     setColour(box, QPalette::WindowText, Qt::red);
     int amountSlot = 0;
@@ -110,51 +113,51 @@ CheckOutPanel buildCheckOutPanel(QDialog* window, DataSource* source, const QStr
         ++amountSlot;
         return std::pair{edit, label};
     };
-    panel.RzDBEdit3 =
-        amount(QStringLiteral("RzDBEdit3"), QStringLiteral("zj"), QStringLiteral("Label_zj"), QStringLiteral("房租："))
+    panel.rentEdit =
+        amount(QStringLiteral("rentEdit"), QStringLiteral("zj"), QStringLiteral("rentLabel"), QStringLiteral("房租："))
             .first;
-    panel.RzDBEdit5 =
-        amount(QStringLiteral("RzDBEdit5"), QStringLiteral("yj"), QStringLiteral("Label_yj"), QStringLiteral("押金："))
-            .first;
-    const QString chargeNames[] = {QStringLiteral("RzDBEdit4"), QStringLiteral("RzDBEdit2"),
-                                   QStringLiteral("RzDBEdit15"), QStringLiteral("RzDBEdit6")};
-    DBEdit** chargeEdits[] = {&panel.RzDBEdit4, &panel.RzDBEdit2, &panel.RzDBEdit15, &panel.RzDBEdit6};
+    panel.depositEdit = amount(QStringLiteral("depositEdit"), QStringLiteral("yj"), QStringLiteral("depositLabel"),
+                               QStringLiteral("押金："))
+                            .first;
+    const QString chargeNames[] = {QStringLiteral("charge1Edit"), QStringLiteral("charge2Edit"),
+                                   QStringLiteral("charge3Edit"), QStringLiteral("charge4Edit")};
+    DBEdit** chargeEdits[] = {&panel.charge1Edit, &panel.charge2Edit, &panel.charge3Edit, &panel.charge4Edit};
     for (int i = 0; i < 4; ++i) {
         auto [edit, label] =
-            amount(chargeNames[i], QStringLiteral("fields%1").arg(i + 1), QStringLiteral("lab_field%1").arg(i + 1),
+            amount(chargeNames[i], QStringLiteral("fields%1").arg(i + 1), QStringLiteral("charge%1Label").arg(i + 1),
                    Shared().fieldCaption(i + 1) + QStringLiteral("："));
         *chargeEdits[i] = edit;
         panel.chargeLabels << label;
     }
     QLabel* totalLabel = nullptr;
-    std::tie(panel.RzDBEdit1, totalLabel) = amount(QStringLiteral("RzDBEdit1"), QStringLiteral("hj"),
-                                                   QStringLiteral("Label_hj"), QStringLiteral("合计金额："));
+    std::tie(panel.totalEdit, totalLabel) = amount(QStringLiteral("totalEdit"), QStringLiteral("hj"),
+                                                   QStringLiteral("totalLabel"), QStringLiteral("合计金额："));
     setColour(totalLabel, QPalette::WindowText, Qt::red);
-    panel.RzDBEdit1->setTextColor(Qt::red);
+    panel.totalEdit->setTextColor(Qt::red);
 
     const int memoLeft = 8 + 2 * kAmountPairWidth + 8;
     auto* memoLabel = new QLabel(QStringLiteral("住宿期间情况："), box);
-    memoLabel->setObjectName(QStringLiteral("Label_memo1"));
+    memoLabel->setObjectName(QStringLiteral("stayNotesLabel"));
     setColour(memoLabel, QPalette::WindowText, Qt::black);
     memoLabel->setGeometry(memoLeft, 20, 120, kRowHeight);
-    panel.RzDBMemo1 = new DBMemo(source, QStringLiteral("memo1"), box);
-    panel.RzDBMemo1->setObjectName(QStringLiteral("RzDBMemo1"));
-    panel.RzDBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    panel.RzDBMemo1->setGeometry(memoLeft, 20 + kRowHeight + 2, box->width() - memoLeft - 8,
-                                 box->height() - 20 - kRowHeight - 10);
-    memoLabel->setBuddy(panel.RzDBMemo1);
+    panel.stayNotesMemo = new DBMemo(source, QStringLiteral("memo1"), box);
+    panel.stayNotesMemo->setObjectName(QStringLiteral("stayNotesMemo"));
+    panel.stayNotesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    panel.stayNotesMemo->setGeometry(memoLeft, 20 + kRowHeight + 2, box->width() - memoLeft - 8,
+                                     box->height() - 20 - kRowHeight - 10);
+    memoLabel->setBuddy(panel.stayNotesMemo);
 
-    panel.btnSave = new BitButton(QStringLiteral("确认退房"), window);
-    panel.btnSave->setObjectName(QStringLiteral("btnSave"));
-    panel.btnSave->setAutoDefault(false);
-    panel.btnSave->setGeometry(width - 6 - 96, height - 38, 96, 30);
+    panel.saveButton = new BitButton(QStringLiteral("确认退房"), window);
+    panel.saveButton->setObjectName(QStringLiteral("saveButton"));
+    panel.saveButton->setAutoDefault(false);
+    panel.saveButton->setGeometry(width - 6 - 96, height - 38, 96, 30);
 
-    QWidget* previous = panel.DBDateTimeEditEh1;
-    for (QWidget* next : {static_cast<QWidget*>(panel.RzDBEdit3), static_cast<QWidget*>(panel.RzDBEdit5),
-                          static_cast<QWidget*>(panel.RzDBEdit4), static_cast<QWidget*>(panel.RzDBEdit2),
-                          static_cast<QWidget*>(panel.RzDBEdit15), static_cast<QWidget*>(panel.RzDBEdit6),
-                          static_cast<QWidget*>(panel.RzDBEdit1), static_cast<QWidget*>(panel.RzDBMemo1),
-                          static_cast<QWidget*>(panel.btnSave)}) {
+    QWidget* previous = panel.checkOutDateEdit;
+    for (QWidget* next : {static_cast<QWidget*>(panel.rentEdit), static_cast<QWidget*>(panel.depositEdit),
+                          static_cast<QWidget*>(panel.charge1Edit), static_cast<QWidget*>(panel.charge2Edit),
+                          static_cast<QWidget*>(panel.charge3Edit), static_cast<QWidget*>(panel.charge4Edit),
+                          static_cast<QWidget*>(panel.totalEdit), static_cast<QWidget*>(panel.stayNotesMemo),
+                          static_cast<QWidget*>(panel.saveButton)}) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }

@@ -16,21 +16,24 @@ class QLabel;
 // the stay's values (read-only), the editable check-out date, the group box "费用框" with the
 // amounts and the notes, and the button "确认退房", all over one check-out row of the source.
 struct CheckOutPanel {
-    DBDateEdit* DBDateTimeEditEh1 = nullptr; // tfrq
-    QGroupBox* RzGroupBox1 = nullptr;        // 费用框
-    DBEdit* RzDBEdit3 = nullptr;             // zj, rent
-    DBEdit* RzDBEdit5 = nullptr;             // yj, deposit paid back
-    DBEdit* RzDBEdit4 = nullptr;             // fields1
-    DBEdit* RzDBEdit2 = nullptr;             // fields2
-    DBEdit* RzDBEdit15 = nullptr;            // fields3
-    DBEdit* RzDBEdit6 = nullptr;             // fields4
-    DBEdit* RzDBEdit1 = nullptr;             // hj, total
-    DBMemo* RzDBMemo1 = nullptr;             // memo1
-    BitButton* btnSave = nullptr;
-    QList<QLabel*> chargeLabels; // lab_field1..4
+    DBDateEdit* checkOutDateEdit = nullptr; // tfrq
+    QGroupBox* chargesBox = nullptr;        // 费用框
+    DBEdit* rentEdit = nullptr;             // zj
+    DBEdit* depositEdit = nullptr;          // yj, the deposit paid back
+    DBEdit* charge1Edit = nullptr;          // fields1..fields4
+    DBEdit* charge2Edit = nullptr;
+    DBEdit* charge3Edit = nullptr;
+    DBEdit* charge4Edit = nullptr;
+    DBEdit* totalEdit = nullptr;     // hj
+    DBMemo* stayNotesMemo = nullptr; // memo1
+    BitButton* saveButton = nullptr; // 确认退房
+    QList<QLabel*> chargeLabels;     // charge1Label..charge4Label
 
     // The edits whose leaving recomputes the total, in tab order: rent, deposit, charges 1..4.
-    QList<DBEdit*> amountEdits() const { return {RzDBEdit3, RzDBEdit5, RzDBEdit4, RzDBEdit2, RzDBEdit15, RzDBEdit6}; }
+    QList<DBEdit*> amountEdits() const
+    {
+        return {rentEdit, depositEdit, charge1Edit, charge2Edit, charge3Edit, charge4Edit};
+    }
     // Captions the four charge labels with the configured charge names followed by "：".
     void showChargeCaptions() const;
 };

@@ -60,28 +60,28 @@ constexpr int kHeight = 347;
 
 CheckOutWindow::CheckOutWindow(QWidget* parent) : QDialog(parent), m_codeAtOpen(Shared().currentFunctionCode)
 {
-    setObjectName(QStringLiteral("frm_editTf"));
+    setObjectName(QStringLiteral("CheckOutWindow"));
     setWindowTitle(QStringLiteral("退房编辑"));
     setFixedSize(kWidth, kHeight);
     m_panel = buildCheckOutPanel(this, sharedDataModule ? &sharedDataModule->checkOutsSource : nullptr,
                                  QStringLiteral("铺位编号："));
 
     for (DBEdit* amount : m_panel.amountEdits())
-        connect(amount, &DBEdit::exited, this, guarded([this, amount] { RzDBEdit3Exit(amount); }));
-    connect(m_panel.RzDBEdit1, &DBEdit::exited, this, guarded([this] { RzDBEdit1Exit(); }));
-    connect(m_panel.DBDateTimeEditEh1, &DBDateEdit::exited, this, guarded([this] { DBDateTimeEditEh1Exit(); }));
-    connect(m_panel.btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
+        connect(amount, &DBEdit::exited, this, guarded([this, amount] { amountLeft(amount); }));
+    connect(m_panel.totalEdit, &DBEdit::exited, this, guarded([this] { totalLeft(); }));
+    connect(m_panel.checkOutDateEdit, &DBDateEdit::exited, this, guarded([this] { checkOutDateLeft(); }));
+    connect(m_panel.saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
     // 打印结算单: the slip of the check-out as it stands, for the resident to check and sign
     // before 确认退房 records it (a recorded one is printed again from the check-out browse).
-    auto* printSlip = new BitButton(QStringLiteral("打印结算单"), this);
-    printSlip->setObjectName(QStringLiteral("btnPrintSlip"));
-    printSlip->setAutoDefault(false);
-    printSlip->setGeometry(m_panel.btnSave->geometry().translated(-m_panel.btnSave->width() - 8, 0));
-    QWidget::setTabOrder(m_panel.RzDBMemo1, printSlip);
-    QWidget::setTabOrder(printSlip, m_panel.btnSave);
-    connect(printSlip, &QPushButton::clicked, this, guarded([this] {
+    auto* printSlipButton = new BitButton(QStringLiteral("打印结算单"), this);
+    printSlipButton->setObjectName(QStringLiteral("printSlipButton"));
+    printSlipButton->setAutoDefault(false);
+    printSlipButton->setGeometry(m_panel.saveButton->geometry().translated(-m_panel.saveButton->width() - 8, 0));
+    QWidget::setTabOrder(m_panel.stayNotesMemo, printSlipButton);
+    QWidget::setTabOrder(printSlipButton, m_panel.saveButton);
+    connect(printSlipButton, &QPushButton::clicked, this, guarded([this] {
                 if (checkOuts().state() == DatasetState::Insert)
-                    Papers::previewSettlementSlip(this, checkOuts(), m_handOver.zj);
+                    Papers::previewSettlementSlip(this, checkOuts(), m_handOver.monthlyRent);
             }));
     // Enter moves to the next control, as in every entry window; in the notes it starts a new line.
     installEnterMovesFocus(this);
@@ -90,10 +90,10 @@ CheckOutWindow::CheckOutWindow(QWidget* parent) : QDialog(parent), m_codeAtOpen(
 
 CheckOutWindow::~CheckOutWindow()
 {
-    FormDestroy();
+    restoreSharedState();
 }
 
-void CheckOutWindow::FormDestroy()
+void CheckOutWindow::restoreSharedState()
 {
     // A check-out not confirmed is abandoned: its row is not left pending for whoever posts the
     // shared query next.
@@ -117,27 +117,27 @@ void CheckOutWindow::prepareForShow()
     row.insert();
     m_rowPending = true;
 
-    field("xm").setAsString(m_handOver.xm);
-    field("fwcode").setAsString(m_handOver.fwcode);
-    field("cph").setAsString(m_handOver.cph);
-    field("flxz").setAsString(m_handOver.flxz);
-    field("dw").setAsString(m_handOver.dw);
+    field("xm").setAsString(m_handOver.name);
+    field("fwcode").setAsString(m_handOver.bedNumber);
+    field("cph").setAsString(m_handOver.staffNumber);
+    field("flxz").setAsString(m_handOver.classification);
+    field("dw").setAsString(m_handOver.unit);
 
     // Values that cannot be used are reported together, each with where to put it right; the
     // steps that need them are skipped and the rest is done.
     QStringList problems;
-    const QDateTime checkIn = ValueConversion::parseDateTime(m_handOver.rzrq);
+    const QDateTime checkIn = ValueConversion::parseDateTime(m_handOver.checkInDate);
     if (checkIn.isValid())
         field("rzrq").setAsDateTime(checkIn);
     else
         problems << QStringLiteral("入住日期%1不是日期，没有填入；请在人员管理中改正该住户的入住日期。")
-                        .arg(shownValue(m_handOver.rzrq));
+                        .arg(shownValue(m_handOver.checkInDate));
     const QDateTime now = ValueConversion::naive(QDateTime::currentDateTime());
     field("tfrq").setAsDateTime(now);
     m_checkOutTime = now.time();
     const bool rentDone = computeRent(problems);
 
-    const QString charges[] = {m_handOver.zdy1, m_handOver.zdy2, m_handOver.zdy3, m_handOver.zdy4};
+    const QString charges[] = {m_handOver.charge1, m_handOver.charge2, m_handOver.charge3, m_handOver.charge4};
     bool chargesDone = true;
     for (int i = 0; i < 4; ++i) {
         if (Settlement::isAmount(charges[i])) {
@@ -147,15 +147,15 @@ void CheckOutWindow::prepareForShow()
         problems << notANumber(Shared().fieldCaption(i + 1), charges[i], QStringLiteral("该项费用"));
         chargesDone = false;
     }
-    field("memo1").setAsString(m_handOver.memo1);
-    field("yhzh").setAsString(m_handOver.yhzh);
-    field("bm").setAsString(m_handOver.bm);
+    field("memo1").setAsString(m_handOver.stayNotes);
+    field("yhzh").setAsString(m_handOver.accountNumber);
+    field("bm").setAsString(m_handOver.department);
 
-    const std::optional<QString> depositBack = Settlement::depositBack(m_handOver.yj);
+    const std::optional<QString> depositBack = Settlement::depositBack(m_handOver.deposit);
     if (depositBack)
         field("yj").setAsString(*depositBack);
     else
-        problems << notANumber(QStringLiteral("押金"), m_handOver.yj, QStringLiteral("退还押金"));
+        problems << notANumber(QStringLiteral("押金"), m_handOver.deposit, QStringLiteral("退还押金"));
 
     if (rentDone && depositBack && chargesDone)
         computeTotal();
@@ -175,9 +175,10 @@ bool CheckOutWindow::computeRent(QStringList& problems)
     const QDateTime checkOut = field("tfrq").asDateTime();
     if (!checkOut.isValid())
         return false;
-    const std::optional<QString> rent = Settlement::proratedRent(checkOut.date().day(), *settlementDay, m_handOver.zj);
+    const std::optional<QString> rent =
+        Settlement::proratedRent(checkOut.date().day(), *settlementDay, m_handOver.monthlyRent);
     if (!rent) {
-        problems << notANumber(QStringLiteral("标准月租"), m_handOver.zj, QStringLiteral("房租"));
+        problems << notANumber(QStringLiteral("标准月租"), m_handOver.monthlyRent, QStringLiteral("房租"));
         return false;
     }
     field("zj").setAsString(*rent);
@@ -200,7 +201,7 @@ bool CheckOutWindow::computeTotal()
 
 bool CheckOutWindow::checkOutDateAcceptable(bool report)
 {
-    if (m_panel.DBDateTimeEditEh1->text().trimmed().isEmpty()) {
+    if (m_panel.checkOutDateEdit->text().trimmed().isEmpty()) {
         if (report)
             checkNotEmpty(QString(), QStringLiteral("退房日期"));
         return false;
@@ -215,7 +216,7 @@ bool CheckOutWindow::checkOutDateAcceptable(bool report)
     return true;
 }
 
-void CheckOutWindow::RzDBEdit3Exit(DBEdit* edit)
+void CheckOutWindow::amountLeft(DBEdit* edit)
 {
     if (!checkOuts().isEditing())
         return;
@@ -223,22 +224,22 @@ void CheckOutWindow::RzDBEdit3Exit(DBEdit* edit)
         computeTotal();
 }
 
-void CheckOutWindow::RzDBEdit1Exit()
+void CheckOutWindow::totalLeft()
 {
     // A total typed by hand is what is saved: it is only checked.
-    checkNumeric(m_panel.RzDBEdit1->text());
+    checkNumeric(m_panel.totalEdit->text());
 }
 
-void CheckOutWindow::DBDateTimeEditEh1Exit()
+void CheckOutWindow::checkOutDateLeft()
 {
     if (!checkOuts().isEditing())
         return;
     // Left for 确认退房, which refuses a wrong date itself: one click, one message.
-    const bool saving = QApplication::focusWidget() == m_panel.btnSave;
+    const bool saving = QApplication::focusWidget() == m_panel.saveButton;
     if (!checkOutDateAcceptable(!saving)) {
         if (saving)
             return;
-        DBDateEdit* date = m_panel.DBDateTimeEditEh1;
+        DBDateEdit* date = m_panel.checkOutDateEdit;
         QTimer::singleShot(0, date, [date] { date->setFocus(Qt::OtherFocusReason); });
         return;
     }
@@ -250,7 +251,7 @@ void CheckOutWindow::DBDateTimeEditEh1Exit()
         showInfo(problems.join(QLatin1Char('\n')));
 }
 
-void CheckOutWindow::btnSaveClick()
+void CheckOutWindow::save()
 {
     if (recordCheckOut())
         accept();
@@ -262,12 +263,12 @@ bool CheckOutWindow::recordCheckOut()
     if (row.state() != DatasetState::Insert)
         return false;
     bool isNumber = false;
-    const qint64 residentId = m_handOver.id.trimmed().toLongLong(&isNumber);
+    const qint64 residentId = m_handOver.residentId.trimmed().toLongLong(&isNumber);
     if (!isNumber) {
         showInfo(QStringLiteral("没有要退房的住户，退房没有保存！"));
         return false;
     }
-    if (!m_panel.DBDateTimeEditEh1->writeValue() || !checkOutDateAcceptable(true))
+    if (!m_panel.checkOutDateEdit->writeValue() || !checkOutDateAcceptable(true))
         return false;
     const QDateTime checkOut = field("tfrq").asDateTime();
     if (checkOut.isValid() && checkOut.time() != m_checkOutTime)
@@ -282,7 +283,7 @@ bool CheckOutWindow::recordCheckOut()
         showInfo(QStringLiteral("该住户已不在住（可能已经办理了退房），这次退房没有保存！"));
         return false;
     }
-    const QString bed = m_handOver.fwcode.trimmed();
+    const QString bed = m_handOver.bedNumber.trimmed();
     if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
         ResidentStatements::setBedMark(connection, bed, false);
     // The slip's number is given here, inside the transaction, and kept with the check-out so

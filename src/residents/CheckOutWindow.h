@@ -10,22 +10,22 @@
 // What the resident register hands to the check-out window: the focused resident's values, as
 // texts, in this order.
 struct CheckOutHandOver {
-    QString id;
-    QString xm;
-    QString fwcode;
-    QString cph;
-    QString dw;
-    QString flxz;
-    QString rzrq; // check-in date, "yyyy-MM-dd"
-    QString zj;   // monthly rent
-    QString zdy1;
-    QString zdy2;
-    QString zdy3;
-    QString zdy4;
-    QString memo1;
-    QString yhzh;
-    QString bm; // the department's name
-    QString yj; // deposit
+    QString residentId;
+    QString name;
+    QString bedNumber;
+    QString staffNumber;
+    QString unit;
+    QString classification;
+    QString checkInDate; // "yyyy-MM-dd"
+    QString monthlyRent;
+    QString charge1;
+    QString charge2;
+    QString charge3;
+    QString charge4;
+    QString stayNotes;
+    QString accountNumber;
+    QString department; // the department's name
+    QString deposit;
 };
 
 // The check-out window: adds one check-out row (tf1) for a current resident on the data
@@ -43,14 +43,15 @@ public:
 
     void prepareForShow();
     // 确认退房: records the check-out, then closes the window.
-    void btnSaveClick();
+    void save();
     // Records the check-out in one transaction, or nothing with a message saying why; true when
     // it was recorded.
     bool recordCheckOut();
-    void RzDBEdit3Exit(DBEdit* edit);
-    void RzDBEdit1Exit();
-    void DBDateTimeEditEh1Exit();
-    void FormDestroy();
+    void amountLeft(DBEdit* edit);
+    void totalLeft();
+    void checkOutDateLeft();
+    // Drops a check-out row not confirmed and makes the function current at opening current again.
+    void restoreSharedState();
 
 private:
     // Writes the rent due for the check-out date now in the row; false (with `problems` filled)

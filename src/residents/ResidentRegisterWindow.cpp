@@ -89,7 +89,7 @@ constexpr int kColumnGap = 10;
 
 ResidentRegisterWindow::ResidentRegisterWindow(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmRz"));
+    setObjectName(QStringLiteral("ResidentRegisterWindow"));
     setWindowTitle(QStringLiteral("人员管理"));
     setFixedSize(kWidth, kHeight);
 
@@ -99,10 +99,10 @@ ResidentRegisterWindow::ResidentRegisterWindow(QWidget* parent) : QDialog(parent
     buildButtons();
     buildMenu();
 
-    QWidget* previous = Edit2;
-    for (QWidget* next :
-         {static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit4), static_cast<QWidget*>(Edit1),
-          static_cast<QWidget*>(BitBtn22), static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(cxGrid2)}) {
+    QWidget* previous = quickFindBedEdit;
+    for (QWidget* next : {static_cast<QWidget*>(quickFindNameEdit), static_cast<QWidget*>(quickFindStaffNumberEdit),
+                          static_cast<QWidget*>(quickFindUnitEdit), static_cast<QWidget*>(searchButton),
+                          static_cast<QWidget*>(showAllButton), static_cast<QWidget*>(residentsGrid)}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -111,14 +111,15 @@ ResidentRegisterWindow::ResidentRegisterWindow(QWidget* parent) : QDialog(parent
         previous = next;
     }
     for (QWidget* next :
-         {static_cast<QWidget*>(RzDBMemo1), static_cast<QWidget*>(RzDBMemo2), static_cast<QWidget*>(BitBtn19),
-          static_cast<QWidget*>(BitBtn4), static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn18),
-          static_cast<QWidget*>(BitBtn26), static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn13)}) {
+         {static_cast<QWidget*>(stayNotesMemo), static_cast<QWidget*>(personalNotesMemo),
+          static_cast<QWidget*>(exportButton), static_cast<QWidget*>(checkOutButton),
+          static_cast<QWidget*>(checkInButton), static_cast<QWidget*>(editButton), static_cast<QWidget*>(deleteButton),
+          static_cast<QWidget*>(saveButton), static_cast<QWidget*>(cancelButton)}) {
         setTabOrder(previous, next);
         previous = next;
     }
 
-    // FormKeyDown: Enter moves to the next control; in the memos it starts a new line.
+    // Enter moves to the next control; in the memos it starts a new line.
     installEnterMovesFocus(this, false);
     runOnFirstShow(this, [this] { prepareForShow(); });
 }
@@ -135,7 +136,7 @@ ResidentRegisterWindow::~ResidentRegisterWindow()
     }
 }
 
-BitButton* ResidentRegisterWindow::addButton(const QString& name, const QString& caption, int x)
+BitButton* ResidentRegisterWindow::makeButton(const QString& name, const QString& caption, int x)
 {
     auto* button = new BitButton(caption, this);
     button->setObjectName(name);
@@ -147,22 +148,22 @@ BitButton* ResidentRegisterWindow::addButton(const QString& name, const QString&
 
 void ResidentRegisterWindow::buildQuickFind()
 {
-    GroupBox1 = new TaggedGroupBox(QStringLiteral("快速定位"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    quickFindBox = new TaggedGroupBox(QStringLiteral("快速定位"), this);
+    quickFindBox->setObjectName(QStringLiteral("quickFindBox"));
     // Finding reopens the list, which would discard a check-in being entered: the strip is
     // switched off with the other browse controls while editing.
-    GroupBox1->setTag(residentsTag());
-    GroupBox1->setGeometry(6, 2, kWidth - 12, 52);
-    GroupBox1->setAutoFillBackground(true);
-    QPalette tan = GroupBox1->palette();
+    quickFindBox->setTag(residentsTag());
+    quickFindBox->setGeometry(6, 2, kWidth - 12, 52);
+    quickFindBox->setAutoFillBackground(true);
+    QPalette tan = quickFindBox->palette();
     tan.setColor(QPalette::Window, QColor(240, 202, 166));
-    GroupBox1->setPalette(tan);
+    quickFindBox->setPalette(tan);
 
     int x = 8;
     auto addBox = [&](const QString& labelName, const QString& caption, int labelWidth, const QString& editName,
                       int editWidth) {
-        auto* edit = new QLineEdit(GroupBox1);
-        QLabel* label = captionLabel(caption, GroupBox1, edit);
+        auto* edit = new QLineEdit(quickFindBox);
+        QLabel* label = captionLabel(caption, quickFindBox, edit);
         label->setObjectName(labelName);
         label->setGeometry(x, 22, labelWidth, kRowHeight);
         edit->setObjectName(editName);
@@ -170,77 +171,81 @@ void ResidentRegisterWindow::buildQuickFind()
         x += labelWidth + 2 + editWidth + 6;
         return edit;
     };
-    Edit2 = addBox(QStringLiteral("Label1"), QStringLiteral("铺位编号："), 64, QStringLiteral("Edit2"), 90);
-    Edit3 = addBox(QStringLiteral("Label2"), QStringLiteral("姓名："), 42, QStringLiteral("Edit3"), 90);
-    Edit4 = addBox(QStringLiteral("Label3"), QStringLiteral("工号："), 42, QStringLiteral("Edit4"), 90);
-    Edit1 = addBox(QStringLiteral("Label4"), QStringLiteral("单位："), 42, QStringLiteral("Edit1"), 120);
+    quickFindBedEdit = addBox(QStringLiteral("quickFindBedLabel"), QStringLiteral("铺位编号："), 64,
+                              QStringLiteral("quickFindBedEdit"), 90);
+    quickFindNameEdit = addBox(QStringLiteral("quickFindNameLabel"), QStringLiteral("姓名："), 42,
+                               QStringLiteral("quickFindNameEdit"), 90);
+    quickFindStaffNumberEdit = addBox(QStringLiteral("quickFindStaffNumberLabel"), QStringLiteral("工号："), 42,
+                                      QStringLiteral("quickFindStaffNumberEdit"), 90);
+    quickFindUnitEdit = addBox(QStringLiteral("quickFindUnitLabel"), QStringLiteral("单位："), 42,
+                               QStringLiteral("quickFindUnitEdit"), 120);
 
-    auto searchButton = [this](const QString& name, const QString& caption, int left, const QColor& colour) {
-        auto* button = new BitButton(caption, GroupBox1);
+    auto findButton = [this](const QString& name, const QString& caption, int left, const QColor& colour) {
+        auto* button = new BitButton(caption, quickFindBox);
         button->setObjectName(name);
         button->setGeometry(left, 20, 80, 26);
         button->setAutoDefault(false);
         setTextColour(button, QPalette::ButtonText, colour);
         return button;
     };
-    BitBtn22 = searchButton(QStringLiteral("BitBtn22"), QStringLiteral("查询显示"), x, Qt::red);
-    BitBtn3 =
-        searchButton(QStringLiteral("BitBtn3"), QStringLiteral("全部数据"), GroupBox1->width() - 8 - 80, Qt::blue);
-    connect(BitBtn22, &QPushButton::clicked, this, guarded([this] { BitBtn22Click(); }));
-    connect(BitBtn3, &QPushButton::clicked, this, guarded([this] { BitBtn3Click(); }));
+    searchButton = findButton(QStringLiteral("searchButton"), QStringLiteral("查询显示"), x, Qt::red);
+    showAllButton = findButton(QStringLiteral("showAllButton"), QStringLiteral("全部数据"),
+                               quickFindBox->width() - 8 - 80, Qt::blue);
+    connect(searchButton, &QPushButton::clicked, this, guarded([this] { search(); }));
+    connect(showAllButton, &QPushButton::clicked, this, guarded([this] { showAll(); }));
 }
 
 void ResidentRegisterWindow::buildGrid()
 {
-    cxGrid2 = new DataGrid(this);
-    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    cxGrid2->setTag(residentsTag());
-    cxGrid2->setGeometry(6, 58, kWidth - 12, 196);
+    residentsGrid = new DataGrid(this);
+    residentsGrid->setObjectName(QStringLiteral("residentsGrid"));
+    residentsGrid->setTag(residentsTag());
+    residentsGrid->setGeometry(6, 58, kWidth - 12, 196);
 
-    auto column = [this](const QString& field, const QString& caption, int width,
+    auto column = [this](const QString& name, const QString& field, const QString& caption, int width,
                          GridColumn::Kind kind = GridColumn::Kind::Plain) -> GridColumn& {
-        return cxGrid2->addColumn(QStringLiteral("cxGridDBTableView2") + field, caption, field, kind).setWidth(width);
+        return residentsGrid->addColumn(name, caption, field, kind).setWidth(width);
     };
-    column(QStringLiteral("fwcode"), QStringLiteral("铺位编号"), 70).setFooterCount(QStringLiteral("记录数："));
-    column(QStringLiteral("dw"), QStringLiteral("单位"), 90).setFooterCount();
-    column(QStringLiteral("xm"), QStringLiteral("姓名"), 60);
-    column(QStringLiteral("cph"), QStringLiteral("工号"), 60);
+    column(QStringLiteral("bedNumberColumn"), QStringLiteral("fwcode"), QStringLiteral("铺位编号"), 70)
+        .setFooterCount(QStringLiteral("记录数："));
+    column(QStringLiteral("unitColumn"), QStringLiteral("dw"), QStringLiteral("单位"), 90).setFooterCount();
+    column(QStringLiteral("nameColumn"), QStringLiteral("xm"), QStringLiteral("姓名"), 60);
+    column(QStringLiteral("staffNumberColumn"), QStringLiteral("cph"), QStringLiteral("工号"), 60);
     DataSource* departments = sharedDataModule ? &sharedDataModule->departmentsSource : nullptr;
-    cxGrid2
-        ->addLookupColumn(QStringLiteral("cxGridDBTableView2bm_id"), QStringLiteral("部门"), QStringLiteral("bm_id"),
+    residentsGrid
+        ->addLookupColumn(QStringLiteral("departmentColumn"), QStringLiteral("部门"), QStringLiteral("bm_id"),
                           departments, QStringLiteral("id"), QStringLiteral("name"))
         .setWidth(80);
-    column(QStringLiteral("xb"), QStringLiteral("性别"), 40);
-    column(QStringLiteral("hj"), QStringLiteral("户籍"), 110);
-    column(QStringLiteral("xl"), QStringLiteral("学历"), 40);
-    column(QStringLiteral("zw"), QStringLiteral("职务"), 60);
-    column(QStringLiteral("sfzh"), QStringLiteral("身份证号"), 150);
-    column(QStringLiteral("lxdh"), QStringLiteral("联系电话"), 90);
-    column(QStringLiteral("yhzh"), QStringLiteral("账号"), 110);
-    column(QStringLiteral("rzrq"), QStringLiteral("入住日期"), 80, GridColumn::Kind::DateOnly);
-    column(QStringLiteral("yjqk"), QStringLiteral("押金情况"), 60);
-    column(QStringLiteral("yj"), QStringLiteral("押金"), 64, GridColumn::Kind::Money);
-    column(QStringLiteral("zj"), QStringLiteral("标准月租"), 68, GridColumn::Kind::Money);
+    column(QStringLiteral("sexColumn"), QStringLiteral("xb"), QStringLiteral("性别"), 40);
+    column(QStringLiteral("householdPlaceColumn"), QStringLiteral("hj"), QStringLiteral("户籍"), 110);
+    column(QStringLiteral("educationColumn"), QStringLiteral("xl"), QStringLiteral("学历"), 40);
+    column(QStringLiteral("positionColumn"), QStringLiteral("zw"), QStringLiteral("职务"), 60);
+    column(QStringLiteral("identityNumberColumn"), QStringLiteral("sfzh"), QStringLiteral("身份证号"), 150);
+    column(QStringLiteral("phoneColumn"), QStringLiteral("lxdh"), QStringLiteral("联系电话"), 90);
+    column(QStringLiteral("accountNumberColumn"), QStringLiteral("yhzh"), QStringLiteral("账号"), 110);
+    column(QStringLiteral("checkInDateColumn"), QStringLiteral("rzrq"), QStringLiteral("入住日期"), 80,
+           GridColumn::Kind::DateOnly);
+    column(QStringLiteral("depositStatusColumn"), QStringLiteral("yjqk"), QStringLiteral("押金情况"), 60);
+    column(QStringLiteral("depositColumn"), QStringLiteral("yj"), QStringLiteral("押金"), 64, GridColumn::Kind::Money);
+    column(QStringLiteral("rentColumn"), QStringLiteral("zj"), QStringLiteral("标准月租"), 68, GridColumn::Kind::Money);
     for (int i = 1; i <= 4; ++i)
-        cxGrid2
-            ->addColumn(QStringLiteral("cxfield%1").arg(i), Shared().fieldCaption(i), QStringLiteral("zdy%1").arg(i),
-                        GridColumn::Kind::Money)
-            .setWidth(64);
-    cxGrid2->setRowIndicatorVisible(true);
-    cxGrid2->setFooterVisible(true);
+        column(QStringLiteral("charge%1Column").arg(i), QStringLiteral("zdy%1").arg(i), Shared().fieldCaption(i), 64,
+               GridColumn::Kind::Money);
+    residentsGrid->setRowIndicatorVisible(true);
+    residentsGrid->setFooterVisible(true);
     if (sharedDataModule)
-        cxGrid2->setDataSource(&sharedDataModule->residentsSource);
+        residentsGrid->setDataSource(&sharedDataModule->residentsSource);
 }
 
 void ResidentRegisterWindow::buildPages()
 {
-    RzPageControl1 = new QTabWidget(this);
-    RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
-    RzPageControl1->setGeometry(6, 258, kWidth - 12, 224);
+    entryTabs = new QTabWidget(this);
+    entryTabs->setObjectName(QStringLiteral("entryTabs"));
+    entryTabs->setGeometry(6, 258, kWidth - 12, 224);
     DataSource* source = sharedDataModule ? &sharedDataModule->residentsSource : nullptr;
 
     auto* basics = new QWidget;
-    basics->setObjectName(QStringLiteral("TabSheet1"));
+    basics->setObjectName(QStringLiteral("basicsPage"));
     int slot = 0;
     QHash<QWidget*, QLabel*> labels;
     // One label-and-control pair in the next place of the six rows of four.
@@ -259,7 +264,7 @@ void ResidentRegisterWindow::buildPages()
         ++slot;
         return label;
     };
-    auto edit = [&](const QString& name, const QString& field, const QString& labelName, const QString& caption) {
+    auto dataEdit = [&](const QString& name, const QString& field, const QString& labelName, const QString& caption) {
         auto* control = new DBEdit(source, field, basics);
         control->setObjectName(name);
         place(labelName, caption, control);
@@ -279,87 +284,89 @@ void ResidentRegisterWindow::buildPages()
     };
 
     const QColor red(Qt::red);
-    RzDBEdit18 = edit(QStringLiteral("RzDBEdit18"), QStringLiteral("fwcode"), QStringLiteral("Label5"),
-                      QStringLiteral("铺位编号："));
-    RzDBEdit1 =
-        edit(QStringLiteral("RzDBEdit1"), QStringLiteral("dw"), QStringLiteral("Label6"), QStringLiteral("单位："));
-    RzDBEdit3 =
-        edit(QStringLiteral("RzDBEdit3"), QStringLiteral("xm"), QStringLiteral("Label7"), QStringLiteral("姓名："));
-    for (DBEdit* required : {RzDBEdit18, RzDBEdit1, RzDBEdit3}) {
+    bedNumberEdit = dataEdit(QStringLiteral("bedNumberEdit"), QStringLiteral("fwcode"),
+                             QStringLiteral("bedNumberLabel"), QStringLiteral("铺位编号："));
+    unitEdit = dataEdit(QStringLiteral("unitEdit"), QStringLiteral("dw"), QStringLiteral("unitLabel"),
+                        QStringLiteral("单位："));
+    nameEdit = dataEdit(QStringLiteral("nameEdit"), QStringLiteral("xm"), QStringLiteral("nameLabel"),
+                        QStringLiteral("姓名："));
+    for (DBEdit* required : {bedNumberEdit, unitEdit, nameEdit}) {
         required->setTextColor(red);
         setTextColour(labels.value(required), QPalette::WindowText, red);
     }
-    RzDBEdit4 =
-        edit(QStringLiteral("RzDBEdit4"), QStringLiteral("cph"), QStringLiteral("Label8"), QStringLiteral("工号："));
+    staffNumberEdit = dataEdit(QStringLiteral("staffNumberEdit"), QStringLiteral("cph"),
+                               QStringLiteral("staffNumberLabel"), QStringLiteral("工号："));
 
-    RzDBEdit14 = edit(QStringLiteral("RzDBEdit14"), QStringLiteral("sfzh"), QStringLiteral("Label9"),
-                      QStringLiteral("身份证号："));
-    RzDBEdit5 =
-        edit(QStringLiteral("RzDBEdit5"), QStringLiteral("hj"), QStringLiteral("Label10"), QStringLiteral("户籍："));
-    RzDBComboBox1 = combo(QStringLiteral("RzDBComboBox1"), QStringLiteral("xb"),
-                          {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")},
-                          QStringLiteral("Label11"), QStringLiteral("性别："));
-    RzDBDateTimeEdit1 = date(QStringLiteral("RzDBDateTimeEdit1"), QStringLiteral("csrq"), QStringLiteral("Label12"),
-                             QStringLiteral("出生日期："))
-                            .first;
+    identityNumberEdit = dataEdit(QStringLiteral("identityNumberEdit"), QStringLiteral("sfzh"),
+                                  QStringLiteral("identityNumberLabel"), QStringLiteral("身份证号："));
+    householdPlaceEdit = dataEdit(QStringLiteral("householdPlaceEdit"), QStringLiteral("hj"),
+                                  QStringLiteral("householdPlaceLabel"), QStringLiteral("户籍："));
+    sexCombo = combo(QStringLiteral("sexCombo"), QStringLiteral("xb"),
+                     {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")}, QStringLiteral("sexLabel"),
+                     QStringLiteral("性别："));
+    birthDateEdit = date(QStringLiteral("birthDateEdit"), QStringLiteral("csrq"), QStringLiteral("birthDateLabel"),
+                         QStringLiteral("出生日期："))
+                        .first;
 
-    RzDBEdit6 =
-        edit(QStringLiteral("RzDBEdit6"), QStringLiteral("yhzh"), QStringLiteral("Label13"), QStringLiteral("账号："));
-    RzDBComboBox2 =
-        combo(QStringLiteral("RzDBComboBox2"), QStringLiteral("xl"),
+    accountNumberEdit = dataEdit(QStringLiteral("accountNumberEdit"), QStringLiteral("yhzh"),
+                                 QStringLiteral("accountNumberLabel"), QStringLiteral("账号："));
+    educationCombo =
+        combo(QStringLiteral("educationCombo"), QStringLiteral("xl"),
               {QStringLiteral("初中"), QStringLiteral("技校"), QStringLiteral("高中"), QStringLiteral("中专"),
                QStringLiteral("大专"), QStringLiteral("本科"), QStringLiteral("硕士"), QStringLiteral("博士")},
-              QStringLiteral("Label14"), QStringLiteral("学历："));
-    RzDBEdit7 = edit(QStringLiteral("RzDBEdit7"), QStringLiteral("lxdh"), QStringLiteral("Label15"),
-                     QStringLiteral("联系电话："));
-    RzDBEdit8 =
-        edit(QStringLiteral("RzDBEdit8"), QStringLiteral("zw"), QStringLiteral("Label16"), QStringLiteral("职务："));
+              QStringLiteral("educationLabel"), QStringLiteral("学历："));
+    phoneEdit = dataEdit(QStringLiteral("phoneEdit"), QStringLiteral("lxdh"), QStringLiteral("phoneLabel"),
+                         QStringLiteral("联系电话："));
+    positionEdit = dataEdit(QStringLiteral("positionEdit"), QStringLiteral("zw"), QStringLiteral("positionLabel"),
+                            QStringLiteral("职务："));
 
-    RzDBLookupComboBox1 = new DBLookupCombo(basics);
-    RzDBLookupComboBox1->setObjectName(QStringLiteral("RzDBLookupComboBox1"));
-    RzDBLookupComboBox1->bind(source, QStringLiteral("bm_id"));
+    departmentCombo = new DBLookupCombo(basics);
+    departmentCombo->setObjectName(QStringLiteral("departmentCombo"));
+    departmentCombo->bind(source, QStringLiteral("bm_id"));
     if (sharedDataModule)
-        RzDBLookupComboBox1->setListSource(&sharedDataModule->departmentsSource, QStringLiteral("id"),
-                                           QStringLiteral("name"));
-    place(QStringLiteral("Label17"), QStringLiteral("部门："), RzDBLookupComboBox1);
-    RzDBEdit9 =
-        edit(QStringLiteral("RzDBEdit9"), QStringLiteral("yj"), QStringLiteral("Label18"), QStringLiteral("押金："));
-    RzDBComboBox3 = combo(QStringLiteral("RzDBComboBox3"), QStringLiteral("yjqk"),
-                          {QStringLiteral("交"), QStringLiteral("无"), QStringLiteral("退"), QStringLiteral("免"),
-                           QStringLiteral("特别")},
-                          QStringLiteral("Label19"), QStringLiteral("押金情况："));
-    RzDBEdit2 = edit(QStringLiteral("RzDBEdit2"), QStringLiteral("zj"), QStringLiteral("Label20"),
-                     QStringLiteral("标准月租："));
+        departmentCombo->setListSource(&sharedDataModule->departmentsSource, QStringLiteral("id"),
+                                       QStringLiteral("name"));
+    place(QStringLiteral("departmentLabel"), QStringLiteral("部门："), departmentCombo);
+    depositEdit = dataEdit(QStringLiteral("depositEdit"), QStringLiteral("yj"), QStringLiteral("depositLabel"),
+                           QStringLiteral("押金："));
+    depositStatusCombo = combo(QStringLiteral("depositStatusCombo"), QStringLiteral("yjqk"),
+                               {QStringLiteral("交"), QStringLiteral("无"), QStringLiteral("退"), QStringLiteral("免"),
+                                QStringLiteral("特别")},
+                               QStringLiteral("depositStatusLabel"), QStringLiteral("押金情况："));
+    rentEdit = dataEdit(QStringLiteral("rentEdit"), QStringLiteral("zj"), QStringLiteral("rentLabel"),
+                        QStringLiteral("标准月租："));
 
     for (int i = 1; i <= 4; ++i) {
         auto* charge = new DBEdit(source, QStringLiteral("zdy%1").arg(i), basics);
-        charge->setObjectName(QStringLiteral("RzDBEdit%1").arg(9 + i));
-        m_chargeLabels << place(QStringLiteral("lab_field%1").arg(i), Shared().fieldCaption(i) + QStringLiteral("："),
+        charge->setObjectName(QStringLiteral("charge%1Edit").arg(i));
+        m_chargeLabels << place(QStringLiteral("charge%1Label").arg(i), Shared().fieldCaption(i) + QStringLiteral("："),
                                 charge);
         m_chargeEdits << charge;
     }
 
-    RzDBComboBox4 = combo(QStringLiteral("RzDBComboBox4"), QStringLiteral("flxz"),
-                          {QStringLiteral("公"), QStringLiteral("计"), QStringLiteral("港"), QStringLiteral("高")},
-                          QStringLiteral("Label21"), QStringLiteral("分类性质："));
-    RzDBDateTimeEdit2 = date(QStringLiteral("RzDBDateTimeEdit2"), QStringLiteral("rzrq"), QStringLiteral("Label22"),
-                             QStringLiteral("入住日期："))
-                            .first;
+    classificationCombo =
+        combo(QStringLiteral("classificationCombo"), QStringLiteral("flxz"),
+              {QStringLiteral("公"), QStringLiteral("计"), QStringLiteral("港"), QStringLiteral("高")},
+              QStringLiteral("classificationLabel"), QStringLiteral("分类性质："));
+    checkInDateEdit = date(QStringLiteral("checkInDateEdit"), QStringLiteral("rzrq"),
+                           QStringLiteral("checkInDateLabel"), QStringLiteral("入住日期："))
+                          .first;
     QLabel* freeLabel = nullptr;
-    std::tie(RzDBDateTimeEdit3, freeLabel) = date(QStringLiteral("RzDBDateTimeEdit3"), QStringLiteral("mzrq"),
-                                                  QStringLiteral("Label23"), QStringLiteral("免租截止日期："));
+    std::tie(rentFreeUntilDateEdit, freeLabel) =
+        date(QStringLiteral("rentFreeUntilDateEdit"), QStringLiteral("mzrq"), QStringLiteral("rentFreeUntilLabel"),
+             QStringLiteral("免租截止日期："));
     setTextColour(freeLabel, QPalette::WindowText, Qt::blue);
-    setTextColour(RzDBDateTimeEdit3->lineEdit(), QPalette::Text, Qt::blue);
+    setTextColour(rentFreeUntilDateEdit->lineEdit(), QPalette::Text, Qt::blue);
 
     // The amounts are checked as they are left (a warning only); the fourth charge is not.
-    for (DBEdit* amount : {RzDBEdit2, m_chargeEdits[0], m_chargeEdits[1], m_chargeEdits[2], RzDBEdit9}) {
+    for (DBEdit* amount : {rentEdit, m_chargeEdits[0], m_chargeEdits[1], m_chargeEdits[2], depositEdit}) {
         amount->setMoney(true);
-        connect(amount, &DBEdit::exited, this, guarded([this, amount] { RzDBEdit2Exit(amount); }));
+        connect(amount, &DBEdit::exited, this, guarded([this, amount] { amountLeft(amount); }));
     }
     m_chargeEdits[3]->setMoney(true);
-    connect(RzDBEdit18, &DBEdit::exited, this, guarded([this] { RzDBEdit18Exit(); }));
-    connect(RzDBEdit14, &DBEdit::exited, this, guarded([this] { RzDBEdit14Exit(); }));
-    RzPageControl1->addTab(basics, QStringLiteral("基础信息"));
+    connect(bedNumberEdit, &DBEdit::exited, this, guarded([this] { bedNumberLeft(); }));
+    connect(identityNumberEdit, &DBEdit::exited, this, guarded([this] { identityNumberLeft(); }));
+    entryTabs->addTab(basics, QStringLiteral("基础信息"));
 
     auto memoPage = [&](const QString& pageName, const QString& caption, const QString& memoName,
                         const QString& field) {
@@ -367,57 +374,57 @@ void ResidentRegisterWindow::buildPages()
         page->setObjectName(pageName);
         auto* memo = new DBMemo(source, field, page);
         memo->setObjectName(memoName);
-        memo->setGeometry(4, 4, RzPageControl1->width() - 14, 186);
-        RzPageControl1->addTab(page, caption);
+        memo->setGeometry(4, 4, entryTabs->width() - 14, 186);
+        entryTabs->addTab(page, caption);
         return memo;
     };
-    RzDBMemo1 = memoPage(QStringLiteral("TabSheet2"), QStringLiteral("住宿期间情况"), QStringLiteral("RzDBMemo1"),
-                         QStringLiteral("memo1"));
-    RzDBMemo2 = memoPage(QStringLiteral("TabSheet3"), QStringLiteral("个人情况"), QStringLiteral("RzDBMemo2"),
-                         QStringLiteral("grqkbz"));
+    stayNotesMemo = memoPage(QStringLiteral("stayNotesPage"), QStringLiteral("住宿期间情况"),
+                             QStringLiteral("stayNotesMemo"), QStringLiteral("memo1"));
+    personalNotesMemo = memoPage(QStringLiteral("personalNotesPage"), QStringLiteral("个人情况"),
+                                 QStringLiteral("personalNotesMemo"), QStringLiteral("grqkbz"));
 }
 
 void ResidentRegisterWindow::buildButtons()
 {
-    BitBtn19 = addButton(QStringLiteral("BitBtn19"), QStringLiteral("导出"), 6);
-    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("退房处理"), 78);
-    BitBtn4->resize(80, 28);
+    exportButton = makeButton(QStringLiteral("exportButton"), QStringLiteral("导出"), 6);
+    checkOutButton = makeButton(QStringLiteral("checkOutButton"), QStringLiteral("退房处理"), 78);
+    checkOutButton->resize(80, 28);
 
     const int step = 66 + 6;
     int x = kWidth - 6 - 5 * step + 6;
-    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("入住"), x);
-    BitBtn18 = addButton(QStringLiteral("BitBtn18"), QStringLiteral("编辑"), x += step);
-    BitBtn26 = addButton(QStringLiteral("BitBtn26"), QStringLiteral("删除"), x += step);
-    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("保存"), x += step);
-    BitBtn13 = addButton(QStringLiteral("BitBtn13"), QStringLiteral("取消"), x += step);
-    BitBtn2->setEnabled(false);
-    BitBtn13->setEnabled(false);
+    checkInButton = makeButton(QStringLiteral("checkInButton"), QStringLiteral("入住"), x);
+    editButton = makeButton(QStringLiteral("editButton"), QStringLiteral("编辑"), x += step);
+    deleteButton = makeButton(QStringLiteral("deleteButton"), QStringLiteral("删除"), x += step);
+    saveButton = makeButton(QStringLiteral("saveButton"), QStringLiteral("保存"), x += step);
+    cancelButton = makeButton(QStringLiteral("cancelButton"), QStringLiteral("取消"), x += step);
+    saveButton->setEnabled(false);
+    cancelButton->setEnabled(false);
 
-    connect(BitBtn19, &QPushButton::clicked, this, guarded([this] { BitBtn19Click(); }));
-    connect(BitBtn4, &QPushButton::clicked, this, guarded([this] { BitBtn4Click(); }));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
-    connect(BitBtn18, &QPushButton::clicked, this, guarded([this] { BitBtn18Click(); }));
-    connect(BitBtn26, &QPushButton::clicked, this, guarded([this] { BitBtn26Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded([this] { BitBtn2Click(); }));
-    connect(BitBtn13, &QPushButton::clicked, this, guarded([this] { BitBtn13Click(); }));
+    connect(exportButton, &QPushButton::clicked, this, guarded([this] { exportList(); }));
+    connect(checkOutButton, &QPushButton::clicked, this, guarded([this] { startCheckOut(); }));
+    connect(checkInButton, &QPushButton::clicked, this, guarded([this] { checkIn(); }));
+    connect(editButton, &QPushButton::clicked, this, guarded([this] { edit(); }));
+    connect(deleteButton, &QPushButton::clicked, this, guarded([this] { deleteResident(); }));
+    connect(saveButton, &QPushButton::clicked, this, guarded([this] { save(); }));
+    connect(cancelButton, &QPushButton::clicked, this, guarded([this] { cancel(); }));
 
     // 打印登记表: the registration card of the focused resident, while browsing a listed one.
-    auto* printCard = new BitButton(QStringLiteral("打印登记表"), this);
-    printCard->setObjectName(QStringLiteral("btnPrintCard"));
-    printCard->setGeometry(164, kButtonTop, 90, 28);
-    printCard->setAutoDefault(false);
+    auto* printCardButton = new BitButton(QStringLiteral("打印登记表"), this);
+    printCardButton->setObjectName(QStringLiteral("printCardButton"));
+    printCardButton->setGeometry(164, kButtonTop, 90, 28);
+    printCardButton->setAutoDefault(false);
     if (sharedDataModule)
-        Papers::enableWhileBrowsingARow(printCard, sharedDataModule->residents);
-    connect(printCard, &QPushButton::clicked, this,
+        Papers::enableWhileBrowsingARow(printCardButton, sharedDataModule->residents);
+    connect(printCardButton, &QPushButton::clicked, this,
             guarded([this] { Papers::previewRegistrationCard(this, residents()); }));
 }
 
 void ResidentRegisterWindow::buildMenu()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("contextMenu"));
     auto item = [this](const QString& name, const QString& caption, BitButton* button) {
-        QAction* action = PopupMenu1->addAction(caption);
+        QAction* action = contextMenu->addAction(caption);
         action->setObjectName(name);
         // The item does what its button does, and only when the button could be pressed.
         connect(action, &QAction::triggered, button, [button] {
@@ -426,13 +433,13 @@ void ResidentRegisterWindow::buildMenu()
         });
         return action;
     };
-    N1 = item(QStringLiteral("N1"), QStringLiteral("人员入住"), BitBtn1);
-    PopupMenu1->addSeparator();
-    N3 = item(QStringLiteral("N3"), QStringLiteral("入住编辑"), BitBtn18);
-    N4 = item(QStringLiteral("N4"), QStringLiteral("删除入住"), BitBtn26);
-    PopupMenu1->addSeparator();
-    N6 = item(QStringLiteral("N6"), QStringLiteral("入住数据导出"), BitBtn19);
-    cxGrid2->setContextMenu(PopupMenu1);
+    checkInAction = item(QStringLiteral("checkInAction"), QStringLiteral("人员入住"), checkInButton);
+    contextMenu->addSeparator();
+    editAction = item(QStringLiteral("editAction"), QStringLiteral("入住编辑"), editButton);
+    deleteAction = item(QStringLiteral("deleteAction"), QStringLiteral("删除入住"), deleteButton);
+    contextMenu->addSeparator();
+    exportAction = item(QStringLiteral("exportAction"), QStringLiteral("入住数据导出"), exportButton);
+    residentsGrid->setContextMenu(contextMenu);
 }
 
 void ResidentRegisterWindow::keyPressEvent(QKeyEvent* event)
@@ -447,13 +454,13 @@ void ResidentRegisterWindow::keyPressEvent(QKeyEvent* event)
 
 void ResidentRegisterWindow::prepareForShow()
 {
-    RzPageControl1->setCurrentIndex(0);
+    entryTabs->setCurrentIndex(0);
     const SharedValues& shared = Shared();
     for (int i = 1; i <= 4; ++i) {
         m_chargeLabels[i - 1]->setText(shared.fieldCaption(i) + QStringLiteral("："));
-        cxGrid2->column(QStringLiteral("cxfield%1").arg(i))->setCaption(shared.fieldCaption(i));
+        residentsGrid->column(QStringLiteral("charge%1Column").arg(i))->setCaption(shared.fieldCaption(i));
     }
-    BitBtn3Click();
+    showAll();
 }
 
 void ResidentRegisterWindow::showResidents(const QString& sql)
@@ -467,22 +474,23 @@ bool ResidentRegisterWindow::hasResidents() const
     return list.active() && !list.isEmpty();
 }
 
-void ResidentRegisterWindow::BitBtn3Click()
+void ResidentRegisterWindow::showAll()
 {
     showResidents(ResidentStatements::allCurrent());
 }
 
-void ResidentRegisterWindow::BitBtn22Click()
+void ResidentRegisterWindow::search()
 {
-    showResidents(ResidentStatements::quickFind(Edit2->text().trimmed(), Edit3->text().trimmed(),
-                                                Edit4->text().trimmed(), Edit1->text().trimmed()));
+    showResidents(ResidentStatements::quickFind(quickFindBedEdit->text().trimmed(), quickFindNameEdit->text().trimmed(),
+                                                quickFindStaffNumberEdit->text().trimmed(),
+                                                quickFindUnitEdit->text().trimmed()));
 }
 
-void ResidentRegisterWindow::BitBtn1Click()
+void ResidentRegisterWindow::checkIn()
 {
     Dataset& list = residents();
-    RzDBEdit18->setEnabled(true);
-    RzPageControl1->setCurrentIndex(0);
+    bedNumberEdit->setEnabled(true);
+    entryTabs->setCurrentIndex(0);
     QHash<QString, QString> carried;
     if (!list.isEmpty())
         for (const QString& field : kCarriedFields)
@@ -503,45 +511,45 @@ void ResidentRegisterWindow::BitBtn1Click()
     for (const char* field : {"wyls_gtf", "wx", "fk"})
         list.fieldByName(QString::fromLatin1(field)).setAsFloat(0);
     toggleControls(this, true);
-    RzDBEdit18->setFocus(Qt::OtherFocusReason);
+    bedNumberEdit->setFocus(Qt::OtherFocusReason);
 }
 
-void ResidentRegisterWindow::BitBtn18Click()
+void ResidentRegisterWindow::edit()
 {
     if (!hasResidents())
         return;
-    RzPageControl1->setCurrentIndex(0);
+    entryTabs->setCurrentIndex(0);
     residents().edit();
     // A check-in's bed number is not changed by editing: a move is a check-out and a check-in.
-    RzDBEdit18->setEnabled(false);
+    bedNumberEdit->setEnabled(false);
     toggleControls(this, true);
 }
 
-void ResidentRegisterWindow::BitBtn2Click()
+void ResidentRegisterWindow::save()
 {
     Dataset& list = residents();
-    if (!checkNotEmpty(RzDBEdit18->text(), QStringLiteral("铺位编号"))) {
-        RzDBEdit18->setFocus(Qt::OtherFocusReason);
+    if (!checkNotEmpty(bedNumberEdit->text(), QStringLiteral("铺位编号"))) {
+        bedNumberEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Pressing 保存 straight from the bed number skips the check on leaving it; a new
     // check-in still needs a bed that exists.
     if (list.state() == DatasetState::Insert &&
-        !ResidentStatements::bedExists(dataModule().connection, RzDBEdit18->text().trimmed())) {
+        !ResidentStatements::bedExists(dataModule().connection, bedNumberEdit->text().trimmed())) {
         showInfo(QStringLiteral("没有该铺位编号！"));
-        RzDBEdit18->setFocus(Qt::OtherFocusReason);
+        bedNumberEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!checkNotEmpty(RzDBEdit3->text(), QStringLiteral("姓名"))) {
-        RzDBEdit3->setFocus(Qt::OtherFocusReason);
+    if (!checkNotEmpty(nameEdit->text(), QStringLiteral("姓名"))) {
+        nameEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The bed number is stored as the bed register stores it, without surrounding blanks, so
     // that the mark below and every later look-up find the bed.
-    const QString number = RzDBEdit18->text().trimmed();
-    if (RzDBEdit18->isEnabled() && RzDBEdit18->text() != number)
-        RzDBEdit18->setText(number);
-    if (!RzDBEdit18->writeValue())
+    const QString number = bedNumberEdit->text().trimmed();
+    if (bedNumberEdit->isEnabled() && bedNumberEdit->text() != number)
+        bedNumberEdit->setText(number);
+    if (!bedNumberEdit->writeValue())
         return;
     const QString bed = list.fieldByName(QStringLiteral("fwcode")).asString().trimmed();
 
@@ -555,13 +563,13 @@ void ResidentRegisterWindow::BitBtn2Click()
     toggleControls(this, true);
 }
 
-void ResidentRegisterWindow::BitBtn13Click()
+void ResidentRegisterWindow::cancel()
 {
     residents().cancel();
     toggleControls(this, true);
 }
 
-void ResidentRegisterWindow::BitBtn26Click()
+void ResidentRegisterWindow::deleteResident()
 {
     if (!hasResidents())
         return;
@@ -593,30 +601,30 @@ void ResidentRegisterWindow::BitBtn26Click()
     }
 }
 
-void ResidentRegisterWindow::BitBtn19Click()
+void ResidentRegisterWindow::exportList()
 {
-    SharedHelpers::get<GridExport>().exportGrid(*cxGrid2);
+    SharedHelpers::get<GridExport>().exportGrid(*residentsGrid);
 }
 
-void ResidentRegisterWindow::BitBtn4Click()
+void ResidentRegisterWindow::startCheckOut()
 {
     if (!hasResidents())
         return;
     Dataset& list = residents();
     const auto text = [&list](const char* field) { return list.fieldByName(QString::fromLatin1(field)).asString(); };
-    const QDateTime checkIn = list.fieldByName(QStringLiteral("rzrq")).asDateTime();
+    const QDateTime checkInDate = list.fieldByName(QStringLiteral("rzrq")).asDateTime();
     CheckOutWindow checkOut(this);
     checkOut.setHandOver({text("id"), text("xm"), text("fwcode"), text("cph"), text("dw"), text("flxz"),
-                          checkIn.isValid() ? checkIn.toString(QStringLiteral("yyyy-MM-dd")) : QString(), text("zj"),
-                          text("zdy1"), text("zdy2"), text("zdy3"), text("zdy4"), text("memo1"), text("yhzh"),
-                          RzDBLookupComboBox1->text(), text("yj")});
+                          checkInDate.isValid() ? checkInDate.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                          text("zj"), text("zdy1"), text("zdy2"), text("zdy3"), text("zdy4"), text("memo1"),
+                          text("yhzh"), departmentCombo->text(), text("yj")});
     centreOver(&checkOut, this);
     checkOut.exec();
     // A resident checked out leaves the list.
-    BitBtn22Click();
+    search();
 }
 
-void ResidentRegisterWindow::RzDBEdit18Exit()
+void ResidentRegisterWindow::bedNumberLeft()
 {
     // Only while a check-in is entered: the edit is switched off while editing.
     if (!residents().isEditing())
@@ -624,30 +632,30 @@ void ResidentRegisterWindow::RzDBEdit18Exit()
     // Leaving it for 保存 (which checks the number itself) or 取消 (which drops the check-in)
     // asks nothing: one click, at most one message.
     const QWidget* next = QApplication::focusWidget();
-    if (next == BitBtn2 || next == BitBtn13)
+    if (next == saveButton || next == cancelButton)
         return;
-    const QString number = RzDBEdit18->text().trimmed();
+    const QString number = bedNumberEdit->text().trimmed();
     if (number.isEmpty()) {
         showInfo(QStringLiteral("请输入铺位编号！"));
-        focusBack(RzDBEdit18);
+        focusBack(bedNumberEdit);
         return;
     }
     if (!helper().queryHasRows(ResidentStatements::bedByNumber(number), dataModule().lookups)) {
         showInfo(QStringLiteral("没有该铺位编号！"));
-        focusBack(RzDBEdit18);
+        focusBack(bedNumberEdit);
     }
 }
 
-void ResidentRegisterWindow::RzDBEdit14Exit()
+void ResidentRegisterWindow::identityNumberLeft()
 {
-    if (RzDBEdit14->text().length() < 15) {
+    if (identityNumberEdit->text().length() < 15) {
         showInfo(QStringLiteral("请输入有效的身份证号码！"));
         // Only an entry can be cleared; while browsing the edit just shows the stored number.
         if (residents().isEditing())
-            RzDBEdit14->clear();
+            identityNumberEdit->clear();
     }
     IdentityInfo info;
-    if (!parseIdentityNumber(RzDBEdit14->text().trimmed(), info))
+    if (!parseIdentityNumber(identityNumberEdit->text().trimmed(), info))
         return;
     // What the number tells is written only into a check-in being entered or edited.
     Dataset& list = residents();
@@ -662,7 +670,7 @@ void ResidentRegisterWindow::RzDBEdit14Exit()
         list.fieldByName(QStringLiteral("xb")).setAsString(QStringLiteral("女"));
 }
 
-void ResidentRegisterWindow::RzDBEdit2Exit(DBEdit* edit)
+void ResidentRegisterWindow::amountLeft(DBEdit* edit)
 {
     // A warning only: the focus moves on and the text stays.
     checkNumeric(edit->text());

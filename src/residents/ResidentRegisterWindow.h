@@ -29,18 +29,18 @@ public:
     ~ResidentRegisterWindow() override;
 
     void prepareForShow();
-    void BitBtn3Click();
-    void BitBtn22Click();
-    void BitBtn1Click();
-    void BitBtn18Click();
-    void BitBtn2Click();
-    void BitBtn13Click();
-    void BitBtn26Click();
-    void BitBtn19Click();
-    void BitBtn4Click();
-    void RzDBEdit18Exit();
-    void RzDBEdit14Exit();
-    void RzDBEdit2Exit(DBEdit* edit);
+    void showAll();
+    void search();
+    void checkIn();
+    void edit();
+    void save();
+    void cancel();
+    void deleteResident();
+    void exportList();
+    void startCheckOut();
+    void bedNumberLeft();
+    void identityNumberLeft();
+    void amountLeft(DBEdit* edit);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,55 +53,55 @@ private:
     void buildMenu();
     void showResidents(const QString& sql);
     bool hasResidents() const;
-    BitButton* addButton(const QString& name, const QString& caption, int x);
+    BitButton* makeButton(const QString& name, const QString& caption, int x);
 
-    TaggedGroupBox* GroupBox1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QLineEdit* Edit4;
-    QLineEdit* Edit1;
-    BitButton* BitBtn22;
-    BitButton* BitBtn3;
+    TaggedGroupBox* quickFindBox;
+    QLineEdit* quickFindBedEdit;
+    QLineEdit* quickFindNameEdit;
+    QLineEdit* quickFindStaffNumberEdit;
+    QLineEdit* quickFindUnitEdit;
+    BitButton* searchButton;
+    BitButton* showAllButton;
 
-    DataGrid* cxGrid2;
+    DataGrid* residentsGrid;
 
-    QTabWidget* RzPageControl1;
-    DBEdit* RzDBEdit18;                 // bed number
-    DBEdit* RzDBEdit1;                  // unit
-    DBEdit* RzDBEdit3;                  // name
-    DBEdit* RzDBEdit4;                  // staff number
-    DBEdit* RzDBEdit14;                 // identity number
-    DBEdit* RzDBEdit5;                  // household registration place
-    DBComboBox* RzDBComboBox1;          // sex
-    DBDateEdit* RzDBDateTimeEdit1;      // date of birth
-    DBEdit* RzDBEdit6;                  // account number
-    DBComboBox* RzDBComboBox2;          // education
-    DBEdit* RzDBEdit7;                  // telephone
-    DBEdit* RzDBEdit8;                  // position
-    DBLookupCombo* RzDBLookupComboBox1; // department
-    DBEdit* RzDBEdit9;                  // deposit
-    DBComboBox* RzDBComboBox3;          // deposit status
-    DBEdit* RzDBEdit2;                  // standard monthly rent
-    QList<QLabel*> m_chargeLabels;      // lab_field1..4
-    QList<DBEdit*> m_chargeEdits;       // zdy1..zdy4
-    DBComboBox* RzDBComboBox4;          // classification
-    DBDateEdit* RzDBDateTimeEdit2;      // check-in date
-    DBDateEdit* RzDBDateTimeEdit3;      // rent-free until
-    DBMemo* RzDBMemo1;
-    DBMemo* RzDBMemo2;
+    QTabWidget* entryTabs;
+    DBEdit* bedNumberEdit;
+    DBEdit* unitEdit;
+    DBEdit* nameEdit;
+    DBEdit* staffNumberEdit;
+    DBEdit* identityNumberEdit;
+    DBEdit* householdPlaceEdit;
+    DBComboBox* sexCombo;
+    DBDateEdit* birthDateEdit;
+    DBEdit* accountNumberEdit;
+    DBComboBox* educationCombo;
+    DBEdit* phoneEdit;
+    DBEdit* positionEdit;
+    DBLookupCombo* departmentCombo;
+    DBEdit* depositEdit;
+    DBComboBox* depositStatusCombo;
+    DBEdit* rentEdit;
+    QList<QLabel*> m_chargeLabels; // charge1Label..charge4Label
+    QList<DBEdit*> m_chargeEdits;  // charge1Edit..charge4Edit, over zdy1..zdy4
+    DBComboBox* classificationCombo;
+    DBDateEdit* checkInDateEdit;
+    DBDateEdit* rentFreeUntilDateEdit;
+    DBMemo* stayNotesMemo;
+    DBMemo* personalNotesMemo;
     QList<QWidget*> m_entryOrder; // the edits of the first tab in tab order
 
-    BitButton* BitBtn19;
-    BitButton* BitBtn4;
-    BitButton* BitBtn1;
-    BitButton* BitBtn18;
-    BitButton* BitBtn26;
-    BitButton* BitBtn2;
-    BitButton* BitBtn13;
+    BitButton* exportButton;
+    BitButton* checkOutButton;
+    BitButton* checkInButton;
+    BitButton* editButton;
+    BitButton* deleteButton;
+    BitButton* saveButton;
+    BitButton* cancelButton;
 
-    QMenu* PopupMenu1;
-    QAction* N1;
-    QAction* N3;
-    QAction* N4;
-    QAction* N6;
+    QMenu* contextMenu;
+    QAction* checkInAction;
+    QAction* editAction;
+    QAction* deleteAction;
+    QAction* exportAction;
 };

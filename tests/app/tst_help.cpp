@@ -104,12 +104,12 @@ private slots:
     {
         QString shown;
         onModal<LoginDialog>([&shown](LoginDialog* form) {
-            QTest::keyClick(childOf<QLineEdit>(form, "name9"), Qt::Key_F1);
+            QTest::keyClick(childOf<QLineEdit>(form, "passwordEdit"), Qt::Key_F1);
             if (HelpWindow* help = helpOver(form)) {
                 shown = pageShown(help);
                 help->close();
             }
-            QVERIFY(clickButton(form, "btnLogin"));
+            QVERIFY(clickButton(form, "loginButton"));
         });
         startShell();
         QTRY_VERIFY(frame()->currentChild());
@@ -134,7 +134,7 @@ private slots:
             }
             beds->close();
         });
-        QVERIFY(clickButton(frame(), "btn_act_client_fw"));
+        QVERIFY(clickButton(frame(), "bedsButton"));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(shown, QStringLiteral("beds"));
         QVERIFY(usable);
@@ -144,7 +144,7 @@ private slots:
     void helpFunctionAndF1InTheMainWindowOpenTheIndex()
     {
         login();
-        QVERIFY(clickButton(frame(), "btn_act_help"));
+        QVERIFY(clickButton(frame(), "helpButton"));
         HelpWindow* help = helpOver(frame());
         QVERIFY(help);
         QCOMPARE(pageShown(help), QStringLiteral("index"));
@@ -170,7 +170,7 @@ private slots:
         TestFolder empty(false);
         m_shell->help().setProgramFolder(empty.path());
         ScriptedMessages messages;
-        QVERIFY(clickButton(frame(), "btn_act_help"));
+        QVERIFY(clickButton(frame(), "helpButton"));
         QVERIFY(!helpOver(frame()));
         QCOMPARE(messages.shown().size(), 1);
         const QString text = messages.lastText();
@@ -190,7 +190,7 @@ private:
     }
     void login()
     {
-        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "btnLogin")); });
+        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "loginButton")); });
         startShell();
         QTRY_VERIFY(frame()->currentChild());
     }

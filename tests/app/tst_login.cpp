@@ -90,7 +90,7 @@ private slots:
         LoginDialog form;
         form.show();
         type(form, code, password);
-        QVERIFY(clickButton(&form, "btnLogin"));
+        QVERIFY(clickButton(&form, "loginButton"));
         if (message.isEmpty()) {
             QVERIFY(messages.shown().isEmpty());
             QTRY_VERIFY(!form.isVisible());
@@ -103,8 +103,8 @@ private slots:
             QCOMPARE(messages.texts(), QStringList{message});
             QCOMPARE(messages.shown().first().title, QStringLiteral("提示信息"));
             QVERIFY(form.isVisible());
-            QCOMPARE(childOf<QLineEdit>(&form, "code9")->text(), code); // both edits as they were
-            QCOMPARE(childOf<QLineEdit>(&form, "name9")->text(), password);
+            QCOMPARE(childOf<QLineEdit>(&form, "operatorCodeEdit")->text(), code); // both edits as they were
+            QCOMPARE(childOf<QLineEdit>(&form, "passwordEdit")->text(), password);
             QVERIFY(m_folder->rows("select * from log").isEmpty());
         }
     }
@@ -116,7 +116,7 @@ private slots:
         LoginDialog form;
         form.show();
         type(form, "anyone", "");
-        QVERIFY(clickButton(&form, "btnLogin"));
+        QVERIFY(clickButton(&form, "loginButton"));
         QTRY_VERIFY(!form.isVisible());
         QVERIFY(messages.shown().isEmpty());
         QCOMPARE(Shared().operatorName, QString());
@@ -143,7 +143,7 @@ private slots:
         LoginDialog form;
         form.show();
         type(form, "wang", password);
-        QVERIFY(clickButton(&form, "btnLogin"));
+        QVERIFY(clickButton(&form, "loginButton"));
         QCOMPARE(messages.texts(), QStringList{message});
         QVERIFY(form.isVisible());
         QVERIFY(!form.loginResult());
@@ -161,8 +161,8 @@ private slots:
         ScriptedMessages messages;
         LoginDialog form;
         form.show();
-        QVERIFY(clickButton(&form, "btnLogin"));
-        QVERIFY(clickButton(&form, "btnLogin"));
+        QVERIFY(clickButton(&form, "loginButton"));
+        QVERIFY(clickButton(&form, "loginButton"));
         QCOMPARE(messages.texts(), QStringList(2, QStringLiteral("连接不上数据库！")));
         QVERIFY(form.isVisible());
         QVERIFY(!QFile::exists(m_folder->file("ss.mdb")));
@@ -185,7 +185,7 @@ private slots:
         LoginDialog form;
         form.show();
         type(form, "system", "");
-        QVERIFY(clickButton(&form, "btnLogin"));
+        QVERIFY(clickButton(&form, "loginButton"));
         QTRY_VERIFY(!form.isVisible());
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(m_dm->connection.dialect(), SqlDialect::Postgres);
@@ -221,7 +221,7 @@ private slots:
         LoginDialog form;
         form.show();
         type(form, "system", "");
-        QVERIFY(clickButton(&form, "btnLogin"));
+        QVERIFY(clickButton(&form, "loginButton"));
         QCOMPARE(messages.shown().size(), 1);
         const QString text = messages.lastText();
         QVERIFY2(text.startsWith(QStringLiteral("连接不上数据库！\n")) && text.contains(reason), qPrintable(text));
@@ -260,16 +260,16 @@ private slots:
     {
         {
             LoginDialog form;
-            QCOMPARE(childOf<QLineEdit>(&form, "code9")->text(), QStringLiteral("system"));
+            QCOMPARE(childOf<QLineEdit>(&form, "operatorCodeEdit")->text(), QStringLiteral("system"));
             form.show();
             QVERIFY(QTest::qWaitForWindowActive(&form));
-            QCOMPARE(QApplication::focusWidget(), childOf<QLineEdit>(&form, "name9"));
-            QCOMPARE(childOf<QLineEdit>(&form, "name9")->echoMode(), QLineEdit::Password);
-            childOf<QLineEdit>(&form, "code9")->setText(QStringLiteral("王五"));
+            QCOMPARE(QApplication::focusWidget(), childOf<QLineEdit>(&form, "passwordEdit"));
+            QCOMPARE(childOf<QLineEdit>(&form, "passwordEdit")->echoMode(), QLineEdit::Password);
+            childOf<QLineEdit>(&form, "operatorCodeEdit")->setText(QStringLiteral("王五"));
         }
         QVERIFY(QFile::exists(m_folder->file("zedud_.ini")));
         LoginDialog again;
-        QCOMPARE(childOf<QLineEdit>(&again, "code9")->text(), QStringLiteral("王五"));
+        QCOMPARE(childOf<QLineEdit>(&again, "operatorCodeEdit")->text(), QStringLiteral("王五"));
     }
 
     void rememberedOperatorCode_data()
@@ -289,14 +289,14 @@ private slots:
         if (file != "none")
             m_folder->writeGbk("zedud_.ini", file);
         LoginDialog form;
-        QCOMPARE(form.findChild<QLineEdit*>("code9")->text(), shown);
+        QCOMPARE(form.findChild<QLineEdit*>("operatorCodeEdit")->text(), shown);
     }
 
 private:
     static void type(LoginDialog& form, const QString& code, const QString& password)
     {
-        auto* codeEdit = childOf<QLineEdit>(&form, "code9");
-        auto* passwordEdit = childOf<QLineEdit>(&form, "name9");
+        auto* codeEdit = childOf<QLineEdit>(&form, "operatorCodeEdit");
+        auto* passwordEdit = childOf<QLineEdit>(&form, "passwordEdit");
         codeEdit->clear();
         QTest::keyClicks(codeEdit, code);
         passwordEdit->clear();

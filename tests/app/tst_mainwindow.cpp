@@ -64,14 +64,14 @@ private slots:
         QCOMPARE(regionNameOf(u"110101"), QStringLiteral("北京市东城区"));
 
         // The home page again replaces the child instead of adding one.
-        QVERIFY(triggerAction(frame()->action("act_base_maintp")));
+        QVERIFY(triggerAction(frame()->action("homePageAction")));
         QTRY_COMPARE(frame()->mdiArea()->subWindowList().size(), 1);
     }
 
     void cancelledLoginOpensNothing()
     {
         ScriptedMessages messages;
-        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "btnClose")); });
+        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "cancelButton")); });
         m_shell = std::make_unique<ProgramShell>();
         frame()->show();
         QTRY_VERIFY(Shared().loginCancelled && !QApplication::activeModalWidget());
@@ -96,11 +96,11 @@ private slots:
         onModal<AboutDialog>([&](AboutDialog* about) {
             seen = about->windowTitle() == QStringLiteral("关于...") &&
                    Shared().currentFunctionCode == FunctionCode::About;
-            version = childOf<QLabel>(about, "lblVersion")->text();
-            release = childOf<QLabel>(about, "lblRelease")->text();
+            version = childOf<QLabel>(about, "versionLabel")->text();
+            release = childOf<QLabel>(about, "releaseLabel")->text();
             about->accept();
         });
-        QVERIFY(clickButton(frame(), "btn_act_help_about"));
+        QVERIFY(clickButton(frame(), "aboutButton"));
         QTRY_VERIFY(seen);
         // The old text stays, and the release built (the project's version) stands beside it.
         QCOMPARE(version, QStringLiteral("Version 2010.8"));
@@ -129,7 +129,7 @@ private slots:
         QTRY_COMPARE(opened, 1);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         onModal<BedRegisterWindow>(closeRegister);
-        QVERIFY(clickButton(frame(), "btn_act_client_fw"));
+        QVERIFY(clickButton(frame(), "bedsButton"));
         QTRY_COMPARE(opened, 2);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(logRows().mid(2),
@@ -142,7 +142,7 @@ private slots:
     {
         startWithLogin(QString());
         QTRY_VERIFY(frame()->currentChild());
-        QVERIFY(clickButton(frame(), "btn_act_close"));
+        QVERIFY(clickButton(frame(), "exitButton"));
         QTRY_VERIFY(!frame()->isVisible());
         QTRY_VERIFY(!frame()->currentChild());
         m_shell.reset();
@@ -154,12 +154,13 @@ private slots:
     {
         m_shell = std::make_unique<ProgramShell>();
         QCOMPARE(frame()->windowTitle(), QStringLiteral("栖棠居务"));
-        auto* toolbar = childOf<QToolBar>(frame(), "ToolBar1");
+        auto* toolbar = childOf<QToolBar>(frame(), "toolBar");
         QStringList seen;
         for (QAction* action : toolbar->actions()) {
             if (action->isSeparator())
                 seen << "|";
-            else if (QWidget* widget = toolbar->widgetForAction(action); widget && widget->objectName() == "btnStart")
+            else if (QWidget* widget = toolbar->widgetForAction(action);
+                     widget && widget->objectName() == "homePageButton")
                 QVERIFY(!action->isVisible());
             else
                 seen << action->text();
@@ -167,16 +168,16 @@ private slots:
         QCOMPARE(seen.join(' '),
                  QStringLiteral("更改密码 部门设置 | 铺位信息 人员管理 | 事件记录 联系表 | 入住查看 退房浏览 "
                                 "入住概况 | 数据备份 数据恢复 导入数据 系统设置 操作员管理 | 帮助 供应商信息 退出"));
-        QCOMPARE(frame()->action("act_client_fw")->shortcut(), QKeySequence("Ctrl+F"));
-        QCOMPARE(frame()->action("act_client_into")->shortcut(), QKeySequence("Ctrl+R"));
-        QCOMPARE(frame()->action("act_databack")->shortcut(), QKeySequence("Ctrl+B"));
-        QCOMPARE(frame()->action("act_client_fw")->property("category").toString(), QStringLiteral("client"));
-        QVERIFY(frame()->action("act_help_about")->isEnabled());
-        QVERIFY(frame()->action("act_close")->isEnabled());
-        QVERIFY(frame()->action("act_client_fw")->isEnabled());
-        QVERIFY(frame()->action("act_change_pwd")->isEnabled());
-        QVERIFY(frame()->action("act_qry_rz")->isEnabled());
-        QVERIFY(frame()->action("act_qry_tf1")->isEnabled());
+        QCOMPARE(frame()->action("bedsAction")->shortcut(), QKeySequence("Ctrl+F"));
+        QCOMPARE(frame()->action("residentsAction")->shortcut(), QKeySequence("Ctrl+R"));
+        QCOMPARE(frame()->action("backupAction")->shortcut(), QKeySequence("Ctrl+B"));
+        QCOMPARE(frame()->action("bedsAction")->property("category").toString(), QStringLiteral("client"));
+        QVERIFY(frame()->action("aboutAction")->isEnabled());
+        QVERIFY(frame()->action("exitAction")->isEnabled());
+        QVERIFY(frame()->action("bedsAction")->isEnabled());
+        QVERIFY(frame()->action("passwordAction")->isEnabled());
+        QVERIFY(frame()->action("checkInBrowseAction")->isEnabled());
+        QVERIFY(frame()->action("checkOutBrowseAction")->isEnabled());
         QStringList panels;
         for (int i = 0; i < 4; ++i)
             panels << frame()->panelText(i);
@@ -196,8 +197,8 @@ private:
     void startWithLogin(const QString& password)
     {
         onModal<LoginDialog>([password](LoginDialog* form) {
-            childOf<QLineEdit>(form, "name9")->setText(password);
-            QVERIFY(clickButton(form, "btnLogin"));
+            childOf<QLineEdit>(form, "passwordEdit")->setText(password);
+            QVERIFY(clickButton(form, "loginButton"));
         });
         m_shell = std::make_unique<ProgramShell>();
         frame()->resize(1280, 800); // room for every toolbar button

@@ -24,8 +24,9 @@
 
 namespace {
 
-const QStringList kAdministratorsOnly = {"act_datarestore", "act_import", "act_settings", "act_operators"};
-const QStringList kEveryones = {"act_change_pwd", "act_databack", "act_client_into", "act_client_fw", "act_qry_rz"};
+const QStringList kAdministratorsOnly = {"restoreAction", "importAction", "settingsAction", "operatorsAction"};
+const QStringList kEveryones = {"passwordAction", "backupAction", "residentsAction", "bedsAction",
+                                "checkInBrowseAction"};
 
 } // namespace
 
@@ -80,10 +81,10 @@ private slots:
         QCOMPARE(Shared().operatorIsAdministrator, administrator);
         for (const QString& name : kEveryones)
             QVERIFY2(frame()->action(name)->isEnabled(), qPrintable(name));
-        QVERIFY(!frame()->action("act_settings")->isEnabled() || administrator);
-        QCOMPARE(frame()->action("act_datarestore")->isEnabled(), administrator);
-        QCOMPARE(frame()->action("act_operators")->isEnabled(), administrator);
-        QCOMPARE(frame()->action("act_import")->isEnabled(), administrator);
+        QVERIFY(!frame()->action("settingsAction")->isEnabled() || administrator);
+        QCOMPARE(frame()->action("restoreAction")->isEnabled(), administrator);
+        QCOMPARE(frame()->action("operatorsAction")->isEnabled(), administrator);
+        QCOMPARE(frame()->action("importAction")->isEnabled(), administrator);
     }
 
     void aClerkCannotOpenTheAdministratorsWindows()
@@ -136,9 +137,9 @@ private slots:
         bool backupOpened = false;
         onModal<MaintenanceDialog>([&backupOpened](MaintenanceDialog* form) {
             backupOpened = form->windowTitle() == QStringLiteral("数据备份");
-            QVERIFY(clickButton(form, "btnCancel"));
+            QVERIFY(clickButton(form, "cancelButton"));
         });
-        QVERIFY(triggerAction(frame()->action("act_databack")));
+        QVERIFY(triggerAction(frame()->action("backupAction")));
         QTRY_VERIFY(backupOpened);
     }
 
@@ -150,9 +151,9 @@ private slots:
         onModal<OperatorsDialog>([&seen](OperatorsDialog* window) {
             seen = window->windowTitle() == QStringLiteral("操作员管理") &&
                    Shared().currentFunctionCode == FunctionCode::Operators;
-            QVERIFY(clickButton(window, "btnClose"));
+            QVERIFY(clickButton(window, "closeButton"));
         });
-        QVERIFY(clickButton(frame(), "btn_act_operators"));
+        QVERIFY(clickButton(frame(), "operatorsButton"));
         QTRY_VERIFY(seen);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(m_folder->rows("select code, gn from log").last(), QStringLiteral("系统管理员|操作员管理"));
@@ -176,12 +177,12 @@ private slots:
         startWithLogin("system");
         QTRY_VERIFY(frame()->currentChild());
         QCOMPARE(m_dm->connection.dialect(), SqlDialect::Postgres);
-        QVERIFY(!frame()->action("act_import")->isEnabled());
-        for (const char* name :
-             {"act_databack", "act_datarestore", "act_settings", "act_operators", "act_client_into", "act_qry_rz"})
+        QVERIFY(!frame()->action("importAction")->isEnabled());
+        for (const char* name : {"backupAction", "restoreAction", "settingsAction", "operatorsAction",
+                                 "residentsAction", "checkInBrowseAction"})
             QVERIFY2(frame()->action(name)->isEnabled(), name);
         QCOMPARE(frame()->panelText(3), QStringLiteral("服务器：宿舍服务器（1 人在线）"));
-        QVERIFY(!childOf<QLabel>(frame(), "lblBackupAge")->isVisible());
+        QVERIFY(!childOf<QLabel>(frame(), "backupAgeLabel")->isVisible());
         saveScreenshot(frame(), QStringLiteral("server-main"));
         QCOMPARE(messages.texts(), QStringList());
         QVERIFY(!QFileInfo::exists(Shared().backupFolder()));
@@ -192,8 +193,8 @@ private:
     {
         m_dm = std::make_unique<DataModule>(m_folder->path(), m_folder->path());
         onModal<LoginDialog>([code](LoginDialog* form) {
-            childOf<QLineEdit>(form, "code9")->setText(code);
-            QVERIFY(clickButton(form, "btnLogin"));
+            childOf<QLineEdit>(form, "operatorCodeEdit")->setText(code);
+            QVERIFY(clickButton(form, "loginButton"));
         });
         m_shell = std::make_unique<ProgramShell>();
         frame()->resize(1280, 800);

@@ -91,7 +91,7 @@ QStringList labelCaptions(const QWidget* window, QStringList& cut)
 {
     QStringList captions;
     for (int i = 1; i <= 4; ++i)
-        captions << labelCaption(childOf<QLabel>(window, QStringLiteral("lab_field%1").arg(i)), cut);
+        captions << labelCaption(childOf<QLabel>(window, QStringLiteral("charge%1Label").arg(i)), cut);
     return captions;
 }
 
@@ -178,14 +178,15 @@ QStringList WindowTextsTest::captionsIn(const QString& place, QStringList& cut)
     if (place.startsWith(QStringLiteral("resident register"))) {
         auto window = shown(std::make_unique<ResidentRegisterWindow>());
         if (place.endsWith(QStringLiteral("grid")))
-            return columnCaptions(childOf<DataGrid>(window.get(), "cxGrid2"), QStringLiteral("cxfield%1"), cut);
+            return columnCaptions(childOf<DataGrid>(window.get(), "residentsGrid"), QStringLiteral("charge%1Column"),
+                                  cut);
         return labelCaptions(window.get(), cut);
     }
     if (place.startsWith(QStringLiteral("bed register"))) {
         Shared().currentFunctionCode = FunctionCode::Beds;
         auto window = shown(std::make_unique<BedRegisterWindow>());
         if (place.endsWith(QStringLiteral("grid")))
-            return columnCaptions(childOf<DataGrid>(window.get(), "cxGrid2"), QStringLiteral("cxfield%1"), cut);
+            return columnCaptions(childOf<DataGrid>(window.get(), "bedsGrid"), QStringLiteral("charge%1Column"), cut);
         return labelCaptions(window.get(), cut);
     }
     if (place == QStringLiteral("batch beds labels")) {
@@ -220,13 +221,11 @@ QStringList WindowTextsTest::captionsIn(const QString& place, QStringList& cut)
     }
     if (place == QStringLiteral("check-in browse grid")) {
         auto window = shown(std::make_unique<CheckInBrowseWindow>());
-        return columnCaptions(childOf<DataGrid>(window.get(), "cxGrid2"), QStringLiteral("cxGridDBTableView2zdy%1"),
-                              cut);
+        return columnCaptions(childOf<DataGrid>(window.get(), "checkInsGrid"), QStringLiteral("charge%1Column"), cut);
     }
     if (place == QStringLiteral("check-out browse grid")) {
         auto window = shown(std::make_unique<CheckOutBrowseWindow>());
-        return columnCaptions(childOf<DataGrid>(window.get(), "cxGrid3"), QStringLiteral("cxGridDBTableView3fields%1"),
-                              cut);
+        return columnCaptions(childOf<DataGrid>(window.get(), "checkOutsGrid"), QStringLiteral("charge%1Column"), cut);
     }
     if (place == QStringLiteral("settlement slip") || place == QStringLiteral("registration card")) {
         ScriptedPreview preview;
@@ -243,11 +242,11 @@ QStringList WindowTextsTest::captionsIn(const QString& place, QStringList& cut)
     if (place == QStringLiteral("overview labels")) {
         QStringList captions;
         for (int i = 1; i <= 4; ++i)
-            captions << labelCaption(childOf<QLabel>(window.get(), QStringLiteral("lblCharge%1Caption").arg(i)), cut);
+            captions << labelCaption(childOf<QLabel>(window.get(), QStringLiteral("charge%1CaptionLabel").arg(i)), cut);
         return captions;
     }
     ScriptedOpener opener;
-    if (!clickButton(window.get(), "btnExport"))
+    if (!clickButton(window.get(), "exportButton"))
         return {};
     const XlsxReader book(GridExport::exportPath());
     QStringList captions;
@@ -264,55 +263,55 @@ void WindowTextsTest::moneyLooksAlike_data()
     QTest::addColumn<QString>("name"); // a grid column or an edit
     QTest::addColumn<QString>("text");
     QTest::newRow("register grid, deposit") << "resident register"
-                                            << "cxGridDBTableView2yj"
+                                            << "depositColumn"
                                             << "200.00";
     QTest::newRow("register grid, rent") << "resident register"
-                                         << "cxGridDBTableView2zj"
+                                         << "rentColumn"
                                          << "350.50";
     QTest::newRow("register grid, charge") << "resident register"
-                                           << "cxfield1"
+                                           << "charge1Column"
                                            << "12.50";
     QTest::newRow("register edit, deposit") << "resident register"
-                                            << "RzDBEdit9"
+                                            << "depositEdit"
                                             << "200.00";
     QTest::newRow("register edit, charge") << "resident register"
-                                           << "RzDBEdit10"
+                                           << "charge1Edit"
                                            << "12.50";
     QTest::newRow("bed grid, deposit") << "bed register"
-                                       << "cxGridDBTableView2DBColumn4"
+                                       << "depositColumn"
                                        << "200.00";
     QTest::newRow("bed grid, rent keeps its currency") << "bed register"
-                                                       << "cxGridDBColumn11"
+                                                       << "rentColumn"
                                                        << "¥350.50";
     QTest::newRow("bed grid, charge") << "bed register"
-                                      << "cxfield2"
+                                      << "charge2Column"
                                       << "30.00";
     QTest::newRow("bed edit, rent") << "bed register"
-                                    << "RzDBEdit10"
+                                    << "rentEdit"
                                     << "350.50";
     QTest::newRow("bed edit, charge") << "bed register"
-                                      << "RzDBEdit3"
+                                      << "charge1Edit"
                                       << "12.50";
     QTest::newRow("correction, rent") << "check-out correction"
-                                      << "RzDBEdit3"
+                                      << "rentEdit"
                                       << "150.00";
     QTest::newRow("correction, deposit paid back") << "check-out correction"
-                                                   << "RzDBEdit5"
+                                                   << "depositEdit"
                                                    << "-500.00";
     QTest::newRow("correction, total") << "check-out correction"
-                                       << "RzDBEdit1"
+                                       << "totalEdit"
                                        << "-337.50";
     QTest::newRow("check-in browse, rent") << "check-in browse"
-                                           << "cxGridDBTableView2zj"
+                                           << "rentColumn"
                                            << "350.50";
     QTest::newRow("check-in browse, charge") << "check-in browse"
-                                             << "cxGridDBTableView2zdy2"
+                                             << "charge2Column"
                                              << "30.00";
     QTest::newRow("check-out browse, total") << "check-out browse"
-                                             << "cxGridDBTableView3hj"
+                                             << "totalColumn"
                                              << "-337.50";
     QTest::newRow("check-out browse, charge") << "check-out browse"
-                                              << "cxGridDBTableView3fields2"
+                                              << "charge2Column"
                                               << "0.00";
     QTest::newRow("overview list of vacant beds, deposit") << "overview vacant beds"
                                                            << "1"
@@ -349,11 +348,11 @@ std::pair<QString, bool> WindowTextsTest::amountIn(const QString& place, const Q
         window = shown(std::make_unique<OverviewWindow>());
         std::pair<QString, bool> seen;
         onModal<OverviewListDialog>([&](OverviewListDialog* list) {
-            const QModelIndex cell = childOf<QTableView>(list, "grdList")->model()->index(0, name.toInt());
+            const QModelIndex cell = childOf<QTableView>(list, "rowsGrid")->model()->index(0, name.toInt());
             seen = {cell.data().toString(), rightAligned(cell.data(Qt::TextAlignmentRole))};
             list->close();
         });
-        if (!clickButton(window.get(), "btnVacantBeds"))
+        if (!clickButton(window.get(), "vacantBedsButton"))
             return {};
         return seen;
     }
@@ -398,7 +397,7 @@ void WindowTextsTest::footersCountOnce()
 void WindowTextsTest::identityNumberFitsItsEdit()
 {
     auto window = shown(std::make_unique<ResidentRegisterWindow>());
-    auto* edit = childOf<DBEdit>(window.get(), "RzDBEdit14");
+    auto* edit = childOf<DBEdit>(window.get(), "identityNumberEdit");
     QCOMPARE(edit->text(), QStringLiteral("44010319900101123X"));
     QStyleOptionFrame frame;
     frame.initFrom(edit);

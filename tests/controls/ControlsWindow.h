@@ -66,49 +66,49 @@ public:
         resize(1000, 560);
 
         grid = new DataGrid(this);
-        grid->setObjectName(QStringLiteral("cxGrid2"));
+        grid->setObjectName(QStringLiteral("bedsGrid"));
         grid->setTag(14);
-        grid->addColumn(QStringLiteral("cxGridDBColumn3"), QStringLiteral("铺位编号"), QStringLiteral("code"))
+        grid->addColumn(QStringLiteral("bedNumberColumn"), QStringLiteral("铺位编号"), QStringLiteral("code"))
             .setFooterCount(QStringLiteral("记录数："));
-        grid->addColumn(QStringLiteral("cxGridDBTableView2DBColumn4"), QStringLiteral("押金"),
-                        QStringLiteral("expand12"))
+        grid->addColumn(QStringLiteral("depositColumn"), QStringLiteral("押金"), QStringLiteral("expand12"))
             .setFooterCount();
-        grid->addColumn(QStringLiteral("cxGridDBColumn11"), QStringLiteral("标准月租"), QStringLiteral("expand13"),
+        grid->addColumn(QStringLiteral("rentColumn"), QStringLiteral("标准月租"), QStringLiteral("expand13"),
                         GridColumn::Kind::Currency);
-        grid->addColumn(QStringLiteral("cxfield1"), QStringLiteral("自定义"), QStringLiteral("field1"));
-        grid->addColumn(QStringLiteral("hiddenField5"), QStringLiteral("开水器公摊电费"), QStringLiteral("field5"))
+        grid->addColumn(QStringLiteral("charge1Column"), QStringLiteral("自定义"), QStringLiteral("field1"));
+        grid->addColumn(QStringLiteral("hiddenChargeColumn"), QStringLiteral("开水器公摊电费"),
+                        QStringLiteral("field5"))
             .setVisible(false);
-        grid->addColumn(QStringLiteral("colDate"), QStringLiteral("登记日期"), QStringLiteral("expand9"),
+        grid->addColumn(QStringLiteral("registeredColumn"), QStringLiteral("登记日期"), QStringLiteral("expand9"),
                         GridColumn::Kind::DateOnly);
-        grid->addLookupColumn(QStringLiteral("colDept"), QStringLiteral("部门"), QStringLiteral("bm_id"),
+        grid->addLookupColumn(QStringLiteral("departmentColumn"), QStringLiteral("部门"), QStringLiteral("bm_id"),
                               &dm.departmentsSource, QStringLiteral("id"), QStringLiteral("name"));
-        grid->addColumn(QStringLiteral("cxGridDBTableView2DBColumn1"), QStringLiteral("已入住"),
-                        QStringLiteral("expand10"), GridColumn::Kind::CheckBox);
+        grid->addColumn(QStringLiteral("occupiedColumn"), QStringLiteral("已入住"), QStringLiteral("expand10"),
+                        GridColumn::Kind::CheckBox);
         grid->highlightRowsWhere(QStringLiteral("expand10"));
         grid->setDataSource(&dm.bedsSource);
 
         box = new TaggedGroupBox(QStringLiteral("铺位信息录入"), this);
-        box->setObjectName(QStringLiteral("GroupBox1"));
+        box->setObjectName(QStringLiteral("entryBox"));
         auto* form = new QFormLayout(box);
         code = new DBEdit(&dm.bedsSource, QStringLiteral("code"), box);
-        code->setObjectName(QStringLiteral("code4"));
+        code->setObjectName(QStringLiteral("bedNumberEdit"));
         code->setTextColor(Qt::red);
         deposit = new DBEdit(&dm.bedsSource, QStringLiteral("expand12"), box);
-        deposit->setObjectName(QStringLiteral("RzDBEdit11"));
+        deposit->setObjectName(QStringLiteral("depositEdit"));
         deposit->setAlignment(Qt::AlignRight);
         berth = new DBComboBox(&dm.bedsSource, QStringLiteral("expand1"),
                                {QStringLiteral("上铺"), QStringLiteral("下铺")}, box);
-        berth->setObjectName(QStringLiteral("cbBerth"));
+        berth->setObjectName(QStringLiteral("berthCombo"));
         date = new DBDateEdit(&dm.bedsSource, QStringLiteral("expand9"), box);
-        date->setObjectName(QStringLiteral("RzDBDateTimeEdit3"));
+        date->setObjectName(QStringLiteral("registeredDateEdit"));
         dept = new DBLookupCombo(box);
-        dept->setObjectName(QStringLiteral("cbDept"));
+        dept->setObjectName(QStringLiteral("departmentCombo"));
         dept->bind(&dm.bedsSource, QStringLiteral("bm_id"));
         dept->setListSource(&dm.departmentsSource, QStringLiteral("id"), QStringLiteral("name"));
         occupied = new DBCheckBox(QStringLiteral("已入住"), &dm.bedsSource, QStringLiteral("expand10"), box);
-        occupied->setObjectName(QStringLiteral("RzDBCheckBox5"));
+        occupied->setObjectName(QStringLiteral("occupiedCheck"));
         memo = new DBMemo(&dm.bedsSource, QStringLiteral("expand30"), box);
-        memo->setObjectName(QStringLiteral("RzDBMemo3"));
+        memo->setObjectName(QStringLiteral("remarksMemo"));
         memo->setFixedHeight(70);
         form->addRow(QStringLiteral("铺位编号："), code);
         form->addRow(QStringLiteral("押金："), deposit);
@@ -119,21 +119,21 @@ public:
         form->addRow(QStringLiteral("详细说明："), memo);
 
         auto* buttons = new QHBoxLayout;
-        btnData = new BitButton(QStringLiteral("新增"), this);
-        btnData->setObjectName(QStringLiteral("btnData"));
-        btnData->setTag(14);
-        btnSave = new BitButton(QStringLiteral("保存"), this);
-        btnSave->setObjectName(QStringLiteral("btnSave"));
-        btnSave->setTag(14);
-        btnSave->setEnabled(false);
-        btnCancel = new BitButton(QStringLiteral("取消"), this);
-        btnCancel->setObjectName(QStringLiteral("btnCancel"));
-        btnCancel->setTag(14);
-        btnCancel->setEnabled(false);
+        addButton = new BitButton(QStringLiteral("新增"), this);
+        addButton->setObjectName(QStringLiteral("addButton"));
+        addButton->setTag(14);
+        saveButton = new BitButton(QStringLiteral("保存"), this);
+        saveButton->setObjectName(QStringLiteral("saveButton"));
+        saveButton->setTag(14);
+        saveButton->setEnabled(false);
+        cancelButton = new BitButton(QStringLiteral("取消"), this);
+        cancelButton->setObjectName(QStringLiteral("cancelButton"));
+        cancelButton->setTag(14);
+        cancelButton->setEnabled(false);
         buttons->addStretch();
-        buttons->addWidget(btnData);
-        buttons->addWidget(btnSave);
-        buttons->addWidget(btnCancel);
+        buttons->addWidget(addButton);
+        buttons->addWidget(saveButton);
+        buttons->addWidget(cancelButton);
 
         auto* top = new QHBoxLayout;
         top->addWidget(grid, 3);
@@ -152,7 +152,7 @@ public:
     DBLookupCombo* dept;
     DBCheckBox* occupied;
     DBMemo* memo;
-    BitButton* btnData;
-    BitButton* btnSave;
-    BitButton* btnCancel;
+    BitButton* addButton;
+    BitButton* saveButton;
+    BitButton* cancelButton;
 };

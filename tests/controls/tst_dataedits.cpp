@@ -206,31 +206,31 @@ void TestDataEdits::typedValueIsWrittenWhenLeftAndPosted_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("text with blanks kept") << "code4"
+    QTest::newRow("text with blanks kept") << "bedNumberEdit"
                                            << " C301 "
                                            << "code"
                                            << " C301 ";
-    QTest::newRow("number") << "RzDBEdit11"
+    QTest::newRow("number") << "depositEdit"
                             << "12.5"
                             << "expand12"
                             << "12.5";
-    QTest::newRow("empty number is null") << "RzDBEdit11"
+    QTest::newRow("empty number is null") << "depositEdit"
                                           << ""
                                           << "expand12"
                                           << "";
-    QTest::newRow("drop-down value outside its items") << "cbBerth"
+    QTest::newRow("drop-down value outside its items") << "berthCombo"
                                                        << "中铺"
                                                        << "expand1"
                                                        << "中铺";
-    QTest::newRow("date typed loosely") << "RzDBDateTimeEdit3"
+    QTest::newRow("date typed loosely") << "registeredDateEdit"
                                         << "2025-1-9"
                                         << "expand9"
                                         << "2025-01-09";
-    QTest::newRow("date emptied is null") << "RzDBDateTimeEdit3"
+    QTest::newRow("date emptied is null") << "registeredDateEdit"
                                           << ""
                                           << "expand9"
                                           << "";
-    QTest::newRow("memo with a line break") << "RzDBMemo3"
+    QTest::newRow("memo with a line break") << "remarksMemo"
                                             << "第一行\n第二行"
                                             << "expand30"
                                             << "第一行\n第二行";
@@ -396,13 +396,13 @@ void TestDataEdits::enterMovesFocus_data()
     QTest::addColumn<QString>("expectedFocus");
     QTest::addColumn<QString>("memoText");
 
-    QTest::newRow("edit to the next edit") << "code4" << false << "RzDBEdit11"
+    QTest::newRow("edit to the next edit") << "bedNumberEdit" << false << "depositEdit"
                                            << "朝南";
-    QTest::newRow("drop-down to the date") << "cbBerth" << false << "RzDBDateTimeEdit3"
+    QTest::newRow("drop-down to the date") << "berthCombo" << false << "registeredDateEdit"
                                            << "朝南";
-    QTest::newRow("memo makes a new line") << "RzDBMemo3" << false << "RzDBMemo3"
+    QTest::newRow("memo makes a new line") << "remarksMemo" << false << "remarksMemo"
                                            << "朝南\n";
-    QTest::newRow("memo included moves on") << "RzDBMemo3" << true << "btnData"
+    QTest::newRow("memo included moves on") << "remarksMemo" << true << "addButton"
                                             << "朝南";
 }
 
@@ -431,10 +431,10 @@ void TestDataEdits::enterMovesFocus()
 void TestDataEdits::screenshot()
 {
     installEnterMovesFocus(m_window.get());
-    QSignalSpy pressed(m_window->btnData, &QPushButton::clicked);
-    m_window->btnData->setFocus();
-    QTRY_VERIFY(m_window->btnData->hasFocus());
-    QTest::keyClick(m_window->btnData, Qt::Key_Return); // Enter on a button presses it
+    QSignalSpy pressed(m_window->addButton, &QPushButton::clicked);
+    m_window->addButton->setFocus();
+    QTRY_VERIFY(m_window->addButton->hasFocus());
+    QTest::keyClick(m_window->addButton, Qt::Key_Return); // Enter on a button presses it
     QCOMPARE(pressed.size(), 1);
 
     m_fixture->dm->beds.moveTo(1);

@@ -72,16 +72,16 @@ void TestDataGrid::columnsCaptionsAndFooter()
     DataGrid* grid = m_window->grid;
     QHeaderView* header = view()->horizontalHeader();
     QCOMPARE(view()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("铺位编号"));
-    QVERIFY(header->isSectionHidden(column("hiddenField5")));
-    QCOMPARE(grid->footerText("cxGridDBColumn3"), QStringLiteral("记录数："));
-    QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("4"));
-    QCOMPARE(grid->footerText("cxfield1"), QString());
+    QVERIFY(header->isSectionHidden(column("hiddenChargeColumn")));
+    QCOMPARE(grid->footerText("bedNumberColumn"), QStringLiteral("记录数："));
+    QCOMPARE(grid->footerText("depositColumn"), QStringLiteral("4"));
+    QCOMPARE(grid->footerText("charge1Column"), QString());
 
     // Captions change at show time, by column name.
-    grid->column("cxfield1")->setCaption(QStringLiteral("水费"));
-    QCOMPARE(view()->model()->headerData(column("cxfield1"), Qt::Horizontal).toString(), QStringLiteral("水费"));
-    grid->column("cxfield1")->setFooterCount(QStringLiteral("共%1铺"));
-    QCOMPARE(grid->footerText("cxfield1"), QStringLiteral("共4铺"));
+    grid->column("charge1Column")->setCaption(QStringLiteral("水费"));
+    QCOMPARE(view()->model()->headerData(column("charge1Column"), Qt::Horizontal).toString(), QStringLiteral("水费"));
+    grid->column("charge1Column")->setFooterCount(QStringLiteral("共%1铺"));
+    QCOMPARE(grid->footerText("charge1Column"), QStringLiteral("共4铺"));
 
     // The columns a reader sees, in screen order.
     auto names = [grid] {
@@ -90,19 +90,19 @@ void TestDataGrid::columnsCaptionsAndFooter()
             list << each->objectName();
         return list;
     };
-    QCOMPARE(names(), QStringList({"cxGridDBColumn3", "cxGridDBTableView2DBColumn4", "cxGridDBColumn11", "cxfield1",
-                                   "colDate", "colDept", "cxGridDBTableView2DBColumn1"}));
-    header->moveSection(header->visualIndex(column("colDept")), 0);
-    QCOMPARE(names().first(), QStringLiteral("colDept"));
-    grid->column("hiddenField5")->setVisible(true);
-    QVERIFY(names().contains(QStringLiteral("hiddenField5")));
+    QCOMPARE(names(), QStringList({"bedNumberColumn", "depositColumn", "rentColumn", "charge1Column",
+                                   "registeredColumn", "departmentColumn", "occupiedColumn"}));
+    header->moveSection(header->visualIndex(column("departmentColumn")), 0);
+    QCOMPARE(names().first(), QStringLiteral("departmentColumn"));
+    grid->column("hiddenChargeColumn")->setVisible(true);
+    QVERIFY(names().contains(QStringLiteral("hiddenChargeColumn")));
 
     // The count follows inserts and deletes.
     m_fixture->dm->beds.insert();
-    QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("5"));
+    QCOMPARE(grid->footerText("depositColumn"), QStringLiteral("5"));
     m_fixture->dm->beds.cancel();
     m_fixture->dm->beds.deleteRecord();
-    QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("3"));
+    QCOMPARE(grid->footerText("depositColumn"), QStringLiteral("3"));
 }
 
 void TestDataGrid::cellsShowEachKind_data()
@@ -111,19 +111,19 @@ void TestDataGrid::cellsShowEachKind_data()
     QTest::addColumn<QString>("columnName");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("text") << 0 << "cxGridDBColumn3"
+    QTest::newRow("text") << 0 << "bedNumberColumn"
                           << "A101";
-    QTest::newRow("number") << 0 << "cxGridDBColumn11"
+    QTest::newRow("number") << 0 << "rentColumn"
                             << "¥350.50";
-    QTest::newRow("currency zero") << 3 << "cxGridDBColumn11"
+    QTest::newRow("currency zero") << 3 << "rentColumn"
                                    << "¥0.00";
-    QTest::newRow("date without its time") << 0 << "colDate"
+    QTest::newRow("date without its time") << 0 << "registeredColumn"
                                            << "2024-03-05";
-    QTest::newRow("null date") << 2 << "colDate"
+    QTest::newRow("null date") << 2 << "registeredColumn"
                                << "";
-    QTest::newRow("looked-up department") << 2 << "colDept"
+    QTest::newRow("looked-up department") << 2 << "departmentColumn"
                                           << "一车间";
-    QTest::newRow("null key looks up nothing") << 3 << "colDept"
+    QTest::newRow("null key looks up nothing") << 3 << "departmentColumn"
                                                << "";
 }
 
@@ -143,12 +143,11 @@ void TestDataGrid::largeDatasetComesInBatches()
     const int total = 3004;
     QCOMPARE(model->totalRows(), total);
     QCOMPARE(model->rowCount(), DatasetModel::kBatch);
-    QCOMPARE(m_window->grid->footerText("cxGridDBTableView2DBColumn4"), QString::number(total));
+    QCOMPARE(m_window->grid->footerText("depositColumn"), QString::number(total));
     // Every row can be read for an export, whether fetched or not.
     QCOMPARE(m_window->grid->totalRows(), total);
-    QCOMPARE(m_window->grid->cellValue(total - 1, m_window->grid->column("cxGridDBTableView2DBColumn1")).toBool(),
-             true);
-    QCOMPARE(m_window->grid->cellText(total - 2, m_window->grid->column("cxGridDBColumn3")), QStringLiteral("N2999"));
+    QCOMPARE(m_window->grid->cellValue(total - 1, m_window->grid->column("occupiedColumn")).toBool(), true);
+    QCOMPARE(m_window->grid->cellText(total - 2, m_window->grid->column("bedNumberColumn")), QStringLiteral("N2999"));
 
     // Scrolling to the bottom brings the next batch.
     view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
@@ -178,7 +177,7 @@ void TestDataGrid::rowDeletedBehindTheOpenSetLeavesTheGrid()
     addBeds(200); // the four beds of the fixture, then N1 .. N200
     Dataset& beds = m_fixture->dm->beds;
     DataGrid* grid = m_window->grid;
-    const GridColumn* code = grid->column("cxGridDBColumn3");
+    const GridColumn* code = grid->column("bedNumberColumn");
     beds.moveTo(180);
     QCOMPARE(m_window->code->text(), QStringLiteral("N177"));
     m_fixture->folder.exec(QStringLiteral("delete from baseinfo where code = 'N150'"));
@@ -196,7 +195,7 @@ void TestDataGrid::rowDeletedBehindTheOpenSetLeavesTheGrid()
     QCOMPARE(codes.at(153), QStringLiteral("N151"));
     QCOMPARE(beds.recNo(), 179);
     QCOMPARE(m_window->code->text(), QStringLiteral("N177"));
-    QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QString::number(203));
+    QCOMPARE(grid->footerText("depositColumn"), QString::number(203));
 
     // The same for a row the grid reaches by scrolling.
     reopenQuery(beds);
@@ -300,7 +299,7 @@ void TestDataGrid::selectionFollowsTheRecordBothWays()
     beds.close();
     QVERIFY(selectedRows().isEmpty());
     QCOMPARE(view()->model()->rowCount(), 0);
-    QCOMPARE(m_window->grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("0"));
+    QCOMPARE(m_window->grid->footerText("depositColumn"), QStringLiteral("0"));
 }
 
 void TestDataGrid::headerClickSortsWithoutQueryingAgain()
@@ -317,7 +316,7 @@ void TestDataGrid::headerClickSortsWithoutQueryingAgain()
         return list;
     };
     QHeaderView* header = view()->horizontalHeader();
-    const int deposit = column("cxGridDBTableView2DBColumn4");
+    const int deposit = column("depositColumn");
     auto clickHeader = [header](int section) {
         QTest::mouseClick(
             header->viewport(), Qt::LeftButton, {},
@@ -374,7 +373,7 @@ void TestDataGrid::occupiedRowsAreHighlightedAndSelectionHiddenWithoutFocus()
     // selection colour while it has.
     m_window->code->setFocus();
     QTRY_VERIFY(!view()->hasFocus());
-    const QPoint inCell = cellCentre(1, column("cxGridDBColumn11")) - QPoint(30, 0);
+    const QPoint inCell = cellCentre(1, column("rentColumn")) - QPoint(30, 0);
     auto pixel = [this, inCell] { return view()->viewport()->grab().toImage().pixelColor(inCell); };
     QCOMPARE(pixel(), style.background);
     view()->setFocus();
@@ -382,7 +381,7 @@ void TestDataGrid::occupiedRowsAreHighlightedAndSelectionHiddenWithoutFocus()
     QCOMPARE(pixel(), view()->palette().color(QPalette::Active, QPalette::Highlight));
 
     // The tick of the selected, occupied row stays dark on its white box.
-    const QRect box = view()->visualRect(model->index(1, column("cxGridDBTableView2DBColumn1")));
+    const QRect box = view()->visualRect(model->index(1, column("occupiedColumn")));
     const QImage check =
         view()->viewport()->grab(box.adjusted(box.width() / 2 - 5, 4, 5 - box.width() / 2, -4)).toImage();
     int dark = 0;

@@ -73,9 +73,9 @@ private:
     {
         return QStringLiteral("%1%2%3%4")
             .arg(m_window->grid->isEnabled() ? 'G' : 'g')
-            .arg(m_window->btnData->isEnabled() ? 'D' : 'd')
-            .arg(m_window->btnSave->isEnabled() ? 'S' : 's')
-            .arg(m_window->btnCancel->isEnabled() ? 'C' : 'c');
+            .arg(m_window->addButton->isEnabled() ? 'D' : 'd')
+            .arg(m_window->saveButton->isEnabled() ? 'S' : 's')
+            .arg(m_window->cancelButton->isEnabled() ? 'C' : 'c');
     }
 
     std::unique_ptr<ControlsFixture> m_fixture;
@@ -234,7 +234,7 @@ void TestToggleControls::controllerAddsAndSaves()
     QCOMPARE(layoutState(), QStringLiteral("GDsc"));
     QCOMPARE(m_fixture->folder.rows(QStringLiteral("select id, code from baseinfo where flag=4 and code='C9'")),
              QStringList({"2|C9"}));
-    QCOMPARE(m_window->grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("5"));
+    QCOMPARE(m_window->grid->footerText("depositColumn"), QStringLiteral("5"));
 
     // A code of another flag kind does not count.
     QVERIFY(controller().checkCode(FlagKind::Event, QStringLiteral("A101"), true));

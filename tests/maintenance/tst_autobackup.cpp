@@ -198,10 +198,10 @@ private slots:
                 beds->reject();
                 beds->close();
             });
-            QVERIFY(triggerAction(m_shell->mainWindow().action("act_client_fw")));
+            QVERIFY(triggerAction(m_shell->mainWindow().action("bedsAction")));
             QTRY_VERIFY(closed);
         } else {
-            QVERIFY(triggerAction(m_shell->mainWindow().action("act_close")));
+            QVERIFY(triggerAction(m_shell->mainWindow().action("exitAction")));
             QTRY_VERIFY(!m_shell->mainWindow().isVisible());
         }
         const QList<AutoBackup::Backup> backups = AutoBackup::list(backupFolder());
@@ -237,7 +237,7 @@ private slots:
         writeFile(backupFolder() + "ss-20991231-235959.jbk", "not a backup");
         MainWindow frame;
         frame.show();
-        auto* label = childOf<BackupAgeLabel>(&frame, "lblBackupAge");
+        auto* label = childOf<BackupAgeLabel>(&frame, "backupAgeLabel");
         QCOMPARE(label->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
         QCOMPARE(label->overdue(), red);
         QCOMPARE(label->palette().color(QPalette::WindowText).red() > 150 &&
@@ -251,7 +251,7 @@ private slots:
         Shared().currentFunctionCode = FunctionCode::Backup;
         MaintenanceDialog form;
         form.show();
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
         QVERIFY(label->text().startsWith(QStringLiteral("最近备份：今天 ")));
         QVERIFY(!label->overdue());
@@ -291,7 +291,7 @@ private slots:
         QSignalSpy ended(&form, &MaintenanceDialog::programEndRequested);
         form.setWindowTitle(QStringLiteral("数据恢复"));
         form.show();
-        auto* list = childOf<QTreeWidget>(&form, "lstBackups");
+        auto* list = childOf<QTreeWidget>(&form, "automaticBackupsGrid");
         QCOMPARE(list->topLevelItemCount(), 3);
         QStringList times;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -305,7 +305,7 @@ private slots:
 
         ScriptedFileDialogs files; // asked nothing: the list's pick is the file
         list->setCurrentItem(list->topLevelItem(1));
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         QVERIFY(files.asked().isEmpty());
         QCOMPARE(messages().texts().first(), QStringLiteral("确定要恢复 2024-03-01 09:30:00 的自动备份吗？"));
         if (damaged) {
@@ -329,7 +329,7 @@ private slots:
         MaintenanceDialog form;
         form.show();
         ScriptedFileDialogs files; // cancelled
-        QVERIFY(clickButton(&form, "btnChooseFile"));
+        QVERIFY(clickButton(&form, "chooseFileButton"));
         QCOMPARE(files.asked().size(), 1);
         QVERIFY(messages().shown().isEmpty());
         QVERIFY(m_module->dm->connection.connected());
@@ -376,7 +376,7 @@ private:
 
     void login()
     {
-        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "btnLogin")); });
+        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "loginButton")); });
         m_shell = std::make_unique<ProgramShell>();
         m_shell->mainWindow().resize(1280, 800);
         m_shell->mainWindow().show();
@@ -384,7 +384,7 @@ private:
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
-    BackupAgeLabel* ageLabel() { return childOf<BackupAgeLabel>(&m_shell->mainWindow(), "lblBackupAge"); }
+    BackupAgeLabel* ageLabel() { return childOf<BackupAgeLabel>(&m_shell->mainWindow(), "backupAgeLabel"); }
 
     std::unique_ptr<ConnectedModule> m_module;
     std::unique_ptr<ProgramShell> m_shell;

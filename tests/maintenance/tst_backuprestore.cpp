@@ -168,14 +168,14 @@ private slots:
         Shared().currentFunctionCode = FunctionCode::Backup;
         MaintenanceDialog form;
         form.show();
-        QCOMPARE(childOf<QStackedWidget>(&form, "PageControl1")->currentIndex(), 1);
-        QCOMPARE(childOf<QLineEdit>(&form, "edtbackopr")->text(), QStringLiteral("系统管理员"));
-        QCOMPARE(childOf<QLineEdit>(&form, "edtbackdate")->text(), QDate::currentDate().toString("yyyy-MM-dd"));
-        QCOMPARE(childOf<QLineEdit>(&form, "edtthismoney")->text(), QString());
-        QVERIFY(!childOf<QLineEdit>(&form, "edtbackopr")->isEnabled());
+        QCOMPARE(childOf<QStackedWidget>(&form, "taskPages")->currentIndex(), 1);
+        QCOMPARE(childOf<QLineEdit>(&form, "backupOperatorEdit")->text(), QStringLiteral("系统管理员"));
+        QCOMPARE(childOf<QLineEdit>(&form, "backupTimeEdit")->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(childOf<QLineEdit>(&form, "currentMonthEdit")->text(), QString());
+        QVERIFY(!childOf<QLineEdit>(&form, "backupOperatorEdit")->isEnabled());
         // Cancelling the file question closes the dialog and writes nothing.
         ScriptedFileDialogs files;
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         QVERIFY(!form.isVisible());
         QCOMPARE(files.asked().size(), 1);
         QVERIFY(files.asked().first().filter.contains("*.jbk"));
@@ -507,7 +507,7 @@ private slots:
             }
         });
         BackupWork worker(m_module->dm->connection, chosen, BackupWork::RestoreMode, 0);
-        QVERIFY(!worker.Execute(control));
+        QVERIFY(!worker.run(control));
         QVERIFY(changed);
         QCOMPARE(worker.failure(), QStringLiteral("所选的文件在恢复时被改动了，请再试一次"));
     }
@@ -561,7 +561,7 @@ private slots:
         };
         const auto cleanUp = qScopeGuard(destroy);
         form->show();
-        auto* progress = childOf<QProgressBar>(form, "ProgressBar1");
+        auto* progress = childOf<QProgressBar>(form, "workProgress");
         QTimer watch;
         watch.setInterval(1);
         connect(&watch, &QTimer::timeout, this, [&] {
@@ -569,7 +569,7 @@ private slots:
                 destroy();
         });
         watch.start();
-        QVERIFY(clickButton(form, "btnOk"));
+        QVERIFY(clickButton(form, "okButton"));
         watch.stop();
         QVERIFY(gone);
         // Nothing was told to a window that is gone, and a restore put nothing in place.
@@ -663,7 +663,7 @@ private slots:
             const int before = commits.load();
             BackupWork worker(m_module->dm->connection, file, BackupWork::BackupMode, 1);
             WorkControl control([](int) {});
-            QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
+            QVERIFY2(worker.run(control), qPrintable(worker.failure()));
             commitsMeanwhile += commits.load() - before;
             QCOMPARE(valueIn(file, "PRAGMA integrity_check"), QStringLiteral("ok"));
             QCOMPARE(valueIn(file, "SELECT count(DISTINCT ifnull(expand1, '')) FROM baseinfo WHERE flag = 4"), "1");
@@ -682,7 +682,7 @@ private slots:
         QVERIFY(QFileInfo(folder().file("ss.mdb-wal")).size() > 0);
         BackupWork worker(m_module->dm->connection, m_backups->filePath("a.jbk"), BackupWork::BackupMode, 1);
         WorkControl control([](int) {});
-        QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
+        QVERIFY2(worker.run(control), qPrintable(worker.failure()));
         QVERIFY(worker.copiedFile());
         QCOMPARE(countRows(m_backups->filePath("a.jbk"), "baseinfo"), 31);
     }
@@ -697,7 +697,7 @@ private slots:
                      // backup holds these too
         BackupWork worker(m_module->dm->connection, m_backups->filePath("a.jbk"), BackupWork::BackupMode, 1);
         WorkControl control([](int) {});
-        QVERIFY2(worker.Execute(control), qPrintable(worker.failure()));
+        QVERIFY2(worker.run(control), qPrintable(worker.failure()));
         QVERIFY(!worker.copiedFile());
         QCOMPARE(countRows(m_backups->filePath("a.jbk"), "baseinfo"), 31);
         QCOMPARE(valueIn(m_backups->filePath("a.jbk"), "PRAGMA journal_mode"), QStringLiteral("delete"));
@@ -718,7 +718,7 @@ private slots:
         WorkControl control([](int) {});
         QElapsedTimer waited;
         waited.start();
-        QVERIFY(!worker.Execute(control));
+        QVERIFY(!worker.run(control));
         QVERIFY(waited.elapsed() < 5000);
         QVERIFY2(worker.failure().contains(QStringLiteral("数据库正被其他程序占用")), qPrintable(worker.failure()));
         QVERIFY(QDir(m_backups->path()).isEmpty());
@@ -760,20 +760,20 @@ private slots:
     {
         ScriptedFileDialogs files;
         files.answerNext(m_backups->filePath("toolbar"));
-        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "btnLogin")); });
+        onModal<LoginDialog>([](LoginDialog* form) { QVERIFY(clickButton(form, "loginButton")); });
         ProgramShell shell;
         shell.mainWindow().resize(1280, 800);
         shell.mainWindow().show();
         QTRY_VERIFY(shell.mainWindow().currentChild());
-        for (const char* name : {"act_change_pwd", "act_databack", "act_datarestore"})
+        for (const char* name : {"passwordAction", "backupAction", "restoreAction"})
             QVERIFY(shell.mainWindow().action(name)->isEnabled());
         bool onBackupPage = false;
         onModal<MaintenanceDialog>([&onBackupPage](MaintenanceDialog* form) {
-            onBackupPage = childOf<QStackedWidget>(form, "PageControl1")->currentIndex() == 1 &&
+            onBackupPage = childOf<QStackedWidget>(form, "taskPages")->currentIndex() == 1 &&
                            form->windowTitle() == QStringLiteral("数据备份");
-            QVERIFY(clickButton(form, "btnOk"));
+            QVERIFY(clickButton(form, "okButton"));
         });
-        QVERIFY(triggerAction(shell.mainWindow().action("act_databack")));
+        QVERIFY(triggerAction(shell.mainWindow().action("backupAction")));
         QTRY_VERIFY(onBackupPage);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
@@ -792,8 +792,8 @@ private slots:
         form.setWindowTitle(QStringLiteral("数据备份"));
         form.show();
         saveScreenshot(&form, "maintenance-backup");
-        auto* progress = childOf<QProgressBar>(&form, "ProgressBar1");
-        auto* animation = childOf<BackupAnimation>(&form, "Animate1");
+        auto* progress = childOf<QProgressBar>(&form, "workProgress");
+        auto* animation = childOf<BackupAnimation>(&form, "backupAnimation");
         QList<int> seen;
         QList<int> frames;
         QTimer watch;
@@ -808,7 +808,7 @@ private slots:
                 saveScreenshot(&form, "maintenance-backup-running");
         });
         watch.start();
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         watch.stop();
         QCOMPARE(messages().texts(), QStringList{QStringLiteral("备份完毕！")});
         QVERIFY(!animation->isVisible() && !animation->playing());
@@ -857,7 +857,7 @@ private:
         files.answerNext(chosen);
         MaintenanceDialog form;
         form.show();
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         QVERIFY(!form.isVisible());
     }
 
@@ -873,7 +873,7 @@ private:
         m_form = std::make_unique<MaintenanceDialog>();
         restoreSpy = std::make_unique<QSignalSpy>(m_form.get(), &MaintenanceDialog::programEndRequested);
         m_form->show();
-        [&] { QVERIFY(clickButton(m_form.get(), "btnOk")); }();
+        [&] { QVERIFY(clickButton(m_form.get(), "okButton")); }();
         return *restoreSpy;
     }
 

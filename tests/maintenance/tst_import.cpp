@@ -125,9 +125,9 @@ void ImportTest::runImport(const std::function<void(ImportDialog*)>& step)
         step(window);
         ran = true;
         if (window->isVisible())
-            QVERIFY(clickButton(window, "btnClose"));
+            QVERIFY(clickButton(window, "closeButton"));
     });
-    QVERIFY(triggerAction(frame().action("act_import")));
+    QVERIFY(triggerAction(frame().action("importAction")));
     QTRY_VERIFY(ran);
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
@@ -154,15 +154,15 @@ void ImportTest::anOldDatabaseReplacesTheRecords()
     bool programEnds = false;
     runImport([&](ImportDialog* window) {
         connect(window, &ImportDialog::programEndRequested, this, [&programEnds] { programEnds = true; });
-        QVERIFY(clickButton(window, "btnBrowse"));
-        preview = gridRows(childOf<QTableWidget>(window, "gridPreview"));
+        QVERIFY(clickButton(window, "browseButton"));
+        preview = gridRows(childOf<QTableWidget>(window, "previewGrid"));
         saveScreenshot(window, QStringLiteral("import-database"));
         QVERIFY(messages().shown().isEmpty());
         QVERIFY(leftBeside().isEmpty()); // the preview reads without leaving anything
-        QVERIFY(clickButton(window, "btnImport"));
-        report = childOf<QPlainTextEdit>(window, "txtReport")->toPlainText();
-        QCOMPARE(childOf<QPushButton>(window, "btnClose")->text(), QStringLiteral("退出程序"));
-        QVERIFY(!childOf<QPushButton>(window, "btnImport")->isEnabled());
+        QVERIFY(clickButton(window, "importButton"));
+        report = childOf<QPlainTextEdit>(window, "reportMemo")->toPlainText();
+        QCOMPARE(childOf<QPushButton>(window, "closeButton")->text(), QStringLiteral("退出程序"));
+        QVERIFY(!childOf<QPushButton>(window, "importButton")->isEnabled());
         QVERIFY(!programEnds); // the report stays until the window is closed
     });
     QVERIFY(programEnds);
@@ -227,17 +227,17 @@ void ImportTest::aListShowsItsRefusedRecordsFirst()
     QList<bool> red;
     QString report;
     runImport([&](ImportDialog* window) {
-        QVERIFY(clickButton(window, "btnBrowse"));
-        auto* grid = childOf<QTableWidget>(window, "gridPreview");
+        QVERIFY(clickButton(window, "browseButton"));
+        auto* grid = childOf<QTableWidget>(window, "previewGrid");
         preview = gridRows(grid);
         for (int row = 0; row < grid->rowCount(); ++row)
             red << (isRed(grid->item(row, 1)) && isRed(grid->item(row, grid->columnCount() - 1)));
-        summary = childOf<QLabel>(window, "lblSummary")->text();
+        summary = childOf<QLabel>(window, "summaryLabel")->text();
         saveScreenshot(window, QStringLiteral("import-list"));
         if (skipRefused)
-            QVERIFY(clickButton(window, "chkAllowRefused"));
-        QVERIFY(clickButton(window, "btnImport"));
-        report = childOf<QPlainTextEdit>(window, "txtReport")->toPlainText();
+            QVERIFY(clickButton(window, "skipRefusedCheck"));
+        QVERIFY(clickButton(window, "importButton"));
+        report = childOf<QPlainTextEdit>(window, "reportMemo")->toPlainText();
     });
     // Each record with its line, the refused one in red with its reason; nothing written yet.
     QCOMPARE(preview, (QStringList{"2|B201-1|300|350|", "3|B201-2|十元|350|押金“十元”输入不正确，请输入数值型",
@@ -276,10 +276,10 @@ void ImportTest::noAtTheConfirmationWritesNothing()
     dialogs.answerNext(QFileInfo(file).isAbsolute() ? file : folder().file(file));
     messages().answerNext(MsgAnswer::No);
     runImport([&](ImportDialog* window) {
-        QVERIFY(clickButton(window, "btnBrowse"));
-        QVERIFY(clickButton(window, "btnImport"));
-        QCOMPARE(childOf<QPlainTextEdit>(window, "txtReport")->toPlainText(), QString());
-        QVERIFY(childOf<QPushButton>(window, "btnImport")->isEnabled()); // may still be imported
+        QVERIFY(clickButton(window, "browseButton"));
+        QVERIFY(clickButton(window, "importButton"));
+        QCOMPARE(childOf<QPlainTextEdit>(window, "reportMemo")->toPlainText(), QString());
+        QVERIFY(childOf<QPushButton>(window, "importButton")->isEnabled()); // may still be imported
     });
     QCOMPARE(messages().shown().size(), 1);
     QVERIFY(messages().shown().first().buttons == MsgButtons::YesNo);

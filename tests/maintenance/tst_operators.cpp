@@ -117,17 +117,17 @@ private slots:
             selectOperator(&window, select);
         const QString action = step.takeFirst();
         if (action == "add") {
-            typeAndLeave(&window, "edtCode", step[0]);
-            typeAndLeave(&window, "edtName", step[1]);
-            typeAndLeave(&window, "edtPassword", step[2]);
-            typeAndLeave(&window, "edtPassword2", step[3]);
-            childOf<QCheckBox>(&window, "chkAdministrator")->setChecked(step[4] == "admin");
-            QVERIFY(clickButton(&window, "btnAdd"));
+            typeAndLeave(&window, "codeEdit", step[0]);
+            typeAndLeave(&window, "nameEdit", step[1]);
+            typeAndLeave(&window, "passwordEdit", step[2]);
+            typeAndLeave(&window, "confirmPasswordEdit", step[3]);
+            childOf<QCheckBox>(&window, "administratorCheck")->setChecked(step[4] == "admin");
+            QVERIFY(clickButton(&window, "addButton"));
         } else if (action == "rename") {
-            typeAndLeave(&window, "edtNewName", step[0]);
-            QVERIFY(clickButton(&window, "btnRename"));
+            typeAndLeave(&window, "newNameEdit", step[0]);
+            QVERIFY(clickButton(&window, "renameButton"));
         } else {
-            QVERIFY(clickButton(&window, action == "toggleEnabled" ? "btnToggleEnabled" : "btnToggleRole"));
+            QVERIFY(clickButton(&window, action == "toggleEnabled" ? "toggleEnabledButton" : "toggleRoleButton"));
         }
         if (message.isEmpty()) {
             QCOMPARE(messages().texts(), QStringList());
@@ -164,16 +164,16 @@ private slots:
         start({});
         OperatorsDialog window;
         window.show();
-        typeAndLeave(&window, "edtCode", "li");
-        typeAndLeave(&window, "edtName", QStringLiteral("李四"));
-        typeAndLeave(&window, "edtPassword", " Chun ");
-        typeAndLeave(&window, "edtPassword2", "Chun");
-        childOf<QCheckBox>(&window, "chkAdministrator")->setChecked(administrator);
-        QVERIFY(clickButton(&window, "btnAdd"));
+        typeAndLeave(&window, "codeEdit", "li");
+        typeAndLeave(&window, "nameEdit", QStringLiteral("李四"));
+        typeAndLeave(&window, "passwordEdit", " Chun ");
+        typeAndLeave(&window, "confirmPasswordEdit", "Chun");
+        childOf<QCheckBox>(&window, "administratorCheck")->setChecked(administrator);
+        QVERIFY(clickButton(&window, "addButton"));
         QCOMPARE(messages().texts(), QStringList());
         // The new operator is selected, and the entry boxes are empty for the next one.
-        QCOMPARE(childOf<QLineEdit>(&window, "edtNewName")->text(), QStringLiteral("李四"));
-        QCOMPARE(childOf<QLineEdit>(&window, "edtCode")->text(), QString());
+        QCOMPARE(childOf<QLineEdit>(&window, "newNameEdit")->text(), QStringLiteral("李四"));
+        QCOMPARE(childOf<QLineEdit>(&window, "codeEdit")->text(), QString());
         const QString stored =
             folder().scalar("select expand1 from baseinfo where flag = 9 and code = 'li'").toString();
         QVERIFY(OperatorPassword::isHashed(stored));
@@ -193,13 +193,13 @@ private slots:
         OperatorsDialog window;
         window.show();
         selectOperator(&window, "wang");
-        typeAndLeave(&window, "edtNewPassword", "new1");
-        typeAndLeave(&window, "edtNewPassword2", "new2");
-        QVERIFY(clickButton(&window, "btnResetPassword"));
+        typeAndLeave(&window, "newPasswordEdit", "new1");
+        typeAndLeave(&window, "confirmNewPasswordEdit", "new2");
+        QVERIFY(clickButton(&window, "resetPasswordButton"));
         QCOMPARE(messages().texts(), QStringList{QStringLiteral("新密码和确认密码不一致！")});
         QCOMPARE(folder().scalar("select expand1 from baseinfo where code = 'wang'").toString(), QStringLiteral("old"));
-        typeAndLeave(&window, "edtNewPassword2", "new1");
-        QVERIFY(clickButton(&window, "btnResetPassword"));
+        typeAndLeave(&window, "confirmNewPasswordEdit", "new1");
+        QVERIFY(clickButton(&window, "resetPasswordButton"));
         QCOMPARE(messages().lastText(), QStringLiteral("操作员 wang 的密码已重设！"));
         QCOMPARE(m_module->dm->checkLogin("wang", "old").outcome, DataModule::LoginCheck::Outcome::WrongPassword);
         QCOMPARE(m_module->dm->checkLogin("wang", "new1").outcome, DataModule::LoginCheck::Outcome::Found);
@@ -221,12 +221,12 @@ private:
 
     void selectOperator(OperatorsDialog* window, const QString& code)
     {
-        auto* grid = childOf<QTableWidget>(window, "gridOperators");
+        auto* grid = childOf<QTableWidget>(window, "operatorsGrid");
         for (int row = 0; row < grid->rowCount(); ++row) {
             if (grid->item(row, 0)->text() == code) {
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                                   grid->visualItemRect(grid->item(row, 1)).center());
-                QCOMPARE(childOf<QLineEdit>(window, "edtNewName")->text(), grid->item(row, 1)->text());
+                QCOMPARE(childOf<QLineEdit>(window, "newNameEdit")->text(), grid->item(row, 1)->text());
                 return;
             }
         }
@@ -235,7 +235,7 @@ private:
 
     QStringList shownRows(OperatorsDialog* window) const
     {
-        auto* grid = childOf<QTableWidget>(window, "gridOperators");
+        auto* grid = childOf<QTableWidget>(window, "operatorsGrid");
         QStringList rows;
         for (int row = 0; row < grid->rowCount(); ++row) {
             QStringList cells;

@@ -102,20 +102,22 @@ private slots:
         folder().exec("update baseinfo set expand1 = " + sqlValue(stored) + " where id = 5");
         MaintenanceDialog form;
         form.show();
-        QCOMPARE(childOf<QStackedWidget>(&form, "PageControl1")->currentIndex(), 0);
-        auto* opr = childOf<QComboBox>(&form, "opr");
-        opr->setCurrentIndex(opr->findText("wang"));
-        QVERIFY(opr->currentIndex() >= 0);
+        QCOMPARE(childOf<QStackedWidget>(&form, "taskPages")->currentIndex(), 0);
+        auto* operatorCombo = childOf<QComboBox>(&form, "operatorCombo");
+        operatorCombo->setCurrentIndex(operatorCombo->findText("wang"));
+        QVERIFY(operatorCombo->currentIndex() >= 0);
         type(form, oldTyped, newTyped, confirmTyped);
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         QCOMPARE(m_module->messages.texts(), QStringList{message});
         QCOMPARE(m_module->messages.shown().first().title, QStringLiteral("提示信息"));
         QVERIFY(form.isVisible());
         const bool changed = message == QStringLiteral("密码修改成功！");
         // Emptied after a change, kept as typed otherwise.
-        for (auto [box, typed] : {std::pair{"oldPwd", oldTyped}, {"pwd", newTyped}, {"pwd1", confirmTyped}})
+        for (auto [box, typed] : {std::pair{"oldPasswordEdit", oldTyped},
+                                  {"newPasswordEdit", newTyped},
+                                  {"confirmPasswordEdit", confirmTyped}})
             QCOMPARE(childOf<QLineEdit>(&form, box)->text(), changed ? QString() : typed);
-        QCOMPARE(opr->currentText(), QStringLiteral("wang"));
+        QCOMPARE(operatorCombo->currentText(), QStringLiteral("wang"));
         QVERIFY(opens("wang", opensAfter));
         if (!opensAfter.isEmpty())
             QVERIFY(!opens("wang", opensAfter + "x"));
@@ -130,14 +132,14 @@ private slots:
     {
         MaintenanceDialog form;
         form.show();
-        auto* opr = childOf<QComboBox>(&form, "opr");
-        opr->setCurrentIndex(opr->findText("wang"));
+        auto* operatorCombo = childOf<QComboBox>(&form, "operatorCombo");
+        operatorCombo->setCurrentIndex(operatorCombo->findText("wang"));
         type(form, "Secret", "first", "first");
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         type(form, "Secret", "second", "second");
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         type(form, "first", "second", "second");
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         QCOMPARE(m_module->messages.texts(),
                  (QStringList{QStringLiteral("密码修改成功！"), QStringLiteral("密码错误，请重新输入！"),
                               QStringLiteral("密码修改成功！")}));
@@ -149,10 +151,10 @@ private slots:
         RefusedWrites refused(m_module->dm->connection, "baseinfo", "UPDATE OF expand1", QStringLiteral("locked"));
         MaintenanceDialog form;
         form.show();
-        auto* opr = childOf<QComboBox>(&form, "opr");
-        opr->setCurrentIndex(opr->findText("wang"));
+        auto* operatorCombo = childOf<QComboBox>(&form, "operatorCombo");
+        operatorCombo->setCurrentIndex(operatorCombo->findText("wang"));
         type(form, "Secret", "first", "first");
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         QCOMPARE(m_module->messages.texts().size(), 1);
         QVERIFY2(m_module->messages.lastText().startsWith(QStringLiteral("密码修改失败：")),
                  qPrintable(m_module->messages.lastText()));
@@ -205,8 +207,8 @@ private slots:
         {
             MaintenanceDialog form;
             form.show();
-            QCOMPARE(childOf<QComboBox>(&form, "opr")->count(), 2); // system and wang
-            QVERIFY(clickButton(&form, "btnCancel"));
+            QCOMPARE(childOf<QComboBox>(&form, "operatorCombo")->count(), 2); // system and wang
+            QVERIFY(clickButton(&form, "cancelButton"));
             QVERIFY(!form.isVisible());
         }
         QCOMPARE(Shared().currentFunctionCode, FunctionCode::Beds);
@@ -229,18 +231,20 @@ private:
         m_module->messages.clear();
         LoginDialog form;
         form.show();
-        auto* codeEdit = childOf<QLineEdit>(&form, "code9");
+        auto* codeEdit = childOf<QLineEdit>(&form, "operatorCodeEdit");
         codeEdit->clear();
         QTest::keyClicks(codeEdit, code);
-        QTest::keyClicks(childOf<QLineEdit>(&form, "name9"), password);
-        if (!clickButton(&form, "btnLogin"))
+        QTest::keyClicks(childOf<QLineEdit>(&form, "passwordEdit"), password);
+        if (!clickButton(&form, "loginButton"))
             return {"not clicked"};
         return m_module->messages.texts();
     }
 
     static void type(MaintenanceDialog& form, const QString& oldTyped, const QString& newTyped, const QString& confirm)
     {
-        for (auto [box, text] : {std::pair{"oldPwd", oldTyped}, {"pwd", newTyped}, {"pwd1", confirm}}) {
+        for (auto [box, text] : {std::pair{"oldPasswordEdit", oldTyped},
+                                 {"newPasswordEdit", newTyped},
+                                 {"confirmPasswordEdit", confirm}}) {
             auto* edit = childOf<QLineEdit>(&form, box);
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
             edit->clear();

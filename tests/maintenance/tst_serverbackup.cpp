@@ -295,7 +295,7 @@ private:
         files.answerNext(chosen);
         MaintenanceDialog form;
         form.show();
-        QVERIFY(clickButton(&form, "btnOk"));
+        QVERIFY(clickButton(&form, "okButton"));
         QVERIFY(!form.isVisible());
     }
 
@@ -309,7 +309,7 @@ private:
         m_form = std::make_unique<MaintenanceDialog>();
         m_restoreSpy = std::make_unique<QSignalSpy>(m_form.get(), &MaintenanceDialog::programEndRequested);
         m_form->show();
-        [&] { QVERIFY(clickButton(m_form.get(), "btnOk")); }();
+        [&] { QVERIFY(clickButton(m_form.get(), "okButton")); }();
         return *m_restoreSpy;
     }
 

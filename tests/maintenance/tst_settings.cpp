@@ -88,9 +88,9 @@ void SettingsTest::runSettings(const std::function<void(SettingsDialog*)>& step)
         step(window);
         ran = true;
         if (window->isVisible())
-            QVERIFY(clickButton(window, "btnCancel"));
+            QVERIFY(clickButton(window, "cancelButton"));
     });
-    QVERIFY(triggerAction(frame().action("act_settings")));
+    QVERIFY(triggerAction(frame().action("settingsAction")));
     QTRY_VERIFY(ran);
     QCOMPARE(Shared().currentFunctionCode, FunctionCode::Settings);
 }
@@ -114,18 +114,18 @@ void SettingsTest::changedValuesAreWrittenAndReadBack()
     QStringList shown;
     bool stillOpen = true;
     runSettings([&](SettingsDialog* window) {
-        for (const char* name : {"edtOfficeName", "edtServerName", "edtSettlementDay", "edtField1", "edtField3",
-                                 "edtField4", "edtBackupFolder", "edtBackupsKept"})
+        for (const char* name : {"officeNameEdit", "serverNameEdit", "settlementDayEdit", "charge1CaptionEdit",
+                                 "charge3CaptionEdit", "charge4CaptionEdit", "backupFolderEdit", "backupsKeptEdit"})
             shown << childOf<QLineEdit>(window, name)->text();
         saveScreenshot(window, QStringLiteral("settings"));
-        typeAndLeave(window, "edtOfficeName", QStringLiteral("江东纺织厂宿舍办"));
-        typeAndLeave(window, "edtServerName", QStringLiteral("新服务器"));
-        typeAndLeave(window, "edtSettlementDay", QStringLiteral("10"));
-        typeAndLeave(window, "edtField3", QStringLiteral("网费"));
-        typeAndLeave(window, "edtBackupsKept", QStringLiteral("60"));
-        typeAndLeave(window, "edtDatabaseUrl", QStringLiteral(" postgresql://clerk@dorm-server:5432/qitang "));
-        QVERIFY(clickButton(window, "btnBrowse"));
-        QVERIFY(clickButton(window, "btnSave"));
+        typeAndLeave(window, "officeNameEdit", QStringLiteral("江东纺织厂宿舍办"));
+        typeAndLeave(window, "serverNameEdit", QStringLiteral("新服务器"));
+        typeAndLeave(window, "settlementDayEdit", QStringLiteral("10"));
+        typeAndLeave(window, "charge3CaptionEdit", QStringLiteral("网费"));
+        typeAndLeave(window, "backupsKeptEdit", QStringLiteral("60"));
+        typeAndLeave(window, "databaseUrlEdit", QStringLiteral(" postgresql://clerk@dorm-server:5432/qitang "));
+        QVERIFY(clickButton(window, "browseButton"));
+        QVERIFY(clickButton(window, "saveButton"));
         stillOpen = window->isVisible();
     });
     QCOMPARE(shown, (QStringList{"", "旧服务器", "25", "水费", "", "卫生费", "", "30"}));
@@ -157,7 +157,7 @@ void SettingsTest::changedValuesAreWrittenAndReadBack()
     // Opened again, the window shows what the files now hold.
     shown.clear();
     runSettings([&](SettingsDialog* window) {
-        for (const char* name : {"edtOfficeName", "edtSettlementDay", "edtField3", "edtBackupsKept"})
+        for (const char* name : {"officeNameEdit", "settlementDayEdit", "charge3CaptionEdit", "backupsKeptEdit"})
             shown << childOf<QLineEdit>(window, name)->text();
     });
     QCOMPARE(shown, (QStringList{"江东纺织厂宿舍办", "10", "网费", "60"}));
@@ -168,38 +168,38 @@ void SettingsTest::wrongValuesAreRefused_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("named"); // in the message
-    QTest::newRow("settlement day 32") << "edtSettlementDay"
+    QTest::newRow("settlement day 32") << "settlementDayEdit"
                                        << "32"
                                        << "结算日";
-    QTest::newRow("settlement day not a number") << "edtSettlementDay"
+    QTest::newRow("settlement day not a number") << "settlementDayEdit"
                                                  << "十"
                                                  << "结算日";
-    QTest::newRow("settlement day empty") << "edtSettlementDay"
+    QTest::newRow("settlement day empty") << "settlementDayEdit"
                                           << ""
                                           << "结算日";
-    QTest::newRow("settlement day negative") << "edtSettlementDay"
+    QTest::newRow("settlement day negative") << "settlementDayEdit"
                                              << "-1"
                                              << "结算日";
-    QTest::newRow("no backups kept") << "edtBackupsKept"
+    QTest::newRow("no backups kept") << "backupsKeptEdit"
                                      << "0"
                                      << "保留自动备份份数";
-    QTest::newRow("a negative count") << "edtBackupsKept"
+    QTest::newRow("a negative count") << "backupsKeptEdit"
                                       << "-5"
                                       << "保留自动备份份数";
-    QTest::newRow("backups kept not a number") << "edtBackupsKept"
+    QTest::newRow("backups kept not a number") << "backupsKeptEdit"
                                                << "3.5"
                                                << "保留自动备份份数";
-    QTest::newRow("a password in the server's address") << "edtDatabaseUrl"
+    QTest::newRow("a password in the server's address") << "databaseUrlEdit"
                                                         << "postgresql://clerk:secret@dorm-server/qitang"
                                                         << "密码";
-    QTest::newRow("a password as a parameter") << "edtDatabaseUrl"
+    QTest::newRow("a password as a parameter") << "databaseUrlEdit"
                                                << "postgresql://clerk@dorm-server/qitang?password=secret"
                                                << "密码";
-    QTest::newRow("a file instead of a server") << "edtDatabaseUrl"
+    QTest::newRow("a file instead of a server") << "databaseUrlEdit"
                                                 << "D:/宿舍/ss.mdb"
                                                 << "postgresql://";
     // A GBK file cannot hold it: it would come back as a question mark.
-    QTest::newRow("a character GBK has not") << "edtOfficeName"
+    QTest::newRow("a character GBK has not") << "officeNameEdit"
                                              << "栖棠😀宿舍"
                                              << "单位名称";
 }
@@ -212,10 +212,10 @@ void SettingsTest::wrongValuesAreRefused()
     start(false);
     bool stillOpen = false;
     runSettings([&](SettingsDialog* window) {
-        typeAndLeave(window, "edtServerName", QStringLiteral("新服务器"));
-        typeAndLeave(window, "edtField1", QStringLiteral("热水费"));
+        typeAndLeave(window, "serverNameEdit", QStringLiteral("新服务器"));
+        typeAndLeave(window, "charge1CaptionEdit", QStringLiteral("热水费"));
         typeAndLeave(window, edit, typed);
-        QVERIFY(clickButton(window, "btnSave"));
+        QVERIFY(clickButton(window, "saveButton"));
         stillOpen = window->isVisible();
     });
     QVERIFY(stillOpen);
@@ -247,9 +247,9 @@ void SettingsTest::unwritableFileIsNamedAndNothingIsSaved()
 
     bool stillOpen = false;
     runSettings([&](SettingsDialog* window) {
-        typeAndLeave(window, "edtServerName", QStringLiteral("新服务器"));
-        typeAndLeave(window, "edtField1", QStringLiteral("热水费"));
-        QVERIFY(clickButton(window, "btnSave"));
+        typeAndLeave(window, "serverNameEdit", QStringLiteral("新服务器"));
+        typeAndLeave(window, "charge1CaptionEdit", QStringLiteral("热水费"));
+        QVERIFY(clickButton(window, "saveButton"));
         stillOpen = window->isVisible();
     });
     QVERIFY(stillOpen);

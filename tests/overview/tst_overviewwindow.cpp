@@ -66,7 +66,7 @@ private slots:
     void toolbarOpensTheOverviewThroughTheDispatcher()
     {
         ProgramShell shell;
-        QAction* action = shell.mainWindow().action("act_qry_overview");
+        QAction* action = shell.mainWindow().action("overviewAction");
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("入住概况"));
         QVERIFY(!action->icon().isNull());
@@ -75,7 +75,7 @@ private slots:
         FunctionCode codeWhileOpen = FunctionCode::None;
         onModal<OverviewWindow>([&](OverviewWindow* window) {
             title = window->windowTitle();
-            residents = childOf<QLabel>(window, "lblResidents")->text();
+            residents = childOf<QLabel>(window, "residentsLabel")->text();
             codeWhileOpen = Shared().currentFunctionCode;
             window->close();
         });
@@ -93,11 +93,11 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("firstRow"); // the first row's cells joined by "|"
         QTest::addColumn<int>("rows");
-        QTest::newRow("vacant beds") << "btnVacantBeds" << QStringLiteral("空闲铺位") << "A08|500.00|300.00|" << 3;
+        QTest::newRow("vacant beds") << "vacantBedsButton" << QStringLiteral("空闲铺位") << "A08|500.00|300.00|" << 3;
         QTest::newRow("marked, nobody there")
-            << "btnMarkedEmpty" << QStringLiteral("标记已入住但无在住人员的铺位") << "A05|500.00|300.00|" << 2;
+            << "markedEmptyButton" << QStringLiteral("标记已入住但无在住人员的铺位") << "A05|500.00|300.00|" << 2;
         QTest::newRow("residents on unmarked beds")
-            << "btnUnmarkedResidents" << QStringLiteral("铺位未标记入住的在住人员")
+            << "unmarkedResidentsButton" << QStringLiteral("铺位未标记入住的在住人员")
             << QStringLiteral("A09|甲三||甲公司|2026-02-01|未标记入住") << 2;
     }
     void numberOpensItsList()
@@ -115,13 +115,13 @@ private slots:
         onModal<OverviewListDialog>([&](OverviewListDialog* list) {
             seenTitle = list->windowTitle();
             seenRows = list->rowCount();
-            auto* view = childOf<QTableView>(list, "grdList");
+            auto* view = childOf<QTableView>(list, "rowsGrid");
             QStringList cells;
             for (int c = 0; c < view->model()->columnCount(); ++c)
                 cells << view->model()->index(0, c).data().toString();
             seenFirst = cells.join(u'|');
-            seenCount = childOf<QLabel>(list, "lblCount")->text();
-            QVERIFY(clickButton(list, "btnClose"));
+            seenCount = childOf<QLabel>(list, "rowCountLabel")->text();
+            QVERIFY(clickButton(list, "closeButton"));
         });
         QVERIFY(clickButton(m_window.get(), button));
         QTRY_COMPARE(seenRows, rows);
@@ -136,18 +136,18 @@ private slots:
     void earlierDayRecomputesEverything()
     {
         openWindow();
-        childOf<QDateEdit>(m_window.get(), "dtpDate")->setDate(QDate(2026, 3, 10));
+        childOf<QDateEdit>(m_window.get(), "asOfDateEdit")->setDate(QDate(2026, 3, 10));
         QCOMPARE(m_window->figures().asOf, QDate(2026, 3, 10));
-        QCOMPARE(childOf<QLabel>(m_window.get(), "lblResidents")->text(), QStringLiteral("4"));
-        QCOMPARE(childOf<QPushButton>(m_window.get(), "btnVacantBeds")->text(), QStringLiteral("6"));
-        auto* marked = childOf<QPushButton>(m_window.get(), "btnMarkedEmpty");
+        QCOMPARE(childOf<QLabel>(m_window.get(), "residentsLabel")->text(), QStringLiteral("4"));
+        QCOMPARE(childOf<QPushButton>(m_window.get(), "vacantBedsButton")->text(), QStringLiteral("6"));
+        auto* marked = childOf<QPushButton>(m_window.get(), "markedEmptyButton");
         QVERIFY(!marked->isEnabled());
         QCOMPARE(marked->text(), QStringLiteral("—"));
-        QCOMPARE(childOf<QLabel>(m_window.get(), "lblDepositAmount")->text(), QStringLiteral("1,400.00"));
-        QCOMPARE(childOf<QLabel>(m_window.get(), "lblCharge1")->text(), QStringLiteral("10.00"));
-        QCOMPARE(childOf<QLabel>(m_window.get(), "lblTitle")->text(), QStringLiteral("入住概况　2026年3月10日"));
+        QCOMPARE(childOf<QLabel>(m_window.get(), "depositAmountLabel")->text(), QStringLiteral("1,400.00"));
+        QCOMPARE(childOf<QLabel>(m_window.get(), "charge1Label")->text(), QStringLiteral("10.00"));
+        QCOMPARE(childOf<QLabel>(m_window.get(), "titleLabel")->text(), QStringLiteral("入住概况　2026年3月10日"));
         // The unit chart shows the day's units, the largest at the top (added last).
-        auto* units = childOf<QChartView>(m_window.get(), "chartUnits");
+        auto* units = childOf<QChartView>(m_window.get(), "unitsChart");
         auto* series = qobject_cast<QHorizontalBarSeries*>(units->chart()->series().value(0));
         QVERIFY(series);
         QBarSet* set = series->barSets().value(0);
@@ -161,7 +161,7 @@ private slots:
     {
         openWindow();
         ScriptedOpener opener;
-        QVERIFY(clickButton(m_window.get(), "btnExport"));
+        QVERIFY(clickButton(m_window.get(), "exportButton"));
         QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
         const XlsxReader book(GridExport::exportPath());
         QVERIFY2(book.isValid(), qPrintable(book.error()));
@@ -218,7 +218,7 @@ private slots:
             printer.setOutputFileName(pdf);
             return true;
         });
-        QVERIFY(clickButton(m_window.get(), "btnPrint"));
+        QVERIFY(clickButton(m_window.get(), "printButton"));
         QCOMPARE(asked, 1);
         QVERIFY(landscape);
         QVERIFY(QFileInfo(pdf).size() > 0);
@@ -244,7 +244,7 @@ private slots:
         // Cancelled: nothing printed.
         QFile::remove(pdf);
         OverviewPrinting::setChooser([&](QPrinter&, QWidget*) { return false; });
-        QVERIFY(clickButton(m_window.get(), "btnPrint"));
+        QVERIFY(clickButton(m_window.get(), "printButton"));
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(m_module->messages.shown().isEmpty());
     }
@@ -264,7 +264,7 @@ private slots:
         const OverviewFigures& f = m_window->figures();
         QCOMPARE(f.totalBeds, 330);
         QVERIFY(f.byUnit.size() > OverviewWindow::kTopNames + 1);
-        auto* units = childOf<QChartView>(m_window.get(), "chartUnits");
+        auto* units = childOf<QChartView>(m_window.get(), "unitsChart");
         auto* axis = qobject_cast<QBarCategoryAxis*>(units->chart()->axes(Qt::Vertical).value(0));
         QVERIFY(axis);
         QCOMPARE(axis->count(), OverviewWindow::kTopNames + 1);

@@ -104,7 +104,7 @@ void PaperButtonsTest::cardOfTheFocusedResident()
 {
     openRegister();
     m_module->dm->residents.moveTo(1);
-    QVERIFY(clickButton(m_register.get(), "btnPrintCard"));
+    QVERIFY(clickButton(m_register.get(), "printCardButton"));
     QCOMPARE(m_preview->jobs().size(), 1);
     QCOMPARE(m_preview->parents().constFirst(), m_register.get());
     const PaperJob& job = m_preview->jobs().constFirst();
@@ -124,28 +124,28 @@ void PaperButtonsTest::cardOfTheFocusedResident()
 void PaperButtonsTest::cardButtonOffWithAnEmptyListAndWhileEditing()
 {
     openRegister();
-    QPushButton* print = button(m_register.get(), "btnPrintCard");
+    QPushButton* print = button(m_register.get(), "printCardButton");
     QVERIFY(print->isEnabled());
     const QRect place = print->geometry();
 
-    QVERIFY(clickButton(m_register.get(), "BitBtn1")); // 入住
+    QVERIFY(clickButton(m_register.get(), "checkInButton")); // 入住
     QVERIFY(!print->isEnabled());
     // Off, not gone: the buttons of the row keep their places.
     QVERIFY(print->isVisible());
     QCOMPARE(print->geometry(), place);
-    QVERIFY(clickButton(m_register.get(), "BitBtn13")); // 取消
+    QVERIFY(clickButton(m_register.get(), "cancelButton")); // 取消
     QVERIFY(print->isEnabled());
-    QVERIFY(clickButton(m_register.get(), "BitBtn18")); // 编辑
+    QVERIFY(clickButton(m_register.get(), "editButton")); // 编辑
     QVERIFY(!print->isEnabled());
-    QVERIFY(clickButton(m_register.get(), "BitBtn13"));
+    QVERIFY(clickButton(m_register.get(), "cancelButton"));
     QVERIFY(print->isEnabled());
 
-    childOf<QLineEdit>(m_register.get(), "Edit3")->setText(QStringLiteral("没有这个人"));
-    QVERIFY(clickButton(m_register.get(), "BitBtn22")); // 查询显示
+    childOf<QLineEdit>(m_register.get(), "quickFindNameEdit")->setText(QStringLiteral("没有这个人"));
+    QVERIFY(clickButton(m_register.get(), "searchButton")); // 查询显示
     QVERIFY(!print->isEnabled());
     QVERIFY(!clickButton(print));
     QVERIFY(m_preview->jobs().isEmpty());
-    QVERIFY(clickButton(m_register.get(), "BitBtn3")); // 全部数据
+    QVERIFY(clickButton(m_register.get(), "showAllButton")); // 全部数据
     QVERIFY(print->isEnabled());
 }
 
@@ -159,17 +159,17 @@ void PaperButtonsTest::slipOfTheCheckOutBeingEntered()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     // The check-out on the 25th with the settlement day 10: 15 days of rent. A charge typed
     // before printing is on the slip.
-    QLineEdit* date = childOf<DBDateEdit>(&window, "DBDateTimeEditEh1")->lineEdit();
+    QLineEdit* date = childOf<DBDateEdit>(&window, "checkOutDateEdit")->lineEdit();
     date->setFocus();
     date->selectAll();
     typeText(date, QStringLiteral("2026-12-25"));
     QTest::keyClick(date, Qt::Key_Tab);
-    auto* water = childOf<DBEdit>(&window, "RzDBEdit4");
+    auto* water = childOf<DBEdit>(&window, "charge1Edit");
     water->setFocus();
     water->selectAll();
     typeText(water, QStringLiteral("20"));
 
-    QVERIFY(clickButton(&window, "btnPrintSlip"));
+    QVERIFY(clickButton(&window, "printSlipButton"));
     QCOMPARE(m_preview->jobs().size(), 1);
     const Paper& slip = m_preview->jobs().constFirst().papers.constFirst();
     QCOMPARE(slip.title, QStringLiteral("退房结算单"));
@@ -232,11 +232,11 @@ void PaperButtonsTest::previewSavesAPdf()
     openRegister();
     bool saved = false;
     onModal<QPrintPreviewDialog>([&saved](QPrintPreviewDialog* dialog) {
-        auto* save = dialog->findChild<QAction*>(QStringLiteral("actSavePdf"));
+        auto* save = dialog->findChild<QAction*>(QStringLiteral("savePdfAction"));
         saved = save && triggerAction(save);
         dialog->reject();
     });
-    QVERIFY(clickButton(m_register.get(), "btnPrintCard"));
+    QVERIFY(clickButton(m_register.get(), "printCardButton"));
     QVERIFY(saved);
     QCOMPARE(dialogs.asked().size(), 1);
     QVERIFY(dialogs.asked().constFirst().start.startsWith(QStringLiteral("入住登记表_张三_20260301")));

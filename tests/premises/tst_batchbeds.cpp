@@ -87,10 +87,10 @@ void BatchBedsTest::init()
         QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES ('baseinfo', 2), ('baseinfo', 3)"));
     Shared().currentFunctionCode = FunctionCode::Beds;
     // The one dialog lives on between cases: every case starts from the dialog's first state.
-    field<QPlainTextEdit>("Memo1")->clear();
-    for (const char* box : {"Edit1", "Edit2", "Edit3", "Edit6", "Edit7", "Edit4"})
+    field<QPlainTextEdit>("bedNumbersMemo")->clear();
+    for (const char* box : {"depositEdit", "rentEdit", "charge1Edit", "charge2Edit", "charge3Edit", "charge4Edit"})
         field<QLineEdit>(box)->setText(QStringLiteral("0"));
-    field<QLineEdit>("Edit5")->clear();
+    field<QLineEdit>("descriptionEdit")->clear();
 }
 
 void BatchBedsTest::cleanup()
@@ -110,10 +110,10 @@ void BatchBedsTest::throughTheRegister(const std::function<void(BatchBedsDialog*
         if (opened->isVisible())
             opened->reject();
     });
-    QVERIFY(clickButton(&window, "BitBtn6"));
+    QVERIFY(clickButton(&window, "batchAddButton"));
     QVERIFY(ran);
     // Closing the dialog shows every bed again.
-    QCOMPARE(childOf<DataGrid>(&window, "cxGrid2")->model()->totalRows(), beds().size());
+    QCOMPARE(childOf<DataGrid>(&window, "bedsGrid")->model()->totalRows(), beds().size());
 }
 
 void BatchBedsTest::showDialog()
@@ -223,13 +223,13 @@ void BatchBedsTest::dialogFromTheRegisterCreatesBedsAndReports()
     QStringList labels;
     throughTheRegister([&](BatchBedsDialog* opened) {
         title = opened->windowTitle();
-        for (const char* name : {"lab_field1", "lab_field2", "lab_field3", "lab_field4"})
+        for (const char* name : {"charge1Label", "charge2Label", "charge3Label", "charge4Label"})
             labels << childOf<QLabel>(opened, name)->text();
-        auto* list = childOf<QPlainTextEdit>(opened, "Memo1");
+        auto* list = childOf<QPlainTextEdit>(opened, "bedNumbersMemo");
         QTest::keyClicks(list, " 101, 102 ,,103,");
         list->insertPlainText(QStringLiteral("\n102")); // pasted
         const std::pair<const char*, const char*> typed[] = {
-            {"Edit1", "100"}, {"Edit2", "280.5"}, {"Edit3", "10"}, {"Edit4", ""}};
+            {"depositEdit", "100"}, {"rentEdit", "280.5"}, {"charge1Edit", "10"}, {"charge4Edit", ""}};
         for (auto [box, text] : typed) {
             auto* edit = childOf<QLineEdit>(opened, box);
             edit->selectAll();
@@ -237,8 +237,8 @@ void BatchBedsTest::dialogFromTheRegisterCreatesBedsAndReports()
             if (QString(text).isEmpty())
                 QTest::keyClick(edit, Qt::Key_Delete);
         }
-        commitText(childOf<QLineEdit>(opened, "Edit5"), QStringLiteral("新楼"));
-        QVERIFY(clickButton(opened, "BitBtn4"));
+        commitText(childOf<QLineEdit>(opened, "descriptionEdit"), QStringLiteral("新楼"));
+        QVERIFY(clickButton(opened, "okButton"));
         QVERIFY(!opened->isVisible());
     });
     QCOMPARE(title, QStringLiteral("批量增加铺位信息"));
@@ -255,13 +255,13 @@ void BatchBedsTest::chargeThatIsNotANumberCreatesNothing_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
-    QTest::newRow("deposit with a letter") << "Edit1"
+    QTest::newRow("deposit with a letter") << "depositEdit"
                                            << "12a";
-    QTest::newRow("rent with a thousands comma") << "Edit2"
+    QTest::newRow("rent with a thousands comma") << "rentEdit"
                                                  << "1,200";
-    QTest::newRow("third custom charge a word") << "Edit7"
+    QTest::newRow("third custom charge a word") << "charge3Edit"
                                                 << "免费";
-    QTest::newRow("last custom charge a quote") << "Edit4"
+    QTest::newRow("last custom charge a quote") << "charge4Edit"
                                                 << "0)--";
 }
 
@@ -270,9 +270,9 @@ void BatchBedsTest::chargeThatIsNotANumberCreatesNothing()
     QFETCH(QString, box);
     QFETCH(QString, text);
     showDialog();
-    field<QPlainTextEdit>("Memo1")->setPlainText("301,302");
+    field<QPlainTextEdit>("bedNumbersMemo")->setPlainText("301,302");
     field<QLineEdit>(box)->setText(text);
-    QVERIFY(clickButton(field<QPushButton>("BitBtn4")));
+    QVERIFY(clickButton(field<QPushButton>("okButton")));
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("输入不正确，请输入数值型！")});
     QVERIFY(dialog().isVisible());
     QCOMPARE(dialog().focusWidget(), field(box));
@@ -296,8 +296,8 @@ void BatchBedsTest::emptyOrBlankList()
     QFETCH(QString, message);
     QFETCH(bool, closes);
     showDialog();
-    field<QPlainTextEdit>("Memo1")->setPlainText(list);
-    QVERIFY(clickButton(field<QPushButton>("BitBtn4")));
+    field<QPlainTextEdit>("bedNumbersMemo")->setPlainText(list);
+    QVERIFY(clickButton(field<QPushButton>("okButton")));
     QCOMPARE(m_messages->texts(), QStringList{message});
     QCOMPARE(dialog().isVisible(), !closes);
     QCOMPARE(beds(), QStringList{"101"});
@@ -308,8 +308,8 @@ void BatchBedsTest::typedValuesStayForTheNextOpening()
     BatchBedsDialog* first = nullptr;
     throughTheRegister([&](BatchBedsDialog* opened) {
         first = opened;
-        QTest::keyClicks(childOf<QPlainTextEdit>(opened, "Memo1"), "401,402");
-        auto* deposit = childOf<QLineEdit>(opened, "Edit1");
+        QTest::keyClicks(childOf<QPlainTextEdit>(opened, "bedNumbersMemo"), "401,402");
+        auto* deposit = childOf<QLineEdit>(opened, "depositEdit");
         deposit->selectAll();
         QTest::keyClicks(deposit, "50");
         QTest::keyClick(deposit, Qt::Key_Escape); // closes without creating
@@ -322,9 +322,9 @@ void BatchBedsTest::typedValuesStayForTheNextOpening()
     QString label;
     throughTheRegister([&](BatchBedsDialog* opened) {
         QCOMPARE(opened, first);
-        list = childOf<QPlainTextEdit>(opened, "Memo1")->toPlainText();
-        deposit = childOf<QLineEdit>(opened, "Edit1")->text();
-        label = childOf<QLabel>(opened, "lab_field2")->text();
+        list = childOf<QPlainTextEdit>(opened, "bedNumbersMemo")->toPlainText();
+        deposit = childOf<QLineEdit>(opened, "depositEdit")->text();
+        label = childOf<QLabel>(opened, "charge2Label")->text();
     });
     QCOMPARE(list, QStringLiteral("401,402"));
     QCOMPARE(deposit, QStringLiteral("50"));
@@ -334,7 +334,7 @@ void BatchBedsTest::typedValuesStayForTheNextOpening()
 void BatchBedsTest::enterMovesOnAlsoFromTheList()
 {
     showDialog();
-    auto* memo = field<QPlainTextEdit>("Memo1");
+    auto* memo = field<QPlainTextEdit>("bedNumbersMemo");
     QCOMPARE(QApplication::focusWidget(), memo);
     QTest::keyClicks(memo, "101,");
     QStringList visited;
@@ -342,7 +342,8 @@ void BatchBedsTest::enterMovesOnAlsoFromTheList()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, (QStringList{"Edit1", "Edit2", "Edit3", "Edit6", "Edit7", "Edit4", "Edit5", "BitBtn4"}));
+    QCOMPARE(visited, (QStringList{"depositEdit", "rentEdit", "charge1Edit", "charge2Edit", "charge3Edit",
+                                   "charge4Edit", "descriptionEdit", "okButton"}));
     QCOMPARE(memo->toPlainText(), QStringLiteral("101,"));
     QCOMPARE(beds(), QStringList{"101"});
 }

@@ -63,7 +63,7 @@ private:
     {
         return m_folder->rows(QStringLiteral("select %1 from baseinfo where flag=4 order by id").arg(columns));
     }
-    bool editing() const { return child("btnSave")->isEnabled(); }
+    bool editing() const { return child("saveButton")->isEnabled(); }
     void openWindow();
 
     std::unique_ptr<ConnectedModule> m_module;
@@ -115,7 +115,7 @@ void BedRegisterTest::cleanup()
 
 QStringList BedRegisterTest::listedNumbers() const
 {
-    DatasetModel* model = child<DataGrid>("cxGrid2")->model();
+    DatasetModel* model = child<DataGrid>("bedsGrid")->model();
     QStringList numbers;
     for (int row = 0; row < model->totalRows(); ++row)
         numbers << model->cellText(row, 0);
@@ -125,40 +125,41 @@ QStringList BedRegisterTest::listedNumbers() const
 void BedRegisterTest::showsEveryBedWithCaptionsFooterAndBrowseLayout()
 {
     QCOMPARE(listedNumbers(), (QStringList{"A101", "A102", "B'201", "B202"}));
-    auto* grid = child<DataGrid>("cxGrid2");
+    auto* grid = child<DataGrid>("bedsGrid");
     QStringList visible;
     for (GridColumn* column : grid->visibleColumns())
         visible << column->caption();
     QCOMPARE(visible, (QStringList{"铺位编号", "押金", "标准月租", "水费", "电费", "自定义费3", "卫生费", "详细说明",
                                    "已入住"}));
-    QVERIFY(!grid->column("cxGridDBTableView2DBColumn23")->isVisible());
-    QVERIFY(!grid->column("cxGridDBTableView2DBColumn24")->isVisible());
-    QCOMPARE(grid->column("cxGridDBColumn11")->kind(), GridColumn::Kind::Currency);
-    QCOMPARE(grid->column("cxGridDBTableView2DBColumn1")->kind(), GridColumn::Kind::CheckBox);
-    QCOMPARE(grid->footerText("cxGridDBColumn3"), QStringLiteral("记录数："));
-    QCOMPARE(grid->footerText("cxGridDBTableView2DBColumn4"), QStringLiteral("4"));
-    QCOMPARE(child<QLabel>("lab_field1")->text(), QStringLiteral("水费："));
-    QCOMPARE(child<QLabel>("lab_field3")->text(), QStringLiteral("自定义费3：")); // blank in fields.ini
-    QCOMPARE(child<QLabel>("lab_field4")->text(), QStringLiteral("卫生费："));
+    QVERIFY(!grid->column("boilerPowerShareColumn")->isVisible());
+    QVERIFY(!grid->column("coldWaterShareColumn")->isVisible());
+    QCOMPARE(grid->column("rentColumn")->kind(), GridColumn::Kind::Currency);
+    QCOMPARE(grid->column("occupiedColumn")->kind(), GridColumn::Kind::CheckBox);
+    QCOMPARE(grid->footerText("bedNumberColumn"), QStringLiteral("记录数："));
+    QCOMPARE(grid->footerText("depositColumn"), QStringLiteral("4"));
+    QCOMPARE(child<QLabel>("charge1Label")->text(), QStringLiteral("水费："));
+    QCOMPARE(child<QLabel>("charge3Label")->text(), QStringLiteral("自定义费3：")); // blank in fields.ini
+    QCOMPARE(child<QLabel>("charge4Label")->text(), QStringLiteral("卫生费："));
 
     // The entry panel shows the current bed.
-    QCOMPARE(child<DBEdit>("code4")->text(), QStringLiteral("A101"));
-    QCOMPARE(child<DBEdit>("RzDBEdit10")->text(), QStringLiteral("350.50"));
-    QCOMPARE(child<DBEdit>("RzDBEdit2")->text(), QStringLiteral("40.00"));
-    QCOMPARE(child<DBMemo>("RzDBMemo3")->text(), QStringLiteral("朝南"));
+    QCOMPARE(child<DBEdit>("bedNumberEdit")->text(), QStringLiteral("A101"));
+    QCOMPARE(child<DBEdit>("rentEdit")->text(), QStringLiteral("350.50"));
+    QCOMPARE(child<DBEdit>("charge4Edit")->text(), QStringLiteral("40.00"));
+    QCOMPARE(child<DBMemo>("descriptionMemo")->text(), QStringLiteral("朝南"));
 
     // Browse layout: everything tagged 14 but "保存" and "取消" is enabled; the panel stays.
-    for (const char* name : {"cxGrid2", "GroupBox11", "btnExcel", "BitBtn6", "btnData", "BitBtn3", "BitBtn4"}) {
+    for (const char* name :
+         {"bedsGrid", "quickFindBox", "exportButton", "batchAddButton", "addButton", "editButton", "deleteButton"}) {
         QVERIFY2(child(name)->isEnabled(), name);
         QCOMPARE(child(name)->property("tag").toInt(), 14);
     }
-    QVERIFY(!child("btnSave")->isEnabled());
-    QVERIFY(!child("btnCancel")->isEnabled());
-    QVERIFY(child("GroupBox1")->isEnabled());
+    QVERIFY(!child("saveButton")->isEnabled());
+    QVERIFY(!child("cancelButton")->isEnabled());
+    QVERIFY(child("entryBox")->isEnabled());
     QCOMPARE(m_window->size(), QSize(780, 525));
 
     QStringList menu;
-    for (QAction* action : child<QMenu>("pmenu")->actions())
+    for (QAction* action : child<QMenu>("contextMenu")->actions())
         menu << (action->isSeparator() ? QStringLiteral("|") : action->text() + ' ' + action->shortcut().toString());
     QCOMPARE(menu, (QStringList{"新增 Ctrl+A", "修改 Ctrl+E", "删除 Ctrl+D", "|", "用Excel导出数据 "}));
 }
@@ -184,35 +185,36 @@ void BedRegisterTest::quickLocate()
 {
     QFETCH(QString, typed);
     QFETCH(QStringList, listed);
-    QTest::keyClicks(child("Edit1"), typed);
-    click("BitBtn22");
+    QTest::keyClicks(child("quickFindBedEdit"), typed);
+    click("searchButton");
     QCOMPARE(m_messages->texts(), QStringList());
     QCOMPARE(listedNumbers(), listed);
-    QCOMPARE(child<DataGrid>("cxGrid2")->footerText("cxGridDBTableView2DBColumn4"), QString::number(listed.size()));
-    click("BitBtn1");
+    QCOMPARE(child<DataGrid>("bedsGrid")->footerText("depositColumn"), QString::number(listed.size()));
+    click("showAllButton");
     QCOMPARE(listedNumbers().size(), 4);
 }
 
 void BedRegisterTest::addStoresTheTrimmedNumberWithZeroCharges()
 {
-    click("btnData");
+    click("addButton");
     QVERIFY(editing());
-    for (const char* name : {"cxGrid2", "GroupBox11", "btnExcel", "BitBtn6", "btnData", "BitBtn3", "BitBtn4"})
+    for (const char* name :
+         {"bedsGrid", "quickFindBox", "exportButton", "batchAddButton", "addButton", "editButton", "deleteButton"})
         QVERIFY2(!child(name)->isEnabled(), name);
-    auto* code = child<DBEdit>("code4");
+    auto* code = child<DBEdit>("bedNumberEdit");
     QCOMPARE(QApplication::focusWidget(), code);
     QVERIFY(!code->isReadOnly());
     QCOMPARE(code->text(), QString());
-    for (const char* name : {"RzDBEdit11", "RzDBEdit10", "RzDBEdit3", "RzDBEdit7", "RzDBEdit1", "RzDBEdit2"})
+    for (const char* name : {"depositEdit", "rentEdit", "charge1Edit", "charge2Edit", "charge3Edit", "charge4Edit"})
         QCOMPARE(child<DBEdit>(name)->text(), QStringLiteral("0.00"));
 
     QTest::keyClicks(code, "  C301  ");
-    child("RzDBEdit10")->setFocus();            // typed into, the amount is the plain "0"
-    QTest::keyClicks(child("RzDBEdit10"), "5"); // "0" becomes "05"
-    click("btnSave");
+    child("rentEdit")->setFocus();            // typed into, the amount is the plain "0"
+    QTest::keyClicks(child("rentEdit"), "5"); // "0" becomes "05"
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList());
     QVERIFY(!editing());
-    QVERIFY(child("cxGrid2")->isEnabled());
+    QVERIFY(child("bedsGrid")->isEnabled());
     QCOMPARE(bedRows("id, code, expand12, expand13, field1, field2, field3, field4, expand10, field5, expand30").last(),
              QStringLiteral("7|C301|0|5|0|0|0|0|False||"));
     QCOMPARE(m_folder->scalar("select max(id) from maxvalue where tablename='baseinfo'").toInt(), 7);
@@ -221,14 +223,14 @@ void BedRegisterTest::addStoresTheTrimmedNumberWithZeroCharges()
 
 void BedRegisterTest::addedBedAppearsInTheReopenedVacantList()
 {
-    click("BitBtn2");
+    click("vacantBedsButton");
     QCOMPARE(listedNumbers(), (QStringList{"A102", "B'201"}));
-    click("btnData");
-    QTest::keyClicks(child("code4"), "C302");
-    click("btnSave");
+    click("addButton");
+    QTest::keyClicks(child("bedNumberEdit"), "C302");
+    click("saveButton");
     QCOMPARE(listedNumbers(), (QStringList{"A102", "B'201", "C302"}));
     // The list is reopened: the first row is current again.
-    QCOMPARE(child<DBEdit>("code4")->text(), QStringLiteral("A102"));
+    QCOMPARE(child<DBEdit>("bedNumberEdit")->text(), QStringLiteral("A102"));
 }
 
 void BedRegisterTest::saveRefused_data()
@@ -252,49 +254,49 @@ void BedRegisterTest::saveRefused()
     QFETCH(QString, message);
     QFETCH(QString, kept);
     const QStringList before = bedRows();
-    click("btnData");
-    QTest::keyClicks(child("code4"), typed);
-    click("btnSave");
+    click("addButton");
+    QTest::keyClicks(child("bedNumberEdit"), typed);
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{message});
     QCOMPARE(m_messages->shown().first().title, QStringLiteral("提示信息"));
     // Still in edit mode with the input kept; nothing written.
     QVERIFY(editing());
-    QCOMPARE(child<DBEdit>("code4")->text(), kept);
+    QCOMPARE(child<DBEdit>("bedNumberEdit")->text(), kept);
     QCOMPARE(m_dm->beds.state(), DatasetState::Insert);
     QCOMPARE(bedRows(), before);
-    click("btnCancel");
+    click("cancelButton");
     QVERIFY(!editing());
 }
 
 void BedRegisterTest::editSavedUnchangedOrRenumberedOntoAnotherBed()
 {
-    auto* grid = child<DataGrid>("cxGrid2");
+    auto* grid = child<DataGrid>("bedsGrid");
     grid->view()->selectRow(1); // A102
-    QCOMPARE(child<DBEdit>("code4")->text(), QStringLiteral("A102"));
+    QCOMPARE(child<DBEdit>("bedNumberEdit")->text(), QStringLiteral("A102"));
 
-    click("BitBtn3");
+    click("editButton");
     QVERIFY(editing());
     QCOMPARE(Shared().editOldCode, QStringLiteral("A102"));
-    QCOMPARE(QApplication::focusWidget(), child("code4"));
-    click("btnSave");
+    QCOMPARE(QApplication::focusWidget(), child("bedNumberEdit"));
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList());
     QVERIFY(!editing());
 
-    click("BitBtn3");
-    auto* code = child<DBEdit>("code4");
+    click("editButton");
+    auto* code = child<DBEdit>("bedNumberEdit");
     code->selectAll();
     QTest::keyClicks(code, "b202 ");
-    click("btnSave");
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("此铺位信息已经存在，请输入其他铺位信息！")});
     QVERIFY(editing());
-    click("btnCancel");
+    click("cancelButton");
     QCOMPARE(code->text(), QStringLiteral("A102"));
 
     // A free number is taken, stored without the blanks.
-    click("BitBtn3");
+    click("editButton");
     code->selectAll();
     QTest::keyClicks(code, " A109");
-    click("btnSave");
+    click("saveButton");
     QVERIFY(!editing());
     QCOMPARE(bedRows(), (QStringList{"A101", "A109", "B'201", "B202"}));
 }
@@ -302,15 +304,15 @@ void BedRegisterTest::editSavedUnchangedOrRenumberedOntoAnotherBed()
 void BedRegisterTest::cancelledAddLeavesNoBed()
 {
     const QStringList before = bedRows();
-    click("btnData");
-    QTest::keyClicks(child("code4"), "C303");
+    click("addButton");
+    QTest::keyClicks(child("bedNumberEdit"), "C303");
     QCOMPARE(listedNumbers().size(), 5);
-    click("btnCancel");
+    click("cancelButton");
     QVERIFY(!editing());
     QCOMPARE(m_dm->beds.state(), DatasetState::Browse);
     QCOMPARE(listedNumbers().size(), 4);
     QCOMPARE(bedRows(), before);
-    QVERIFY(child<DBEdit>("code4")->isReadOnly());
+    QVERIFY(child<DBEdit>("bedNumberEdit")->isReadOnly());
 }
 
 void BedRegisterTest::deleteAsksFirst_data()
@@ -323,34 +325,34 @@ void BedRegisterTest::deleteAsksFirst_data()
 void BedRegisterTest::deleteAsksFirst()
 {
     QFETCH(bool, yes);
-    child<DataGrid>("cxGrid2")->view()->selectRow(3); // B202, occupied
+    child<DataGrid>("bedsGrid")->view()->selectRow(3); // B202, occupied
     m_messages->answerNext(yes ? MsgAnswer::Yes : MsgAnswer::No);
-    click("BitBtn4");
+    click("deleteButton");
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("是否要删除该铺位信息")});
     QCOMPARE(m_messages->shown().first().buttons, MsgButtons::YesNo);
     const QStringList expected =
         yes ? QStringList{"A101", "A102", "B'201"} : QStringList{"A101", "A102", "B'201", "B202"};
     QCOMPARE(bedRows(), expected);
     QCOMPARE(listedNumbers(), expected);
-    QCOMPARE(child<DataGrid>("cxGrid2")->footerText("cxGridDBTableView2DBColumn4"), QString::number(expected.size()));
+    QCOMPARE(child<DataGrid>("bedsGrid")->footerText("depositColumn"), QString::number(expected.size()));
 }
 
 void BedRegisterTest::editWithEmptyListIsRefused()
 {
-    QTest::keyClicks(child("Edit1"), "ZZZ");
-    click("BitBtn22");
+    QTest::keyClicks(child("quickFindBedEdit"), "ZZZ");
+    click("searchButton");
     QVERIFY(listedNumbers().isEmpty());
-    click("BitBtn3");
+    click("editButton");
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("没有需要编辑的铺位信息！")});
     QVERIFY(!editing());
     m_messages->clear();
-    click("BitBtn4"); // nothing to delete: no question
+    click("deleteButton"); // nothing to delete: no question
     QCOMPARE(m_messages->texts(), QStringList());
 }
 
 void BedRegisterTest::occupiedBedsAreHighlightedInEveryColumn()
 {
-    DatasetModel* model = child<DataGrid>("cxGrid2")->model();
+    DatasetModel* model = child<DataGrid>("bedsGrid")->model();
     const QList<bool> occupied = {true, false, false, true};
     for (int row = 0; row < occupied.size(); ++row) {
         for (int column = 0; column < model->columnCount(); ++column) {
@@ -368,7 +370,7 @@ void BedRegisterTest::occupiedBedsAreHighlightedInEveryColumn()
     }
     // The colour follows the occupied mark when the list is read again.
     m_dm->connection.execute(QStringLiteral("UPDATE baseinfo SET expand10 = 1 WHERE code = 'A102'"));
-    click("BitBtn1");
+    click("showAllButton");
     QVERIFY(model->data(model->index(1, 0), Qt::BackgroundRole).isValid());
 }
 
@@ -376,23 +378,23 @@ void BedRegisterTest::chargeThatIsNotANumberWarnsOnExitAndBlocksSave()
 {
     const QString warning = QStringLiteral("输入不正确，请输入数值型！");
     // Browsing: leaving a charge edit checks the number shown; no warning.
-    child("RzDBEdit11")->setFocus();
-    QTest::keyClick(child("RzDBEdit11"), Qt::Key_Tab);
+    child("depositEdit")->setFocus();
+    QTest::keyClick(child("depositEdit"), Qt::Key_Tab);
     QCOMPARE(m_messages->texts(), QStringList());
 
-    click("BitBtn3");
-    auto* deposit = child<DBEdit>("RzDBEdit11");
+    click("editButton");
+    auto* deposit = child<DBEdit>("depositEdit");
     deposit->setFocus();
     deposit->selectAll();
     QTest::keyClicks(deposit, "12a");
     QTest::keyClick(deposit, Qt::Key_Tab);
     // A warning only: the focus moves on and the text stays.
     QVERIFY(m_messages->texts().contains(warning));
-    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit10"));
+    QCOMPARE(QApplication::focusWidget(), child("rentEdit"));
     QCOMPARE(deposit->text(), QStringLiteral("12a"));
 
     m_messages->clear();
-    click("btnSave");
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{warning});
     QCOMPARE(QApplication::focusWidget(), deposit);
     QVERIFY(editing());
@@ -401,60 +403,60 @@ void BedRegisterTest::chargeThatIsNotANumberWarnsOnExitAndBlocksSave()
     deposit->selectAll();
     QTest::keyClicks(deposit, "210.5");
     m_messages->clear();
-    click("btnSave");
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList());
     QCOMPARE(bedRows("expand12").first(), QStringLiteral("210.5"));
 }
 
 void BedRegisterTest::entryPanelIsReadOnlyWhileBrowsing()
 {
-    auto* code = child<DBEdit>("code4");
+    auto* code = child<DBEdit>("bedNumberEdit");
     code->setFocus();
     QTest::keyClicks(code, "X");
-    QTest::keyClicks(child("RzDBMemo3"), "X");
+    QTest::keyClicks(child("descriptionMemo"), "X");
     QCOMPARE(code->text(), QStringLiteral("A101"));
-    QCOMPARE(child<DBMemo>("RzDBMemo3")->text(), QStringLiteral("朝南"));
+    QCOMPARE(child<DBMemo>("descriptionMemo")->text(), QStringLiteral("朝南"));
     QCOMPARE(m_dm->beds.state(), DatasetState::Browse);
     QCOMPARE(bedRows().first(), QStringLiteral("A101"));
 }
 
 void BedRegisterTest::enterMovesThroughTheEntryPanelButNotOutOfTheMemo()
 {
-    click("BitBtn3");
+    click("editButton");
     QStringList visited;
     for (int i = 0; i < 7; ++i) {
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
-    QCOMPARE(visited,
-             (QStringList{"code4", "RzDBEdit11", "RzDBEdit10", "RzDBEdit3", "RzDBEdit7", "RzDBEdit1", "RzDBEdit2"}));
-    auto* memo = child<DBMemo>("RzDBMemo3");
+    QCOMPARE(visited, (QStringList{"bedNumberEdit", "depositEdit", "rentEdit", "charge1Edit", "charge2Edit",
+                                   "charge3Edit", "charge4Edit"}));
+    auto* memo = child<DBMemo>("descriptionMemo");
     QCOMPARE(QApplication::focusWidget(), memo);
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "A");
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, "B");
     QCOMPARE(QApplication::focusWidget(), memo);
-    click("btnSave");
+    click("saveButton");
     QCOMPARE(bedRows("expand30").first(), QStringLiteral("朝南A\nB"));
 }
 
 void BedRegisterTest::menuShortcutsWorkOnlyWhileBrowsing()
 {
-    auto* grid = child<DataGrid>("cxGrid2");
+    auto* grid = child<DataGrid>("bedsGrid");
     grid->setFocus();
     QTest::keyClick(grid->view(), Qt::Key_E, Qt::ControlModifier);
     QVERIFY(editing());
     QCOMPARE(m_dm->beds.state(), DatasetState::Edit);
     // While editing the list and its menu are off: Ctrl+A adds nothing.
-    QTest::keyClick(child("btnCancel"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(child("cancelButton"), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(m_dm->beds.state(), DatasetState::Edit);
-    click("btnCancel");
+    click("cancelButton");
 
     grid->setFocus();
     QTest::keyClick(grid->view(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(m_dm->beds.state(), DatasetState::Insert);
-    click("btnCancel");
+    click("cancelButton");
 
     grid->setFocus();
     m_messages->answerNext(MsgAnswer::No);
@@ -465,9 +467,9 @@ void BedRegisterTest::menuShortcutsWorkOnlyWhileBrowsing()
 void BedRegisterTest::closingWhileEditingDiscardsThePendingBed()
 {
     // Esc does not throw the entry away.
-    click("btnData");
-    QTest::keyClicks(child("code4"), "C304");
-    QTest::keyClick(child("code4"), Qt::Key_Escape);
+    click("addButton");
+    QTest::keyClicks(child("bedNumberEdit"), "C304");
+    QTest::keyClick(child("bedNumberEdit"), Qt::Key_Escape);
     QVERIFY(m_window->isVisible());
     QVERIFY(editing());
 
@@ -483,7 +485,7 @@ void BedRegisterTest::closingWhileEditingDiscardsThePendingBed()
 void BedRegisterTest::exportWritesTheBedList()
 {
     ScriptedOpener opener;
-    click("btnExcel");
+    click("exportButton");
     QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
     QVERIFY(QFileInfo(GridExport::exportPath()).size() > 0);
     QVERIFY(GridExport::exportPath().startsWith(m_folder->path()));
@@ -493,13 +495,13 @@ void BedRegisterTest::toolbarActionOpensTheRegister()
 {
     m_window.reset();
     ProgramShell shell;
-    QAction* action = shell.mainWindow().action("act_client_fw");
+    QAction* action = shell.mainWindow().action("bedsAction");
     QVERIFY(action->isEnabled());
     QString title;
     int rows = -1;
     onModal<BedRegisterWindow>([&](BedRegisterWindow* window) {
         title = window->windowTitle();
-        rows = childOf<DataGrid>(window, "cxGrid2")->model()->totalRows();
+        rows = childOf<DataGrid>(window, "bedsGrid")->model()->totalRows();
         window->close();
     });
     QVERIFY(triggerAction(action));

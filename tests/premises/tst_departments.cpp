@@ -62,7 +62,7 @@ private:
         m_window = std::make_unique<DepartmentTreeWindow>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_tree = childOf<DataTree>(m_window.get(), QStringLiteral("treeDept"));
+        m_tree = childOf<DataTree>(m_window.get(), QStringLiteral("departmentsTree"));
     }
     void click(const char* button) { QVERIFY(clickButton(m_window.get(), QString::fromLatin1(button))); }
     void select(const QString& name)
@@ -74,12 +74,12 @@ private:
         QCOMPARE(m_tree->currentItem(), found.first());
     }
     // Clicks the button; the dialog that opens gets the name typed and "确定" (or "退出").
-    Seen addOrEdit(const char* button, const QString& name, const char* finish = "btnSave")
+    Seen addOrEdit(const char* button, const QString& name, const char* finish = "saveButton")
     {
         Seen seen;
         onModal<DepartmentNameDialog>([&seen, name, finish](DepartmentNameDialog* dialog) {
-            auto* edit = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
-            auto* parent = childOf<QLineEdit>(dialog, QStringLiteral("edtUpDeptName"));
+            auto* edit = childOf<QLineEdit>(dialog, QStringLiteral("nameEdit"));
+            auto* parent = childOf<QLineEdit>(dialog, QStringLiteral("parentNameEdit"));
             seen = Seen{dialog, edit->text(), parent->text(), parent->isEnabled()};
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
@@ -156,7 +156,7 @@ void DepartmentsTest::threeLevelsBuiltWithBothAddButtons()
     QCOMPARE(m_tree->topLevelItemCount(), 0);
 
     // On the empty tree "增加同级" makes a top-level department.
-    Seen seen = addOrEdit("btnAddTjDept", QStringLiteral("生产部"));
+    Seen seen = addOrEdit("addSiblingButton", QStringLiteral("生产部"));
     QCOMPARE(seen.parentName, QString());
     QVERIFY(!seen.parentEditable);
     DepartmentNameDialog* const dialog = seen.dialog;
@@ -165,9 +165,9 @@ void DepartmentsTest::threeLevelsBuiltWithBothAddButtons()
     QCOMPARE(m_folder->scalar("select bm_id from baseinfo where flag = 3").toInt(), 0);
 
     select(QStringLiteral("生产部"));
-    addOrEdit("btnAddTjDept", QStringLiteral("  后勤部 ")); // stored trimmed
+    addOrEdit("addSiblingButton", QStringLiteral("  后勤部 ")); // stored trimmed
     select(QStringLiteral("生产部"));
-    seen = addOrEdit("btnAddXjDept", QStringLiteral("一车间"));
+    seen = addOrEdit("addChildButton", QStringLiteral("一车间"));
     QCOMPARE(seen.parentName, QStringLiteral("生产部"));
     QCOMPARE(seen.name, QString()); // an add starts empty
 
@@ -177,9 +177,9 @@ void DepartmentsTest::threeLevelsBuiltWithBothAddButtons()
     QWidget* afterEnter = nullptr;
     QPushButton* save = nullptr;
     onModal<DepartmentNameDialog>([&](DepartmentNameDialog* dialog) {
-        seen.parentName = childOf<QLineEdit>(dialog, QStringLiteral("edtUpDeptName"))->text();
-        auto* name = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
-        save = childOf<QPushButton>(dialog, QStringLiteral("btnSave"));
+        seen.parentName = childOf<QLineEdit>(dialog, QStringLiteral("parentNameEdit"))->text();
+        auto* name = childOf<QLineEdit>(dialog, QStringLiteral("nameEdit"));
+        save = childOf<QPushButton>(dialog, QStringLiteral("saveButton"));
         // The focus is the active window's: wait until the dialog is that window.
         if (QTest::qWaitForWindowActive(dialog)) {
             nameFocused = name->hasFocus();
@@ -192,14 +192,14 @@ void DepartmentsTest::threeLevelsBuiltWithBothAddButtons()
         if (dialog->isVisible())
             dialog->reject(); // the keys did not save: let the test go on and fail below
     });
-    click("btnAddXjDept");
+    click("addChildButton");
     QVERIFY(nameFocused);
     QCOMPARE(afterEnter, save);
     QCOMPARE(seen.parentName, QStringLiteral("一车间"));
 
     // Beside a third-level department: same parent, same level, the parent's name shown.
     select(QStringLiteral("乙班"));
-    seen = addOrEdit("btnAddTjDept", QStringLiteral("甲班"));
+    seen = addOrEdit("addSiblingButton", QStringLiteral("甲班"));
     QCOMPARE(seen.parentName, QStringLiteral("一车间"));
     QCOMPARE(seen.dialog, dialog); // one dialog for the whole run
 
@@ -227,7 +227,7 @@ void DepartmentsTest::editRewritesTheCodeAndKeepsParentLevelAndSelection()
     const int identifiers = lastIdentifier();
 
     select(QStringLiteral("二车间"));
-    const Seen seen = addOrEdit("btnEditDept", QStringLiteral("  安装'车间 "));
+    const Seen seen = addOrEdit("editButton", QStringLiteral("  安装'车间 "));
     QCOMPARE(seen.name, QStringLiteral("二车间"));
     QCOMPARE(seen.parentName, QStringLiteral("生产部"));
 
@@ -242,7 +242,7 @@ void DepartmentsTest::editRewritesTheCodeAndKeepsParentLevelAndSelection()
     QCOMPARE(shape(), QStringLiteral("生产部(安装'车间,一车间)"));
 
     // "退出" changes nothing.
-    addOrEdit("btnEditDept", QStringLiteral("不要"), "btnClose");
+    addOrEdit("editButton", QStringLiteral("不要"), "closeButton");
     QCOMPARE(m_folder->scalar("select name from baseinfo where id = 7").toString(), QStringLiteral("安装'车间"));
     QVERIFY(m_messages->shown().isEmpty());
 }
@@ -256,7 +256,7 @@ void DepartmentsTest::onlyLeavesCanBeDeleted()
     m_tree->expandAll();
 
     select(QStringLiteral("生产部"));
-    click("btnDelDept");
+    click("deleteButton");
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("此节点有下级节点，请先删除下级节点信息！")});
     QCOMPARE(m_messages->shown().first().title, QStringLiteral("提示信息"));
     QCOMPARE(m_folder->scalar("select count(*) from baseinfo where flag = 3").toInt(), 3);
@@ -264,13 +264,13 @@ void DepartmentsTest::onlyLeavesCanBeDeleted()
     m_messages->clear();
     select(QStringLiteral("一车间"));
     m_messages->answerNext(MsgAnswer::No);
-    click("btnDelDept");
+    click("deleteButton");
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("是否要删除该一车间")});
     QCOMPARE(m_messages->shown().first().buttons, MsgButtons::YesNo);
     QCOMPARE(m_folder->scalar("select count(*) from baseinfo where flag = 3").toInt(), 3);
 
     m_messages->answerNext(MsgAnswer::Yes);
-    click("btnDelDept");
+    click("deleteButton");
     QCOMPARE(m_folder->rows("select name from baseinfo where flag = 3 order by id"),
              (QStringList{QStringLiteral("生产部"), QStringLiteral("后勤部")}));
     QCOMPARE(shape(), QStringLiteral("后勤部 生产部"));
@@ -278,7 +278,7 @@ void DepartmentsTest::onlyLeavesCanBeDeleted()
     // Without its sub-department the parent goes too.
     m_messages->clear();
     select(QStringLiteral("生产部"));
-    click("btnDelDept");
+    click("deleteButton");
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("是否要删除该生产部")});
     QCOMPARE(m_folder->rows("select name from baseinfo where flag = 3"), QStringList{QStringLiteral("后勤部")});
     QCOMPARE(shape(), QStringLiteral("后勤部"));
@@ -291,19 +291,19 @@ void DepartmentsTest::abandonedAddLeavesItsIdentifierUsed()
     const int before = lastIdentifier();
 
     select(QStringLiteral("生产部"));
-    addOrEdit("btnAddXjDept", QStringLiteral("一车间"), "btnClose");
+    addOrEdit("addChildButton", QStringLiteral("一车间"), "closeButton");
     QCOMPARE(m_folder->scalar("select count(*) from baseinfo where flag = 3").toInt(), 1);
     QCOMPARE(lastIdentifier(), before + 1);
 
     // Esc closes the dialog unsaved as well.
     onModal<DepartmentNameDialog>([](DepartmentNameDialog* dialog) {
-        typeText(childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName")), QStringLiteral("二车间"));
+        typeText(childOf<QLineEdit>(dialog, QStringLiteral("nameEdit")), QStringLiteral("二车间"));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    click("btnAddTjDept");
+    click("addSiblingButton");
     QCOMPARE(m_folder->scalar("select count(*) from baseinfo where flag = 3").toInt(), 1);
 
-    addOrEdit("btnAddTjDept", QStringLiteral("后勤部"));
+    addOrEdit("addSiblingButton", QStringLiteral("后勤部"));
     QCOMPARE(m_folder->scalar("select id from baseinfo where name = '后勤部'").toInt(), before + 3);
     QCOMPARE(m_folder->scalar("select code from baseinfo where name = '后勤部'").toString(),
              QString::number(before + 3));
@@ -320,14 +320,14 @@ void DepartmentsTest::failedSaveIsReportedAndKeepsTheDialogOpen()
     bool stillOpen = false;
     QString kept;
     onModal<DepartmentNameDialog>([&](DepartmentNameDialog* dialog) {
-        auto* name = childOf<QLineEdit>(dialog, QStringLiteral("edtDeptName"));
+        auto* name = childOf<QLineEdit>(dialog, QStringLiteral("nameEdit"));
         typeText(name, QStringLiteral("后勤部"));
-        QVERIFY(clickButton(dialog, QStringLiteral("btnSave")));
+        QVERIFY(clickButton(dialog, QStringLiteral("saveButton")));
         stillOpen = dialog->isVisible();
         kept = name->text();
-        QVERIFY(clickButton(dialog, QStringLiteral("btnClose")));
+        QVERIFY(clickButton(dialog, QStringLiteral("closeButton")));
     });
-    click("btnAddTjDept");
+    click("addSiblingButton");
     QVERIFY(stillOpen);
     QCOMPARE(kept, QStringLiteral("后勤部"));
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("部门信息保存失败！")});
@@ -345,10 +345,10 @@ void DepartmentsTest::actionsOnANodeNeedASelection()
             dialog->reject();
         },
         300);
-    click("btnAddXjDept");
-    click("btnEditDept");
-    click("btnDelDept");
-    click("btnRefresh");
+    click("addChildButton");
+    click("editButton");
+    click("deleteButton");
+    click("refreshButton");
     QVERIFY(!opened);
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(lastIdentifier(), before);
@@ -367,7 +367,7 @@ void DepartmentsTest::refreshKeepsTheSelectedDepartment()
     // Departments written elsewhere appear; the selection stays where it was.
     addDepartment(9, QStringLiteral("安保部"), 0, 1);
     m_folder->exec("update baseinfo set name = '后勤服务部' where id = 8");
-    click("btnRefresh");
+    click("refreshButton");
     QCOMPARE(shape(), QStringLiteral("安保部 后勤服务部 生产部(一车间)"));
     QCOMPARE(m_tree->selectedId(), QStringLiteral("6"));
     QCOMPARE(currentName(), QStringLiteral("一车间"));

@@ -33,8 +33,8 @@
 
 namespace {
 
-const QStringList kBrowseButtons{"btnRefresh", "btiExcel", "btnData", "BitBtn3", "BitBtn4"};
-const QStringList kEditButtons{"btnSave", "btnCancel"};
+const QStringList kBrowseButtons{"refreshButton", "exportButton", "addButton", "editButton", "deleteButton"};
+const QStringList kEditButtons{"saveButton", "cancelButton"};
 
 QString today()
 {
@@ -136,7 +136,7 @@ private:
         for (const QString& name : off)
             if (widget(name)->isEnabled())
                 return false;
-        for (QAction* action : widget<QMenu>("pmenu")->actions())
+        for (QAction* action : widget<QMenu>("contextMenu")->actions())
             if (!action->isSeparator() && action->isEnabled() != browse)
                 return false;
         return true;
@@ -202,15 +202,15 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind_data()
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QStringList>("firstRow");
     QTest::addColumn<QString>("screenshot");
-    QTest::newRow("events") << FunctionCode::Events << "TabSheet1"
-                            << "TabSheet2"
-                            << "cxGrid6"
-                            << "GroupBox6" << QStringList{"事件标题", "发生日期", "已完成"}
+    QTest::newRow("events") << FunctionCode::Events << "eventsPage"
+                            << "contactsPage"
+                            << "eventsGrid"
+                            << "eventEntryBox" << QStringList{"事件标题", "发生日期", "已完成"}
                             << QStringList{"停水通知", "2024-03-05", "true"} << "events";
-    QTest::newRow("contacts") << FunctionCode::Contacts << "TabSheet2"
-                              << "TabSheet1"
-                              << "cxGrid5"
-                              << "GroupBox1" << QStringList{"名称", "联系人", "联系电话", "联系地址", "登记时间"}
+    QTest::newRow("contacts") << FunctionCode::Contacts << "contactsPage"
+                              << "eventsPage"
+                              << "contactsGrid"
+                              << "contactEntryBox" << QStringList{"名称", "联系人", "联系电话", "联系地址", "登记时间"}
                               << QStringList{"华安物业", "李明", "0512-6688123", "园区东路8号", "2024-02-01"}
                               << "contacts";
 }
@@ -233,7 +233,7 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
     for (const QString& button : kBrowseButtons + kEditButtons)
         QCOMPARE(widget<BitButton>(button)->tag(), toInt(code));
     QStringList menu;
-    for (QAction* action : widget<QMenu>("pmenu")->actions())
+    for (QAction* action : widget<QMenu>("contextMenu")->actions())
         menu << (action->isSeparator()
                      ? QStringLiteral("-")
                      : action->text() + ' ' + action->shortcut().toString() + (action->isVisible() ? "" : " hidden"));
@@ -251,7 +251,7 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
     QCOMPARE(cells, firstRow);
 
     clickRow(grid, 1); // the entry box shows the record picked in the list
-    auto* first = widget<DBEdit>(code == FunctionCode::Events ? "code10" : "code33");
+    auto* first = widget<DBEdit>(code == FunctionCode::Events ? "eventTitleEdit" : "contactNameEdit");
     QCOMPARE(first->text(), list->model()->cellText(1, 0));
     QVERIFY(!saveScreenshot(m_window.get(), screenshot).isEmpty());
 
@@ -264,7 +264,7 @@ void ReferenceDataTest::opensOnlyThePageOfItsKind()
     QCOMPARE(first->text(), before);
     QCOMPARE(widget<DataGrid>(grid)->dataset()->state(), DatasetState::Browse);
     // 编辑 lets it be changed.
-    click("BitBtn3");
+    click("editButton");
     QVERIFY(takesInput(box));
     QCOMPARE(unreadable(widget(box)), QStringList());
 }
@@ -273,35 +273,35 @@ void ReferenceDataTest::eventIsAddedWithItsTitleRequired()
 {
     open(FunctionCode::Events);
     Dataset& events = m_dm->events;
-    click("btnData");
+    click("addButton");
     QCOMPARE(events.state(), DatasetState::Insert);
-    QVERIFY(inEditLayout("cxGrid6", "GroupBox6"));
-    QVERIFY(widget("code10")->hasFocus());
+    QVERIFY(inEditLayout("eventsGrid", "eventEntryBox"));
+    QVERIFY(widget("eventTitleEdit")->hasFocus());
     const int id = lastIdentifier();
     QCOMPARE(id, 42);
     QCOMPARE(events.fieldByName("id").asInteger(), id);
     QCOMPARE(events.fieldByName("flag").asInteger(), 10);
-    QCOMPARE(widget<DBDateEdit>("RzDBDateTimeEdit3")->text(), today());
+    QCOMPARE(widget<DBDateEdit>("eventDateEdit")->text(), today());
 
     // Without a title nothing is written and the window stays in edit mode.
-    click("btnSave");
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{"事件标题不能为空！"});
     QCOMPARE(m_messages->shown().first().title, QStringLiteral("提示信息"));
-    QVERIFY(inEditLayout("cxGrid6", "GroupBox6"));
+    QVERIFY(inEditLayout("eventsGrid", "eventEntryBox"));
     QCOMPARE(count(10), 3);
 
     // Enter moves on from an edit, but starts a new line in a memo.
-    type("code10", QStringLiteral("热水器检修"));
-    QTest::keyClick(widget("code10"), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), widget<DBDateEdit>("RzDBDateTimeEdit3")->lineEdit());
-    type("RzDBMemo5", QStringLiteral("三楼漏水"));
-    QTest::keyClick(widget("RzDBMemo5"), Qt::Key_Return);
-    typeText(widget("RzDBMemo5"), QStringLiteral("已报修"));
-    QVERIFY(widget("RzDBMemo5")->hasFocus());
-    type("RzDBMemo1", QStringLiteral("更换阀门"));
-    widget("RzDBCheckBox5")->setFocus();
-    QTest::keyClick(widget("RzDBCheckBox5"), Qt::Key_Space);
-    click("btnSave");
+    type("eventTitleEdit", QStringLiteral("热水器检修"));
+    QTest::keyClick(widget("eventTitleEdit"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), widget<DBDateEdit>("eventDateEdit")->lineEdit());
+    type("eventContentMemo", QStringLiteral("三楼漏水"));
+    QTest::keyClick(widget("eventContentMemo"), Qt::Key_Return);
+    typeText(widget("eventContentMemo"), QStringLiteral("已报修"));
+    QVERIFY(widget("eventContentMemo")->hasFocus());
+    type("eventHandlingMemo", QStringLiteral("更换阀门"));
+    widget("eventDoneCheck")->setFocus();
+    QTest::keyClick(widget("eventDoneCheck"), Qt::Key_Space);
+    click("saveButton");
 
     QCOMPARE(m_messages->texts().size(), 1);
     QCOMPARE(m_folder->rows(
@@ -311,39 +311,39 @@ void ReferenceDataTest::eventIsAddedWithItsTitleRequired()
                 .toString()
                 .startsWith(today()));
     QCOMPARE(events.state(), DatasetState::Browse);
-    QVERIFY(inBrowseLayout("cxGrid6", "GroupBox6"));
-    QCOMPARE(widget<DataGrid>("cxGrid6")->model()->totalRows(), 4);
+    QVERIFY(inBrowseLayout("eventsGrid", "eventEntryBox"));
+    QCOMPARE(widget<DataGrid>("eventsGrid")->model()->totalRows(), 4);
 
     // Cancel drops a new record.
-    click("btnData");
-    type("code10", QStringLiteral("作废"));
-    click("btnCancel");
-    QVERIFY(inBrowseLayout("cxGrid6", "GroupBox6"));
+    click("addButton");
+    type("eventTitleEdit", QStringLiteral("作废"));
+    click("cancelButton");
+    QVERIFY(inBrowseLayout("eventsGrid", "eventEntryBox"));
     QCOMPARE(count(10), 4);
-    QCOMPARE(widget<DataGrid>("cxGrid6")->model()->totalRows(), 4);
+    QCOMPARE(widget<DataGrid>("eventsGrid")->model()->totalRows(), 4);
 }
 
 void ReferenceDataTest::savedEventListIsReadAgain()
 {
     open(FunctionCode::Events);
     Dataset& events = m_dm->events;
-    clickRow("cxGrid6", 2);
+    clickRow("eventsGrid", 2);
     QCOMPARE(events.fieldByName("code").asString(), QStringLiteral("宿舍检查"));
-    click("BitBtn3");
+    click("editButton");
     QCOMPARE(events.state(), DatasetState::Edit);
-    QVERIFY(inEditLayout("cxGrid6", "GroupBox6"));
-    QVERIFY(widget("code10")->hasFocus());
+    QVERIFY(inEditLayout("eventsGrid", "eventEntryBox"));
+    QVERIFY(widget("eventTitleEdit")->hasFocus());
 
     // The title of another event is accepted: events have no duplicate test.
-    auto* title = widget<DBEdit>("code10");
+    auto* title = widget<DBEdit>("eventTitleEdit");
     title->selectAll();
     typeText(title, QStringLiteral("电梯维修"));
-    click("btnSave");
+    click("saveButton");
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_folder->scalar("select code from baseinfo where id = 22").toString(), QStringLiteral("电梯维修"));
     QCOMPARE(events.recNo(), 0); // read again: back at the first row
     QCOMPARE(events.fieldByName("code").asString(), QStringLiteral("停水通知"));
-    QVERIFY(inBrowseLayout("cxGrid6", "GroupBox6"));
+    QVERIFY(inBrowseLayout("eventsGrid", "eventEntryBox"));
 }
 
 void ReferenceDataTest::editOnAnEmptyListDoesNothing_data()
@@ -351,10 +351,10 @@ void ReferenceDataTest::editOnAnEmptyListDoesNothing_data()
     QTest::addColumn<FunctionCode>("code");
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QString>("box");
-    QTest::newRow("events") << FunctionCode::Events << "cxGrid6"
-                            << "GroupBox6";
-    QTest::newRow("contacts") << FunctionCode::Contacts << "cxGrid5"
-                              << "GroupBox1";
+    QTest::newRow("events") << FunctionCode::Events << "eventsGrid"
+                            << "eventEntryBox";
+    QTest::newRow("contacts") << FunctionCode::Contacts << "contactsGrid"
+                              << "contactEntryBox";
 }
 
 void ReferenceDataTest::editOnAnEmptyListDoesNothing()
@@ -365,10 +365,10 @@ void ReferenceDataTest::editOnAnEmptyListDoesNothing()
     m_folder->exec("delete from baseinfo where flag in (10, 33)");
     open(code);
     Dataset& rows = code == FunctionCode::Events ? m_dm->events : m_dm->contacts;
-    click("BitBtn3");
+    click("editButton");
     QCOMPARE(rows.state(), DatasetState::Browse);
     QVERIFY(inBrowseLayout(grid, box));
-    click("BitBtn4"); // nothing to delete: no question
+    click("deleteButton"); // nothing to delete: no question
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_folder->scalar("select count(*) from baseinfo where flag in (10, 33) or flag is null").toInt(), 0);
 }
@@ -378,26 +378,26 @@ void ReferenceDataTest::contactsFollowTheirDuplicateRule()
     open(FunctionCode::Contacts);
     Dataset& contacts = m_dm->contacts;
 
-    click("btnData");
-    QVERIFY(inEditLayout("cxGrid5", "GroupBox1"));
-    QVERIFY(widget("code33")->hasFocus());
+    click("addButton");
+    QVERIFY(inEditLayout("contactsGrid", "contactEntryBox"));
+    QVERIFY(widget("contactNameEdit")->hasFocus());
     QCOMPARE(contacts.fieldByName("flag").asInteger(), 33);
-    QCOMPARE(widget<DBDateEdit>("RzDBDateTimeEdit7")->text(), today());
-    click("btnSave");
+    QCOMPARE(widget<DBDateEdit>("contactDateEdit")->text(), today());
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{"名称不能为空！"});
-    QVERIFY(inEditLayout("cxGrid5", "GroupBox1"));
+    QVERIFY(inEditLayout("contactsGrid", "contactEntryBox"));
 
     // The same name as another contact is accepted: the test compares names with codes, and
     // contacts written here carry none.
     m_messages->clear();
-    type("code33", QStringLiteral("华安物业"));
-    type("RzDBEdit13", QStringLiteral("赵强"));
-    type("RzDBEdit20", QStringLiteral("13800001111"));
-    type("RzDBEdit2", QStringLiteral("东环路2号"));
-    type("RzDBMemo3", QStringLiteral("夜间值班"));
-    click("btnSave");
+    type("contactNameEdit", QStringLiteral("华安物业"));
+    type("contactPersonEdit", QStringLiteral("赵强"));
+    type("contactPhoneEdit", QStringLiteral("13800001111"));
+    type("contactAddressEdit", QStringLiteral("东环路2号"));
+    type("contactDescriptionMemo", QStringLiteral("夜间值班"));
+    click("saveButton");
     QVERIFY(m_messages->shown().isEmpty());
-    QVERIFY(inBrowseLayout("cxGrid5", "GroupBox1"));
+    QVERIFY(inBrowseLayout("contactsGrid", "contactEntryBox"));
     QCOMPARE(m_folder->rows("select flag, code, expand2, expand3, expand4, expand20 from baseinfo"
                             " where name = '华安物业' and id = 42"),
              QStringList{QStringLiteral("33||赵强|13800001111|东环路2号|夜间值班")});
@@ -405,15 +405,15 @@ void ReferenceDataTest::contactsFollowTheirDuplicateRule()
     QCOMPARE(count(33), 3);
 
     // A name that is the code of a contact is taken.
-    click("btnData");
-    type("code33", QStringLiteral("  水电公司 "));
-    click("btnSave");
+    click("addButton");
+    type("contactNameEdit", QStringLiteral("  水电公司 "));
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{"此联系表已经存在，请输入其他联系表！"});
-    QVERIFY(inEditLayout("cxGrid5", "GroupBox1"));
+    QVERIFY(inEditLayout("contactsGrid", "contactEntryBox"));
     QCOMPARE(contacts.state(), DatasetState::Insert);
     QCOMPARE(count(33), 3);
-    click("btnCancel");
-    QVERIFY(inBrowseLayout("cxGrid5", "GroupBox1"));
+    click("cancelButton");
+    QVERIFY(inBrowseLayout("contactsGrid", "contactEntryBox"));
     QCOMPARE(count(33), 3);
 
     // An edit under the row's own name and code is accepted and posted where it stands; this
@@ -421,34 +421,34 @@ void ReferenceDataTest::contactsFollowTheirDuplicateRule()
     m_messages->clear();
     QVERIFY(contacts.locate("id", 31));
     const int row = contacts.recNo();
-    QTableView* list = widget<DataGrid>("cxGrid5")->view();
+    QTableView* list = widget<DataGrid>("contactsGrid")->view();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(contacts.state(), DatasetState::Edit);
     QCOMPARE(Shared().editOldCode, QStringLiteral("水电公司"));
-    auto* phone = widget<DBEdit>("RzDBEdit20");
+    auto* phone = widget<DBEdit>("contactPhoneEdit");
     phone->selectAll();
     typeText(phone, QStringLiteral("96196-2"));
-    click("btnSave");
+    click("saveButton");
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(contacts.recNo(), row);
     QCOMPARE(m_folder->scalar("select expand3 from baseinfo where id = 31").toString(), QStringLiteral("96196-2"));
 
     // Renamed to another contact's code: refused; a name with a quote is stored as typed.
     QVERIFY(contacts.locate("id", 30));
-    click("BitBtn3");
-    auto* name = widget<DBEdit>("code33");
+    click("editButton");
+    auto* name = widget<DBEdit>("contactNameEdit");
     name->selectAll();
     typeText(name, QStringLiteral("水电公司"));
-    click("btnSave");
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{"此联系表已经存在，请输入其他联系表！"});
     QCOMPARE(contacts.state(), DatasetState::Edit);
     name->selectAll();
     typeText(name, QStringLiteral("O'Brien 联络处"));
-    click("btnSave");
+    click("saveButton");
     QCOMPARE(m_messages->texts().size(), 1);
     QCOMPARE(m_folder->scalar("select name from baseinfo where id = 30").toString(), QStringLiteral("O'Brien 联络处"));
-    QVERIFY(inBrowseLayout("cxGrid5", "GroupBox1"));
+    QVERIFY(inBrowseLayout("contactsGrid", "contactEntryBox"));
 }
 
 void ReferenceDataTest::deleteAsksWithTheKindsLabel_data()
@@ -457,9 +457,9 @@ void ReferenceDataTest::deleteAsksWithTheKindsLabel_data()
     QTest::addColumn<int>("flag");
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QString>("question");
-    QTest::newRow("events") << FunctionCode::Events << 10 << "cxGrid6"
+    QTest::newRow("events") << FunctionCode::Events << 10 << "eventsGrid"
                             << "是否要删除该事件信息";
-    QTest::newRow("contacts") << FunctionCode::Contacts << 33 << "cxGrid5"
+    QTest::newRow("contacts") << FunctionCode::Contacts << 33 << "contactsGrid"
                               << "是否要删除该联系表";
 }
 
@@ -475,14 +475,14 @@ void ReferenceDataTest::deleteAsksWithTheKindsLabel()
     const QString id = (code == FunctionCode::Events ? m_dm->events : m_dm->contacts).fieldByName("id").asString();
 
     m_messages->answerNext(MsgAnswer::No);
-    click("BitBtn4");
+    click("deleteButton");
     QCOMPARE(m_messages->texts(), QStringList{question});
     QCOMPARE(m_messages->shown().first().buttons, MsgButtons::YesNo);
     QCOMPARE(count(flag), before);
 
     // The menu item does the same; Yes deletes at once.
     m_messages->answerNext(MsgAnswer::Yes);
-    QVERIFY(triggerAction(childOf<QAction>(widget<QMenu>("pmenu"), "menuDel")));
+    QVERIFY(triggerAction(childOf<QAction>(widget<QMenu>("contextMenu"), "deleteAction")));
     QCOMPARE(count(flag), before - 1);
     QVERIFY(m_folder->rows("select id from baseinfo where id = " + id).isEmpty());
     QCOMPARE(widget<DataGrid>(grid)->model()->totalRows(), before - 1);
@@ -504,7 +504,7 @@ void ReferenceDataTest::exportWritesTheCurrentList()
     QFETCH(QStringList, header);
     QFETCH(QString, firstCell);
     open(code);
-    click("btiExcel");
+    click("exportButton");
     QCOMPARE(m_opener->opened(), QStringList{GridExport::exportPath()});
     QCOMPARE(QFileInfo(GridExport::exportPath()).absolutePath() + '/', m_folder->path());
     XlsxReader book(GridExport::exportPath());
@@ -514,7 +514,7 @@ void ReferenceDataTest::exportWritesTheCurrentList()
     QCOMPARE(book.cell(1, 0).value, firstCell);
 
     // The menu item exports the same list.
-    QVERIFY(triggerAction(childOf<QAction>(widget<QMenu>("pmenu"), "Excel1")));
+    QVERIFY(triggerAction(childOf<QAction>(widget<QMenu>("contextMenu"), "exportAction")));
     QCOMPARE(m_opener->opened().size(), 2);
     QVERIFY(m_messages->shown().isEmpty());
 }
@@ -525,10 +525,10 @@ void ReferenceDataTest::closingGivesTheFunctionCodeBack_data()
     QTest::addColumn<FunctionCode>("code");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("page");
-    QTest::newRow("events") << "act_other_khsj" << FunctionCode::Events << "事件记录"
-                            << "TabSheet1";
-    QTest::newRow("contacts") << "act_wy_fwgs" << FunctionCode::Contacts << "联系表"
-                              << "TabSheet2";
+    QTest::newRow("events") << "eventsAction" << FunctionCode::Events << "事件记录"
+                            << "eventsPage";
+    QTest::newRow("contacts") << "contactsAction" << FunctionCode::Contacts << "联系表"
+                              << "contactsPage";
 }
 
 void ReferenceDataTest::closingGivesTheFunctionCodeBack()
@@ -550,7 +550,7 @@ void ReferenceDataTest::closingGivesTheFunctionCodeBack()
         pageShown = childOf<QWidget>(window, page)->isVisible();
         modal = window->isModal();
         // Closed in the middle of an add: the record is not kept.
-        QVERIFY(clickButton(window, "btnData"));
+        QVERIFY(clickButton(window, "addButton"));
         window->close();
     });
     FunctionDispatcher dispatcher;

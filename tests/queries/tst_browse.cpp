@@ -151,15 +151,15 @@ std::unique_ptr<CheckOutBrowseWindow> BrowseTest::openCheckOuts()
 
 void BrowseTest::queryMonths(CheckOutBrowseWindow* window, int y1, int m1, int y2, int m2, const QString& bed)
 {
-    childOf<QSpinBox>(window, "RzSpinEdit1")->setValue(y1);
-    childOf<QSpinBox>(window, "RzSpinEdit2")->setValue(m1);
-    childOf<QSpinBox>(window, "RzSpinEdit4")->setValue(y2);
-    childOf<QSpinBox>(window, "RzSpinEdit3")->setValue(m2);
-    auto* edit = childOf<QLineEdit>(window, "Edit1");
+    childOf<QSpinBox>(window, "startYearSpin")->setValue(y1);
+    childOf<QSpinBox>(window, "startMonthSpin")->setValue(m1);
+    childOf<QSpinBox>(window, "endYearSpin")->setValue(y2);
+    childOf<QSpinBox>(window, "endMonthSpin")->setValue(m2);
+    auto* edit = childOf<QLineEdit>(window, "quickFindBedEdit");
     edit->clear();
     if (!bed.isEmpty())
         typeText(edit, bed);
-    if (!clickButton(window, "btnRefresh"))
+    if (!clickButton(window, "searchButton"))
         qWarning("本期查询 could not be pressed");
 }
 
@@ -185,21 +185,21 @@ void BrowseTest::openingListsEveryCheckInCurrentOnesHighlighted()
 {
     auto window = openCheckIns();
     QCOMPARE(window->windowTitle(), QStringLiteral("人员入住浏览"));
-    QCOMPARE(childOf<QDateEdit>(window.get(), "dtStart")->date(), QDate::currentDate());
-    QCOMPARE(childOf<QDateEdit>(window.get(), "dtEnd")->date(), QDate::currentDate());
+    QCOMPARE(childOf<QDateEdit>(window.get(), "startDateEdit")->date(), QDate::currentDate());
+    QCOMPARE(childOf<QDateEdit>(window.get(), "endDateEdit")->date(), QDate::currentDate());
     QCOMPARE(listedIds(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
 
-    auto* grid = childOf<DataGrid>(window.get(), "cxGrid2");
+    auto* grid = childOf<DataGrid>(window.get(), "checkInsGrid");
     QStringList captions;
     for (const GridColumn* column : grid->visibleColumns())
         captions << column->caption();
     QCOMPARE(captions.join(' '), QStringLiteral("铺位编号 姓名 工号 部门 职务 单位 身份证号 联系电话 入住日期 押金情况 "
                                                 "押金 标准月租 水费 电费 自定义费3 卫生费 身份证号 性别 户籍 学历 "
                                                 "职位 账号 有效"));
-    QCOMPARE(grid->footerText("cxGridDBTableView2fwcode"), QStringLiteral("记录数："));
-    QCOMPARE(grid->footerText("cxGridDBTableView2xm"), QStringLiteral("8"));
-    QCOMPARE(grid->cellText(3, grid->column("cxGridDBTableView2bm_id")), QStringLiteral("后勤部"));
-    QCOMPARE(grid->cellText(0, grid->column("cxGridDBTableView2rzrq")), QStringLiteral("2024-03-05"));
+    QCOMPARE(grid->footerText("bedNumberColumn"), QStringLiteral("记录数："));
+    QCOMPARE(grid->footerText("nameColumn"), QStringLiteral("8"));
+    QCOMPARE(grid->cellText(3, grid->column("departmentColumn")), QStringLiteral("后勤部"));
+    QCOMPARE(grid->cellText(0, grid->column("checkInDateColumn")), QStringLiteral("2024-03-05"));
 
     // Current residents in the shared highlight, former ones in the grid's own colours.
     const QColor highlight(192, 220, 192);
@@ -223,7 +223,7 @@ void BrowseTest::checkInFilter_data()
 {
     QTest::addColumn<QDate>("start");
     QTest::addColumn<QDate>("end");
-    QTest::addColumn<QStringList>("boxes"); // Edit2 bed, Edit3 name, Edit4 staff number, Edit1 unit
+    QTest::addColumn<QStringList>("boxes"); // bed, name, staff number, unit
     QTest::addColumn<QStringList>("ids");
 
     const QStringList none{"", "", "", ""};
@@ -260,29 +260,29 @@ void BrowseTest::checkInFilter()
     QFETCH(QStringList, ids);
 
     auto window = openCheckIns();
-    childOf<QDateEdit>(window.get(), "dtStart")->setDate(start);
-    childOf<QDateEdit>(window.get(), "dtEnd")->setDate(end);
-    const char* names[] = {"Edit2", "Edit3", "Edit4", "Edit1"};
+    childOf<QDateEdit>(window.get(), "startDateEdit")->setDate(start);
+    childOf<QDateEdit>(window.get(), "endDateEdit")->setDate(end);
+    const char* names[] = {"quickFindBedEdit", "quickFindNameEdit", "quickFindStaffNumberEdit", "quickFindUnitEdit"};
     for (int i = 0; i < 4; ++i)
         if (!boxes[i].isEmpty())
             typeText(childOf<QLineEdit>(window.get(), names[i]), boxes[i]);
-    QVERIFY(clickButton(window.get(), "btnRefresh"));
+    QVERIFY(clickButton(window.get(), "searchButton"));
     QVERIFY(m_module->messages.shown().isEmpty());
     QCOMPARE(listedIds(), ids);
-    QVERIFY(childOf<DataGrid>(window.get(), "cxGrid2")->view()->hasFocus());
+    QVERIFY(childOf<DataGrid>(window.get(), "checkInsGrid")->view()->hasFocus());
 }
 
 void BrowseTest::checkInsAfterAQueryAreAllHighlighted()
 {
     auto window = openCheckIns();
-    childOf<QDateEdit>(window.get(), "dtStart")->setDate(QDate(2000, 1, 1));
-    QVERIFY(clickButton(window.get(), "btnRefresh"));
-    auto* grid = childOf<DataGrid>(window.get(), "cxGrid2");
+    childOf<QDateEdit>(window.get(), "startDateEdit")->setDate(QDate(2000, 1, 1));
+    QVERIFY(clickButton(window.get(), "searchButton"));
+    auto* grid = childOf<DataGrid>(window.get(), "checkInsGrid");
     QCOMPARE(grid->totalRows(), 4);
     for (int row = 0; row < grid->totalRows(); ++row)
         QVERIFY(!grid->model()->data(grid->model()->index(row, 0), Qt::BackgroundRole).isNull());
     // 全部数据 lists the former residents again.
-    QVERIFY(clickButton(window.get(), "ToolButton1"));
+    QVERIFY(clickButton(window.get(), "showAllButton"));
     QCOMPARE(grid->totalRows(), 8);
 }
 
@@ -293,25 +293,25 @@ void BrowseTest::openingShowsTheCurrentMonthAndChargeCaptions()
     auto window = openCheckOuts();
     QCOMPARE(window->windowTitle(), QStringLiteral("退房明细表"));
     const QDate today = QDate::currentDate();
-    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit1")->value(), today.year());
-    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit4")->value(), today.year());
-    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit2")->value(), today.month());
-    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit3")->value(), today.month());
-    QCOMPARE(childOf<QSpinBox>(window.get(), "RzSpinEdit2")->text(), today.toString("MM"));
-    QVERIFY(!childOf<QDateEdit>(window.get(), "dtStart")->isVisible());
-    QVERIFY(childOf<QWidget>(window.get(), "ToolButton6")->isVisible());
-    QVERIFY(!childOf<QWidget>(window.get(), "ToolButton1")->isVisible());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "startYearSpin")->value(), today.year());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "endYearSpin")->value(), today.year());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "startMonthSpin")->value(), today.month());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "endMonthSpin")->value(), today.month());
+    QCOMPARE(childOf<QSpinBox>(window.get(), "startMonthSpin")->text(), today.toString("MM"));
+    QVERIFY(!childOf<QDateEdit>(window.get(), "startDateEdit")->isVisible());
+    QVERIFY(childOf<QWidget>(window.get(), "editButton")->isVisible());
+    QVERIFY(!childOf<QWidget>(window.get(), "showAllButton")->isVisible());
 
-    auto* grid = childOf<DataGrid>(window.get(), "cxGrid3");
-    QCOMPARE(columnTexts(grid, "cxGridDBTableView3xm"), QStringList{"本月"});
+    auto* grid = childOf<DataGrid>(window.get(), "checkOutsGrid");
+    QCOMPARE(columnTexts(grid, "nameColumn"), QStringList{"本月"});
     QStringList captions;
     for (const GridColumn* column : grid->visibleColumns())
         captions << column->caption();
     QCOMPARE(captions.join('|'),
              QStringLiteral("铺位编号|姓名|单位|合计金额|押金|房租|水费|电费|自定义费3|卫生费|账号|分类性质|"
                             "厂牌号|部门|学历|性别|户籍|退房日期|住宿期间情况"));
-    QCOMPARE(grid->footerText("cxGridDBTableView3fwcode"), QStringLiteral("记录数："));
-    QCOMPARE(grid->footerText("cxGridDBTableView3xm"), QStringLiteral("1"));
+    QCOMPARE(grid->footerText("bedNumberColumn"), QStringLiteral("记录数："));
+    QCOMPARE(grid->footerText("nameColumn"), QStringLiteral("1"));
 }
 
 void BrowseTest::monthRange_data()
@@ -340,7 +340,7 @@ void BrowseTest::monthRange()
     auto window = openCheckOuts();
     queryMonths(window.get(), months[0], months[1], months[2], months[3], bed);
     QVERIFY(m_module->messages.shown().isEmpty());
-    QCOMPARE(columnTexts(childOf<DataGrid>(window.get(), "cxGrid3"), "cxGridDBTableView3xm"), names);
+    QCOMPARE(columnTexts(childOf<DataGrid>(window.get(), "checkOutsGrid"), "nameColumn"), names);
 }
 
 void BrowseTest::startMonthAfterEndIsRefusedAndTheListKept()
@@ -352,7 +352,7 @@ void BrowseTest::startMonthAfterEndIsRefusedAndTheListKept()
     QCOMPARE(m_module->messages.texts(), QStringList{"开始月份不能大于结束月份！"});
     QCOMPARE(m_module->messages.shown().first().title, QStringLiteral("提示信息"));
     QCOMPARE(m_dm->checkOuts.sql(), statement);
-    QCOMPARE(columnTexts(childOf<DataGrid>(window.get(), "cxGrid3"), "cxGridDBTableView3xm"),
+    QCOMPARE(columnTexts(childOf<DataGrid>(window.get(), "checkOutsGrid"), "nameColumn"),
              (QStringList{"李四", "张伟", "孙八"}));
     // A later year with an earlier month is not before it.
     m_module->messages.clear();
@@ -386,13 +386,13 @@ void BrowseTest::stayColumnsFindTheCheckInOfTheRow()
                           "(9, false, 'E1', '孙八', '小学', '男', '河北', #2021-06-01#)");
     auto window = openCheckOuts();
     queryMonths(window.get(), 2024, 1, 2026, 12);
-    auto* grid = childOf<DataGrid>(window.get(), "cxGrid3");
+    auto* grid = childOf<DataGrid>(window.get(), "checkOutsGrid");
     QStringList stays;
     for (int row = 0; row < grid->totalRows(); ++row)
-        stays << QStringList{grid->cellText(row, grid->column("cxGridDBTableView3xm")),
-                             grid->cellText(row, grid->column("cxGridDBTableView3xl")),
-                             grid->cellText(row, grid->column("cxGridDBTableView3xb")),
-                             grid->cellText(row, grid->column("cxGridDBTableView3hjd"))}
+        stays << QStringList{grid->cellText(row, grid->column("nameColumn")),
+                             grid->cellText(row, grid->column("educationColumn")),
+                             grid->cellText(row, grid->column("sexColumn")),
+                             grid->cellText(row, grid->column("householdPlaceColumn"))}
                      .join('|');
     // 李四 checked out; the former 张伟 is not the current one; 孙八's row carries another day and
     // finds the latest stay in its bed; 陈七 has no check-in. A name alone finds nobody: the
@@ -406,23 +406,23 @@ void BrowseTest::correctionIsShownAfterTheNextQuery()
 {
     auto window = openCheckOuts();
     queryMonths(window.get(), 2024, 4, 2024, 5);
-    auto* grid = childOf<DataGrid>(window.get(), "cxGrid3");
+    auto* grid = childOf<DataGrid>(window.get(), "checkOutsGrid");
     QVERIFY(m_dm->checkOuts.locate("xm", "张伟"));
     onModal<CheckOutCorrectionDialog>([](CheckOutCorrectionDialog* correction) {
-        auto* total = childOf<QLineEdit>(correction, "RzDBEdit1");
+        auto* total = childOf<QLineEdit>(correction, "totalEdit");
         total->setFocus();
         total->selectAll();
         typeText(total, "188");
         QTest::keyClick(total, Qt::Key_Tab);
-        if (!clickButton(correction, "btnSave"))
+        if (!clickButton(correction, "saveButton"))
             correction->close();
     });
-    QVERIFY(clickButton(window.get(), "ToolButton6"));
+    QVERIFY(clickButton(window.get(), "editButton"));
     QCOMPARE(m_module->folder.rows("select xm, hj from tf1 where fwcode='D1'"), QStringList{"张伟|188"});
-    QVERIFY(clickButton(window.get(), "btnRefresh"));
-    QCOMPARE(columnTexts(grid, "cxGridDBTableView3hj"), (QStringList{"120.00", "188.00", "50.00"}));
+    QVERIFY(clickButton(window.get(), "searchButton"));
+    QCOMPARE(columnTexts(grid, "totalColumn"), (QStringList{"120.00", "188.00", "50.00"}));
     // The stay is still the former 张伟's.
-    QCOMPARE(grid->cellText(1, grid->column("cxGridDBTableView3hjd")), QStringLiteral("四川"));
+    QCOMPARE(grid->cellText(1, grid->column("householdPlaceColumn")), QStringLiteral("四川"));
 }
 
 void BrowseTest::correctionOnAnEmptyListOpensNothing()
@@ -440,7 +440,7 @@ void BrowseTest::correctionOnAnEmptyListOpensNothing()
                 correction->close();
             }
     });
-    QVERIFY(clickButton(window.get(), "ToolButton6"));
+    QVERIFY(clickButton(window.get(), "editButton"));
     QCoreApplication::processEvents();
     QVERIFY(!opened);
     QCOMPARE(m_dm->checkOuts.state(), DatasetState::Browse);
@@ -452,13 +452,13 @@ void BrowseTest::settlementSlipOfTheSelectedCheckOut()
     ScriptedPreview preview;
     auto window = openCheckOuts();
     queryMonths(window.get(), 2024, 6, 2024, 6);
-    auto* print = childOf<QToolButton>(window.get(), "btnPrintSlip");
+    auto* print = childOf<QToolButton>(window.get(), "printSlipButton");
     QVERIFY(!print->isEnabled());
 
     queryMonths(window.get(), 2024, 4, 2024, 5);
     QVERIFY(m_dm->checkOuts.locate("xm", "张伟"));
     QVERIFY(print->isEnabled());
-    QVERIFY(clickButton(window.get(), "btnPrintSlip"));
+    QVERIFY(clickButton(window.get(), "printSlipButton"));
     QCOMPARE(preview.jobs().size(), 1);
     const Papers::Paper& slip = preview.jobs().first().papers.first();
     QCOMPARE(slip.title, QStringLiteral("退房结算单"));
@@ -472,7 +472,7 @@ void BrowseTest::checkInExportReadsBack()
 {
     ScriptedOpener opener;
     auto window = openCheckIns();
-    QVERIFY(clickButton(window.get(), "btnExcel"));
+    QVERIFY(clickButton(window.get(), "exportButton"));
     QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
     XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
@@ -495,7 +495,7 @@ void BrowseTest::checkOutExportReadsBack()
     ScriptedOpener opener;
     auto window = openCheckOuts();
     queryMonths(window.get(), 2024, 1, 2025, 12);
-    QVERIFY(clickButton(window.get(), "btnExcel"));
+    QVERIFY(clickButton(window.get(), "exportButton"));
     XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowCount(), 6);
@@ -515,12 +515,12 @@ void BrowseTest::toolbarActionsOpenTheBrowseWindows()
         titles << window->windowTitle();
         window->close();
     });
-    QVERIFY(triggerAction(shell.mainWindow().action("act_qry_rz")));
+    QVERIFY(triggerAction(shell.mainWindow().action("checkInBrowseAction")));
     onModal<CheckOutBrowseWindow>([&](CheckOutBrowseWindow* window) {
         titles << window->windowTitle();
         window->close();
     });
-    QVERIFY(triggerAction(shell.mainWindow().action("act_qry_tf1")));
+    QVERIFY(triggerAction(shell.mainWindow().action("checkOutBrowseAction")));
     QCOMPARE(titles, (QStringList{"人员入住浏览", "退房明细表"}));
 }
 

@@ -152,20 +152,21 @@ void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
     QStringList shown;
     onModal<CheckOutWindow>([&](CheckOutWindow* window) {
         shown << window->windowTitle();
-        for (const char* name : {"DBText_xm", "DBText_fwcode", "DBText_bm", "DBText_cph", "DBText_yhzh", "DBText_flxz",
-                                 "DBText_rzrq", "DBText_dw"})
-            shown << childOf<QLabel>(window, name)->text();
-        shown << childOf<DBDateEdit>(window, "DBDateTimeEditEh1")->text();
         for (const char* name :
-             {"RzDBEdit3", "RzDBEdit5", "RzDBEdit4", "RzDBEdit2", "RzDBEdit15", "RzDBEdit6", "RzDBEdit1"})
+             {"nameValueLabel", "bedNumberValueLabel", "departmentValueLabel", "staffNumberValueLabel",
+              "accountNumberValueLabel", "classificationValueLabel", "checkInDateValueLabel", "unitValueLabel"})
+            shown << childOf<QLabel>(window, name)->text();
+        shown << childOf<DBDateEdit>(window, "checkOutDateEdit")->text();
+        for (const char* name :
+             {"rentEdit", "depositEdit", "charge1Edit", "charge2Edit", "charge3Edit", "charge4Edit", "totalEdit"})
             shown << childOf<QLineEdit>(window, name)->text();
-        for (const char* name : {"lab_field1", "lab_field2", "lab_field3", "lab_field4"})
+        for (const char* name : {"charge1Label", "charge2Label", "charge3Label", "charge4Label"})
             shown << childOf<QLabel>(window, name)->text();
         saveScreenshot(window, QStringLiteral("checkout"));
-        if (!clickButton(window, "btnSave"))
+        if (!clickButton(window, "saveButton"))
             window->close();
     });
-    QVERIFY(clickButton(&reg, "BitBtn4"));
+    QVERIFY(clickButton(&reg, "checkOutButton"));
 
     const QString total = QString::number(10 * days + 12.5 + 3 + 0.5 - 500, 'f', 2);
     QCOMPARE(shown,
@@ -183,15 +184,15 @@ void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 0);
 
     // The register lists the residents still current, and still switches by its own code.
-    auto* grid = childOf<DataGrid>(&reg, "cxGrid2");
+    auto* grid = childOf<DataGrid>(&reg, "residentsGrid");
     QStringList names;
     for (int row = 0; row < grid->totalRows(); ++row)
-        names << grid->cellText(row, grid->column("cxGridDBTableView2xm"));
+        names << grid->cellText(row, grid->column("nameColumn"));
     QCOMPARE(names, (QStringList{"李四", "钱七"}));
     QCOMPARE(Shared().currentFunctionCode, FunctionCode::Residents);
-    QVERIFY(clickButton(&reg, "BitBtn1"));
-    QVERIFY(childOf<QWidget>(&reg, "BitBtn2")->isEnabled());
-    QVERIFY(clickButton(&reg, "BitBtn13"));
+    QVERIFY(clickButton(&reg, "checkInButton"));
+    QVERIFY(childOf<QWidget>(&reg, "saveButton")->isEnabled());
+    QVERIFY(clickButton(&reg, "cancelButton"));
 }
 
 void CheckOutTest::checkInThenOutThroughTheWindows()
@@ -200,18 +201,18 @@ void CheckOutTest::checkInThenOutThroughTheWindows()
     ResidentRegisterWindow reg;
     reg.show();
     QVERIFY(QTest::qWaitForWindowActive(&reg));
-    QVERIFY(clickButton(&reg, "BitBtn1"));
-    typeAndLeave(&reg, "RzDBEdit18", "A101");
-    typeAndLeave(&reg, "RzDBEdit3", "孙八");
-    QVERIFY(clickButton(&reg, "BitBtn2"));
+    QVERIFY(clickButton(&reg, "checkInButton"));
+    typeAndLeave(&reg, "bedNumberEdit", "A101");
+    typeAndLeave(&reg, "nameEdit", "孙八");
+    QVERIFY(clickButton(&reg, "saveButton"));
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
 
     QVERIFY(m_dm->residents.locate("xm", "孙八"));
     onModal<CheckOutWindow>([](CheckOutWindow* window) {
-        if (!clickButton(window, "btnSave"))
+        if (!clickButton(window, "saveButton"))
             window->close();
     });
-    QVERIFY(clickButton(&reg, "BitBtn4"));
+    QVERIFY(clickButton(&reg, "checkOutButton"));
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_folder->rows("select id, istrue from client_into where xm='孙八'"), QStringList{"7|False"});
     QCOMPARE(m_folder->rows("select xm, fwcode from tf1"), QStringList{"孙八|A101"});
@@ -223,12 +224,12 @@ void CheckOutTest::sharedBedStaysOccupiedUntilTheLastResidentLeaves()
 {
     auto window =
         openCheckOut({"6", "李四", "B201", "", "", "", "2020-05-01", "300", "", "", "", "", "", "", "", "100"});
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QVERIFY(!window->isVisible());
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 1);
 
     window = openCheckOut({"4", "钱七", "B201", "", "", "", "2020-05-01", "300", "", "", "", "", "", "", "", "100"});
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 0);
     QCOMPARE(m_folder->rows("select xm from tf1"), (QStringList{"李四", "钱七"}));
     QCOMPARE(m_folder->scalar("select count(*) from client_into where istrue=true").toInt(), 1);
@@ -239,8 +240,8 @@ void CheckOutTest::checkOutButtonDoesNothingOnAnEmptyList()
     ResidentRegisterWindow reg;
     reg.show();
     QVERIFY(QTest::qWaitForWindowActive(&reg));
-    childOf<QLineEdit>(&reg, "Edit3")->setText("没有这个人");
-    QVERIFY(clickButton(&reg, "BitBtn22"));
+    childOf<QLineEdit>(&reg, "quickFindNameEdit")->setText("没有这个人");
+    QVERIFY(clickButton(&reg, "searchButton"));
     // Runs inside the window's event loop if one opens, else right after the click.
     bool opened = false;
     QTimer::singleShot(0, this, [&opened] {
@@ -250,7 +251,7 @@ void CheckOutTest::checkOutButtonDoesNothingOnAnEmptyList()
                 window->close();
             }
     });
-    QVERIFY(clickButton(&reg, "BitBtn4"));
+    QVERIFY(clickButton(&reg, "checkOutButton"));
     QCoreApplication::processEvents();
     QVERIFY(!opened);
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
@@ -260,11 +261,11 @@ void CheckOutTest::chargeThatIsNotANumberLeavesTheTotal()
 {
     auto window = openCheckOut(zhangSan());
     const QString before = m_dm->checkOuts.fieldByName("hj").asString();
-    typeAndLeave(window.get(), "RzDBEdit2", "两元");
+    typeAndLeave(window.get(), "charge2Edit", "两元");
     QCOMPARE(m_messages->texts(), QStringList{"输入不正确，请输入数值型！"});
     QCOMPARE(m_dm->checkOuts.fieldByName("hj").asString(), before);
     m_messages->clear();
-    typeAndLeave(window.get(), "RzDBEdit2", "20");
+    typeAndLeave(window.get(), "charge2Edit", "20");
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_dm->checkOuts.fieldByName("hj").asFloat(), before.toDouble() + 20);
 }
@@ -272,13 +273,13 @@ void CheckOutTest::chargeThatIsNotANumberLeavesTheTotal()
 void CheckOutTest::totalTypedByHandIsSaved()
 {
     auto window = openCheckOut(zhangSan());
-    typeAndLeave(window.get(), "RzDBEdit1", "-400");
+    typeAndLeave(window.get(), "totalEdit", "-400");
     QVERIFY(m_messages->shown().isEmpty());
-    typeAndLeave(window.get(), "RzDBEdit1", "四百");
+    typeAndLeave(window.get(), "totalEdit", "四百");
     QCOMPARE(m_messages->texts(), QStringList{"输入不正确，请输入数值型！"});
     m_messages->clear();
-    typeAndLeave(window.get(), "RzDBEdit1", "-399.5");
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    typeAndLeave(window.get(), "totalEdit", "-399.5");
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(tf1("hj"), QStringLiteral("-399.5"));
 }
@@ -286,11 +287,11 @@ void CheckOutTest::totalTypedByHandIsSaved()
 void CheckOutTest::enterMovesOnAndRecomputes()
 {
     auto window = openCheckOut(zhangSan());
-    auto* charge = childOf<QLineEdit>(window.get(), "RzDBEdit2");
+    auto* charge = childOf<QLineEdit>(window.get(), "charge2Edit");
     charge->setFocus();
     typeText(charge, "100");
     QTest::keyClick(charge, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), childOf<QWidget>(window.get(), "RzDBEdit15"));
+    QCOMPARE(QApplication::focusWidget(), childOf<QWidget>(window.get(), "charge3Edit"));
     QCOMPARE(m_dm->checkOuts.fieldByName("hj").asFloat(), 10 * daysDueToday() + 16 - 500 + 100.0);
     QVERIFY(window->isVisible());
 }
@@ -299,20 +300,20 @@ void CheckOutTest::changingTheCheckOutDateRecomputes()
 {
     auto window = openCheckOut(zhangSan());
     const QTime opened = m_dm->checkOuts.fieldByName("tfrq").asDateTime().time();
-    typeAndLeave(window.get(), "RzDBEdit3", "999"); // replaced by the date's rent
-    typeAndLeave(window.get(), "RzDBEdit6", "1.005");
+    typeAndLeave(window.get(), "rentEdit", "999"); // replaced by the date's rent
+    typeAndLeave(window.get(), "charge4Edit", "1.005");
     // The 5th against settlement day 10: 25 days of 300; the same day of another month, the same.
     for (const char* day : {"2026-01-05", "2025-07-05"}) {
-        typeAndLeave(window.get(), "DBDateTimeEditEh1", day);
+        typeAndLeave(window.get(), "checkOutDateEdit", day);
         QVERIFY(m_messages->shown().isEmpty());
         QCOMPARE(m_dm->checkOuts.fieldByName("zj").asString(), QStringLiteral("250"));
         // 12.5 + 1.005 + 3 − 500 + 250 = −233.495, rounded half away from zero
         QCOMPARE(m_dm->checkOuts.fieldByName("hj").asString(), QStringLiteral("-233.5"));
     }
     // On the settlement day itself, the monthly rent as it stands.
-    typeAndLeave(window.get(), "DBDateTimeEditEh1", "2026-02-10");
+    typeAndLeave(window.get(), "checkOutDateEdit", "2026-02-10");
     QCOMPARE(m_dm->checkOuts.fieldByName("zj").asString(), QStringLiteral("300"));
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QCOMPARE(tf1("zj, hj"), QStringLiteral("300|-183.5"));
     // The day typed, at the time of day the check-out was opened.
     QCOMPARE(m_folder->scalar("select tfrq from tf1").toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
@@ -323,12 +324,12 @@ void CheckOutTest::checkOutDateBeforeCheckInIsRefused()
 {
     auto window = openCheckOut(zhangSan());
     const QString rent = m_dm->checkOuts.fieldByName("zj").asString();
-    typeAndLeave(window.get(), "DBDateTimeEditEh1", "2020-02-29");
+    typeAndLeave(window.get(), "checkOutDateEdit", "2020-02-29");
     QCOMPARE(m_messages->texts(), QStringList{"退房日期不能早于入住日期！"});
-    QCOMPARE(QApplication::focusWidget(), childOf<DBDateEdit>(window.get(), "DBDateTimeEditEh1")->lineEdit());
+    QCOMPARE(QApplication::focusWidget(), childOf<DBDateEdit>(window.get(), "checkOutDateEdit")->lineEdit());
     QCOMPARE(m_dm->checkOuts.fieldByName("zj").asString(), rent);
     m_messages->clear();
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QCOMPARE(m_messages->texts(), QStringList{"退房日期不能早于入住日期！"});
     QVERIFY(window->isVisible());
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
@@ -336,9 +337,9 @@ void CheckOutTest::checkOutDateBeforeCheckInIsRefused()
 
     // The day of check-in itself is a valid check-out.
     m_messages->clear();
-    typeAndLeave(window.get(), "DBDateTimeEditEh1", "2020-03-01");
+    typeAndLeave(window.get(), "checkOutDateEdit", "2020-03-01");
     QVERIFY(m_messages->shown().isEmpty());
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 1);
 }
 
@@ -347,9 +348,9 @@ void CheckOutTest::checkOutDateBeforeCheckInIsRefused()
 void CheckOutTest::failedCommitRecordsNothingAndCanBeConfirmedAgain()
 {
     auto window = openCheckOut(zhangSan());
-    typeAndLeave(window.get(), "RzDBEdit4", "7");
+    typeAndLeave(window.get(), "charge1Edit", "7");
     RefusedCommits refused(m_dm->connection);
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(window->isVisible());
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
@@ -360,7 +361,7 @@ void CheckOutTest::failedCommitRecordsNothingAndCanBeConfirmedAgain()
     QCOMPARE(m_dm->checkOuts.fieldByName("xm").asString(), QStringLiteral("张三"));
 
     m_messages->clear();
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QVERIFY(m_messages->shown().isEmpty());
     QVERIFY(!window->isVisible());
     QCOMPARE(m_folder->rows("select xm, fields1 from tf1"), QStringList{"张三|7"});
@@ -371,7 +372,7 @@ void CheckOutTest::failedCommitRecordsNothingAndCanBeConfirmedAgain()
 void CheckOutTest::closingWithoutConfirmingWritesNothing()
 {
     auto window = openCheckOut(zhangSan());
-    typeAndLeave(window.get(), "RzDBEdit4", "99");
+    typeAndLeave(window.get(), "charge1Edit", "99");
     window->close();
     window.reset();
     QVERIFY(m_dm->checkOuts.state() != DatasetState::Insert);
@@ -385,7 +386,7 @@ void CheckOutTest::residentNoLongerCurrentWritesNothing()
 {
     auto window = openCheckOut(zhangSan());
     m_folder->exec("update client_into set istrue=false where id=5");
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(m_messages->lastText().contains("不在住"));
     QVERIFY(window->isVisible());
@@ -398,7 +399,7 @@ void CheckOutTest::failingStatementLeavesBothTablesAsTheyWere()
 {
     RefusedWrites refused(m_dm->connection, "tf1", "INSERT", QStringLiteral("退房被锁定"));
     auto window = openCheckOut(zhangSan());
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(m_messages->lastText().contains("退房被锁定"));
     QVERIFY(window->isVisible());
@@ -409,7 +410,7 @@ void CheckOutTest::failingStatementLeavesBothTablesAsTheyWere()
     // The pending row is still there: once the refusal goes, a second 确认退房 records it whole.
     refused.drop();
     m_messages->clear();
-    QVERIFY(clickButton(window.get(), "btnSave"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
     QVERIFY(m_messages->shown().isEmpty());
     QVERIFY(!window->isVisible());
     QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 1);
@@ -478,10 +479,10 @@ void CheckOutTest::unusableValuesAreNamedOnce()
     QFETCH(QString, computed);
     Shared().settlementDay = settlementDay;
     CheckOutHandOver values = zhangSan();
-    values.zj = rent;
-    values.yj = deposit;
-    values.rzrq = checkIn;
-    values.zdy3 = charge;
+    values.monthlyRent = rent;
+    values.deposit = deposit;
+    values.checkInDate = checkIn;
+    values.charge3 = charge;
     auto window = openCheckOut(values);
     QVERIFY(window->isVisible());
     QCOMPARE(m_messages->shown().size(), 1);
@@ -513,12 +514,12 @@ void CheckOutTest::slipNumbersCountWithinTheDay()
             .arg(yesterday.toString("yyyy-MM-dd"), yesterday.toString("yyyyMMdd"), today.toString("yyyy-MM-dd")));
     const auto checkOut = [this](const QString& id, const QString& name, const QString& day) {
         CheckOutHandOver values = zhangSan();
-        values.id = id;
-        values.xm = name;
+        values.residentId = id;
+        values.name = name;
         auto window = openCheckOut(values);
         if (!day.isEmpty())
-            typeAndLeave(window.get(), "DBDateTimeEditEh1", day);
-        QVERIFY(clickButton(window.get(), "btnSave"));
+            typeAndLeave(window.get(), "checkOutDateEdit", day);
+        QVERIFY(clickButton(window.get(), "saveButton"));
         QVERIFY(!window->isVisible());
     };
     checkOut("5", "张三", QString());
@@ -544,17 +545,17 @@ void CheckOutTest::correctionSavesTheChangedAmount()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(window.windowTitle(), QStringLiteral("修改退房信息"));
-    QCOMPARE(childOf<QLabel>(&window, "Label_fwcode")->text(), QStringLiteral("房号："));
-    QCOMPARE(childOf<QLabel>(&window, "lab_field1")->text(), QStringLiteral("水费："));
-    QCOMPARE(childOf<QLabel>(&window, "DBText_xm")->text(), QStringLiteral("张三"));
+    QCOMPARE(childOf<QLabel>(&window, "bedNumberLabel")->text(), QStringLiteral("房号："));
+    QCOMPARE(childOf<QLabel>(&window, "charge1Label")->text(), QStringLiteral("水费："));
+    QCOMPARE(childOf<QLabel>(&window, "nameValueLabel")->text(), QStringLiteral("张三"));
     QCOMPARE(m_dm->checkOuts.state(), DatasetState::Edit);
     saveScreenshot(&window, QStringLiteral("checkout-correction"));
     // No computation here: the total stays as it is unless typed.
-    typeAndLeave(&window, "RzDBEdit4", "25");
-    typeAndLeave(&window, "RzDBEdit1", "-325");
+    typeAndLeave(&window, "charge1Edit", "25");
+    typeAndLeave(&window, "totalEdit", "-325");
     // The date edit takes a day: the recorded time of day stays.
-    typeAndLeave(&window, "DBDateTimeEditEh1", "2026-01-26");
-    QVERIFY(clickButton(&window, "btnSave"));
+    typeAndLeave(&window, "checkOutDateEdit", "2026-01-26");
+    QVERIFY(clickButton(&window, "saveButton"));
     QVERIFY(!window.isVisible());
     QCOMPARE(m_folder->rows("select xm, zj, fields1, hj from tf1"), (QStringList{"张三|150|25|-325", "李四|100||0"}));
     QCOMPARE(m_folder->scalar("select tfrq from tf1 where xm='张三'").toDateTime().toString("yyyy-MM-dd hh:mm:ss"),
@@ -570,7 +571,7 @@ void CheckOutTest::correctionClosedWithoutConfirmingChangesNothing()
         CheckOutCorrectionDialog window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        typeAndLeave(&window, "RzDBEdit1", "0");
+        typeAndLeave(&window, "totalEdit", "0");
         window.close();
     }
     QCOMPARE(m_dm->checkOuts.state(), DatasetState::Browse);

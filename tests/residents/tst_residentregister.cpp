@@ -81,7 +81,7 @@ private:
     template <class T = QWidget> T* child(const QString& name) const { return childOf<T>(m_window.get(), name); }
     void click(const QString& button) const { QVERIFY(clickButton(m_window.get(), button)); }
     QStringList listedNames() const;
-    bool editing() const { return child("BitBtn2")->isEnabled(); }
+    bool editing() const { return child("saveButton")->isEnabled(); }
     QString pending(const QString& field) const { return m_dm->residents.fieldByName(field).asString(); }
     // Types into the edit and leaves it with Tab, as a user does.
     void openWindow();
@@ -153,8 +153,8 @@ void ResidentRegisterTest::cleanup()
 
 QStringList ResidentRegisterTest::listedNames() const
 {
-    auto* grid = child<DataGrid>("cxGrid2");
-    const GridColumn* name = grid->column("cxGridDBTableView2xm");
+    auto* grid = child<DataGrid>("residentsGrid");
+    const GridColumn* name = grid->column("nameColumn");
     QStringList names;
     for (int row = 0; row < grid->totalRows(); ++row)
         names << grid->cellText(row, name);
@@ -186,32 +186,33 @@ void ResidentRegisterTest::quickFindStatement()
 void ResidentRegisterTest::opensWithCurrentResidentsColumnsAndCaptions()
 {
     QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
-    auto* grid = child<DataGrid>("cxGrid2");
+    auto* grid = child<DataGrid>("residentsGrid");
     QStringList captions;
     for (GridColumn* column : grid->visibleColumns())
         captions << column->caption();
     QCOMPARE(captions, (QStringList{"铺位编号", "单位",     "姓名",     "工号",     "部门",      "性别",     "户籍",
                                     "学历",     "职务",     "身份证号", "联系电话", "账号",      "入住日期", "押金情况",
                                     "押金",     "标准月租", "水费",     "电费",     "自定义费3", "卫生费"}));
-    QCOMPARE(grid->cellText(0, grid->column("cxGridDBTableView2bm_id")), QStringLiteral("行政部"));
-    QCOMPARE(grid->cellText(0, grid->column("cxGridDBTableView2rzrq")), QStringLiteral("2026-03-01"));
-    QCOMPARE(grid->footerText("cxGridDBTableView2fwcode"), QStringLiteral("记录数："));
-    QCOMPARE(grid->footerText("cxGridDBTableView2dw"), QStringLiteral("4"));
-    QCOMPARE(child<QLabel>("lab_field1")->text(), QStringLiteral("水费："));
-    QCOMPARE(child<QLabel>("lab_field3")->text(), QStringLiteral("自定义费3：")); // blank in fields.ini
-    QCOMPARE(child<QLabel>("lab_field4")->text(), QStringLiteral("卫生费："));
-    QCOMPARE(child<QTabWidget>("RzPageControl1")->currentIndex(), 0);
-    QCOMPARE(child<QTabWidget>("RzPageControl1")->tabText(1), QStringLiteral("住宿期间情况"));
+    QCOMPARE(grid->cellText(0, grid->column("departmentColumn")), QStringLiteral("行政部"));
+    QCOMPARE(grid->cellText(0, grid->column("checkInDateColumn")), QStringLiteral("2026-03-01"));
+    QCOMPARE(grid->footerText("bedNumberColumn"), QStringLiteral("记录数："));
+    QCOMPARE(grid->footerText("unitColumn"), QStringLiteral("4"));
+    QCOMPARE(child<QLabel>("charge1Label")->text(), QStringLiteral("水费："));
+    QCOMPARE(child<QLabel>("charge3Label")->text(), QStringLiteral("自定义费3：")); // blank in fields.ini
+    QCOMPARE(child<QLabel>("charge4Label")->text(), QStringLiteral("卫生费："));
+    QCOMPARE(child<QTabWidget>("entryTabs")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>("entryTabs")->tabText(1), QStringLiteral("住宿期间情况"));
 
     // The edits show the focused resident, read-only while browsing.
-    QCOMPARE(child<DBEdit>("RzDBEdit3")->text(), QStringLiteral("张三"));
-    QVERIFY(child<DBEdit>("RzDBEdit3")->isReadOnly());
-    QCOMPARE(child<DBLookupCombo>("RzDBLookupComboBox1")->text(), QStringLiteral("行政部"));
-    for (const char* on : {"BitBtn19", "BitBtn4", "BitBtn1", "BitBtn18", "BitBtn26", "cxGrid2", "BitBtn22", "BitBtn3"})
+    QCOMPARE(child<DBEdit>("nameEdit")->text(), QStringLiteral("张三"));
+    QVERIFY(child<DBEdit>("nameEdit")->isReadOnly());
+    QCOMPARE(child<DBLookupCombo>("departmentCombo")->text(), QStringLiteral("行政部"));
+    for (const char* on : {"exportButton", "checkOutButton", "checkInButton", "editButton", "deleteButton",
+                           "residentsGrid", "searchButton", "showAllButton"})
         QVERIFY2(child(on)->isEnabled(), on);
-    for (const char* off : {"BitBtn2", "BitBtn13"})
+    for (const char* off : {"saveButton", "cancelButton"})
         QVERIFY2(!child(off)->isEnabled(), off);
-    QCOMPARE(child<QMenu>("PopupMenu1")->actions().size(), 6);
+    QCOMPARE(child<QMenu>("contextMenu")->actions().size(), 6);
 }
 
 void ResidentRegisterTest::quickFind_data()
@@ -235,13 +236,13 @@ void ResidentRegisterTest::quickFind()
 {
     QFETCH(QStringList, texts);
     QFETCH(QStringList, names);
-    const char* boxes[] = {"Edit2", "Edit3", "Edit4", "Edit1"};
+    const char* boxes[] = {"quickFindBedEdit", "quickFindNameEdit", "quickFindStaffNumberEdit", "quickFindUnitEdit"};
     for (int i = 0; i < 4; ++i)
         child<QLineEdit>(boxes[i])->setText(texts[i]);
-    click("BitBtn22");
+    click("searchButton");
     QCOMPARE(listedNames(), names);
     QVERIFY(m_messages->shown().isEmpty());
-    click("BitBtn3");
+    click("showAllButton");
     QCOMPARE(listedNames().size(), 4);
 }
 
@@ -259,15 +260,15 @@ void ResidentRegisterTest::checkInCarriesValuesOver()
     QFETCH(bool, emptyList);
     QFETCH(QStringList, carried);
     if (emptyList) {
-        child<QLineEdit>("Edit3")->setText("没有这个人");
-        click("BitBtn22");
+        child<QLineEdit>("quickFindNameEdit")->setText("没有这个人");
+        click("searchButton");
         QCOMPARE(listedNames(), QStringList{});
     }
-    child<QTabWidget>("RzPageControl1")->setCurrentIndex(2);
-    click("BitBtn1");
+    child<QTabWidget>("entryTabs")->setCurrentIndex(2);
+    click("checkInButton");
     QVERIFY(editing());
-    QCOMPARE(child<QTabWidget>("RzPageControl1")->currentIndex(), 0);
-    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit18"));
+    QCOMPARE(child<QTabWidget>("entryTabs")->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), child("bedNumberEdit"));
     QCOMPARE(m_dm->residents.state(), DatasetState::Insert);
     QCOMPARE(pending("id"), QStringLiteral("8"));
     const QStringList fields{"fwcode", "gzxz", "dw", "hj", "xl", "yj", "xb", "bm_id", "flxz"};
@@ -280,7 +281,7 @@ void ResidentRegisterTest::checkInCarriesValuesOver()
     QCOMPARE(pending("wx"), QStringLiteral("0"));
     QCOMPARE(m_dm->residents.fieldByName("rzrq").asDateTime().date(), QDate::currentDate());
     QCOMPARE(m_dm->residents.fieldByName("mzrq").asDateTime().date(), QDate::currentDate());
-    QCOMPARE(child<DBEdit>("RzDBEdit18")->text(), carried[0]);
+    QCOMPARE(child<DBEdit>("bedNumberEdit")->text(), carried[0]);
 }
 
 void ResidentRegisterTest::leavingTheBedNumber_data()
@@ -305,15 +306,15 @@ void ResidentRegisterTest::leavingTheBedNumber()
 {
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    click("BitBtn1");
-    typeAndLeave(m_window.get(), "RzDBEdit18", typed);
+    click("checkInButton");
+    typeAndLeave(m_window.get(), "bedNumberEdit", typed);
     if (message.isEmpty()) {
         QVERIFY(m_messages->shown().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), child("RzDBEdit1"));
+        QCOMPARE(QApplication::focusWidget(), child("unitEdit"));
     } else {
         QCOMPARE(m_messages->texts(), QStringList{message});
         QCOMPARE(m_messages->shown().first().title, QStringLiteral("提示信息"));
-        QCOMPARE(QApplication::focusWidget(), child("RzDBEdit18"));
+        QCOMPARE(QApplication::focusWidget(), child("bedNumberEdit"));
     }
 }
 
@@ -366,35 +367,35 @@ void ResidentRegisterTest::leavingTheIdentityNumber()
     QFETCH(QString, hj);
     QFETCH(QString, csrq);
     QFETCH(QString, xb);
-    click("BitBtn1");
-    typeAndLeave(m_window.get(), "RzDBEdit14", typed);
+    click("checkInButton");
+    typeAndLeave(m_window.get(), "identityNumberEdit", typed);
     QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
-    QCOMPARE(child<DBEdit>("RzDBEdit14")->text(), number);
+    QCOMPARE(child<DBEdit>("identityNumberEdit")->text(), number);
     QCOMPARE(pending("hj"), hj);
-    QCOMPARE(child<DBEdit>("RzDBEdit5")->text(), hj);
-    QCOMPARE(child<DBDateEdit>("RzDBDateTimeEdit1")->text(), csrq);
-    QCOMPARE(child<DBComboBox>("RzDBComboBox1")->text(), xb);
+    QCOMPARE(child<DBEdit>("householdPlaceEdit")->text(), hj);
+    QCOMPARE(child<DBDateEdit>("birthDateEdit")->text(), csrq);
+    QCOMPARE(child<DBComboBox>("sexCombo")->text(), xb);
 }
 
 void ResidentRegisterTest::saveNamesOnlyTheFirstMissingValue()
 {
-    child<QLineEdit>("Edit3")->setText("没有这个人");
-    click("BitBtn22");
-    click("BitBtn1");
-    click("BitBtn2");
+    child<QLineEdit>("quickFindNameEdit")->setText("没有这个人");
+    click("searchButton");
+    click("checkInButton");
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{"铺位编号不能为空！"});
     QVERIFY(editing());
     m_messages->clear();
-    child<DBEdit>("RzDBEdit18")->setText("A101");
-    click("BitBtn2");
+    child<DBEdit>("bedNumberEdit")->setText("A101");
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{"姓名不能为空！"});
     QVERIFY(editing());
     // 保存 pressed straight from an unknown bed number: one message, nothing saved.
     m_messages->clear();
-    child<DBEdit>("RzDBEdit3")->setText("孙八");
-    child("RzDBEdit18")->setFocus();
-    child<DBEdit>("RzDBEdit18")->setText("Z999");
-    click("BitBtn2");
+    child<DBEdit>("nameEdit")->setText("孙八");
+    child("bedNumberEdit")->setFocus();
+    child<DBEdit>("bedNumberEdit")->setText("Z999");
+    click("saveButton");
     QCOMPARE(m_messages->texts(), QStringList{"没有该铺位编号！"});
     QVERIFY(editing());
     QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
@@ -403,16 +404,16 @@ void ResidentRegisterTest::saveNamesOnlyTheFirstMissingValue()
 void ResidentRegisterTest::savedCheckInIsStoredTrimmedAndMarksItsBed()
 {
     QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("resident-register")).isEmpty());
-    click("BitBtn1");
-    typeAndLeave(m_window.get(), "RzDBEdit18", " A101 ");
-    typeAndLeave(m_window.get(), "RzDBEdit1", "三车间");
-    typeAndLeave(m_window.get(), "RzDBEdit3", "孙八");
-    typeAndLeave(m_window.get(), "RzDBEdit4", "G008");
-    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit14")); // the next row of the tab order
-    typeAndLeave(m_window.get(), "RzDBEdit14", "110101199003071233");
-    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit5"));
+    click("checkInButton");
+    typeAndLeave(m_window.get(), "bedNumberEdit", " A101 ");
+    typeAndLeave(m_window.get(), "unitEdit", "三车间");
+    typeAndLeave(m_window.get(), "nameEdit", "孙八");
+    typeAndLeave(m_window.get(), "staffNumberEdit", "G008");
+    QCOMPARE(QApplication::focusWidget(), child("identityNumberEdit")); // the next row of the tab order
+    typeAndLeave(m_window.get(), "identityNumberEdit", "110101199003071233");
+    QCOMPARE(QApplication::focusWidget(), child("householdPlaceEdit"));
     QVERIFY(!saveScreenshot(m_window.get(), QStringLiteral("resident-checkin")).isEmpty());
-    click("BitBtn2");
+    click("saveButton");
     QVERIFY(m_messages->shown().isEmpty());
     QVERIFY(!editing());
     QCOMPARE(m_folder->rows("select id, istrue, fwcode, xm, dw, hj, xb, fyqk, yjqk, wyls_gtf, wx, fk, bm_id from "
@@ -428,28 +429,28 @@ void ResidentRegisterTest::savedCheckInIsStoredTrimmedAndMarksItsBed()
 void ResidentRegisterTest::editKeepsTheBedNumberAndMarksAgain()
 {
     m_folder->exec("update baseinfo set expand10=false where code='A102'");
-    click("BitBtn18");
+    click("editButton");
     QVERIFY(editing());
-    QVERIFY(!child("RzDBEdit18")->isEnabled());
+    QVERIFY(!child("bedNumberEdit")->isEnabled());
     QCOMPARE(m_dm->residents.state(), DatasetState::Edit);
-    typeAndLeave(m_window.get(), "RzDBEdit8", "组长");
-    click("BitBtn2");
+    typeAndLeave(m_window.get(), "positionEdit", "组长");
+    click("saveButton");
     QVERIFY(!editing());
     QCOMPARE(m_folder->rows("select fwcode, zw from client_into where id=5"), QStringList{"A102|组长"});
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A102'").toInt(), 1);
     // A new check-in switches the bed number on again.
-    click("BitBtn1");
-    QVERIFY(child("RzDBEdit18")->isEnabled());
+    click("checkInButton");
+    QVERIFY(child("bedNumberEdit")->isEnabled());
 }
 
 void ResidentRegisterTest::cancelledCheckInLeavesItsIdentifierUsed()
 {
-    click("BitBtn1");
+    click("checkInButton");
     QCOMPARE(pending("id"), QStringLiteral("8"));
-    click("BitBtn13");
+    click("cancelButton");
     QVERIFY(!editing());
     QCOMPARE(listedNames().size(), 4);
-    click("BitBtn1");
+    click("checkInButton");
     QCOMPARE(pending("id"), QStringLiteral("9"));
 }
 
@@ -476,7 +477,7 @@ void ResidentRegisterTest::deleteAsksAndFreesTheBedWhenNobodyElseHoldsIt()
     QFETCH(QStringList, beds);
     QVERIFY(m_dm->residents.locate("xm", name));
     m_messages->answerNext(yes ? MsgAnswer::Yes : MsgAnswer::No);
-    click("BitBtn26");
+    click("deleteButton");
     QCOMPARE(m_messages->texts(), QStringList{"确定是否要删除该入住信息吗"});
     QCOMPARE(m_messages->shown().first().buttons, MsgButtons::YesNo);
     QCOMPARE(listedNames(), names);
@@ -487,46 +488,48 @@ void ResidentRegisterTest::deleteAsksAndFreesTheBedWhenNobodyElseHoldsIt()
     if (name == "李四") {
         // The last one on B201 goes: now the bed is free.
         QVERIFY(m_dm->residents.locate("xm", "钱七_1"));
-        click("BitBtn26");
+        click("deleteButton");
         QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 0);
     }
 }
 
 void ResidentRegisterTest::editAndDeleteDoNothingOnAnEmptyList()
 {
-    child<QLineEdit>("Edit3")->setText("没有这个人");
-    click("BitBtn22");
-    click("BitBtn18");
+    child<QLineEdit>("quickFindNameEdit")->setText("没有这个人");
+    click("searchButton");
+    click("editButton");
     QVERIFY(!editing());
     QCOMPARE(m_dm->residents.state(), DatasetState::Browse);
-    click("BitBtn26");
+    click("deleteButton");
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_folder->scalar("select count(*) from client_into").toInt(), 5);
 }
 
 void ResidentRegisterTest::quickFindAndCheckOutAreOffWhileEditing()
 {
-    click("BitBtn1");
-    for (const char* off : {"GroupBox1", "BitBtn19", "BitBtn1", "BitBtn18", "BitBtn26", "BitBtn4", "cxGrid2"})
+    click("checkInButton");
+    for (const char* off : {"quickFindBox", "exportButton", "checkInButton", "editButton", "deleteButton",
+                            "checkOutButton", "residentsGrid"})
         QVERIFY2(!child(off)->isEnabled(), off);
-    QVERIFY(!child("BitBtn22")->isEnabled());
-    QVERIFY(!child("BitBtn3")->isEnabled());
-    QVERIFY(!child<QMenu>("PopupMenu1")->actions().isEmpty());
+    QVERIFY(!child("searchButton")->isEnabled());
+    QVERIFY(!child("showAllButton")->isEnabled());
+    QVERIFY(!child<QMenu>("contextMenu")->actions().isEmpty());
     // The menu item of a switched-off button does nothing.
-    child<QMenu>("PopupMenu1")->actions().constFirst()->trigger();
+    child<QMenu>("contextMenu")->actions().constFirst()->trigger();
     QCOMPARE(pending("id"), QStringLiteral("8"));
-    click("BitBtn13");
-    for (const char* on : {"GroupBox1", "BitBtn19", "BitBtn4", "BitBtn1", "BitBtn18", "BitBtn26", "cxGrid2"})
+    click("cancelButton");
+    for (const char* on : {"quickFindBox", "exportButton", "checkOutButton", "checkInButton", "editButton",
+                           "deleteButton", "residentsGrid"})
         QVERIFY2(child(on)->isEnabled(), on);
 }
 
 void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
 {
     RefusedWrites refused(m_dm->connection, "baseinfo", "UPDATE OF expand10", QStringLiteral("铺位被锁定"));
-    click("BitBtn1");
-    child<DBEdit>("RzDBEdit18")->setText("A101");
-    child<DBEdit>("RzDBEdit3")->setText("孙八");
-    click("BitBtn2");
+    click("checkInButton");
+    child<DBEdit>("bedNumberEdit")->setText("A101");
+    child<DBEdit>("nameEdit")->setText("孙八");
+    click("saveButton");
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(m_messages->lastText().contains("铺位被锁定"));
     QVERIFY(editing());
@@ -534,10 +537,10 @@ void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
     QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 0);
 
     // The deletion of a sole resident stands or falls with the freeing of the bed.
-    click("BitBtn13");
+    click("cancelButton");
     m_messages->clear();
     QVERIFY(m_dm->residents.locate("xm", "张三"));
-    click("BitBtn26");
+    click("deleteButton");
     QVERIFY(m_messages->lastText().contains("铺位被锁定"));
     QCOMPARE(m_folder->scalar("select count(*) from client_into where id=5").toInt(), 1);
     QVERIFY(listedNames().contains("张三"));
@@ -545,10 +548,10 @@ void ResidentRegisterTest::refusedBedMarkLeavesNothingHalfWritten()
     // Without the refusal the same check-in goes through with its mark.
     refused.drop();
     m_messages->clear();
-    click("BitBtn1");
-    child<DBEdit>("RzDBEdit18")->setText("A101");
-    child<DBEdit>("RzDBEdit3")->setText("孙八");
-    click("BitBtn2");
+    click("checkInButton");
+    child<DBEdit>("bedNumberEdit")->setText("A101");
+    child<DBEdit>("nameEdit")->setText("孙八");
+    click("saveButton");
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 1);
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
@@ -562,11 +565,11 @@ void ResidentRegisterTest::savingACheckInAsksTheServerThreeTimes()
     if (!server)
         QSKIP("counts the exchanges with a server");
     const auto checkIn = [&](const QString& bed, const QString& name) {
-        click("BitBtn1");
-        child<DBEdit>("RzDBEdit18")->setText(bed);
-        child<DBEdit>("RzDBEdit3")->setText(name);
+        click("checkInButton");
+        child<DBEdit>("bedNumberEdit")->setText(bed);
+        child<DBEdit>("nameEdit")->setText(name);
         const qint64 before = server->roundTrips();
-        click("BitBtn2");
+        click("saveButton");
         return server->roundTrips() - before;
     };
     checkIn("A101", QStringLiteral("孙八")); // prepares the statements it keeps
@@ -615,28 +618,28 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
     };
     const QString name = newCheckIn ? QStringLiteral("孙八") : QStringLiteral("李四四");
     if (newCheckIn) {
-        click("BitBtn1");
-        typeAndLeave(m_window.get(), "RzDBEdit18", "A101");
+        click("checkInButton");
+        typeAndLeave(m_window.get(), "bedNumberEdit", "A101");
     } else {
         QVERIFY(m_dm->residents.locate("xm", "李四"));
-        click("BitBtn18");
+        click("editButton");
     }
-    typeAndLeave(m_window.get(), "RzDBEdit8", "组长");
-    typeAndLeave(m_window.get(), "RzDBEdit3", name);
+    typeAndLeave(m_window.get(), "positionEdit", "组长");
+    typeAndLeave(m_window.get(), "nameEdit", name);
     const int row = m_dm->residents.recNo();
     const QStringList listed = listedNames();
     const std::unique_ptr<RefusedCommits> refused = refuseTheCommit();
-    click("BitBtn2");
+    click("saveButton");
 
     QCOMPARE(m_messages->shown().size(), 1);
     QVERIFY(editing());
     QCOMPARE(m_dm->residents.state(), newCheckIn ? DatasetState::Insert : DatasetState::Edit);
     QCOMPARE(m_dm->residents.recNo(), row);
     QCOMPARE(listedNames(), listed);
-    QCOMPARE(child<DBEdit>("RzDBEdit3")->text(), name);
+    QCOMPARE(child<DBEdit>("nameEdit")->text(), name);
     QCOMPARE(pending("xm"), name);
     QCOMPARE(pending("zw"), QStringLiteral("组长"));
-    QCOMPARE(child("RzDBEdit18")->isEnabled(), newCheckIn);
+    QCOMPARE(child("bedNumberEdit")->isEnabled(), newCheckIn);
     QCOMPARE(m_folder->scalar("select count(*) from client_into where zw='组长'").toInt(), 0);
     QCOMPARE(m_folder->scalar("select xm from client_into where id=6").toString(), QStringLiteral("李四"));
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 0);
@@ -646,7 +649,7 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
         m_dm->connection.execute("DROP TRIGGER dangling_up");
     }
     m_messages->clear();
-    click("BitBtn2");
+    click("saveButton");
     QVERIFY(m_messages->shown().isEmpty());
     QVERIFY(!editing());
     QCOMPARE(m_folder->rows("select id, fwcode, xm from client_into where zw='组长'"),
@@ -662,11 +665,11 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
 // (not by quick-find texts typed since), on the same resident.
 void ResidentRegisterTest::refusedCommitOfADeletionListsTheSameRowsAgain()
 {
-    child<QLineEdit>("Edit3")->setText("张");
+    child<QLineEdit>("quickFindNameEdit")->setText("张");
     QVERIFY(m_dm->residents.locate("xm", "李四"));
     RefusedCommits refused(m_dm->connection);
     m_messages->answerNext(MsgAnswer::Yes);
-    click("BitBtn26");
+    click("deleteButton");
     QCOMPARE(m_messages->shown().size(), 2);
     QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
     QCOMPARE(m_dm->residents.fieldByName("xm").asString(), QStringLiteral("李四"));
@@ -676,26 +679,26 @@ void ResidentRegisterTest::refusedCommitOfADeletionListsTheSameRowsAgain()
 
 void ResidentRegisterTest::amountThatIsNotANumberOnlyWarns()
 {
-    click("BitBtn1");
-    typeAndLeave(m_window.get(), "RzDBEdit9", "三百");
+    click("checkInButton");
+    typeAndLeave(m_window.get(), "depositEdit", "三百");
     QCOMPARE(m_messages->texts(), QStringList{"输入不正确，请输入数值型！"});
-    QCOMPARE(QApplication::focusWidget(), child("RzDBComboBox3"));
-    QCOMPARE(child<DBEdit>("RzDBEdit9")->text(), QStringLiteral("三百"));
+    QCOMPARE(QApplication::focusWidget(), child("depositStatusCombo"));
+    QCOMPARE(child<DBEdit>("depositEdit")->text(), QStringLiteral("三百"));
     m_messages->clear();
-    typeAndLeave(m_window.get(), "RzDBEdit2", "");
-    typeAndLeave(m_window.get(), "RzDBEdit13", "x"); // the fourth charge is not checked
+    typeAndLeave(m_window.get(), "rentEdit", "");
+    typeAndLeave(m_window.get(), "charge4Edit", "x"); // the fourth charge is not checked
     QVERIFY(m_messages->shown().isEmpty());
 }
 
 void ResidentRegisterTest::enterMovesOnButNotOutOfTheMemo()
 {
-    click("BitBtn1");
-    child("RzDBEdit3")->setFocus();
-    QTest::keyClick(child("RzDBEdit3"), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), child("RzDBEdit4"));
-    auto* tabs = child<QTabWidget>("RzPageControl1");
+    click("checkInButton");
+    child("nameEdit")->setFocus();
+    QTest::keyClick(child("nameEdit"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("staffNumberEdit"));
+    auto* tabs = child<QTabWidget>("entryTabs");
     tabs->setCurrentIndex(1);
-    auto* memo = child<QPlainTextEdit>("RzDBMemo1");
+    auto* memo = child<QPlainTextEdit>("stayNotesMemo");
     memo->setFocus();
     typeText(memo, "ab");
     QTest::keyClick(memo, Qt::Key_Return);
@@ -707,9 +710,9 @@ void ResidentRegisterTest::enterMovesOnButNotOutOfTheMemo()
 void ResidentRegisterTest::closingWhileCheckingInDiscardsTheEntry()
 {
     // Esc does not throw the entry away; closing the window does, without touching the bed.
-    click("BitBtn1");
-    typeText(child("RzDBEdit18"), "A101");
-    QTest::keyClick(child("RzDBEdit18"), Qt::Key_Escape);
+    click("checkInButton");
+    typeText(child("bedNumberEdit"), "A101");
+    QTest::keyClick(child("bedNumberEdit"), Qt::Key_Escape);
     QVERIFY(m_window->isVisible());
     QVERIFY(editing());
 
@@ -725,7 +728,7 @@ void ResidentRegisterTest::closingWhileCheckingInDiscardsTheEntry()
 void ResidentRegisterTest::exportWritesTheResidentList()
 {
     ScriptedOpener opener;
-    QVERIFY(triggerAction(child<QMenu>("PopupMenu1")->actions().constLast()));
+    QVERIFY(triggerAction(child<QMenu>("contextMenu")->actions().constLast()));
     QCOMPARE(opener.opened(), QStringList{GridExport::exportPath()});
     const XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
@@ -737,7 +740,7 @@ void ResidentRegisterTest::exportWritesTheResidentList()
 void ResidentRegisterTest::exportedListImportsAgain()
 {
     ScriptedOpener opener;
-    QVERIFY(triggerAction(child<QMenu>("PopupMenu1")->actions().constLast()));
+    QVERIFY(triggerAction(child<QMenu>("contextMenu")->actions().constLast()));
     // Another office with the same beds, departments and charges, and nobody living there yet.
     TestFolder office;
     office.writeBytes("fields.ini", m_folder->readBytes("fields.ini"));
@@ -766,14 +769,14 @@ void ResidentRegisterTest::toolbarActionOpensTheRegister()
 {
     m_window.reset();
     ProgramShell shell;
-    QAction* action = shell.mainWindow().action("act_client_into");
+    QAction* action = shell.mainWindow().action("residentsAction");
     QVERIFY(action->isEnabled());
     QCOMPARE(action->shortcut(), QKeySequence("Ctrl+R"));
     QString title;
     int rows = -1;
     onModal<ResidentRegisterWindow>([&](ResidentRegisterWindow* window) {
         title = window->windowTitle();
-        rows = childOf<DataGrid>(window, "cxGrid2")->totalRows();
+        rows = childOf<DataGrid>(window, "residentsGrid")->totalRows();
         window->close();
     });
     QVERIFY(triggerAction(action));

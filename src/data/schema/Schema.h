@@ -10,6 +10,7 @@
 // The tables of ss.mdb. Text columns compare without regard to letter case (as the
 // statements of the windows expect), yes/no columns are never null, date-times are
 // stored as text "yyyy-MM-dd hh:mm:ss".
+// What each table, column and baseinfo kind holds: data/schema/SchemaGlossary.h.
 namespace Schema {
 
 // The program's tables, in the order they are created.
