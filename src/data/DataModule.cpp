@@ -30,7 +30,7 @@ DataModule::DataModule(const QString& applicationFolder, const QString& rootFold
       departmentsSource(&departments), contactsSource(&contacts), eventsSource(&events),
       m_applicationFolder(applicationFolder), m_rootFolder(rootFolder)
 {
-    setObjectName(QStringLiteral("sharedDataModule"));
+    setObjectName(QStringLiteral("dataModule"));
     operators.setSql(QStringLiteral("select * from baseinfo where flag = ") + flagText(FlagKind::Operator));
     scratch.setSql(QStringLiteral("select * from baseinfo where id=0"));
     beds.setSql(QStringLiteral("select * from baseinfo where flag=") + flagText(FlagKind::Bed));
