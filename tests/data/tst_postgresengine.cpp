@@ -386,8 +386,11 @@ private slots:
         QFETCH(QString, uri);
         QFETCH(QString, reason);
         m_admin->execute("DROP ROLE IF EXISTS qitang_nologin; CREATE ROLE qitang_nologin NOLOGIN");
+        // Only the names these openings ask for: the other test programs make and drop their
+        // own databases on the same server meanwhile.
         const auto serverState = [this] {
-            return texts(*m_admin, "SELECT datname FROM pg_database UNION ALL SELECT rolname FROM pg_roles ORDER BY 1");
+            return texts(*m_admin, "SELECT datname FROM pg_database WHERE datname LIKE 'qitang\\_no%' UNION ALL "
+                                   "SELECT rolname FROM pg_roles WHERE rolname LIKE 'qitang\\_no%' ORDER BY 1");
         };
         const QStringList before = serverState();
         const QString message = failure([&] { PostgresEngine refused(uri); });
