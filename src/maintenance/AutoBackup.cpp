@@ -1,15 +1,16 @@
 #include "maintenance/AutoBackup.h"
 
 #include "data/database/DatabaseFileCheck.h"
+#include "maintenance/BackupFolderLock.h"
 #include "maintenance/BackupWork.h"
 #include "support/IniFile.h"
 #include "support/LongWork.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -23,8 +24,9 @@ const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 const QString kRecordTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kFailureSection = QStringLiteral("failure");
 const QString kManualSection = QStringLiteral("manual");
-// Held while a program writes into the backup folder and thins it out.
-const QString kLockName = QStringLiteral(".ss-autobackup.lock");
+const QString kClockSection = QStringLiteral("clock");
+const QString kSkippedSection = QStringLiteral("skipped");
+const QString kFutureSeenKey = QStringLiteral("futureseen");
 
 const QRegularExpression& automaticName()
 {
@@ -38,11 +40,39 @@ QString withSlash(const QString& folder)
 }
 
 // The first bytes are those of a database of this program (not an empty or foreign file that
-// happens to carry the name).
-bool beginsAsDatabase(const QString& path)
+// happens to carry the name). A file is read once: the answer is kept while its size and time
+// stay, so that the status bar's look every minute opens no file it has seen, also on a slow
+// shared folder.
+bool beginsAsDatabase(const QFileInfo& info)
 {
+    struct Seen {
+        qint64 size = -1;
+        QDateTime modified;
+        bool database = false;
+    };
+    static QMutex mutex;
+    static QHash<QString, Seen> seen;
+    const QString path = info.absoluteFilePath();
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    {
+        const QMutexLocker locker(&mutex);
+        const auto known = seen.constFind(path);
+        if (known != seen.cend() && known->size == size && known->modified == modified)
+            return known->database;
+    }
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && DatabaseFileCheck::headerProblem(file.read(100)).isEmpty();
+    const bool database = file.open(QIODevice::ReadOnly) && DatabaseFileCheck::headerProblem(file.read(100)).isEmpty();
+    const QMutexLocker locker(&mutex);
+    seen.insert(path, {size, modified, database});
+    return database;
+}
+
+// Later than the clock by more than a clock put right by a little or a second backup within
+// the same second (named a second on) can make it.
+bool isFuture(const QDateTime& made, const QDateTime& now)
+{
+    return made > now.addSecs(10 * 60);
 }
 
 QString recordFile(const QString& dataFolder)
@@ -68,62 +98,116 @@ std::optional<QDateTime> madeAt(const QString& fileName)
     return made;
 }
 
-QList<Backup> list(const QString& folder)
+QList<Backup> list(const QString& folder, const QString& dataFolder, const QDateTime& now)
 {
+    QDateTime futureRank = now;
+    if (!dataFolder.isEmpty()) {
+        const QDateTime seen = QDateTime::fromString(
+            IniFile(recordFile(dataFolder)).value(kClockSection, kFutureSeenKey), kRecordTimeFormat);
+        // A time recorded in the future is itself a mistake of the clock.
+        if (seen.isValid() && seen <= now)
+            futureRank = seen;
+    }
     QList<Backup> backups;
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("ss-*.jbk")}, QDir::Files | QDir::Hidden)) {
         const std::optional<QDateTime> made = madeAt(info.fileName());
-        if (made && beginsAsDatabase(info.absoluteFilePath()))
-            backups.append({info.absoluteFilePath(), *made, info.size()});
+        if (made && beginsAsDatabase(info))
+            backups.append({info.absoluteFilePath(), *made, info.size(), isFuture(*made, now)});
     }
-    std::sort(backups.begin(), backups.end(), [](const Backup& a, const Backup& b) { return a.made > b.made; });
+    // Newest first by when each was made as far as can be known: a future name counts as made
+    // at futureRank, below the backups really made then, and among themselves by name.
+    std::sort(backups.begin(), backups.end(), [&futureRank](const Backup& a, const Backup& b) {
+        const QDateTime madeA = a.future ? futureRank : a.made;
+        const QDateTime madeB = b.future ? futureRank : b.made;
+        if (madeA != madeB)
+            return madeA > madeB;
+        if (a.future != b.future)
+            return !a.future;
+        return a.made > b.made;
+    });
     return backups;
 }
 
-void removeOlder(const QString& folder, int kept)
+void noteFutureBackups(const QString& backupFolder, const QString& dataFolder, const QDateTime& now)
 {
-    const QList<Backup> backups = list(folder);
+    const QList<Backup> backups = list(backupFolder, QString(), now);
+    const bool anyFuture = std::any_of(backups.begin(), backups.end(), [](const Backup& b) { return b.future; });
+    IniFile record(recordFile(dataFolder));
+    const QDateTime seen = QDateTime::fromString(record.value(kClockSection, kFutureSeenKey), kRecordTimeFormat);
+    if (anyFuture == (seen.isValid() && seen <= now))
+        return;
+    record.setValue(kClockSection, kFutureSeenKey, anyFuture ? now.toString(kRecordTimeFormat) : QString());
+    record.save();
+}
+
+void removeOlder(const QString& folder, int kept, const QString& justMade, const QString& dataFolder)
+{
+    QList<Backup> backups = list(folder, dataFolder);
+    const auto made = std::find_if(backups.begin(), backups.end(), [&justMade](const Backup& backup) {
+        return !justMade.isEmpty() && QFileInfo(backup.path) == QFileInfo(justMade);
+    });
+    if (made != backups.end())
+        std::rotate(backups.begin(), made, made + 1);
     for (qsizetype i = qMax(kept, 1); i < backups.size(); ++i)
         QFile::remove(backups[i].path);
 }
 
-std::optional<QDateTime> newest(const QString& backupFolder, const QString& dataFolder)
+namespace {
+
+// Counts a backup made at that time: as the newest, or as one dated in the future.
+void take(BackupAge& age, const QDateTime& made, const QDateTime& now)
 {
-    std::optional<QDateTime> found;
-    const QList<Backup> automatic = list(backupFolder);
-    if (!automatic.isEmpty())
-        found = automatic.first().made;
+    std::optional<QDateTime>& slot = isFuture(made, now) ? age.future : age.newest;
+    if (!slot || made > *slot)
+        slot = made;
+}
+
+} // namespace
+
+BackupAge age(const QString& backupFolder, const QString& dataFolder, const QDateTime& now)
+{
+    BackupAge found;
+    for (const Backup& backup : list(backupFolder, QString(), now))
+        take(found, backup.made, now);
     const IniFile record(recordFile(dataFolder));
     const QString manualFile = record.value(kManualSection, QStringLiteral("file"));
     const QDateTime manual =
         QDateTime::fromString(record.value(kManualSection, QStringLiteral("time")), kRecordTimeFormat);
-    if (manual.isValid() && !manualFile.isEmpty() && QFileInfo(manualFile).isFile() && (!found || manual > *found))
-        found = manual;
+    if (manual.isValid() && !manualFile.isEmpty() && QFileInfo(manualFile).isFile())
+        take(found, manual, now);
     return found;
 }
 
-QString ageText(const std::optional<QDateTime>& newest, const QDateTime& now)
+QString ageText(const BackupAge& age, const QDateTime& now)
 {
-    if (!newest)
-        return QStringLiteral("尚无备份");
-    const qint64 days = newest->date().daysTo(now.date());
-    const QString time = newest->time().toString(QStringLiteral("HH:mm"));
-    if (days <= 0)
-        return QStringLiteral("最近备份：今天 ") + time;
-    if (days == 1)
-        return QStringLiteral("最近备份：昨天 ") + time;
-    return QStringLiteral("最近备份：%1天前").arg(days);
+    QString text;
+    if (!age.newest) {
+        text = QStringLiteral("尚无备份");
+    } else {
+        const qint64 days = age.newest->date().daysTo(now.date());
+        const QString time = age.newest->time().toString(QStringLiteral("HH:mm"));
+        if (days <= 0)
+            text = QStringLiteral("最近备份：今天 ") + time;
+        else if (days == 1)
+            text = QStringLiteral("最近备份：昨天 ") + time;
+        else
+            text = QStringLiteral("最近备份：%1天前").arg(days);
+    }
+    if (age.future)
+        text += QStringLiteral("；有备份的日期在将来（%1），请检查电脑时钟")
+                    .arg(age.future->toString(QStringLiteral("yyyy-MM-dd")));
+    return text;
 }
 
-bool isOverdue(const std::optional<QDateTime>& newest, const QDateTime& now)
+bool isOverdue(const BackupAge& age, const QDateTime& now)
 {
-    return !newest || newest->secsTo(now) > 7 * 24 * 3600;
+    return !age.newest || age.newest->secsTo(now) > 7 * 24 * 3600;
 }
 
-bool isDue(const std::optional<QDateTime>& newest, const QDateTime& now)
+bool isDue(const BackupAge& age, const QDateTime& now)
 {
-    return !newest || newest->secsTo(now) > 24 * 3600;
+    return !age.newest || age.newest->secsTo(now) > 24 * 3600;
 }
 
 std::optional<Failure> lastFailure(const QString& dataFolder)
@@ -151,11 +235,12 @@ bool recordFailure(const QString& dataFolder, const Failure& failure, QString* e
 
 bool clearFailure(const QString& dataFolder, QString* error)
 {
-    if (!lastFailure(dataFolder))
+    if (!lastFailure(dataFolder) && !lastSkipped(dataFolder))
         return true;
     IniFile record(recordFile(dataFolder));
     record.setValue(kFailureSection, QStringLiteral("time"), QString());
     record.setValue(kFailureSection, QStringLiteral("reason"), QString());
+    record.setValue(kSkippedSection, QStringLiteral("time"), QString());
     return record.save(error);
 }
 
@@ -167,9 +252,32 @@ bool recordManualBackup(const QString& dataFolder, const QString& file, const QD
     return record.save();
 }
 
-Writer::Writer(const Connection& connection, QString folder, int kept)
+std::optional<QDateTime> lastSkipped(const QString& dataFolder)
+{
+    const QDateTime when = QDateTime::fromString(
+        IniFile(recordFile(dataFolder)).value(kSkippedSection, QStringLiteral("time")), kRecordTimeFormat);
+    return when.isValid() ? std::optional<QDateTime>(when) : std::nullopt;
+}
+
+bool recordSkipped(const QString& dataFolder, const QDateTime& when, QString* error)
+{
+    IniFile record(recordFile(dataFolder));
+    record.setValue(kSkippedSection, QStringLiteral("time"), when.toString(kRecordTimeFormat));
+    return record.save(error);
+}
+
+bool clearSkipped(const QString& dataFolder, QString* error)
+{
+    if (!lastSkipped(dataFolder))
+        return true;
+    IniFile record(recordFile(dataFolder));
+    record.setValue(kSkippedSection, QStringLiteral("time"), QString());
+    return record.save(error);
+}
+
+Writer::Writer(const Connection& connection, QString folder, int kept, QString dataFolder)
     : m_backup(std::make_unique<BackupWork>(connection, QString(), BackupWork::BackupMode, 1)),
-      m_folder(withSlash(std::move(folder))), m_kept(kept)
+      m_folder(withSlash(std::move(folder))), m_kept(kept), m_dataFolder(std::move(dataFolder))
 {
 }
 
@@ -183,38 +291,37 @@ Outcome Writer::run(WorkControl& control)
         outcome.failure = QStringLiteral("不能建立备份文件夹 %1").arg(shown);
         return outcome;
     }
-    // Another program on the same records may be backing up into the folder: its backup is
-    // waited for (this one may hold changes made since), but not for ever. A lock left by a
-    // program that ended is taken over; one held by a running program never is.
-    QLockFile lock(m_folder + kLockName);
-    lock.setStaleLockTime(0);
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!lock.tryLock(100)) {
-        if (lock.error() != QLockFile::LockFailedError) {
-            outcome.failure = QStringLiteral("不能在备份文件夹 %1 中写入").arg(shown);
-            return outcome;
-        }
-        if (waiting.hasExpired(lockWaitMs) || control.stopRequested()) {
-            outcome.failure = QStringLiteral("另一个程序正在向备份文件夹 %1 做备份，等待 %2 秒后仍未结束")
-                                  .arg(shown)
-                                  .arg(lockWaitMs / 1000);
-            return outcome;
-        }
+    // Another program may be backing up into the folder: see BackupFolderLock.
+    BackupFolderLock lock(m_folder);
+    switch (lock.acquire(lockWaitMs, control)) {
+    case BackupFolderLock::Result::Held: break;
+    case BackupFolderLock::Result::Unwritable:
+        outcome.failure = QStringLiteral("不能在备份文件夹 %1 中写入").arg(shown);
+        return outcome;
+    case BackupFolderLock::Result::Stopped: outcome.skipped = true; return outcome;
+    case BackupFolderLock::Result::Busy:
+        outcome.failure = QStringLiteral("另一个程序正在向备份文件夹 %1 做备份，等待 %2 秒后仍未结束")
+                              .arg(shown)
+                              .arg(lockWaitMs / 1000);
+        return outcome;
     }
+    // Backups dated in the future rank as made when first found, which is before this one.
+    if (!m_dataFolder.isEmpty())
+        noteFutureBackups(m_folder, m_dataFolder);
     // Named by the time it is made; a second backup within the same second takes the next one.
     QDateTime made = QDateTime::currentDateTime();
     while (QFileInfo::exists(m_folder + fileName(made)))
         made = made.addSecs(1);
     m_backup->fileName = m_folder + fileName(made);
     if (!m_backup->run(control)) {
+        outcome.skipped = control.stopRequested();
         outcome.failure = m_backup->failure();
         return outcome;
     }
     outcome.written = true;
     outcome.file = m_backup->backupFile();
-    // Only once the new one has passed its check do the oldest go.
-    removeOlder(m_folder, m_kept);
+    // Only once the new one has passed its check do the oldest go; never the new one itself.
+    removeOlder(m_folder, m_kept, outcome.file, m_dataFolder);
     return outcome;
 }
 

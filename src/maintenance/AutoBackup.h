@@ -20,8 +20,18 @@ inline const QString kRecordFile = QStringLiteral("backups.ini");
 
 struct Backup {
     QString path;
-    QDateTime made;
+    QDateTime made; // as its name says
     qint64 size = 0;
+    // Its name is later than the clock (by more than ten minutes): it was made before the clock
+    // was set back (a clock that ran ahead put right, a dead battery), so when it was really
+    // made is not known.
+    bool future = false;
+};
+
+// What the backups tell of the office's newest backup.
+struct BackupAge {
+    std::optional<QDateTime> newest; // the newest backup whose time is not in the future
+    std::optional<QDateTime> future; // the latest backup time that is in the future, if any
 };
 
 struct Failure {
@@ -36,20 +46,33 @@ std::optional<QDateTime> madeAt(const QString& fileName);
 
 // The automatic backups in the folder, newest first: files named as above that begin as a
 // database does. A backup only takes its name once it has passed its check, so an unfinished
-// or failed one is never among them.
-QList<Backup> list(const QString& folder);
-// Removes the automatic backups after the newest `kept`; nothing named otherwise.
-void removeOlder(const QString& folder, int kept);
+// or failed one is never among them. One whose name is later than `now` (by more than ten
+// minutes) was made before the clock was set back: it ranks as made when the program first
+// found it so (the record of `dataFolder`; now without one), below the backups really made
+// then, so that new backups never rank below old ones.
+QList<Backup> list(const QString& folder, const QString& dataFolder = QString(),
+                   const QDateTime& now = QDateTime::currentDateTime());
+// Records in the data folder's record when backups dated in the future were first found
+// (now, when there are some and none was recorded); clears it when there are none.
+void noteFutureBackups(const QString& backupFolder, const QString& dataFolder,
+                       const QDateTime& now = QDateTime::currentDateTime());
+// Removes the automatic backups after the newest `kept` (ranked as list() does); nothing named
+// otherwise, and never `justMade` (a path), which counts as the newest.
+void removeOlder(const QString& folder, int kept, const QString& justMade = QString(),
+                 const QString& dataFolder = QString());
 
 // The newest backup the office has: the newest automatic one, or the last one made by hand
-// when it is newer and its file is still there.
-std::optional<QDateTime> newest(const QString& backupFolder, const QString& dataFolder);
-// "最近备份：今天 14:05", "最近备份：昨天 09:30", "最近备份：3天前", "尚无备份".
-QString ageText(const std::optional<QDateTime>& newest, const QDateTime& now);
+// when it is newer and its file is still there. A time in the future never counts as the
+// newest: it only says that the clock was set back.
+BackupAge age(const QString& backupFolder, const QString& dataFolder,
+              const QDateTime& now = QDateTime::currentDateTime());
+// "最近备份：今天 14:05", "最近备份：昨天 09:30", "最近备份：3天前", "尚无备份", with a word on a
+// backup dated in the future.
+QString ageText(const BackupAge& age, const QDateTime& now);
 // More than a week without a backup.
-bool isOverdue(const std::optional<QDateTime>& newest, const QDateTime& now);
+bool isOverdue(const BackupAge& age, const QDateTime& now);
 // More than a day since the newest backup (or none at all): the login makes one.
-bool isDue(const std::optional<QDateTime>& newest, const QDateTime& now);
+bool isDue(const BackupAge& age, const QDateTime& now);
 
 // The record in the data folder (through the settings files' writer). False with `error` when
 // it cannot be written.
@@ -57,12 +80,18 @@ std::optional<Failure> lastFailure(const QString& dataFolder);
 bool recordFailure(const QString& dataFolder, const Failure& failure, QString* error = nullptr);
 bool clearFailure(const QString& dataFolder, QString* error = nullptr);
 bool recordManualBackup(const QString& dataFolder, const QString& file, const QDateTime& made);
+// An automatic backup the operator skipped, told at the next login; cleared once told or once
+// a backup succeeds.
+std::optional<QDateTime> lastSkipped(const QString& dataFolder);
+bool recordSkipped(const QString& dataFolder, const QDateTime& when, QString* error = nullptr);
+bool clearSkipped(const QString& dataFolder, QString* error = nullptr);
 
 // The outcome of one automatic backup.
 struct Outcome {
     bool written = false;
-    QString file;    // the backup written
-    QString failure; // why none was written
+    bool skipped = false; // the operator ended it before it was written
+    QString file;         // the backup written
+    QString failure;      // why none was written
 };
 
 // The work of one automatic backup, on a worker thread: the folder is created when missing, a
@@ -71,7 +100,9 @@ struct Outcome {
 // connection's file, learned when the writer is made (on the user-interface thread).
 class Writer {
 public:
-    Writer(const Connection& connection, QString folder, int kept);
+    // `dataFolder` holds the record of when backups dated in the future were found; without
+    // it they rank as made now.
+    Writer(const Connection& connection, QString folder, int kept, QString dataFolder = QString());
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -85,6 +116,7 @@ private:
     std::unique_ptr<BackupWork> m_backup;
     QString m_folder;
     int m_kept;
+    QString m_dataFolder;
 };
 
 } // namespace AutoBackup

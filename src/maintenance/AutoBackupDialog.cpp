@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 AutoBackupDialog::AutoBackupDialog(QWidget* parent) : QDialog(parent)
 {
@@ -22,7 +23,7 @@ AutoBackupDialog::AutoBackupDialog(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setFont(programFont());
-    setFixedSize(322, 150);
+    setFixedSize(322, 186);
     auto* waitLabel = new QLabel(QStringLiteral("正在自动备份数据，请稍候……"), this);
     waitLabel->setObjectName(QStringLiteral("waitLabel"));
     waitLabel->setGeometry(8, 6, 306, 20);
@@ -33,6 +34,18 @@ AutoBackupDialog::AutoBackupDialog(QWidget* parent) : QDialog(parent)
     workProgress->setObjectName(QStringLiteral("workProgress"));
     workProgress->setGeometry(8, 120, 306, 18);
     workProgress->setRange(0, 100);
+    skipButton = new QPushButton(QStringLiteral("跳过本次备份"), this);
+    skipButton->setObjectName(QStringLiteral("skipButton"));
+    skipButton->setGeometry(190, 150, 124, 28);
+    skipButton->setAutoDefault(false);
+    connect(skipButton, &QPushButton::clicked, this, &AutoBackupDialog::skip);
+}
+
+void AutoBackupDialog::skip()
+{
+    skipButton->setEnabled(false);
+    if (WorkControl* control = m_control.load())
+        control->stop();
 }
 
 void AutoBackupDialog::reject()
@@ -48,28 +61,38 @@ AutoBackup::Outcome AutoBackupDialog::run()
         return outcome;
     const SharedValues& shared = Shared();
     const QString dataFolder = shared.applicationFolder;
-    AutoBackup::Writer writer(sharedDataModule->connection, shared.backupFolder(), shared.backupsKept());
+    AutoBackup::Writer writer(sharedDataModule->connection, shared.backupFolder(), shared.backupsKept(), dataFolder);
     m_running = true;
     show();
     backupAnimation->play();
     // A null context: the work holds the writer and must end before it goes, window or not.
+    skipButton->setEnabled(true);
     LongWork::run(
-        nullptr, [&](WorkControl& control) { outcome = writer.run(control); },
+        nullptr,
+        [&](WorkControl& control) {
+            m_control.store(&control);
+            // A skip asked for before the work began still counts.
+            if (!skipButton->isEnabled())
+                control.stop();
+            outcome = writer.run(control);
+            m_control.store(nullptr);
+        },
         [this](int percent) { workProgress->setValue(percent); });
     backupAnimation->stop();
     m_running = false;
     hide();
 
     QString error;
-    const bool recorded =
-        outcome.written
-            ? AutoBackup::clearFailure(dataFolder, &error)
-            : AutoBackup::recordFailure(dataFolder, {QDateTime::currentDateTime(), outcome.failure}, &error);
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool recorded = outcome.written   ? AutoBackup::clearFailure(dataFolder, &error)
+                          : outcome.skipped ? AutoBackup::recordSkipped(dataFolder, now, &error)
+                                            : AutoBackup::recordFailure(dataFolder, {now, outcome.failure}, &error);
     if (!recorded)
         SharedHelpers::get<IniAndLogFiles>().appendToDailyLog(
-            shared.rootFolder,
-            QStringLiteral("自动备份的记录不能写入：%1；备份%2")
-                .arg(error, outcome.written ? QStringLiteral("成功") : QStringLiteral("失败：") + outcome.failure));
+            shared.rootFolder, QStringLiteral("自动备份的记录不能写入：%1；备份%2")
+                                   .arg(error, outcome.written   ? QStringLiteral("成功")
+                                               : outcome.skipped ? QStringLiteral("已跳过")
+                                                                 : QStringLiteral("失败：") + outcome.failure));
     if (outcome.written)
         emit backupNotices().backupWritten();
     return outcome;
@@ -98,12 +121,17 @@ void atLogin(QWidget* over)
             QStringLiteral("上次自动备份没有成功（%1）。\n原因：%2\n请检查备份文件夹 %3，或用“数据备份”手工备份。")
                 .arg(failure->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), failure->reason,
                      QDir::toNativeSeparators(shared.backupFolder())));
+    if (const std::optional<QDateTime> skipped = AutoBackup::lastSkipped(shared.applicationFolder)) {
+        showInfo(QStringLiteral("上次的自动备份（%1）被跳过了，没有做备份。")
+                     .arg(skipped->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        AutoBackup::clearSkipped(shared.applicationFolder);
+    }
     const QDateTime now = QDateTime::currentDateTime();
-    if (!AutoBackup::isDue(AutoBackup::newest(shared.backupFolder(), shared.applicationFolder), now))
+    if (!AutoBackup::isDue(AutoBackup::age(shared.backupFolder(), shared.applicationFolder, now), now))
         return;
     AutoBackupDialog window(over);
     const AutoBackup::Outcome outcome = window.run();
-    if (!outcome.written)
+    if (!outcome.written && !outcome.skipped)
         showWarning(QStringLiteral("自动备份没有成功。\n原因：%1").arg(outcome.failure));
 }
 

@@ -3,28 +3,37 @@
 #include "maintenance/AutoBackup.h"
 
 #include <QDialog>
+#include <atomic>
 
 class BackupAnimation;
 class QProgressBar;
+class QPushButton;
+class WorkControl;
 
-// The small window over the program while an automatic backup runs: the moving picture and
-// how far the backup is. It cannot be closed meanwhile and keeps the other windows waiting.
+// The small window over the program while an automatic backup runs: the moving picture, how
+// far the backup is, and 跳过本次备份, which ends it without a backup (a program that closes
+// never waits longer than the operator wants). It cannot be closed otherwise meanwhile and
+// keeps the other windows waiting.
 class AutoBackupDialog : public QDialog {
     Q_OBJECT
 public:
     explicit AutoBackupDialog(QWidget* parent = nullptr);
 
     // Writes an automatic backup of the connected database into the office's backup folder,
-    // records the outcome (a failure for the next login, or clears it) and tells the status
-    // bar. Nothing is written without a connection.
+    // records the outcome (a failure or a skipped backup for the next login, or clears them)
+    // and tells the status bar. Nothing is written without a connection.
     AutoBackup::Outcome run();
 
     void reject() override;
 
 private:
+    void skip();
+
     BackupAnimation* backupAnimation;
     QProgressBar* workProgress;
+    QPushButton* skipButton;
     bool m_running = false;
+    std::atomic<WorkControl*> m_control{nullptr};
 };
 
 // When the program writes automatic backups.

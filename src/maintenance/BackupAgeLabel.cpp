@@ -22,9 +22,9 @@ void BackupAgeLabel::refresh()
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const std::optional<QDateTime> newest = AutoBackup::newest(shared.backupFolder(), shared.applicationFolder);
-    m_overdue = AutoBackup::isOverdue(newest, now);
-    setText(AutoBackup::ageText(newest, now));
+    const AutoBackup::BackupAge age = AutoBackup::age(shared.backupFolder(), shared.applicationFolder, now);
+    m_overdue = AutoBackup::isOverdue(age, now);
+    setText(AutoBackup::ageText(age, now));
     setStyleSheet(m_overdue ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }") : QString());
     setToolTip(QStringLiteral("自动备份文件夹：") + shared.backupFolder());
 }

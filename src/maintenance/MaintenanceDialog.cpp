@@ -231,9 +231,11 @@ void MaintenanceDialog::fillAutomaticBackups()
 {
     automaticBackupsGrid->clear();
     const QString folder = Shared().backupFolder();
-    for (const AutoBackup::Backup& backup : AutoBackup::list(folder)) {
-        auto* item = new QTreeWidgetItem(
-            automaticBackupsGrid, {backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), sizeText(backup.size)});
+    for (const AutoBackup::Backup& backup : AutoBackup::list(folder, Shared().applicationFolder)) {
+        QString made = backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (backup.future)
+            made += QStringLiteral("（日期在将来）");
+        auto* item = new QTreeWidgetItem(automaticBackupsGrid, {made, sizeText(backup.size)});
         item->setData(0, Qt::UserRole, backup.path);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(0, QDir::toNativeSeparators(backup.path));

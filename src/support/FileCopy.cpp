@@ -80,8 +80,10 @@ QString folderOf(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
-QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void(qint64)>& progress)
+QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void(qint64)>& progress,
+                  const std::function<bool()>& stop)
 {
+    const auto stopped = [&stop] { return stop && stop(); };
     qint64 done = 0;
 #ifdef Q_OS_LINUX
     const int from = in.handle();
@@ -89,6 +91,8 @@ QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void
     bool inKernel = true; // no round trip through this process where the file system allows
     QByteArray buffer;
     while (done < length) {
+        if (stopped())
+            return QStringLiteral("已停止");
         const qint64 want = qMin(kCopyPiece, length - done);
         ssize_t copied = -1;
         if (inKernel) {
@@ -123,6 +127,8 @@ QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void
 #else
     QByteArray buffer(kCopyPiece, Qt::Uninitialized);
     while (done < length) {
+        if (stopped())
+            return QStringLiteral("已停止");
         const qint64 read = in.read(buffer.data(), qMin(kCopyPiece, length - done));
         if (read < 0)
             return in.errorString();

@@ -18,8 +18,10 @@ void syncFolder(const QString& folder);
 QString folderOf(const QString& path);
 // Copies the first `length` bytes of `in` to `out` (both open unbuffered). Each piece is
 // handed to the disk as soon as it is written, so the closing sync finds little left to do;
-// `progress` hears the bytes copied after every piece. Empty when done, else why not.
-QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void(qint64)>& progress);
+// `progress` hears the bytes copied after every piece; `stop`, asked before every piece, ends
+// the copy early ("已停止"). Empty when done, else why not.
+QString copyBytes(QFile& in, QFile& out, qint64 length, const std::function<void(qint64)>& progress,
+                  const std::function<bool()>& stop = {});
 // Removes what an interrupted backup or restore left in the folder: files (or folders of an
 // extraction) named by the pattern and not written to for a while.
 void sweepLeftovers(const QString& folder, const QString& pattern);

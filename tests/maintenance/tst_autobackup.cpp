@@ -156,6 +156,96 @@ private slots:
         QVERIFY(messages().shown().isEmpty());
     }
 
+    void aClockSetBackKeepsTheNewBackup_data()
+    {
+        QTest::addColumn<int>("kept");
+        QTest::newRow("thirty kept") << 30;
+        QTest::newRow("one kept") << 1;
+    }
+    void aClockSetBackKeepsTheNewBackup()
+    {
+        // Thirty backups made while the clock ran a year ahead; the clock is right again.
+        QFETCH(int, kept);
+        Shared().backupsKeptSetting = QString::number(kept);
+        const QDateTime ahead = QDateTime::currentDateTime().addYears(1);
+        QStringList future;
+        for (int i = 0; i < 30; ++i)
+            future << AutoBackup::fileName(ahead.addDays(i));
+        placeBackup(future.first());
+        for (const QString& name : future.mid(1))
+            QVERIFY(QFile::copy(backupFolder() + future.first(), backupFolder() + name));
+        const QString lastFuture = ahead.addDays(29).toString("yyyy-MM-dd");
+
+        // Dated in the future, they make no backup look fresh: the login backs up.
+        addBeds(2);
+        login();
+        const QList<AutoBackup::Backup> backups = AutoBackup::list(backupFolder(), folder().path());
+        QCOMPARE(backups.size(), kept);
+        QVERIFY(!backups.first().future);
+        QCOMPARE(countRows(backups.first().path, "baseinfo"), 3);
+        // Kept beyond the newest, they stay and the status bar says that the clock needs
+        // looking at; one kept, they go as older than the new one.
+        const QString today = QStringLiteral("最近备份：今天 ") + backups.first().made.toString("HH:mm");
+        QCOMPARE(ageLabel()->text(),
+                 kept > 1 ? today + QStringLiteral("；有备份的日期在将来（%1），请检查电脑时钟").arg(lastFuture)
+                          : today);
+        QVERIFY(!ageLabel()->overdue());
+
+        // Each later backup keeps its place too, and so does the one before it while there is room.
+        const QString firstNew = backups.first().path;
+        const AutoBackup::Outcome next = runAutomaticBackup();
+        QVERIFY2(next.written, qPrintable(next.failure));
+        const QList<AutoBackup::Backup> after = AutoBackup::list(backupFolder(), folder().path());
+        QCOMPARE(after.size(), kept);
+        QCOMPARE(QFileInfo(after.first().path), QFileInfo(next.file));
+        QCOMPARE(QFileInfo::exists(firstNew), kept > 1);
+
+        // With only the future ones left, the age is unknown and overdue.
+        QFile::remove(next.file);
+        QFile::remove(firstNew);
+        if (kept > 1) {
+            ageLabel()->refresh();
+            QCOMPARE(ageLabel()->text(),
+                     QStringLiteral("尚无备份；有备份的日期在将来（%1），请检查电脑时钟").arg(lastFuture));
+            QVERIFY(ageLabel()->overdue());
+        }
+    }
+
+    void aLockLeftByAnotherComputerIsTakenOverWhenOld_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("minutesOld");
+        QTest::addColumn<bool>("takenOver");
+        const QByteArray otherHost = "4242\nqitang\nother-office-pc\n";
+        QTest::newRow("another computer's, left for ten minutes") << otherHost << 10 << true;
+        QTest::newRow("another computer's, just renewed") << otherHost << 0 << false;
+        QTest::newRow("unreadable, left for ten minutes") << QByteArray("\x01garbled") << 10 << true;
+    }
+    void aLockLeftByAnotherComputerIsTakenOverWhenOld()
+    {
+        // After a power cut on the other computer its lock stays in the shared folder.
+        QFETCH(QByteArray, contents);
+        QFETCH(int, minutesOld);
+        QFETCH(bool, takenOver);
+        AutoBackup::Writer::lockWaitMs = 500;
+        const QString lockPath = backupFolder() + ".ss-autobackup.lock";
+        writeFile(lockPath, contents);
+        QFile lockFile(lockPath);
+        QVERIFY(lockFile.open(QIODevice::ReadOnly));
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesOld),
+                                     QFileDevice::FileModificationTime));
+        lockFile.close();
+
+        const AutoBackup::Outcome outcome = runAutomaticBackup();
+        QCOMPARE(outcome.written, takenOver);
+        if (!takenOver) {
+            QVERIFY2(outcome.failure.contains(QStringLiteral("另一个程序正在")), qPrintable(outcome.failure));
+            QFile kept(lockPath);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), contents);
+        }
+    }
+
     void aLoginBacksUpOnlyWhenTheNewestIsADayOld_data()
     {
         QTest::addColumn<int>("hoursOld");
@@ -212,6 +302,35 @@ private slots:
         QVERIFY(m_module->dm->connection.connected());
     }
 
+    void theBackupAtClosingCanBeSkipped()
+    {
+        // Another program holds the backup folder (on a share, say); the operator who closes
+        // the program does not wait for it.
+        login();
+        const int before = AutoBackup::list(backupFolder()).size();
+        QLockFile other(backupFolder() + ".ss-autobackup.lock");
+        QVERIFY(other.tryLock(0));
+        onModal<AutoBackupDialog>([](AutoBackupDialog* window) {
+            saveScreenshot(window, "auto-backup-waiting");
+            QVERIFY(clickButton(window, "skipButton"));
+        });
+        QVERIFY(triggerAction(m_shell->mainWindow().action("exitAction")));
+        QTRY_VERIFY(!m_shell->mainWindow().isVisible());
+        QCOMPARE(AutoBackup::list(backupFolder()).size(), before);
+        QVERIFY(AutoBackup::lastSkipped(folder().path()).has_value());
+        QVERIFY(!AutoBackup::lastFailure(folder().path()).has_value());
+        QVERIFY(messages().shown().isEmpty());
+        other.unlock();
+
+        // The next login tells of it once.
+        m_shell.reset();
+        login();
+        QCOMPARE(messages().shown().size(), 1);
+        QVERIFY2(messages().lastText().startsWith(QStringLiteral("上次的自动备份（")),
+                 qPrintable(messages().lastText()));
+        QVERIFY(!AutoBackup::lastSkipped(folder().path()).has_value());
+    }
+
     void theStatusBarShowsTheAgeOfTheNewestBackup_data()
     {
         QTest::addColumn<int>("daysOld");
@@ -259,6 +378,37 @@ private slots:
         QVERIFY(QFile::remove(elsewhere.filePath("by hand.jbk")));
         label->refresh();
         QCOMPARE(label->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
+    }
+
+    void theMinutelyLookReadsNoBackupItHasSeen()
+    {
+        const QDateTime made = QDateTime::currentDateTime().addSecs(-60);
+        const QString name = AutoBackup::fileName(made);
+        placeBackup(name);
+        MainWindow frame;
+        frame.show();
+        auto* label = childOf<BackupAgeLabel>(&frame, "backupAgeLabel");
+        const QString seen = QStringLiteral("最近备份：今天 ") + made.toString("HH:mm");
+        QCOMPARE(label->text(), seen);
+
+        // Its first bytes changed behind the program's back, size and time kept: not read again.
+        const QString path = backupFolder() + name;
+        const QDateTime modified = QFileInfo(path).lastModified();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100, '\0'));
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+        label->refresh();
+        QCOMPARE(label->text(), seen);
+
+        // A file that changes is read again.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified.addSecs(5), QFileDevice::FileModificationTime));
+        file.close();
+        label->refresh();
+        QCOMPARE(label->text(), QStringLiteral("尚无备份"));
     }
 
     void theRestoreListsTheAutomaticBackupsAndRestoresThePickedOne_data()

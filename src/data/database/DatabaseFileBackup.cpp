@@ -155,9 +155,9 @@ QString DatabaseFileBackup::copyDatabase(Source& source, const QString& partial,
     // The check reads the same snapshot through the same connection while the bytes are
     // copied: the backup is a database that was sound, copied whole.
     CheckAlongside check(db, length, Reading::Mapped);
-    const QString copyError = FileCopy::copyBytes(in, out, length, [&](qint64 copied) {
-        control.report(int(45 * copied / length) + check.percent() * 45 / 100);
-    });
+    const QString copyError = FileCopy::copyBytes(
+        in, out, length, [&](qint64 copied) { control.report(int(45 * copied / length) + check.percent() * 45 / 100); },
+        [&control] { return control.stopRequested(); });
     if (!copyError.isEmpty())
         return QStringLiteral("不能写入备份文件：%1").arg(copyError);
     const QString problem = check.finish([&] { control.report(45 + check.percent() * 45 / 100); });
@@ -187,6 +187,10 @@ QString DatabaseFileBackup::copyPages(Source& source, const QString& partial, Wo
     int remaining = INT_MAX;
     int restarts = 0;
     do {
+        if (control.stopRequested()) {
+            sqlite3_backup_finish(backup);
+            return QStringLiteral("备份已停止");
+        }
         rc = sqlite3_backup_step(backup, restarts > 3 ? -1 : kPagesPerStep);
         const int total = sqlite3_backup_pagecount(backup);
         if (sqlite3_backup_remaining(backup) > remaining)
