@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QUuid>
 #include <algorithm>
 
 namespace AutoBackup {
@@ -28,15 +30,23 @@ const QString kClockSection = QStringLiteral("clock");
 const QString kSkippedSection = QStringLiteral("skipped");
 const QString kFutureSeenKey = QStringLiteral("futureseen");
 
-const QRegularExpression& automaticName()
-{
-    static const QRegularExpression named(QStringLiteral("^ss-(\\d{8}-\\d{6})\\.jbk$"));
-    return named;
-}
-
 QString withSlash(const QString& folder)
 {
     return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+const QRegularExpression& automaticName()
+{
+    static const QRegularExpression named(QStringLiteral("^ss-(?:([0-9a-f]{12})-)?(\\d{8}-\\d{6})\\.jbk$"));
+    return named;
+}
+
+const QString kDatabaseSection = QStringLiteral("database");
+const QString kOwnerSection = QStringLiteral("owner");
+
+QString ownerFile(const QString& backupFolder, const QString& identity)
+{
+    return withSlash(backupFolder) + QStringLiteral(".ss-%1.owner").arg(identity);
 }
 
 // The first bytes are those of a database of this program (not an empty or foreign file that
@@ -82,9 +92,62 @@ QString recordFile(const QString& dataFolder)
 
 } // namespace
 
-QString fileName(const QDateTime& made)
+QString fileName(const QDateTime& made, const QString& identity)
 {
-    return QStringLiteral("ss-%1.jbk").arg(made.toString(kStampFormat));
+    const QString stamp = made.toString(kStampFormat);
+    return identity.isEmpty() ? QStringLiteral("ss-%1.jbk").arg(stamp)
+                              : QStringLiteral("ss-%1-%2.jbk").arg(identity, stamp);
+}
+
+QString identityIn(const QString& fileName)
+{
+    return automaticName().match(fileName).captured(1);
+}
+
+QString identity(const QString& dataFolder, bool create)
+{
+    static const QRegularExpression wellFormed(QStringLiteral("^[0-9a-f]{12}$"));
+    IniFile record(recordFile(dataFolder));
+    const QString known = record.value(kDatabaseSection, QStringLiteral("identity"));
+    if (wellFormed.match(known).hasMatch() || !create)
+        return wellFormed.match(known).hasMatch() ? known : QString();
+    const QString made = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    record.setValue(kDatabaseSection, QStringLiteral("identity"), made);
+    // Without its record the identity would change at every backup: none is used then.
+    return record.save() ? made : QString();
+}
+
+bool describeOwner(const QString& backupFolder, const QString& identity, const QString& office,
+                   const QString& dataFolder)
+{
+    IniFile owner(ownerFile(backupFolder, identity));
+    owner.setValue(kOwnerSection, QStringLiteral("office"), office);
+    owner.setValue(kOwnerSection, QStringLiteral("computer"), QSysInfo::machineHostName());
+    owner.setValue(kOwnerSection, QStringLiteral("folder"), QDir::toNativeSeparators(dataFolder));
+    return owner.save();
+}
+
+QString otherOwner(const QString& backupFile, const QString& dataFolder)
+{
+    const QFileInfo file(backupFile);
+    const QString theirs = identityIn(file.fileName());
+    if (theirs.isEmpty() || theirs == identity(dataFolder))
+        return {};
+    const IniFile owner(ownerFile(file.absolutePath(), theirs));
+    const QString office = owner.value(kOwnerSection, QStringLiteral("office"));
+    const QString computer = owner.value(kOwnerSection, QStringLiteral("computer"));
+    const QString folder = owner.value(kOwnerSection, QStringLiteral("folder"));
+    if (office.isEmpty() && computer.isEmpty() && folder.isEmpty())
+        return QStringLiteral("另一个数据库（标识 %1）").arg(theirs);
+    QString whose = office.isEmpty() ? QStringLiteral("另一个数据库") : QStringLiteral("“%1”").arg(office);
+    QStringList where;
+    if (!computer.isEmpty())
+        where << QStringLiteral("电脑 %1").arg(computer);
+    if (!folder.isEmpty())
+        where << QStringLiteral("数据文件夹 %1").arg(folder);
+    if (!where.isEmpty())
+        whose += QStringLiteral("（%1）").arg(where.join(QStringLiteral("，")));
+    return whose;
 }
 
 std::optional<QDateTime> madeAt(const QString& fileName)
@@ -92,7 +155,7 @@ std::optional<QDateTime> madeAt(const QString& fileName)
     const QRegularExpressionMatch match = automaticName().match(fileName);
     if (!match.hasMatch())
         return std::nullopt;
-    const QDateTime made = QDateTime::fromString(match.captured(1), kStampFormat);
+    const QDateTime made = QDateTime::fromString(match.captured(2), kStampFormat);
     if (!made.isValid())
         return std::nullopt;
     return made;
@@ -101,6 +164,7 @@ std::optional<QDateTime> madeAt(const QString& fileName)
 QList<Backup> list(const QString& folder, const QString& dataFolder, const QDateTime& now)
 {
     QDateTime futureRank = now;
+    const QString own = dataFolder.isEmpty() ? QString() : identity(dataFolder);
     if (!dataFolder.isEmpty()) {
         const QDateTime seen = QDateTime::fromString(
             IniFile(recordFile(dataFolder)).value(kClockSection, kFutureSeenKey), kRecordTimeFormat);
@@ -112,8 +176,11 @@ QList<Backup> list(const QString& folder, const QString& dataFolder, const QDate
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("ss-*.jbk")}, QDir::Files | QDir::Hidden)) {
         const std::optional<QDateTime> made = madeAt(info.fileName());
+        const QString theirs = identityIn(info.fileName());
+        if (!dataFolder.isEmpty() && !theirs.isEmpty() && theirs != own)
+            continue;
         if (made && beginsAsDatabase(info))
-            backups.append({info.absoluteFilePath(), *made, info.size(), isFuture(*made, now)});
+            backups.append({info.absoluteFilePath(), *made, info.size(), theirs, isFuture(*made, now)});
     }
     // Newest first by when each was made as far as can be known: a future name counts as made
     // at futureRank, below the backups really made then, and among themselves by name.
@@ -131,7 +198,7 @@ QList<Backup> list(const QString& folder, const QString& dataFolder, const QDate
 
 void noteFutureBackups(const QString& backupFolder, const QString& dataFolder, const QDateTime& now)
 {
-    const QList<Backup> backups = list(backupFolder, QString(), now);
+    const QList<Backup> backups = list(backupFolder, dataFolder, now);
     const bool anyFuture = std::any_of(backups.begin(), backups.end(), [](const Backup& b) { return b.future; });
     IniFile record(recordFile(dataFolder));
     const QDateTime seen = QDateTime::fromString(record.value(kClockSection, kFutureSeenKey), kRecordTimeFormat);
@@ -144,6 +211,13 @@ void noteFutureBackups(const QString& backupFolder, const QString& dataFolder, c
 void removeOlder(const QString& folder, int kept, const QString& justMade, const QString& dataFolder)
 {
     QList<Backup> backups = list(folder, dataFolder);
+    // Backups of the older form carry no identity: in a folder another data folder may share,
+    // they may be another's, so only a folder inside the data folder thins them out.
+    const QString inside = withSlash(QFileInfo(dataFolder).absoluteFilePath());
+    if (!dataFolder.isEmpty() && !withSlash(QFileInfo(folder).absoluteFilePath()).startsWith(inside))
+        backups.removeIf([&justMade](const Backup& backup) {
+            return backup.identity.isEmpty() && QFileInfo(backup.path) != QFileInfo(justMade);
+        });
     const auto made = std::find_if(backups.begin(), backups.end(), [&justMade](const Backup& backup) {
         return !justMade.isEmpty() && QFileInfo(backup.path) == QFileInfo(justMade);
     });
@@ -168,7 +242,7 @@ void take(BackupAge& age, const QDateTime& made, const QDateTime& now)
 BackupAge age(const QString& backupFolder, const QString& dataFolder, const QDateTime& now)
 {
     BackupAge found;
-    for (const Backup& backup : list(backupFolder, QString(), now))
+    for (const Backup& backup : list(backupFolder, dataFolder, now))
         take(found, backup.made, now);
     const IniFile record(recordFile(dataFolder));
     const QString manualFile = record.value(kManualSection, QStringLiteral("file"));
@@ -275,9 +349,10 @@ bool clearSkipped(const QString& dataFolder, QString* error)
     return record.save(error);
 }
 
-Writer::Writer(const Connection& connection, QString folder, int kept, QString dataFolder)
+Writer::Writer(const Connection& connection, QString folder, int kept, QString dataFolder, QString office)
     : m_backup(std::make_unique<BackupWork>(connection, QString(), BackupWork::BackupMode, 1)),
-      m_folder(withSlash(std::move(folder))), m_kept(kept), m_dataFolder(std::move(dataFolder))
+      m_folder(withSlash(std::move(folder))), m_kept(kept), m_dataFolder(std::move(dataFolder)),
+      m_office(std::move(office))
 {
 }
 
@@ -308,11 +383,15 @@ Outcome Writer::run(WorkControl& control)
     // Backups dated in the future rank as made when first found, which is before this one.
     if (!m_dataFolder.isEmpty())
         noteFutureBackups(m_folder, m_dataFolder);
-    // Named by the time it is made; a second backup within the same second takes the next one.
+    // Named by the database and the time it is made; a second backup within the same second
+    // takes the next one.
+    const QString own = m_dataFolder.isEmpty() ? QString() : identity(m_dataFolder, true);
+    if (!own.isEmpty())
+        describeOwner(m_folder, own, m_office, m_dataFolder);
     QDateTime made = QDateTime::currentDateTime();
-    while (QFileInfo::exists(m_folder + fileName(made)))
+    while (QFileInfo::exists(m_folder + fileName(made, own)))
         made = made.addSecs(1);
-    m_backup->fileName = m_folder + fileName(made);
+    m_backup->fileName = m_folder + fileName(made, own);
     if (!m_backup->run(control)) {
         outcome.skipped = control.stopRequested();
         outcome.failure = m_backup->failure();

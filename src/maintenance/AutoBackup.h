@@ -10,10 +10,13 @@ class Connection;
 class BackupWork;
 class WorkControl;
 
-// Automatic backups: verified ".jbk" files named "ss-yyyyMMdd-HHmmss.jbk" (the local time they
-// were made) in the office's backup folder, written by the backup's own routine (BackupWork), the
-// newest few kept. Their record, the last failure and the last backup made by hand, is
-// backups.ini in the data folder. Nothing here touches widgets.
+// Automatic backups: verified ".jbk" files named "ss-<identity>-yyyyMMdd-HHmmss.jbk" (the
+// database's identity and the local time they were made) in the office's backup folder, written
+// by the backup's own routine (BackupWork), the newest few kept. The identity keeps the backups
+// of several data folders apart in one folder (a shared drive): each rotates, counts and lists
+// its own, and beside them a file names whose they are. Their record, the identity, the last
+// failure and the last backup made by hand, is backups.ini in the data folder. Nothing here
+// touches widgets.
 namespace AutoBackup {
 
 inline const QString kRecordFile = QStringLiteral("backups.ini");
@@ -22,6 +25,7 @@ struct Backup {
     QString path;
     QDateTime made; // as its name says
     qint64 size = 0;
+    QString identity; // of the database, as its name says; empty in a name of the older form
     // Its name is later than the clock (by more than ten minutes): it was made before the clock
     // was set back (a clock that ran ahead put right, a dead battery), so when it was really
     // made is not known.
@@ -39,25 +43,42 @@ struct Failure {
     QString reason;
 };
 
-// "ss-20240507-093000.jbk" for that time.
-QString fileName(const QDateTime& made);
-// The time in a name of that form; none for any other name.
+// "ss-0123456789ab-20240507-093000.jbk" for that identity and time; without an identity the
+// older form "ss-20240507-093000.jbk".
+QString fileName(const QDateTime& made, const QString& identity = QString());
+// The time in a name of either form; none for any other name.
 std::optional<QDateTime> madeAt(const QString& fileName);
+// The identity in a name; empty for the older form and any other name.
+QString identityIn(const QString& fileName);
+
+// The identity of the data folder's database: twelve hexadecimal digits, made by the first
+// automatic backup (`create`) and kept in its record; empty before.
+QString identity(const QString& dataFolder, bool create = false);
+// Writes beside the backups whose they are (the office, the computer, the data folder), for a
+// restore that picks another database's backup.
+bool describeOwner(const QString& backupFolder, const QString& identity, const QString& office,
+                   const QString& dataFolder);
+// Whose the backup file is when it belongs to another database than the data folder's: the
+// office's name with the computer and the data folder when known. Empty for this database's
+// own backups and for files that carry no identity.
+QString otherOwner(const QString& backupFile, const QString& dataFolder);
 
 // The automatic backups in the folder, newest first: files named as above that begin as a
-// database does. A backup only takes its name once it has passed its check, so an unfinished
-// or failed one is never among them. One whose name is later than `now` (by more than ten
-// minutes) was made before the clock was set back: it ranks as made when the program first
-// found it so (the record of `dataFolder`; now without one), below the backups really made
-// then, so that new backups never rank below old ones.
+// database does; with a data folder only its database's (and those of the older form). A backup only takes its name
+// once it has passed its check, so an unfinished or failed one is never among them. One whose name is later than `now`
+// (by more than ten minutes) was made before the clock was set back: it ranks as made when the program first found it
+// so (the record of `dataFolder`; now without one), below the backups really made then, so that new backups never rank
+// below old ones.
 QList<Backup> list(const QString& folder, const QString& dataFolder = QString(),
                    const QDateTime& now = QDateTime::currentDateTime());
 // Records in the data folder's record when backups dated in the future were first found
 // (now, when there are some and none was recorded); clears it when there are none.
 void noteFutureBackups(const QString& backupFolder, const QString& dataFolder,
                        const QDateTime& now = QDateTime::currentDateTime());
-// Removes the automatic backups after the newest `kept` (ranked as list() does); nothing named
-// otherwise, and never `justMade` (a path), which counts as the newest.
+// Removes the data folder's automatic backups after the newest `kept` (ranked as list() does);
+// nothing named otherwise, never another database's, those of the older form only from a
+// folder inside the data folder (a shared folder may hold another's), and never `justMade` (a
+// path), which counts as the newest.
 void removeOlder(const QString& folder, int kept, const QString& justMade = QString(),
                  const QString& dataFolder = QString());
 
@@ -100,9 +121,11 @@ struct Outcome {
 // connection's file, learned when the writer is made (on the user-interface thread).
 class Writer {
 public:
-    // `dataFolder` holds the record of when backups dated in the future were found; without
-    // it they rank as made now.
-    Writer(const Connection& connection, QString folder, int kept, QString dataFolder = QString());
+    // `dataFolder` holds the database's identity and the record of when backups dated in the
+    // future were found; without it the backups carry no identity and every one in the folder
+    // counts. `office` names whose they are beside them.
+    Writer(const Connection& connection, QString folder, int kept, QString dataFolder = QString(),
+           QString office = QString());
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -117,6 +140,7 @@ private:
     QString m_folder;
     int m_kept;
     QString m_dataFolder;
+    QString m_office;
 };
 
 } // namespace AutoBackup

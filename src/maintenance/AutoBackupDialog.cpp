@@ -61,7 +61,8 @@ AutoBackup::Outcome AutoBackupDialog::run()
         return outcome;
     const SharedValues& shared = Shared();
     const QString dataFolder = shared.applicationFolder;
-    AutoBackup::Writer writer(sharedDataModule->connection, shared.backupFolder(), shared.backupsKept(), dataFolder);
+    AutoBackup::Writer writer(sharedDataModule->connection, shared.backupFolder(), shared.backupsKept(), dataFolder,
+                              shared.officeName);
     m_running = true;
     show();
     backupAnimation->play();

@@ -383,7 +383,11 @@ bool MaintenanceDialog::restoreFromChosenFile()
 
 bool MaintenanceDialog::restoreFile(const QString& chosen, const QString& question)
 {
-    if (!askOkCancel(question))
+    // Another office's backup in a shared folder is easily picked by mistake.
+    const QString otherOwner = AutoBackup::otherOwner(chosen, Shared().applicationFolder);
+    if (!askOkCancel(otherOwner.isEmpty()
+                         ? question
+                         : QStringLiteral("所选的备份不是本数据库的，它属于%1。\n").arg(otherOwner) + question))
         return true;
     if (onServer())
         return restoreOnServer(chosen);

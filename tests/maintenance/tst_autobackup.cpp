@@ -77,6 +77,7 @@ private slots:
         expected.sort();
         QStringList present = filesIn(backupFolder());
         present.removeAll(".ss-autobackup.lock");
+        present.removeIf([](const QString& name) { return name.endsWith(".owner"); }); // whose they are
         QCOMPARE(present, expected);
         QVERIFY(!AutoBackup::lastFailure(folder().path()).has_value());
     }
@@ -128,6 +129,7 @@ private slots:
         // Nothing new, nothing removed, nothing half-written.
         QStringList present = filesIn(backupFolder());
         present.removeAll(".ss-autobackup.lock");
+        present.removeIf([](const QString& name) { return name.endsWith(".owner"); }); // whose they are
         QCOMPARE(present, old);
         const std::optional<AutoBackup::Failure> failure = AutoBackup::lastFailure(folder().path());
         QVERIFY(failure.has_value());
@@ -329,6 +331,61 @@ private slots:
         QVERIFY2(messages().lastText().startsWith(QStringLiteral("上次的自动备份（")),
                  qPrintable(messages().lastText()));
         QVERIFY(!AutoBackup::lastSkipped(folder().path()).has_value());
+    }
+
+    void twoDataFoldersKeepApartInOneBackupFolder()
+    {
+        // East's office backs up into the same shared folder; its backups are newer than ours.
+        QTemporaryDir shared;
+        Shared().backupFolderSetting = shared.path();
+        Shared().backupsKeptSetting = QStringLiteral("2");
+        Shared().officeName = QStringLiteral("西区宿舍办公室");
+        const QString east = QStringLiteral("0123456789ab");
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList eastBackups;
+        for (int hours = 1; hours <= 3; ++hours)
+            eastBackups << AutoBackup::fileName(now.addSecs(-60 * hours), east);
+        for (const QString& name : eastBackups)
+            placeBackup(name);
+        QVERIFY(AutoBackup::describeOwner(shared.path(), east, QStringLiteral("东区宿舍办公室"), "/srv/east"));
+
+        // Theirs make ours no fresher: the status bar has none of ours yet, and a login makes one.
+        {
+            MainWindow frame;
+            frame.show();
+            QCOMPARE(childOf<BackupAgeLabel>(&frame, "backupAgeLabel")->text(), QStringLiteral("尚无备份"));
+        }
+        addBeds(3);
+        login();
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(runAutomaticBackup().written);
+
+        // Ours rotate among themselves; theirs all stay.
+        const QList<AutoBackup::Backup> ours = AutoBackup::list(shared.path(), folder().path());
+        QCOMPARE(ours.size(), 2);
+        for (const QString& name : eastBackups)
+            QVERIFY2(QFile::exists(shared.filePath(name)), qPrintable(name));
+        QCOMPARE(AutoBackup::list(shared.path()).size(), 5);
+
+        // The restore lists ours alone; East's, chosen as a file, is named before anything happens.
+        Shared().currentFunctionCode = FunctionCode::Restore;
+        MaintenanceDialog form;
+        form.show();
+        QCOMPARE(childOf<QTreeWidget>(&form, "automaticBackupsGrid")->topLevelItemCount(), 2);
+        const QByteArray before = folder().readBytes("ss.mdb");
+        ScriptedFileDialogs files;
+        files.answerNext(shared.filePath(eastBackups.first()));
+        messages().clear();
+        messages().answerNext(MsgAnswer::Cancel);
+        QVERIFY(clickButton(&form, "chooseFileButton"));
+        QCOMPARE(messages().shown().size(), 1);
+        QVERIFY2(
+            messages().lastText().startsWith(QStringLiteral("所选的备份不是本数据库的，它属于“东区宿舍办公室”（电脑 ")),
+            qPrintable(messages().lastText()));
+        QVERIFY(messages().lastText().contains(QDir::toNativeSeparators("/srv/east")));
+        QCOMPARE(folder().readBytes("ss.mdb"), before);
+        QVERIFY(m_module->dm->connection.connected());
+        Shared().backupFolderSetting.clear();
     }
 
     void theStatusBarShowsTheAgeOfTheNewestBackup_data()
