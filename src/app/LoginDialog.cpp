@@ -5,6 +5,7 @@
 #include "data/QueryRunner.h"
 #include "support/IniAndLogFiles.h"
 #include "support/MessageService.h"
+#include "support/ProgramLock.h"
 #include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
 
@@ -169,6 +170,8 @@ bool LoginDialog::finishLogin()
     shared.operatorIsAdministrator = check.administrator;
     m_result = LoginResult{shared.operatorName, shared.serverName, QDateTime::currentDateTime()};
     sharedDataModule->writeOperationLog(shared.operatorName, QStringLiteral("用户上线"));
+    // A second start on the folder names who has it open.
+    ProgramLock::recordOperator(shared.applicationFolder, shared.operatorName);
     return true;
 }
 

@@ -19,6 +19,12 @@ bool setUpProgramFolders(QStringList& arguments, const QString& programFolder, P
     folders.installed = DataFolder::installedFolder(programFolder);
     if (!DataFolder::prepare(folders.data, folders.installed, &problem))
         return false;
+    folders.lock.reset(); // a lock of an earlier choice goes before the new one is taken
+    folders.lock = std::make_shared<ProgramLock>(folders.data);
+    if (!folders.lock->take(&problem)) {
+        folders.lock.reset();
+        return false;
+    }
     const QString database = folders.data + QStringLiteral("ss.mdb");
     if (QFileInfo::exists(database))
         return true;

@@ -11,6 +11,7 @@
 #include "support/ArchiveMember.h"
 #include "support/DatabaseInstall.h"
 #include "support/FileCopy.h"
+#include "support/ProgramLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,14 +49,14 @@ bool holdsBedsOrResidents(const QString& database)
                .toLongLong() != 0;
 }
 
-// The target's database must be free (no program has it open: SQLite keeps its log and shared
-// memory file beside it while it is) and, without `replace`, hold no beds or residents.
-void checkTarget(const QString& database, bool replace)
+// The target's folder is held for the import (no program may open it meanwhile; one that has it
+// open already refuses it), and without `replace` its database holds no beds or residents.
+void holdTarget(ProgramLock& lock, const QString& database, bool replace)
 {
-    for (const char* companion : {"-wal", "-shm"})
-        if (QFileInfo::exists(database + QLatin1String(companion)))
-            throw DatabaseError(
-                QStringLiteral("目标数据库 %1 正在使用（程序可能正在运行），请先退出程序再导入").arg(native(database)));
+    QString problem;
+    if (!lock.take(&problem))
+        throw DatabaseError(
+            QStringLiteral("目标数据库 %1 正在使用，请先退出程序再导入：%2").arg(native(database), problem));
     if (QFileInfo::exists(database) && !replace && holdsBedsOrResidents(database))
         throw DatabaseError(QStringLiteral("目标数据库 %1 已有铺位或住户记录；要用导入的记录替换它，请加 --replace"
                                            "（原数据库会保留为带日期的安全副本）")
@@ -114,7 +115,8 @@ Outcome intoFolder(const QString& file, const QString& folder, const Options& op
         throw DatabaseError(QStringLiteral("无法创建文件夹 %1").arg(native(folder)));
     Outcome outcome;
     outcome.database = AppPaths::withTrailingSeparator(QFileInfo(folder).absoluteFilePath()) + QStringLiteral("ss.mdb");
-    checkTarget(outcome.database, options.replace);
+    ProgramLock held(QFileInfo(folder).absoluteFilePath());
+    holdTarget(held, outcome.database, options.replace);
 
     NewDatabase built(file, folder, progress);
     outcome.report = built.report();
@@ -122,8 +124,6 @@ Outcome intoFolder(const QString& file, const QString& folder, const Options& op
         return outcome;
     built.sync();
 
-    // The folder's database may have been opened meanwhile.
-    checkTarget(outcome.database, options.replace);
     const DatabaseInstall::Outcome installed = built.install(outcome.database);
     if (!installed.done)
         throw DatabaseError(installed.failure);

@@ -1,8 +1,8 @@
 #include "maintenance/AutoBackup.h"
 
 #include "data/database/DatabaseFileCheck.h"
-#include "maintenance/BackupFolderLock.h"
 #include "maintenance/BackupWork.h"
+#include "support/FolderLock.h"
 #include "support/IniFile.h"
 #include "support/LongWork.h"
 
@@ -366,15 +366,15 @@ Outcome Writer::run(WorkControl& control)
         outcome.failure = QStringLiteral("不能建立备份文件夹 %1").arg(shown);
         return outcome;
     }
-    // Another program may be backing up into the folder: see BackupFolderLock.
-    BackupFolderLock lock(m_folder);
+    // Another program may be backing up into the folder: see FolderLock.
+    FolderLock lock(m_folder, QStringLiteral(".ss-autobackup.lock"));
     switch (lock.acquire(lockWaitMs, control)) {
-    case BackupFolderLock::Result::Held: break;
-    case BackupFolderLock::Result::Unwritable:
+    case FolderLock::Result::Held: break;
+    case FolderLock::Result::Unwritable:
         outcome.failure = QStringLiteral("不能在备份文件夹 %1 中写入").arg(shown);
         return outcome;
-    case BackupFolderLock::Result::Stopped: outcome.skipped = true; return outcome;
-    case BackupFolderLock::Result::Busy:
+    case FolderLock::Result::Stopped: outcome.skipped = true; return outcome;
+    case FolderLock::Result::Busy:
         outcome.failure = QStringLiteral("另一个程序正在向备份文件夹 %1 做备份，等待 %2 秒后仍未结束")
                               .arg(shown)
                               .arg(lockWaitMs / 1000);

@@ -267,6 +267,10 @@ void ImportDialog::importList()
 
 void ImportDialog::importDatabase()
 {
+    if (const QString refused = LiveDatabase::refusal(); !refused.isEmpty()) {
+        showInfo(QStringLiteral("现在不能导入：") + refused + QStringLiteral("。"));
+        return;
+    }
     const QString database = databaseFile();
     const QString held = heldRecords();
     QString question = held.isEmpty() ? QString() : held + u'\n';

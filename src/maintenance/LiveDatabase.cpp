@@ -1,12 +1,24 @@
 #include "maintenance/LiveDatabase.h"
 
 #include "data/DataModule.h"
+#include "support/ProgramLock.h"
 #include "support/SharedValues.h"
 
 namespace LiveDatabase {
 
+QString refusal()
+{
+    const QString dataFolder = Shared().applicationFolder;
+    if (const std::optional<ProgramLock::Holder> holder = ProgramLock::heldByAnother(dataFolder))
+        return ProgramLock::inUse(dataFolder, *holder) + QStringLiteral("，请先关闭它");
+    return {};
+}
+
 Replaced replace(const std::function<DatabaseInstall::Outcome()>& install)
 {
+    // The last look before the file goes: nothing has been closed yet.
+    if (const QString refused = refusal(); !refused.isEmpty())
+        return Replaced{false, true, refused, {}};
     // The connection goes before its file does.
     for (Dataset* dataset : sharedDataModule->sharedDatasets())
         dataset->close();

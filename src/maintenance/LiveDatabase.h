@@ -22,6 +22,10 @@ struct Replaced {
 // database.
 Replaced replace(const std::function<DatabaseInstall::Outcome()>& install);
 
+// Why the database may not be replaced now: another copy of the program holds the data folder
+// (it would go on writing into the replaced file). Empty when it may.
+QString refusal();
+
 // What a failure left: "已经放回并重新连接" or "没能重新连接", for the failure's message.
 QString oldDatabaseState(const Replaced& replaced);
 

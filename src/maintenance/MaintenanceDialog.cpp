@@ -383,6 +383,12 @@ bool MaintenanceDialog::restoreFromChosenFile()
 
 bool MaintenanceDialog::restoreFile(const QString& chosen, const QString& question)
 {
+    if (!onServer()) {
+        if (const QString refused = LiveDatabase::refusal(); !refused.isEmpty()) {
+            showInfo(QStringLiteral("现在不能恢复：") + refused + QStringLiteral("。"));
+            return false;
+        }
+    }
     // Another office's backup in a shared folder is easily picked by mistake.
     const QString otherOwner = AutoBackup::otherOwner(chosen, Shared().applicationFolder);
     if (!askOkCancel(otherOwner.isEmpty()

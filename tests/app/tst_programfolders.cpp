@@ -2,10 +2,14 @@
 // installed templates, a portable folder used as it is, and --data obeyed.
 
 #include "app/ProgramFolders.h"
+#include "common/OtherProgram.h"
 #include "common/TestFolder.h"
+#include "support/IniFile.h"
+#include "support/ProgramLock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QtTest>
 
 class ProgramFoldersTest : public QObject {
@@ -65,6 +69,35 @@ private slots:
         QCOMPARE(folders.data, chosen.file(QStringLiteral("office/")));
         QVERIFY(QFile::exists(chosen.file(QStringLiteral("office/ss.mdb"))));
         QCOMPARE(arguments, QStringList{QStringLiteral("qitang")});
+    }
+
+    void aSecondProgramOnTheFolderIsRefused()
+    {
+        TestFolder program(false);
+        layOutInstallation(program);
+        TestFolder data;
+        QStringList arguments{QStringLiteral("qitang"), QStringLiteral("--data"), data.path()};
+        ProgramFolders folders;
+        QString problem;
+        {
+            // Another copy of the program has the folder open, 王五 logged in there.
+            OtherProgram other(data.path(), QStringLiteral(".qitang-program.lock"), QStringLiteral("王五"));
+            QVERIFY(other.running());
+            QVERIFY(!setUpProgramFolders(arguments, program.path(), folders, problem));
+            QVERIFY2(problem.startsWith(QStringLiteral("另一个栖棠居务程序正在使用数据文件夹 ")), qPrintable(problem));
+            QVERIFY2(problem.contains(QStringLiteral("操作员 王五")), qPrintable(problem));
+            QVERIFY2(problem.contains(QStringLiteral("电脑 ") + QSysInfo::machineHostName()), qPrintable(problem));
+        }
+        // Once it has ended the folder is free again, and held by this start.
+        arguments = {QStringLiteral("qitang"), QStringLiteral("--data"), data.path()};
+        problem.clear();
+        QVERIFY2(setUpProgramFolders(arguments, program.path(), folders, problem), qPrintable(problem));
+        QVERIFY(folders.lock);
+        QVERIFY(!ProgramLock::heldByAnother(data.path()));
+        // The login names the operator for the next one who tries.
+        ProgramLock::recordOperator(data.path(), QStringLiteral("李静"));
+        QCOMPARE(IniFile(data.file(QStringLiteral(".qitang-program.ini"))).value("program", "operator"),
+                 QStringLiteral("李静"));
     }
 };
 

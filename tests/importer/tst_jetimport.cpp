@@ -1,5 +1,6 @@
 // An old installation's Jet database read and imported: every row as the fixtures' writer wrote
 // it, the summaries' counts and sums, operators' passwords, the target's rules and damaged files.
+#include "common/OtherProgram.h"
 #include "common/TestArchives.h"
 #include "common/TestFolder.h"
 #include "data/OperatorPassword.h"
@@ -261,7 +262,11 @@ void tst_jetimport::targetRules_data()
         << "insert into client_into(id, xm, istrue) values (1, '某人', 0)" << false << false << false;
     QTest::newRow("beds are replaced with --replace")
         << "insert into baseinfo(id, flag, code) values (1, 4, 'X1')" << true << false << true;
-    QTest::newRow("a database in use is kept") << "" << true << true << false;
+    QTest::newRow("a folder another program has open is kept") << "" << true << true << false;
+    // Once opened by the program a database is in write-ahead-log mode: the import's look at it
+    // leaves no log behind that would make it look in use.
+    QTest::newRow("a database the program has opened, without beds, is replaced")
+        << "insert into baseinfo(id, flag, code, name) values (1, 3, '1', '后勤部')" << false << false << true;
 }
 
 void tst_jetimport::targetRules()
@@ -273,8 +278,9 @@ void tst_jetimport::targetRules()
     TestFolder folder;
     if (!fixtureSql.isEmpty())
         folder.execSqlite(fixtureSql);
+    std::optional<OtherProgram> other;
     if (inUse)
-        folder.writeBytes("ss.mdb-wal", {});
+        other.emplace(folder.path(), ".qitang-program.lock", QStringLiteral("王五"));
     const QByteArray before = folder.readBytes("ss.mdb");
     OldDataImport::Options options;
     options.replace = replace;
@@ -286,8 +292,12 @@ void tst_jetimport::targetRules()
         refusal = error.message();
     }
     QCOMPARE(outcome.installed, imported);
+    QVERIFY2(!QFileInfo::exists(folder.file("ss.mdb-wal")) && !QFileInfo::exists(folder.file("ss.mdb-shm")),
+             "the look at the database left files beside it");
     if (!imported) {
-        QVERIFY(refusal.contains(inUse ? "正在使用" : "--replace"));
+        QVERIFY2(refusal.contains(inUse ? "正在使用" : "--replace"), qPrintable(refusal));
+        if (inUse)
+            QVERIFY2(refusal.contains(QStringLiteral("操作员 王五")), qPrintable(refusal));
         QCOMPARE(folder.readBytes("ss.mdb"), before);
         return;
     }

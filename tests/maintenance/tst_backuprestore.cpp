@@ -6,6 +6,7 @@
 #include "common/ConnectedModule.h"
 #include "common/DatabaseFiles.h"
 #include "common/ModalDriver.h"
+#include "common/OtherProgram.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/TestArchives.h"
 #include "common/WindowSteps.h"
@@ -286,6 +287,26 @@ private slots:
         QCOMPARE(folder().readBytes("ss.mdb"), before);
         QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
         QVERIFY(leftovers(folder().path()).isEmpty());
+    }
+
+    void aRestoreWhileAnotherCopyHasTheFolderIsRefused()
+    {
+        // Another copy of the program would go on writing into the replaced file.
+        addBeds(5);
+        backup(m_backups->filePath("a.jbk"));
+        messages().clear();
+        const QByteArray before = folder().readBytes("ss.mdb");
+        OtherProgram other(folder().path(), ".qitang-program.lock", QStringLiteral("王五"));
+        QSignalSpy& ended = restore(m_backups->filePath("a.jbk"), MsgAnswer::Ok);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(messages().shown().size(), 1);
+        QVERIFY2(
+            messages().lastText().startsWith(QStringLiteral("现在不能恢复：另一个栖棠居务程序正在使用数据文件夹 ")),
+            qPrintable(messages().lastText()));
+        QVERIFY(messages().lastText().contains(QStringLiteral("操作员 王五")));
+        QVERIFY(m_module->dm->connection.connected());
+        QCOMPARE(folder().readBytes("ss.mdb"), before);
+        QVERIFY(QDir(folder().path()).entryList({"ss-before-restore-*"}).isEmpty());
     }
 
     void cancelAtTheQuestionChangesNothing()

@@ -6,13 +6,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 QVariant firstValueOfFile(const QString& path, const QString& sql)
 {
     const QString shown = QDir::toNativeSeparators(path);
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Without a pending log the file is read as it stands: a look at a database in
+    // write-ahead-log mode would otherwise make its log and shared-memory files, and, read-only,
+    // could not remove them again.
+    const bool pendingLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    const QByteArray name = pendingLog ? QFile::encodeName(path)
+                                       : QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
+                                             QByteArrayLiteral("?immutable=1");
+    const int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     struct Closer {
         sqlite3* db;
         ~Closer() { sqlite3_close(db); }

@@ -1,7 +1,8 @@
-#include "maintenance/BackupFolderLock.h"
+#include "support/FolderLock.h"
 
 #include "support/LongWork.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,17 +13,20 @@
 #include <mutex>
 #include <thread>
 
-int BackupFolderLock::foreignStaleMs = 5 * 60 * 1000;
-int BackupFolderLock::renewalMs = 60 * 1000;
+int FolderLock::foreignStaleMs = 5 * 60 * 1000;
+int FolderLock::renewalMs = 60 * 1000;
 
 namespace {
 
-const QString kLockName = QStringLiteral(".ss-autobackup.lock");
+QString lockPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
 
 } // namespace
 
 // Touches the lock file at every renewal period until it goes.
-class BackupFolderLock::Renewal {
+class FolderLock::Renewal {
 public:
     explicit Renewal(const QString& path)
         : m_thread([this, path] {
@@ -54,26 +58,31 @@ private:
     std::thread m_thread; // last: starts once the members it uses are made
 };
 
-BackupFolderLock::BackupFolderLock(const QString& folder)
-    : m_path(folder.endsWith(u'/') ? folder + kLockName : folder + u'/' + kLockName), m_lock(m_path)
+FolderLock::FolderLock(const QString& folder, const QString& name) : m_path(lockPath(folder, name)), m_lock(m_path)
 {
     m_lock.setStaleLockTime(0);
 }
 
-BackupFolderLock::~BackupFolderLock()
+FolderLock::~FolderLock()
 {
     m_renewal.reset();
     m_lock.unlock();
 }
 
-BackupFolderLock::Result BackupFolderLock::acquire(int waitMs, const WorkControl& control)
+FolderLock::Result FolderLock::acquire(int waitMs)
+{
+    const WorkControl never([](int) {});
+    return acquire(waitMs, never);
+}
+
+FolderLock::Result FolderLock::acquire(int waitMs, const WorkControl& control)
 {
     QElapsedTimer waiting;
     waiting.start();
     while (!m_lock.tryLock(100)) {
         if (m_lock.error() != QLockFile::LockFailedError)
             return Result::Unwritable;
-        if (isAbandonedElsewhere()) {
+        if (isAbandonedElsewhere(m_lock, m_path)) {
             m_lock.removeStaleLockFile();
             continue;
         }
@@ -88,14 +97,37 @@ BackupFolderLock::Result BackupFolderLock::acquire(int waitMs, const WorkControl
 
 // A lock of another computer's program (or one that cannot be read) not renewed for longer than
 // such a program renews it.
-bool BackupFolderLock::isAbandonedElsewhere() const
+bool FolderLock::isAbandonedElsewhere(const QLockFile& lock, const QString& path)
 {
     qint64 pid = 0;
     QString host;
     QString application;
-    const bool known = m_lock.getLockInfo(&pid, &host, &application);
+    const bool known = lock.getLockInfo(&pid, &host, &application);
     if (known && (host.isEmpty() || host == QSysInfo::machineHostName()))
         return false;
-    const QDateTime renewed = QFileInfo(m_path).lastModified();
+    const QDateTime renewed = QFileInfo(path).lastModified();
     return renewed.isValid() && qAbs(renewed.msecsTo(QDateTime::currentDateTime())) > foreignStaleMs;
+}
+
+std::optional<QString> FolderLock::heldElsewhere(const QString& folder, const QString& name)
+{
+    const QString path = lockPath(folder, name);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QLockFile probe(path);
+    probe.setStaleLockTime(0);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool known = probe.getLockInfo(&pid, &host, &application);
+    // This program's own lock is no other's.
+    if (known && pid == QCoreApplication::applicationPid() && (host.isEmpty() || host == QSysInfo::machineHostName()))
+        return std::nullopt;
+    if (probe.tryLock(0)) {
+        probe.unlock();
+        return std::nullopt;
+    }
+    if (probe.error() != QLockFile::LockFailedError || isAbandonedElsewhere(probe, path))
+        return std::nullopt;
+    return host;
 }
