@@ -48,19 +48,47 @@ CsvFile::CsvFile(const QString& path) : m_file(path)
     if (head.startsWith(kUtf8Mark)) {
         m_file.skip(kUtf8Mark.size());
         m_encoding = Encoding::Utf8;
+    } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        m_file.skip(2);
+        m_encoding = head.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
     } else {
         m_encoding = encodingOf(head);
     }
     const qint64 start = m_file.pos();
     m_separator = separatorOf(readLine());
     m_file.seek(start);
+    m_decoded.clear();
+    if (isUtf16())
+        m_decoder =
+            QStringDecoder(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
     m_line = 0;
+}
+
+bool CsvFile::atEnd() const
+{
+    return m_decoded.isEmpty() && m_file.atEnd();
 }
 
 // One physical line without its line break. A line feed is never part of a GBK or UTF-8
 // character, so the bytes can be split there before they are decoded.
 QString CsvFile::readLine()
 {
+    if (isUtf16()) {
+        if (!m_decoder.isValid())
+            m_decoder =
+                QStringDecoder(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        qsizetype end = m_decoded.indexOf(u'\n');
+        while (end < 0 && !m_file.atEnd()) {
+            m_decoded += m_decoder.decode(m_file.read(65536));
+            end = m_decoded.indexOf(u'\n');
+        }
+        QString line = end < 0 ? m_decoded : m_decoded.left(end);
+        m_decoded.remove(0, end < 0 ? m_decoded.size() : end + 1);
+        ++m_line;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        return line;
+    }
     QByteArray bytes = m_file.readLine();
     ++m_line;
     if (bytes.endsWith('\n'))
@@ -82,7 +110,7 @@ bool CsvFile::next(QStringList& fields, qint64& line)
     // Blank lines between records are skipped.
     QString text;
     do {
-        if (m_file.atEnd())
+        if (atEnd())
             return false;
         text = readLine();
     } while (text.isEmpty());
@@ -96,7 +124,7 @@ bool CsvFile::next(QStringList& fields, qint64& line)
             if (!quoted)
                 break;
             // A quoted field goes on over the line break.
-            if (m_file.atEnd())
+            if (atEnd())
                 throw DatabaseError(QStringLiteral("第 %1 行的引号没有结束").arg(line));
             field += u'\n';
             text = readLine();

@@ -40,6 +40,18 @@ void tst_csvfile::readsRecords_data()
         << QStringLiteral("姓名,备注\n\n\"赵\"\"六\",\"第一行\n第二行, 有逗号\"\n钱七,\"\"\n").toUtf8()
         << int(CsvFile::Encoding::Utf8) << ","
         << Records{{"姓名", "备注"}, {"赵\"六", "第一行\n第二行, 有逗号"}, {"钱七", ""}} << QList<qint64>{1, 3, 5};
+    // A spreadsheet's "Unicode text": UTF-16 with its mark, tabs; a line feed's byte also
+    // stands inside characters there (上 is 0x4E0A, 中 0x4E2D, 个 0x4E2A; 0A is a line feed).
+    const QString unicodeText = QStringLiteral("铺位编号\t姓名\r\n上-1\t\"中\n个\"\r\nA2\t张三\r\n");
+    QTest::newRow("UTF-16 little-endian with a mark, tabs, a quoted line break")
+        << QByteArray("\xFF\xFE") +
+               QByteArray(reinterpret_cast<const char*>(unicodeText.utf16()), unicodeText.size() * 2)
+        << int(CsvFile::Encoding::Utf16LE) << "\t" << Records{{"铺位编号", "姓名"}, {"上-1", "中\n个"}, {"A2", "张三"}}
+        << QList<qint64>{1, 2, 4};
+    QStringEncoder bigEndian(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16 big-endian with a mark")
+        << QByteArray(bigEndian.encode(QStringLiteral("姓名,押金\n张三,300\n"))) << int(CsvFile::Encoding::Utf16BE)
+        << "," << Records{{"姓名", "押金"}, {"张三", "300"}} << QList<qint64>{1, 2};
     QTest::newRow("a separator inside quotes does not decide")
         << QByteArray("\"a\tb\tc\",d\n1,2\n") << int(CsvFile::Encoding::Utf8) << ","
         << Records{{"a\tb\tc", "d"}, {"1", "2"}} << QList<qint64>{1, 2};
