@@ -238,7 +238,8 @@ qint64 lastId(Connection& connection, const QString& table)
 }
 
 // The checks and writes of one kind of list; check() gives the refusal of a record (empty when
-// it is written), write() stores what check() accepted, finish() what the records imply.
+// it is written) and what the report should say of an accepted one (note()), write() stores
+// what check() accepted, finish() what the records imply.
 class Records {
 public:
     virtual ~Records() = default;
@@ -246,6 +247,10 @@ public:
     virtual void write() = 0;
     virtual void finish() = 0;
     virtual QString table() const = 0;
+    const QString& note() const { return m_note; }
+
+protected:
+    QString m_note;
 };
 
 class BedRecords : public Records {
@@ -325,6 +330,7 @@ public:
 
     QString check(const QStringList& fields, qint64 line) override
     {
+        m_note.clear();
         const QString bed = m_layout.cell(fields, kBed);
         if (bed.isEmpty())
             return QStringLiteral("铺位编号不能为空！");
@@ -341,7 +347,7 @@ public:
             return QStringLiteral("入住日期不能为空！");
         refusal = department();
         if (refusal.isEmpty())
-            refusal = identity();
+            refusal = identity(line);
         if (!refusal.isEmpty())
             return refusal;
 
@@ -410,16 +416,26 @@ private:
         return {};
     }
 
-    // An identity number must be one; what it tells fills the birth date, sex and home region
-    // the list leaves empty.
-    QString identity()
+    // An identity number is taken as the register keeps it: shorter than 15 characters it is
+    // refused (the register clears it); a longer one that is no valid number (a wrong check
+    // character, say) is kept as it is and named in the report, so that an exported register
+    // always imports again. What a valid one tells fills the birth date, sex and home region the
+    // list leaves empty.
+    QString identity(qint64 line)
     {
         const QString number = column(kIdentity).toString();
         if (number.isEmpty())
             return {};
         IdentityInfo info;
-        if (!parseIdentityNumber(number, info))
+        if (number.size() < 15)
             return QStringLiteral("身份证号“%1”无效，请输入有效的身份证号码").arg(number);
+        if (!parseIdentityNumber(number, info)) {
+            m_note =
+                QStringLiteral("第 %1 行：身份证号“%2”不是有效的号码，照原样导入，没有据它填写出生日期、性别和户籍")
+                    .arg(line)
+                    .arg(number);
+            return {};
+        }
         if (column(kBirth).isNull())
             column(kBirth) = ValueConversion::naive(info.birthDate);
         if (column(kSex).isNull() && (info.sex == 1 || info.sex == 2))
@@ -490,6 +506,8 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
         if (refusal.isEmpty()) {
             records->write();
             ++outcome.acceptable;
+            if (!records->note().isEmpty())
+                outcome.report.notes << records->note();
         } else {
             outcome.report.refused.append({records->table(), line, refusal});
         }

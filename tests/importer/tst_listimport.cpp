@@ -63,6 +63,7 @@ private slots:
     void importsResidents();
     void refusesResidents_data();
     void refusesResidents();
+    void keepsAnIdentityNumberTheRegisterKeeps();
     void keepsTheGoodRecordsOnlyWhenAllowed();
     void dryRunWritesNothing();
     void refusesListsOfNoKnownKind_data();
@@ -145,9 +146,6 @@ void tst_listimport::refusesResidents_data()
 {
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("reason");
-    const QString valid = identityNumber(QStringLiteral("110101"), QStringLiteral("19900307"), QStringLiteral("123"));
-    QString badCheck = valid;
-    badCheck[17] = badCheck[17] == u'1' ? u'2' : u'1';
     QTest::newRow("no bed number") << ",李四,,,2024-03-05,,"
                                    << "铺位编号不能为空！";
     QTest::newRow("unknown bed") << "Z9,李四,,,2024-03-05,,"
@@ -166,9 +164,6 @@ void tst_listimport::refusesResidents_data()
                                                  << "部门“车间”不止一个，分不清是哪一个";
     QTest::newRow("identity number too short") << "A101-1,李四,,1234,2024-03-05,,"
                                                << "身份证号“1234”无效，请输入有效的身份证号码";
-    QTest::newRow("identity check character")
-        << QStringLiteral("A101-1,李四,,%1,2024-03-05,,").arg(badCheck)
-        << QStringLiteral("身份证号“%1”无效，请输入有效的身份证号码").arg(badCheck);
     QTest::newRow("already living there, other case of the bed") << "a101-2,张三,,,2024-03-05,,"
                                                                  << "张三 已经入住铺位 a101-2";
 }
@@ -185,6 +180,24 @@ void tst_listimport::refusesResidents()
     QVERIFY(!outcome.written);
     QCOMPARE(folder.scalar(QStringLiteral("select count(*) from client_into")).toInt(), 1);
     QCOMPARE(folder.scalar(QStringLiteral("select expand10 from baseinfo where code='A101-1'")).toBool(), false);
+}
+
+void tst_listimport::keepsAnIdentityNumberTheRegisterKeeps()
+{
+    // The register keeps a number with a wrong check character as typed, so its export must
+    // import again: as it is, filling nothing from it, and named in the report.
+    TestFolder folder;
+    furnish(folder);
+    QString badCheck = identityNumber(QStringLiteral("110101"), QStringLiteral("19900307"), QStringLiteral("123"));
+    badCheck[17] = badCheck[17] == u'1' ? u'2' : u'1';
+    const ListImport::Outcome outcome =
+        importList(folder, kResidentHeader + QStringLiteral("A101-1,李四,,%1,2024-03-05,,\n").arg(badCheck));
+    QVERIFY2(outcome.written, qPrintable(refusals(outcome).join('\n')));
+    QCOMPARE(folder.rows(QStringLiteral("select sfzh, xb, hj, csrq from client_into where xm='李四'")),
+             QStringList{badCheck + QStringLiteral("|||")});
+    QVERIFY(outcome.report.notes.contains(
+        QStringLiteral("第 2 行：身份证号“%1”不是有效的号码，照原样导入，没有据它填写出生日期、性别和户籍")
+            .arg(badCheck)));
 }
 
 void tst_listimport::keepsTheGoodRecordsOnlyWhenAllowed()
