@@ -1,5 +1,7 @@
 #include "app/ProgramFolders.h"
 
+#include "support/FileCopy.h"
+
 #include "data/connection/Connection.h"
 #include "data/engine/DatabaseError.h"
 #include "support/DataFolder.h"
@@ -25,6 +27,9 @@ bool setUpProgramFolders(QStringList& arguments, const QString& programFolder, P
         folders.lock.reset();
         return false;
     }
+    // What an import cut short left: copies of an old office's records (plain passwords and
+    // identity numbers among them). No import runs now: it would hold the folder.
+    FileCopy::sweepLeftovers(folders.data, QStringLiteral(".ss-import-*-??????.mdb*"));
     const QString database = folders.data + QStringLiteral("ss.mdb");
     if (QFileInfo::exists(database))
         return true;

@@ -7,6 +7,7 @@
 #include "support/IniFile.h"
 #include "support/ProgramLock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
@@ -98,6 +99,28 @@ private slots:
         ProgramLock::recordOperator(data.path(), QStringLiteral("李静"));
         QCOMPARE(IniFile(data.file(QStringLiteral(".qitang-program.ini"))).value("program", "operator"),
                  QStringLiteral("李静"));
+    }
+
+    void anImportCutShortLeavesNothingAfterTheNextStart()
+    {
+        TestFolder program(false);
+        layOutInstallation(program);
+        TestFolder data;
+        const QStringList left = {".ss-import-new-AbC123.mdb", ".ss-import-new-AbC123.mdb-journal",
+                                  ".ss-import-contents-x9Y8z7.mdb"};
+        for (const QString& name : left + QStringList{"ss-import-notes.txt"}) {
+            data.writeBytes(name, "SQLite format 3");
+            QFile file(data.file(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        QStringList arguments{QStringLiteral("qitang"), QStringLiteral("--data"), data.path()};
+        ProgramFolders folders;
+        QString problem;
+        QVERIFY2(setUpProgramFolders(arguments, program.path(), folders, problem), qPrintable(problem));
+        for (const QString& name : left)
+            QVERIFY2(!QFile::exists(data.file(name)), qPrintable(name));
+        QVERIFY(QFile::exists(data.file("ss-import-notes.txt"))); // not named as the import names
     }
 };
 
