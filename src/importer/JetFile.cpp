@@ -6,13 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mdbtools.h>
+#include <mutex>
 
 // The open file; closed when the file object and every table read from it are gone.
 struct JetHandle {
     MdbHandle* mdb = nullptr;
+    int jet3CodePage = 0; // 0 for a file whose texts the library decodes (Jet 4)
     ~JetHandle()
     {
         if (mdb)
@@ -72,14 +76,41 @@ QDateTime jetDateTime(double value)
     return ValueConversion::naive(epoch.addDays(qint64(days)), QTime(0, 0).addSecs(int(seconds)));
 }
 
-// The library's text, given back; an empty text stays an empty text, not a null.
-QString takeText(char* text)
+// The library's text, given back; an empty text stays an empty text, not a null. A Jet 3 text
+// comes as its bytes (see JetFile::JetFile) and is decoded in the file's code page.
+QString takeText(char* text, const JetHandle& handle, const QString& table = QString())
 {
     QString value = text ? QString::fromUtf8(text) : QString();
     if (text && value.isNull())
         value = QStringLiteral("");
     g_free(text);
-    return value;
+    if (handle.jet3CodePage == 0 || value.isEmpty())
+        return value;
+    const std::optional<QString> decoded = JetFile::decodeJet3Text(value, handle.jet3CodePage);
+    if (!decoded)
+        throw DatabaseError(
+            QStringLiteral("%1的文字不是代码页 %2 的文字（“%3”），可用 --codepage 指定旧版 Windows 的代码页")
+                .arg(table.isEmpty() ? QStringLiteral("数据库") : QStringLiteral("表 %1 ").arg(table))
+                .arg(handle.jet3CodePage)
+                .arg(value));
+    return *decoded;
+}
+
+// A table's or column's name: decoded as a Jet 3 file's texts are, where it can be.
+QString objectName(const char* name, const JetHandle& handle)
+{
+    const QString raw = QString::fromUtf8(name);
+    if (handle.jet3CodePage == 0)
+        return raw;
+    return JetFile::decodeJet3Text(raw, handle.jet3CodePage).value_or(raw);
+}
+
+// The library decodes Jet 3 texts in the code page MDB_JET3_CHARSET names when its file is
+// opened (Western, 1252, without it): it is made to hand over the bytes instead, as Latin-1.
+std::mutex& libraryEnvironment()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 } // namespace
@@ -95,7 +126,7 @@ QString JetFile::headerProblem(const QByteArray& head, qint64 fileSize)
     return {};
 }
 
-JetFile::JetFile(const QString& path) : m_handle(std::make_shared<JetHandle>()), m_path(path)
+JetFile::JetFile(const QString& path, int jet3CodePage) : m_handle(std::make_shared<JetHandle>()), m_path(path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -110,13 +141,39 @@ JetFile::JetFile(const QString& path) : m_handle(std::make_shared<JetHandle>()),
     default: m_formatName = QStringLiteral("ACE"); break;
     }
 
-    m_handle->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    {
+        const std::lock_guard<std::mutex> environment(libraryEnvironment());
+        const QByteArray before = qgetenv("MDB_JET3_CHARSET");
+        const bool hadBefore = qEnvironmentVariableIsSet("MDB_JET3_CHARSET");
+        qputenv("MDB_JET3_CHARSET", "ISO-8859-1");
+        m_handle->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+        if (hadBefore)
+            qputenv("MDB_JET3_CHARSET", before);
+        else
+            qunsetenv("MDB_JET3_CHARSET");
+    }
+    if (m_handle->mdb && IS_JET3(m_handle->mdb))
+        m_handle->jet3CodePage = jet3CodePage;
     if (!m_handle->mdb || !mdb_read_catalog(m_handle->mdb, MDB_TABLE))
         throw DatabaseError(QStringLiteral("%1：读不出数据库的表目录，文件可能已损坏").arg(nativeName(path)));
     mdb_set_bind_size(m_handle->mdb, kTextBuffer);
 }
 
 JetFile::~JetFile() = default;
+
+std::optional<QString> JetFile::decodeJet3Text(const QString& bytesAsLatin1, int codePage)
+{
+    // Every character of a byte-for-byte text is below 256.
+    if (std::any_of(bytesAsLatin1.cbegin(), bytesAsLatin1.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+        return std::nullopt;
+    QStringDecoder decoder(QStringLiteral("CP%1").arg(codePage).toLatin1().constData());
+    if (!decoder.isValid())
+        return std::nullopt;
+    const QString text = decoder.decode(bytesAsLatin1.toLatin1());
+    if (decoder.hasError() || text.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    return text;
+}
 
 QStringList JetFile::tableNames() const
 {
@@ -125,7 +182,7 @@ QStringList JetFile::tableNames() const
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
-            names << QString::fromUtf8(entry->object_name);
+            names << objectName(entry->object_name, *m_handle);
     }
     return names;
 }
@@ -136,7 +193,7 @@ std::unique_ptr<JetTable> JetFile::table(const QString& name) const
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry) ||
-            QString::fromUtf8(entry->object_name).compare(name, Qt::CaseInsensitive) != 0)
+            objectName(entry->object_name, *m_handle).compare(name, Qt::CaseInsensitive) != 0)
             continue;
         MdbTableDef* table = mdb_read_table(entry);
         if (!table || !mdb_read_columns(table) || mdb_rewind_table(table) != 0) {
@@ -150,11 +207,11 @@ std::unique_ptr<JetTable> JetFile::table(const QString& name) const
 }
 
 JetTable::JetTable(std::shared_ptr<JetHandle> handle, S_MdbTableDef* table)
-    : m_handle(std::move(handle)), m_table(table), m_name(QString::fromUtf8(table->name))
+    : m_handle(std::move(handle)), m_table(table), m_name(objectName(table->name, *m_handle))
 {
     for (unsigned int i = 0; i < table->num_cols; ++i) {
         auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-        m_columns.append({QString::fromUtf8(column->name), kindOf(column->col_type)});
+        m_columns.append({objectName(column->name, *m_handle), kindOf(column->col_type)});
     }
 }
 
@@ -243,11 +300,13 @@ bool JetTable::next(QVariantList& values)
             break;
         case MDB_NUMERIC:
             bytes(17);
-            values.append(takeText(mdb_numeric_to_string(mdb, at, column->col_scale, column->col_prec)).toDouble());
+            values.append(
+                takeText(mdb_numeric_to_string(mdb, at, column->col_scale, column->col_prec), JetHandle{}).toDouble());
             break;
         case MDB_TEXT:
         case MDB_MEMO:
-            values.append(takeText(mdb_col_to_string(mdb, mdb->pg_buf, at, column->col_type, length)));
+            values.append(
+                takeText(mdb_col_to_string(mdb, mdb->pg_buf, at, column->col_type, length), *m_handle, m_name));
             break;
         default:
             values.append(QByteArray(reinterpret_cast<const char*>(mdb->pg_buf) + at,

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 struct JetHandle;
 struct S_MdbTableDef;
@@ -25,8 +26,9 @@ class JetFile {
 public:
     // Opens the file for reading. A database password does not stop the reading: Jet keeps it
     // only for its own engine to ask. Throws DatabaseError, in Chinese, when the file is not a
-    // Jet database or cannot be read.
-    explicit JetFile(const QString& path);
+    // Jet database or cannot be read. A Jet 3 file keeps its texts in the code page of the
+    // Windows that wrote it (936, GBK, in a Chinese office); Jet 4 keeps Unicode.
+    explicit JetFile(const QString& path, int jet3CodePage = kChineseCodePage);
     ~JetFile();
     JetFile(const JetFile&) = delete;
     JetFile& operator=(const JetFile&) = delete;
@@ -40,6 +42,11 @@ public:
 
     // Why the first bytes of a file show it is no Jet database; empty when they may be one.
     static QString headerProblem(const QByteArray& head, qint64 fileSize);
+
+    static constexpr int kChineseCodePage = 936;
+    // A Jet 3 text as the library hands it over, each byte one character (read as Latin-1),
+    // decoded in the code page; none when the bytes are no text of it.
+    static std::optional<QString> decodeJet3Text(const QString& bytesAsLatin1, int codePage);
 
 private:
     std::shared_ptr<JetHandle> m_handle;

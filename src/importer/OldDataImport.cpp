@@ -118,7 +118,7 @@ Outcome intoFolder(const QString& file, const QString& folder, const Options& op
     ProgramLock held(QFileInfo(folder).absoluteFilePath());
     holdTarget(held, outcome.database, options.replace);
 
-    NewDatabase built(file, folder, progress);
+    NewDatabase built(file, folder, progress, options.jet3CodePage);
     outcome.report = built.report();
     if (!outcome.report.refused.isEmpty() && !options.allowRefused)
         return outcome;
@@ -132,10 +132,10 @@ Outcome intoFolder(const QString& file, const QString& folder, const Options& op
     return outcome;
 }
 
-Contents contentsOf(const QString& file, const QString& folder)
+Contents contentsOf(const QString& file, const QString& folder, int jet3CodePage)
 {
     WorkFile extracted(folder, QStringLiteral("source"));
-    const JetFile source(jetSource(file, extracted));
+    const JetFile source(jetSource(file, extracted), jet3CodePage);
     JetImport::requireProgramTables(source);
     Contents contents;
     contents.format = source.formatName();
@@ -149,10 +149,10 @@ Contents contentsOf(const QString& file, const QString& folder)
 }
 
 NewDatabase::NewDatabase(const QString& file, const QString& folder,
-                         const std::function<void(qint64, qint64)>& progress)
+                         const std::function<void(qint64, qint64)>& progress, int jet3CodePage)
 {
     WorkFile extracted(folder, QStringLiteral("source"));
-    const JetFile source(jetSource(file, extracted));
+    const JetFile source(jetSource(file, extracted), jet3CodePage);
     JetImport::requireProgramTables(source);
 
     WorkFile staged(folder, QStringLiteral("new"));

@@ -2,6 +2,8 @@
 // database) or a .jbk backup, an archive holding it.
 #pragma once
 
+#include "importer/JetFile.h"
+
 #include "importer/ImportReport.h"
 #include "support/DatabaseInstall.h"
 
@@ -13,8 +15,9 @@
 namespace OldDataImport {
 
 struct Options {
-    bool replace = false;      // a database that already holds beds or residents may be replaced
-    bool allowRefused = false; // the rows that could be read are kept although some were refused
+    bool replace = false;                         // a database that already holds beds or residents may be replaced
+    bool allowRefused = false;                    // the rows that could be read are kept although some were refused
+    int jet3CodePage = JetFile::kChineseCodePage; // what a Jet 3 file's texts are written in
 };
 
 struct Outcome {
@@ -48,7 +51,7 @@ struct Contents {
 // Reads the contents of an old database or of the one a backup holds (extracted beside the
 // folder's ss.mdb for the reading and removed after). Throws DatabaseError, in Chinese, for a
 // file that cannot be read or is no old database of this program.
-Contents contentsOf(const QString& file, const QString& folder);
+Contents contentsOf(const QString& file, const QString& folder, int jet3CodePage = JetFile::kChineseCodePage);
 
 // A new database of the program built from the file beside the folder's ss.mdb, every row copied
 // and checked, not yet in place: removed when it goes, unless it was installed. It touches
@@ -58,7 +61,8 @@ public:
     // Throws DatabaseError, in Chinese, for a file that cannot be read and any failure to write.
     // `progress` hears the rows copied so far of those counted.
     NewDatabase(const QString& file, const QString& folder,
-                const std::function<void(qint64 done, qint64 total)>& progress = {});
+                const std::function<void(qint64 done, qint64 total)>& progress = {},
+                int jet3CodePage = JetFile::kChineseCodePage);
     ~NewDatabase();
     NewDatabase(const NewDatabase&) = delete;
     NewDatabase& operator=(const NewDatabase&) = delete;

@@ -45,7 +45,7 @@ QString usageText()
         "  qitang-admin copy 来源 目标                          复制整个数据库，来源和目标各是文件夹（其中的 ss.mdb）\n"
         "                                                       或服务器地址；目标没有本程序的表时先建立，\n"
         "                                                       已有铺位、住户或退房记录的目标不会被覆盖\n"
-        "  qitang-admin import 文件 目标文件夹 [--replace] [--allow-refused]\n"
+        "  qitang-admin import 文件 目标文件夹 [--replace] [--allow-refused] [--codepage 代码页]\n"
         "                                                       把旧版程序的 ss.mdb 或 .jbk 备份导入目标文件夹；\n"
         "                                                       铺位或住户列表（.csv、.xlsx）加入目标文件夹的数据库\n"
         "  qitang-admin --help                                  显示这段说明\n"
@@ -57,6 +57,7 @@ QString usageText()
         "sql 查询时按列用制表符分隔输出各行，第一行是列名；其他语句输出改动的行数。\n"
         "import 输出每个表读入和写入的行数、每一条拒收的行及原因；目标已有铺位或住户时要加 --replace\n"
         "（原数据库保留为带日期的安全副本）；有拒收的行时不写入任何内容并返回非零，除非加 --allow-refused。\n"
+        "Access 97（Jet 3）格式的旧数据库按代码页 936（简体中文）读文字，别的代码页用 --codepage 指定。\n"
         "列表按第一行的列标题对应各列（与铺位登记、入住登记窗口的列标题相同），只增加记录，不用 --replace。\n");
 }
 
@@ -189,6 +190,15 @@ int importFile(QStringList args)
     OldDataImport::Options options;
     options.replace = args.removeAll(QStringLiteral("--replace")) > 0;
     options.allowRefused = args.removeAll(QStringLiteral("--allow-refused")) > 0;
+    // --codepage N: the code page of an old Jet 3 file's texts (936, GBK, when not given).
+    const qsizetype codePageAt = args.indexOf(QStringLiteral("--codepage"));
+    if (codePageAt >= 0) {
+        bool number = false;
+        options.jet3CodePage = args.value(codePageAt + 1).toInt(&number);
+        if (!number || options.jet3CodePage <= 0)
+            return usage();
+        args.remove(codePageAt, 2);
+    }
     if (args.size() != 2)
         return usage();
     if (ListImport::isListFile(args[0])) {

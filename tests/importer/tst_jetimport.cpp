@@ -72,6 +72,8 @@ private slots:
     void refusesWhatIsNoOldDatabase_data();
     void refusesWhatIsNoOldDatabase();
     void survivesScrambledPages();
+    void decodesJet3TextsInTheCodePage_data();
+    void decodesJet3TextsInTheCodePage();
 };
 
 void tst_jetimport::readsEveryRowAsWritten_data()
@@ -357,6 +359,35 @@ void tst_jetimport::survivesScrambledPages()
     } catch (const DatabaseError&) {
         QCOMPARE(QDir(folder.file("office")).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+void tst_jetimport::decodesJet3TextsInTheCodePage_data()
+{
+    // What the library hands over of a Jet 3 text: its bytes, each read as one Latin-1 character.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<bool>("decodes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GBK, the default") << QByteArray("\xD5\xC5\xC8\xFD A101") << JetFile::kChineseCodePage << true
+                                      << QStringLiteral("张三 A101");
+    QTest::newRow("plain letters") << QByteArray("A101-1") << 936 << true << QStringLiteral("A101-1");
+    QTest::newRow("Big5, told") << QByteArray("\xB1\x69\xA4\x54") << 950 << true << QStringLiteral("張三");
+    QTest::newRow("bytes that are no GBK text") << QByteArray("\x81\x20\xFF") << 936 << false << QString();
+    QTest::newRow("an unknown code page") << QByteArray("abc") << 99999 << false << QString();
+}
+
+void tst_jetimport::decodesJet3TextsInTheCodePage()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, codePage);
+    QFETCH(bool, decodes);
+    QFETCH(QString, text);
+    const std::optional<QString> decoded = JetFile::decodeJet3Text(QString::fromLatin1(bytes), codePage);
+    QCOMPARE(decoded.has_value(), decodes);
+    if (decodes)
+        QCOMPARE(*decoded, text);
+    // Text that the library decoded already is no byte-for-byte text.
+    QVERIFY(!JetFile::decodeJet3Text(QStringLiteral("张三"), 936));
 }
 
 QTEST_MAIN(tst_jetimport)
