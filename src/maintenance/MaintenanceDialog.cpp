@@ -114,9 +114,11 @@ MaintenanceDialog::MaintenanceDialog(QWidget* parent) : QDialog(parent), m_code(
         caption(QString::fromUtf8(text), backupPage, edit, top);
         top += 26;
     }
+    // The program has no report folder to back up besides; what a backup really leaves out is
+    // the settings files.
     backupNoteLabel = named(new QLabel(QStringLiteral("说明：备份功能只能在安装数据库的电脑使用。\n"
-                                                      "（如果修改过报表请把安装目录下的report文件夹\n"
-                                                      "也备份出来）"),
+                                                      "（设置文件 login_sd.ini 和 fields.ini 不在备份里，\n"
+                                                      "请另外保存一份）"),
                                        backupPage),
                             "backupNoteLabel");
     backupNoteLabel->setStyleSheet(QStringLiteral("color: red;"));
