@@ -114,6 +114,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # X11 platform and the ibus input context with libqt6gui6, the SVG icon and image plugins with
 # libqt6svg6 (qt6-qpa-plugins holds only the VNC platform and a touch input).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-noto-cjk | fonts-wqy-microhei | fonts-droid-fallback")
+# Names are typed with an input method. ibus's Qt 6 input context comes with libqt6gui6; fcitx5,
+# the Chinese desktops' usual one, reaches a Qt 6 program only through its Qt 6 front end.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -73,7 +73,7 @@ QString manualFolder(const QString& programFolder, QStringList* searched)
     const QString program = AppPaths::withTrailingSeparator(programFolder);
     const QStringList folders = {
         program + QStringLiteral("manual/"),
-        AppPaths::withTrailingSeparator(QDir::cleanPath(program + QStringLiteral("../share/doc/qitang")))};
+        AppPaths::withTrailingSeparator(QDir::cleanPath(program + QStringLiteral("../share/qitang/manual")))};
     if (searched)
         *searched = folders;
     for (const QString& folder : folders)

@@ -43,7 +43,7 @@ QString takeDataOption(QStringList& arguments, QString* error);
 QString installedFolder(const QString& programFolder);
 
 // The folder of the user manual's HTML pages: the build tree's copy beside the program
-// (<program folder>/manual/), else the installed copy (<prefix>/share/doc/qitang/ beside
+// (<program folder>/manual/), else the installed copy (<prefix>/share/qitang/manual/ beside
 // <prefix>/bin), whichever holds index.html first; empty when neither does. `searched`, when
 // given, receives the folders looked in, in that order. Ends with "/".
 QString manualFolder(const QString& programFolder, QStringList* searched = nullptr);

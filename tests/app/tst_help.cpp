@@ -177,7 +177,7 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("没有找到使用手册")), qPrintable(text));
         QVERIFY(text.contains(QDir::toNativeSeparators(empty.file(QStringLiteral("manual/")))));
         QVERIFY(text.contains(
-            QDir::toNativeSeparators(QDir::cleanPath(empty.file(QStringLiteral("../share/doc/qitang"))))));
+            QDir::toNativeSeparators(QDir::cleanPath(empty.file(QStringLiteral("../share/qitang/manual"))))));
     }
 
 private:

@@ -100,13 +100,16 @@ private slots:
         QStringList searched;
         QCOMPARE(DataFolder::manualFolder(bin, &searched), QString());
         QCOMPARE(searched, (QStringList{tree.file(QStringLiteral("usr/bin/manual/")),
-                                        tree.file(QStringLiteral("usr/share/doc/qitang/"))}));
-        // An installed folder without the index is not the manual.
+                                        tree.file(QStringLiteral("usr/share/qitang/manual/"))}));
+        // An installed folder without the index is not the manual, and the documentation folder
+        // (which some systems leave out) is none of its places.
+        QVERIFY(QDir().mkpath(tree.file(QStringLiteral("usr/share/qitang/manual"))));
+        tree.writeBytes(QStringLiteral("usr/share/qitang/manual/manual.css"), "x");
         QVERIFY(QDir().mkpath(tree.file(QStringLiteral("usr/share/doc/qitang"))));
-        tree.writeBytes(QStringLiteral("usr/share/doc/qitang/copyright"), "x");
-        QCOMPARE(DataFolder::manualFolder(bin), QString());
         tree.writeBytes(QStringLiteral("usr/share/doc/qitang/index.html"), "<html></html>");
-        QCOMPARE(DataFolder::manualFolder(bin), tree.file(QStringLiteral("usr/share/doc/qitang/")));
+        QCOMPARE(DataFolder::manualFolder(bin), QString());
+        tree.writeBytes(QStringLiteral("usr/share/qitang/manual/index.html"), "<html></html>");
+        QCOMPARE(DataFolder::manualFolder(bin), tree.file(QStringLiteral("usr/share/qitang/manual/")));
         // A build tree's copy beside the program comes first.
         QVERIFY(QDir().mkpath(tree.file(QStringLiteral("usr/bin/manual"))));
         tree.writeBytes(QStringLiteral("usr/bin/manual/index.html"), "<html></html>");
