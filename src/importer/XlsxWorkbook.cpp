@@ -11,6 +11,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+qint64 XlsxWorkbook::sharedStringsLimit = 512LL * 1024 * 1024;
+
 namespace {
 
 const QString kWorkbook = QStringLiteral("xl/workbook.xml");
@@ -56,12 +58,19 @@ void readRelations(QXmlStreamReader& xml, QHash<QString, QString>& targets)
     }
 }
 
-void readSharedStrings(QXmlStreamReader& xml, QStringList& strings)
+// False once the texts outgrow the bound: they are held whole in memory.
+bool readSharedStrings(QXmlStreamReader& xml, QStringList& strings)
 {
+    qint64 bytes = 0;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
             strings << readStringItem(xml);
+            bytes += strings.constLast().size() * qint64(sizeof(QChar)) + qint64(sizeof(QString));
+            if (bytes > XlsxWorkbook::sharedStringsLimit)
+                return false;
+        }
     }
+    return true;
 }
 
 // Whether each cell style shows its number as a date: its number format is a built-in date
@@ -160,7 +169,11 @@ XlsxWorkbook XlsxWorkbook::read(const QString& path)
             hasRelations = true;
             readRelations(xml, targets);
         } else if (name == kSharedStrings) {
-            readSharedStrings(xml, book.sharedStrings);
+            if (!readSharedStrings(xml, book.sharedStrings))
+                throw DatabaseError(
+                    QStringLiteral("%1 的共享文字超过 %2 MB，工作簿太大：请把名单分成几个较小的文件再导入")
+                        .arg(file)
+                        .arg(XlsxWorkbook::sharedStringsLimit / 1048576));
         } else {
             readStyles(xml, book.dateStyles);
         }

@@ -18,6 +18,11 @@ struct XlsxWorkbook {
     // DatabaseError, in Chinese, naming the file, for a file that is not a zip archive, not a
     // workbook, has no first sheet, or whose parts are not well-formed XML.
     static XlsxWorkbook read(const QString& path);
+
+    // The shared texts are held whole: a workbook whose texts take more memory than this (in
+    // bytes) is refused rather than let grow without bound (a zip of a few megabytes can
+    // hold gigabytes of them).
+    static qint64 sharedStringsLimit;
 };
 
 // An archive member's name as a part name: forward slashes, no leading slash, lower case (part

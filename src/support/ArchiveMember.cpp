@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
+#include <QStorageInfo>
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -95,16 +96,33 @@ bool ArchiveMember::open(const QString& archivePath, QString& reason)
     return true;
 }
 
+std::function<qint64(const QString& folder)> ArchiveMember::freeBytes = [](const QString& folder) {
+    return QStorageInfo(folder).bytesAvailable();
+};
+
 bool ArchiveMember::writeTo(QFile& out, const std::function<void(qint64 written, qint64 size)>& progress,
                             QString& reason)
 {
     const qint64 size = archive_entry_size_is_set(m_entry) ? archive_entry_size(m_entry) : 0;
+    // What the disk can take, keeping a reserve for the checks and the system.
+    constexpr qint64 kReserve = 64LL * 1024 * 1024;
+    const qint64 room = freeBytes(QFileInfo(out.fileName()).absolutePath()) - kReserve;
+    const auto tooLarge = [&reason, room](qint64 bytes) {
+        reason = QStringLiteral("压缩文件里的数据库有 %1 MB，磁盘上只剩 %2 MB 可用，没有解开")
+                     .arg((bytes + 1048575) / 1048576)
+                     .arg(qMax<qint64>(room, 0) / 1048576);
+        return false;
+    };
+    if (size > room)
+        return tooLarge(size);
     qint64 written = 0;
     const void* block = nullptr;
     size_t length = 0;
     la_int64_t offset = 0;
     int rc = ARCHIVE_OK;
     while ((rc = archive_read_data_block(m_reader->handle, &block, &length, &offset)) == ARCHIVE_OK) {
+        if (offset + qint64(length) > room)
+            return tooLarge(offset + qint64(length));
         if (offset != written && !out.seek(offset)) {
             reason = out.errorString();
             return false;

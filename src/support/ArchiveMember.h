@@ -25,7 +25,12 @@ public:
     // Writes the member's bytes into `out` (open for writing); `progress` hears the bytes
     // written and the member's size, when the archive tells the size. False with the message
     // in `reason` when it cannot.
+    // A member larger than the room left on the disk of `out` (less a reserve) is refused before
+    // a byte is written, and one whose size the archive does not tell once it outgrows it.
     bool writeTo(QFile& out, const std::function<void(qint64 written, qint64 size)>& progress, QString& reason);
+
+    // The bytes free on the disk that holds the folder; tests make it small.
+    static std::function<qint64(const QString& folder)> freeBytes;
 
 private:
     std::unique_ptr<ArchiveReader> m_reader;

@@ -9,6 +9,7 @@
 #include "export/GridWorkbook.h"
 #include "importer/XlsxFile.h"
 #include "importer/XlsxValues.h"
+#include "importer/XlsxWorkbook.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -231,6 +232,7 @@ private slots:
     void readsRecords();
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
+    void refusesSharedTextsBeyondTheBound();
     void numberTexts_data();
     void numberTexts();
     void dateTexts_data();
@@ -342,6 +344,24 @@ void tst_xlsxfile::refusesBrokenFiles()
     const QString file = QRegularExpression::escape(QDir::toNativeSeparators(folder.file("list.xlsx")));
     const QRegularExpression pattern(message.arg(file));
     QVERIFY2(pattern.match(read.error).hasMatch(), qPrintable(read.error));
+}
+
+void tst_xlsxfile::refusesSharedTextsBeyondTheBound()
+{
+    // Held whole in memory, the shared texts have a bound; a smaller one here stands for it.
+    QByteArray strings;
+    for (int i = 0; i < 20; ++i)
+        strings += "<si><t>" + QByteArray(100, 'x') + "</t></si>";
+    TestFolder folder(false);
+    folder.writeBytes("list.xlsx", zipped(smallBook(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", strings)));
+    const qint64 bound = XlsxWorkbook::sharedStringsLimit;
+    XlsxWorkbook::sharedStringsLimit = 2 * 1024 * 1024;
+    QCOMPARE(readAll(folder.file("list.xlsx")).error, QString());
+    XlsxWorkbook::sharedStringsLimit = 1024;
+    const Read read = readAll(folder.file("list.xlsx"));
+    XlsxWorkbook::sharedStringsLimit = bound;
+    QVERIFY2(read.error.endsWith(QStringLiteral("的共享文字超过 0 MB，工作簿太大：请把名单分成几个较小的文件再导入")),
+             qPrintable(read.error));
 }
 
 void tst_xlsxfile::numberTexts_data()

@@ -13,6 +13,7 @@
 #include "maintenance/BackupAnimation.h"
 #include "maintenance/BackupWork.h"
 #include "maintenance/MaintenanceDialog.h"
+#include "support/ArchiveMember.h"
 #include "support/LongWork.h"
 #include "support/SharedValues.h"
 
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStorageInfo>
 #include <QtTest>
 #include <atomic>
 #include <cstddef>
@@ -447,6 +449,27 @@ private slots:
         QVERIFY(leftovers(folder().path()).isEmpty());
         QVERIFY(!QFile::exists(QDir(folder().path()).absoluteFilePath("../../outside/ss.mdb")));
         QCOMPARE(QDir(folder().path()).entryList({"ss-before-restore-*.mdb"}).size(), 1);
+    }
+
+    void anArchiveLargerThanTheDiskIsRefusedBeforeExtraction()
+    {
+        addBeds(20);
+        backup(m_backups->filePath("good.jbk"));
+        messages().clear();
+        QFile good(m_backups->filePath("good.jbk"));
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        QVERIFY(writeArchive(m_backups->filePath("packed.Jbk"), {{"packed.mdb", good.readAll()}}, "zip"));
+        const QByteArray before = folder().readBytes("ss.mdb");
+        // The disk has 64 MB and a little more: less than the reserve and the database.
+        ArchiveMember::freeBytes = [](const QString&) { return qint64(64 * 1024 * 1024 + 4096); };
+        QSignalSpy& ended = restore(m_backups->filePath("packed.Jbk"), MsgAnswer::Ok);
+        ArchiveMember::freeBytes = [](const QString& folder) { return QStorageInfo(folder).bytesAvailable(); };
+        QCOMPARE(ended.count(), 0);
+        QVERIFY2(messages().lastText().contains(QStringLiteral("磁盘上只剩 0 MB 可用，没有解开")),
+                 qPrintable(messages().lastText()));
+        QCOMPARE(folder().readBytes("ss.mdb"), before);
+        QVERIFY(leftovers(folder().path()).isEmpty());
+        QVERIFY(m_module->dm->connection.connected());
     }
 
     void aFileInWriteAheadLogModeIsRestoredWithItsLog_data()
