@@ -16,12 +16,9 @@ bool FunctionDispatcher::canRun(const QString& actionName) const
     const FunctionCode code = SharedHelpers::get<FunctionTable>().codeOf(actionName);
     const bool present = code == FunctionCode::HomePage || code == FunctionCode::Exit || code == FunctionCode::Help ||
                          m_windows.contains(code);
-    // The import builds a database file beside ss.mdb; on a server it is the administrator's
-    // (qitang-admin import into a folder, then copy). Backup and restore work on either.
-    const bool fileWork = code == FunctionCode::Import;
-    const bool onServer = sharedDataModule && sharedDataModule->connection.connected() &&
-                          sharedDataModule->connection.dialect() != SqlDialect::Sqlite;
-    return present && operatorMayRun(code) && !(fileWork && onServer);
+    // Every function works on either engine: on a server the import window takes lists and
+    // tells how an old database comes in (qitang-admin import into a folder, then copy).
+    return present && operatorMayRun(code);
 }
 
 void FunctionDispatcher::dispatch(QAction* action)

@@ -12,6 +12,7 @@
 #include "importer/XlsxFile.h"
 #include "support/AppPaths.h"
 #include "support/IdentityNumbers.h"
+#include "support/ServerAddress.h"
 #include "support/SettingsFiles.h"
 #include "support/SharedValues.h"
 
@@ -534,17 +535,31 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
     return outcome;
 }
 
+QString databaseOf(const QString& folderOrAddress)
+{
+    if (ServerAddress::isServerAddress(folderOrAddress))
+        return folderOrAddress.trimmed();
+    SharedValues settings;
+    SettingsFiles::read(settings, AppPaths::withTrailingSeparator(folderOrAddress));
+    if (!settings.databaseUrl.isEmpty())
+        return settings.databaseUrl;
+    return AppPaths::withTrailingSeparator(folderOrAddress) + QStringLiteral("ss.mdb");
+}
+
 Outcome intoFolder(const QString& file, const QString& folder, const Options& options,
                    const std::function<void(double fractionRead)>& progress)
 {
     const std::unique_ptr<ListReader> list = openList(file);
-    const QString database = AppPaths::withTrailingSeparator(folder) + QStringLiteral("ss.mdb");
-    if (!QFileInfo::exists(database))
+    // An office on a server keeps its records there: its ss.mdb is not used.
+    const QString database = databaseOf(folder);
+    const bool onServer = ServerAddress::isServerAddress(database);
+    if (!onServer && !QFileInfo::exists(database))
         throw DatabaseError(QStringLiteral("文件夹 %1 中没有数据库 ss.mdb").arg(QDir::toNativeSeparators(folder)));
     Options withCaptions = options;
     if (withCaptions.chargeCaptions.size() != 4) {
         SharedValues settings;
-        SettingsFiles::read(settings, AppPaths::withTrailingSeparator(folder));
+        if (!ServerAddress::isServerAddress(folder))
+            SettingsFiles::read(settings, AppPaths::withTrailingSeparator(folder));
         withCaptions.chargeCaptions = chargeCaptions(settings);
     }
     Connection connection;

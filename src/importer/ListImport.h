@@ -57,7 +57,13 @@ std::unique_ptr<ListReader> openList(const QString& path);
 Outcome intoDatabase(Connection& connection, ListReader& list, const Options& options,
                      const std::function<void(double fractionRead)>& progress = {});
 
-// intoDatabase on the database of a data folder, opened for the import and closed after it.
+// The database a data folder works with: the server its settings name ([database] url), else
+// its ss.mdb; a server's address given in place of a folder is that server.
+QString databaseOf(const QString& folderOrAddress);
+
+// intoDatabase on the database a data folder works with (see databaseOf), opened for the import
+// and closed after it. The custom charges' captions come from the folder's settings (from
+// nowhere for a server's address: the default ones).
 Outcome intoFolder(const QString& file, const QString& folder, const Options& options,
                    const std::function<void(double fractionRead)>& progress = {});
 

@@ -179,9 +179,10 @@ int importList(const QString& file, const QString& folder, bool allowRefused)
             print(stderr, QStringLiteral("列表中没有可导入的记录\n"));
         return 1;
     }
+    const QString database = ListImport::databaseOf(folder);
     print(stdout, QStringLiteral("已导入 %1 行到 %2\n")
                       .arg(outcome.acceptable)
-                      .arg(QDir::toNativeSeparators(databaseIn(folder))));
+                      .arg(ServerAddress::isServerAddress(database) ? database : QDir::toNativeSeparators(database)));
     return 0;
 }
 

@@ -161,7 +161,7 @@ private slots:
 
     // On a server the import into a database file is not offered, no automatic backup runs, and
     // the status bar counts the clerks connected; backup and restore work on the server.
-    void onAServerTheFileWorkIsNotOffered()
+    void onAServerEveryFunctionIsOfferedButTheFileBackups()
     {
         QITANG_SERVER_OR_SKIP();
         ServerDatabase database;
@@ -177,8 +177,7 @@ private slots:
         startWithLogin("system");
         QTRY_VERIFY(frame()->currentChild());
         QCOMPARE(m_dm->connection.dialect(), SqlDialect::Postgres);
-        QVERIFY(!frame()->action("importAction")->isEnabled());
-        for (const char* name : {"backupAction", "restoreAction", "settingsAction", "operatorsAction",
+        for (const char* name : {"importAction", "backupAction", "restoreAction", "settingsAction", "operatorsAction",
                                  "residentsAction", "checkInBrowseAction"})
             QVERIFY2(frame()->action(name)->isEnabled(), name);
         QCOMPARE(frame()->panelText(3), QStringLiteral("服务器：宿舍服务器（1 人在线）"));

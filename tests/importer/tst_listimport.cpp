@@ -1,5 +1,6 @@
 // Lists of beds and residents brought in: columns by their captions, every record checked as the
 // windows check it, the refused ones named by line, and nothing written unless all can be.
+#include "common/ServerDatabase.h"
 #include "common/TestFolder.h"
 #include "data/engine/DatabaseError.h"
 #include "importer/ListImport.h"
@@ -64,6 +65,7 @@ private slots:
     void refusesResidents_data();
     void refusesResidents();
     void keepsAnIdentityNumberTheRegisterKeeps();
+    void anOfficeOnAServerImportsThere();
     void keepsTheGoodRecordsOnlyWhenAllowed();
     void dryRunWritesNothing();
     void refusesListsOfNoKnownKind_data();
@@ -198,6 +200,26 @@ void tst_listimport::keepsAnIdentityNumberTheRegisterKeeps()
     QVERIFY(outcome.report.notes.contains(
         QStringLiteral("第 2 行：身份证号“%1”不是有效的号码，照原样导入，没有据它填写出生日期、性别和户籍")
             .arg(badCheck)));
+}
+
+void tst_listimport::anOfficeOnAServerImportsThere()
+{
+    // The folder's settings name a server: its ss.mdb is no longer used and stays as it was.
+    QITANG_SERVER_OR_SKIP();
+    TestFolder folder;
+    folder.moveToServer();
+    furnish(folder);
+    const QByteArray localBefore = folder.readBytes(QStringLiteral("ss.mdb"));
+    folder.writeGbk(QStringLiteral("login_sd.ini"),
+                    QStringLiteral("[login1]\r\njsr=25\r\n[database]\r\nurl=%1\r\n").arg(folder.server()->uri()));
+    QCOMPARE(ListImport::databaseOf(folder.path()), folder.server()->uri());
+    const ListImport::Outcome outcome =
+        importList(folder, kResidentHeader + QStringLiteral("A101-1,李四,行政部,,2024-03-05,300,12.5\n"));
+    QVERIFY2(outcome.written, qPrintable(refusals(outcome).join('\n')));
+    QCOMPARE(folder.scalar(QStringLiteral("select count(*) from client_into where xm='李四'")).toInt(), 1);
+    QCOMPARE(folder.readBytes(QStringLiteral("ss.mdb")), localBefore);
+    // A server's address in place of the folder is that server.
+    QCOMPARE(ListImport::databaseOf(folder.server()->uri()), folder.server()->uri());
 }
 
 void tst_listimport::keepsTheGoodRecordsOnlyWhenAllowed()

@@ -10,6 +10,7 @@
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedFileDialogs.h"
+#include "common/ServerDatabase.h"
 #include "common/WindowSteps.h"
 #include "maintenance/ImportDialog.h"
 #include "support/SharedValues.h"
@@ -86,6 +87,7 @@ private slots:
     void anOldDatabaseReplacesTheRecords();
     void aListShowsItsRefusedRecordsFirst_data();
     void aListShowsItsRefusedRecordsFirst();
+    void onAServerAListComesInAndAnOldDatabaseIsRefused();
     void noAtTheConfirmationWritesNothing_data();
     void noAtTheConfirmationWritesNothing();
 
@@ -200,6 +202,50 @@ void ImportTest::anOldDatabaseReplacesTheRecords()
     QVERIFY(m_module->dm->connectDatabase(Shared().serverName));
     QVERIFY(m_module->dm->checkLogin("zhang", "Abc1").outcome == DataModule::LoginCheck::Outcome::Found);
     QVERIFY(m_module->dm->checkLogin("zhang", "Abc2").outcome == DataModule::LoginCheck::Outcome::WrongPassword);
+}
+
+void ImportTest::onAServerAListComesInAndAnOldDatabaseIsRefused()
+{
+    QITANG_SERVER_OR_SKIP();
+    m_module = std::make_unique<ConnectedModule>(
+        [](TestFolder& folder) {
+            folder.execSqlite("INSERT INTO baseinfo(id, flag, code, name) VALUES (50, 4, 'A101-1', 'A101-1')");
+            folder.writeBytes("beds.csv", kBedList);
+        },
+        SqlDialect::Postgres);
+    Shared().operatorIsAdministrator = true;
+    Shared().operatorName = QStringLiteral("系统管理员");
+    m_shell = std::make_unique<ProgramShell>();
+    frame().showLogin(LoginResult{Shared().operatorName, Shared().serverName, QDateTime::currentDateTime()});
+    const QByteArray localBefore = folder().readBytes("ss.mdb");
+
+    // A list goes where the clerks' records are: on the server.
+    ScriptedFileDialogs dialogs;
+    dialogs.answerNext(folder().file("beds.csv"));
+    runImport([&](ImportDialog* window) {
+        QVERIFY(clickButton(window, "browseButton"));
+        QVERIFY(clickButton(window, "skipRefusedCheck"));
+        QVERIFY(clickButton(window, "importButton"));
+    });
+    QCOMPARE(folder().rows("select code from baseinfo where flag=4 order by code"),
+             (QStringList{"A101-1", "B201-1", "B201-3"}));
+    QCOMPARE(m_module->dm->beds.recordCount(), 3);
+
+    // An old database would be built as a file for ss.mdb, which the server's clerks do not use.
+    messages().clear();
+    dialogs.answerNext(fixture("old-office.mdb"));
+    runImport([&](ImportDialog* window) {
+        QVERIFY(clickButton(window, "browseButton"));
+        QVERIFY(!childOf<QPushButton>(window, "importButton")->isEnabled());
+    });
+    QCOMPARE(messages().shown().size(), 1);
+    QVERIFY2(messages().lastText().startsWith(QStringLiteral("数据库在服务器上时，不能在这里导入旧版的数据库。")),
+             qPrintable(messages().lastText()));
+    QCOMPARE(folder().rows("select code from baseinfo where flag=4 order by code"),
+             (QStringList{"A101-1", "B201-1", "B201-3"}));
+    QVERIFY(m_module->dm->connection.connected());
+    QCOMPARE(folder().readBytes("ss.mdb"), localBefore);
+    QVERIFY(leftBeside().isEmpty());
 }
 
 void ImportTest::aListShowsItsRefusedRecordsFirst_data()
