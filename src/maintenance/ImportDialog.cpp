@@ -173,8 +173,8 @@ void ImportDialog::preview(const QString& file)
     // replace nothing the clerks use.
     if (!list && dataModule().connection.dialect() != SqlDialect::Sqlite) {
         showInfo(QStringLiteral("数据库在服务器上时，不能在这里导入旧版的数据库。请用 qitang-admin import 把它导入一个"
-                                "新的数据文件夹，再用 qitang-admin copy 把那个文件夹复制到服务器上的新数据库（见手册的"
-                                "“从旧版程序导入”）。名单可以在这里导入。"));
+                                "新的数据文件夹，再用 qitang-admin copy 把那个文件夹复制到服务器上的新数据库（见手册"
+                                "“导入数据”一页的“数据在服务器上时”）。名单可以在这里导入。"));
         return;
     }
     const QString connectionString = dataModule().connection.connectionString();

@@ -81,7 +81,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
                                                "postgresql://clerk@dorm-server:5432/qitang；"
                                                "密码放在本机用户的 .pgpass 文件里，不写在这里"));
     addRow(databaseForm, QStringLiteral("服务器地址："), databaseUrlEdit);
-    databaseForm->addRow(QString(), new QLabel(QStringLiteral("改动在重新登录后生效。"), database));
+    databaseForm->addRow(QString(), new QLabel(QStringLiteral("改动在重新启动程序后生效。"), database));
 
     auto* rent = new QGroupBox(QStringLiteral("房租结算"), this);
     QFormLayout* rentForm = formOf(rent);
