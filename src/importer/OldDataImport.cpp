@@ -7,11 +7,13 @@
 #include "data/schema/Schema.h"
 #include "importer/JetFile.h"
 #include "importer/JetImport.h"
+#include "importer/ListImport.h"
 #include "support/AppPaths.h"
 #include "support/ArchiveMember.h"
 #include "support/DatabaseInstall.h"
 #include "support/FileCopy.h"
 #include "support/ProgramLock.h"
+#include "support/ServerAddress.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +113,12 @@ namespace OldDataImport {
 Outcome intoFolder(const QString& file, const QString& folder, const Options& options,
                    const std::function<void(qint64, qint64)>& progress)
 {
+    // A file built for ss.mdb would replace nothing the clerks of a server use.
+    if (const QString database = ListImport::databaseOf(folder); ServerAddress::isServerAddress(database))
+        throw DatabaseError(
+            QStringLiteral("%1 的数据库在服务器上（%2）。旧版的数据库请在程序的“导入数据”中导入到服务器；"
+                           "或者先导入到一个新的数据文件夹，再用 qitang-admin copy 把它复制到服务器上的新数据库")
+                .arg(ServerAddress::isServerAddress(folder) ? QStringLiteral("目标") : native(folder), database));
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("无法创建文件夹 %1").arg(native(folder)));
     Outcome outcome;

@@ -31,8 +31,9 @@ struct Outcome {
 // place by one rename, keeping a replaced database as a dated safety copy. Nothing is put in
 // place when rows were refused (unless allowed), and nothing of the folder's database is
 // touched on any failure. Throws DatabaseError, in Chinese, for a file that cannot be read, a
-// folder whose database is in use or already holds beds or residents (without `replace`), and
-// any failure to write. `progress` hears the rows copied so far of those counted.
+// folder whose database is in use or already holds beds or residents (without `replace`), a
+// folder whose settings keep the records on a server (or a server's address), and any failure
+// to write. `progress` hears the rows copied so far of those counted.
 Outcome intoFolder(const QString& file, const QString& folder, const Options& options,
                    const std::function<void(qint64 done, qint64 total)>& progress = {});
 

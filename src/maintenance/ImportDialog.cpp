@@ -7,6 +7,7 @@
 #include "importer/ListReader.h"
 #include "maintenance/ImportPreview.h"
 #include "maintenance/LiveDatabase.h"
+#include "maintenance/ServerBackup.h"
 #include "support/FileDialogService.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
@@ -36,10 +37,22 @@ template <class Control> Control* named(Control* control, const char* name)
 const QString kFilter = QStringLiteral("旧数据库 (*.mdb);;备份 (*.jbk *.Jbk);;列表 (*.csv *.txt *.xlsx);;所有文件 (*)");
 const int kSampleRecords = 50;
 
+bool onServer()
+{
+    return dataModule().connection.dialect() != SqlDialect::Sqlite;
+}
+
 // The program's database file, as its connection names it.
 QString databaseFile()
 {
     return QFileInfo(Connection::dataSourceOf(dataModule().connection.connectionString())).absoluteFilePath();
+}
+
+// Where an old database is read and built: beside the database file, or on a server the data
+// folder (its leftovers after a crash are swept there at the next start).
+QString workFolder()
+{
+    return onServer() ? Shared().applicationFolder : QFileInfo(databaseFile()).absolutePath();
 }
 
 // A list checked or added through a connection of its own to the program's database: the work
@@ -169,16 +182,8 @@ void ImportDialog::preview(const QString& file)
 {
     clearPreview();
     const bool list = ListImport::isListFile(file);
-    // An old database is built as a file and put in place of ss.mdb: on a server that would
-    // replace nothing the clerks use.
-    if (!list && dataModule().connection.dialect() != SqlDialect::Sqlite) {
-        showInfo(QStringLiteral("数据库在服务器上时，不能在这里导入旧版的数据库。请用 qitang-admin import 把它导入一个"
-                                "新的数据文件夹，再用 qitang-admin copy 把那个文件夹复制到服务器上的新数据库（见手册"
-                                "“导入数据”一页的“数据在服务器上时”）。名单可以在这里导入。"));
-        return;
-    }
     const QString connectionString = dataModule().connection.connectionString();
-    const QString folder = QFileInfo(databaseFile()).absolutePath();
+    const QString folder = workFolder();
     ListImport::Options options = listOptions();
     options.dryRun = true;
     options.sampleRecords = kSampleRecords;
@@ -275,24 +280,32 @@ void ImportDialog::importList()
 
 void ImportDialog::importDatabase()
 {
-    if (const QString refused = LiveDatabase::refusal(); !refused.isEmpty()) {
-        showInfo(QStringLiteral("现在不能导入：") + refused + QStringLiteral("。"));
-        return;
-    }
+    const bool server = onServer();
+    if (!server)
+        if (const QString refused = LiveDatabase::refusal(); !refused.isEmpty()) {
+            showInfo(QStringLiteral("现在不能导入：") + refused + QStringLiteral("。"));
+            return;
+        }
     const QString database = databaseFile();
     const QString held = heldRecords();
     QString question = held.isEmpty() ? QString() : held + u'\n';
-    question += QStringLiteral("导入会用 %1 中的记录替换现在的整个数据库（铺位、住户、退房、操作员和操作日志）；"
-                               "现在的数据库保留为安全副本 %2（在 %3 中）。\n"
-                               "导入后程序会退出，重新启动后请用旧版的操作员和密码登录。\n确定要导入吗？")
-                    .arg(QFileInfo(m_file).fileName(), QStringLiteral("ss-before-restore-日期-时间.mdb"),
-                         QDir::toNativeSeparators(QFileInfo(database).absolutePath()));
+    const QString whole = QStringLiteral("（铺位、住户、退房、操作员和操作日志）");
+    if (server)
+        question += QStringLiteral("导入会用 %1 中的记录替换服务器上的整个数据库%2；现在的数据库在服务器上改名保留。\n"
+                                   "其他操作员须先退出程序。")
+                        .arg(QFileInfo(m_file).fileName(), whole);
+    else
+        question +=
+            QStringLiteral("导入会用 %1 中的记录替换现在的整个数据库%2；现在的数据库保留为安全副本 %3（在 %4 中）。")
+                .arg(QFileInfo(m_file).fileName(), whole, QStringLiteral("ss-before-restore-日期-时间.mdb"),
+                     QDir::toNativeSeparators(QFileInfo(database).absolutePath()));
+    question += QStringLiteral("\n导入后程序会退出，重新启动后请用旧版的操作员和密码登录。\n确定要导入吗？");
     if (!askYesNo(question))
         return;
 
     const bool allowRefused = skipRefusedCheck->isChecked();
     const QString file = m_file;
-    const QString folder = QFileInfo(database).absolutePath();
+    const QString folder = workFolder();
     std::unique_ptr<OldDataImport::NewDatabase> built;
     QString error;
     if (!runWork(
@@ -318,8 +331,19 @@ void ImportDialog::importDatabase()
                      .arg(skipRefusedCheck->text()));
         return;
     }
-    const LiveDatabase::Replaced replaced = LiveDatabase::replace([&] { return built->install(database); });
+    std::optional<LiveDatabase::Replaced> onServerReplaced;
+    if (server) {
+        onServerReplaced = replaceOnServer(built->path());
+        if (!onServerReplaced)
+            return;
+    }
+    const LiveDatabase::Replaced replaced =
+        server ? *onServerReplaced : LiveDatabase::replace([&] { return built->install(database); });
     if (!replaced.done) {
+        if (replaced.untouched) {
+            showInfo(QStringLiteral("导入失败，现在的数据库没有任何改动。\n原因：") + replaced.failure);
+            return;
+        }
         showInfo(QStringLiteral("导入失败，原数据库%1。\n原因：").arg(LiveDatabase::oldDatabaseState(replaced)) +
                  replaced.failure);
         return;
@@ -332,10 +356,38 @@ void ImportDialog::importDatabase()
     skipRefusedCheck->setEnabled(false);
     closeButton->setText(QStringLiteral("退出程序"));
     QString done = QStringLiteral("导入完毕！");
-    if (!replaced.safetyCopy.isEmpty())
+    if (server)
+        done += QStringLiteral("\n原数据库已在服务器上改名为 %1").arg(replaced.safetyCopy);
+    else if (!replaced.safetyCopy.isEmpty())
         done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(replaced.safetyCopy));
     done += QStringLiteral("\n关闭本窗口后程序将退出；重新启动后请用旧版的操作员和密码登录。");
     showInfo(done);
+}
+
+std::optional<LiveDatabase::Replaced> ImportDialog::replaceOnServer(const QString& built)
+{
+    // The built file goes onto the server as a file backup's rows do in a restore: into a new
+    // database beside the live one, which takes the live one's name only once it is complete.
+    ServerBackup worker(Connection::dataSourceOf(dataModule().connection.connectionString()), built,
+                        ServerBackup::RestoreMode);
+    bool ready = false;
+    QString error;
+    if (!runWork([&](WorkControl& control) { ready = worker.run(control); }, error))
+        return std::nullopt;
+    LiveDatabase::Replaced refused;
+    refused.untouched = true;
+    if (!ready) {
+        refused.failure = error.isEmpty() ? worker.failure() : error;
+        return refused;
+    }
+    // Other clerks' windows would go on writing into the replaced database.
+    if (const QStringList others = worker.otherOperators(dataModule().connection.engine().sessionId());
+        !others.isEmpty()) {
+        refused.failure = QStringLiteral("还有其他操作员连接着数据库，请他们退出程序后再导入：\n") + others.join(u'\n');
+        return refused;
+    }
+    return LiveDatabase::replace(
+        [&worker] { return LiveDatabase::installedBy(worker, [&worker] { return worker.keptDatabase(); }); });
 }
 
 bool ImportDialog::runWork(const std::function<void(WorkControl&)>& work, QString& error)

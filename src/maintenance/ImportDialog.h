@@ -2,11 +2,13 @@
 
 #include "importer/ListImport.h"
 #include "importer/OldDataImport.h"
+#include "maintenance/LiveDatabase.h"
 #include "support/LongWork.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +22,8 @@ class QTableWidget;
 // .xlsx) is checked record by record and shown before anything is written, then added to the
 // records in one transaction; an old installation's database (.mdb) or its backup (.jbk) is shown
 // table by table, then replaces the whole database through the restore's own step, the replaced
-// one kept as a dated safety copy, and the program ends to be started on it. The report of what
+// one kept as a dated safety copy (on a server, under a dated name there, once no other clerk is
+// connected), and the program ends to be started on it. The report of what
 // was read, written and refused stays in the window to be read and copied.
 class ImportDialog : public QDialog {
     Q_OBJECT
@@ -47,6 +50,9 @@ private:
     void preview(const QString& file);
     void importList();
     void importDatabase();
+    // On a server: the built database put in the live one's place; none when the window went
+    // meanwhile.
+    std::optional<LiveDatabase::Replaced> replaceOnServer(const QString& built);
     // Runs the work off the user-interface thread with the progress bar shown; false when the
     // window went meanwhile. What the work threw is in `error`.
     bool runWork(const std::function<void(WorkControl&)>& work, QString& error);

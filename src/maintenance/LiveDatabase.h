@@ -13,7 +13,8 @@ struct Replaced {
     bool done = false;
     bool reconnected = false; // after a failure: the old database is open again
     QString failure;
-    QString safetyCopy;
+    QString safetyCopy;     // on a server: the name the replaced database keeps there
+    bool untouched = false; // refused before anything was closed: the database is as it was
 };
 
 // Closes the shared query objects and the connection (the file is replaced only while nothing
@@ -25,6 +26,17 @@ Replaced replace(const std::function<DatabaseInstall::Outcome()>& install);
 // Why the database may not be replaced now: another copy of the program holds the data folder
 // (it would go on writing into the replaced file). Empty when it may.
 QString refusal();
+
+// The prepared database of a restore or an import put in the live one's place by its worker
+// (BackupWork, ServerBackup), and where the replaced one stays (`kept`, asked once the step is done).
+template <class Worker, class Kept> DatabaseInstall::Outcome installedBy(Worker& worker, Kept kept)
+{
+    DatabaseInstall::Outcome installed;
+    installed.done = worker.install();
+    installed.failure = worker.failure();
+    installed.safetyCopy = kept();
+    return installed;
+}
 
 // What a failure left: "已经放回并重新连接" or "没能重新连接", for the failure's message.
 QString oldDatabaseState(const Replaced& replaced);

@@ -62,17 +62,6 @@ QString sizeText(qint64 bytes)
 const QString kBackupFilter = QStringLiteral("*.jbk (*.jbk)");
 const QString kRestoreFilter = QStringLiteral("*.jbk (*.jbk *.Jbk)");
 
-// A restore's last step on its worker: the prepared database put in the live one's place, and
-// where the replaced one stays (`kept`, asked once the step is done).
-template <class Worker, class Kept> DatabaseInstall::Outcome installedBy(Worker& worker, Kept kept)
-{
-    DatabaseInstall::Outcome installed;
-    installed.done = worker.install();
-    installed.failure = worker.failure();
-    installed.safetyCopy = kept();
-    return installed;
-}
-
 } // namespace
 
 MaintenanceDialog::MaintenanceDialog(QWidget* parent) : QDialog(parent), m_code(Shared().currentFunctionCode)
@@ -407,7 +396,7 @@ bool MaintenanceDialog::restoreFile(const QString& chosen, const QString& questi
         return false;
     if (!ready)
         return true;
-    switchToRestored([&worker] { return installedBy(worker, [&worker] { return worker.safetyCopy(); }); },
+    switchToRestored([&worker] { return LiveDatabase::installedBy(worker, [&worker] { return worker.safetyCopy(); }); },
                      [](const QString& kept) {
                          // The replaced database stays beside the new one; the clerk learns where.
                          QString done = QStringLiteral("数据恢复完毕！");
@@ -474,7 +463,7 @@ bool MaintenanceDialog::restoreOnServer(const QString& chosen)
         return true;
     }
     switchToRestored(
-        [&worker] { return installedBy(worker, [&worker] { return worker.keptDatabase(); }); },
+        [&worker] { return LiveDatabase::installedBy(worker, [&worker] { return worker.keptDatabase(); }); },
         [](const QString& kept) { return QStringLiteral("数据恢复完毕！\n原数据库已在服务器上改名为 %1").arg(kept); });
     return true;
 }

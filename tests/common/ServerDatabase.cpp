@@ -95,7 +95,7 @@ void ServerDatabase::close()
     m_name.clear();
 }
 
-void ServerDatabase::closeSession()
+void ServerDatabase::closeSession() const
 {
     if (!m_conn)
         return;

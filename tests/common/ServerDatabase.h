@@ -30,7 +30,7 @@ public:
     bool isOpen() const { return !m_name.isEmpty(); }
     // Ends the test's own session on the database (which would keep it from being renamed);
     // run() and execute() open one again.
-    void closeSession();
+    void closeSession() const;
     // The open database's connection URI, for the program's own connections to it.
     QString uri() const;
 

@@ -71,6 +71,8 @@ private slots:
     void targetRules();
     void refusesWhatIsNoOldDatabase_data();
     void refusesWhatIsNoOldDatabase();
+    void refusesAnOfficeOnAServer_data();
+    void refusesAnOfficeOnAServer();
     void survivesScrambledPages();
     void decodesJet3TextsInTheCodePage_data();
     void decodesJet3TextsInTheCodePage();
@@ -341,6 +343,37 @@ void tst_jetimport::refusesWhatIsNoOldDatabase()
     QVERIFY2(!refusal.isEmpty() && refusal.contains(reason), qPrintable(refusal));
     QVERIFY(!outcome.installed);
     QCOMPARE(QDir(folder.file("office")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void tst_jetimport::refusesAnOfficeOnAServer_data()
+{
+    QTest::addColumn<bool>("addressGiven");
+    QTest::newRow("the folder's settings name a server") << false;
+    QTest::newRow("a server's address as the target") << true;
+}
+
+void tst_jetimport::refusesAnOfficeOnAServer()
+{
+    // A file built for ss.mdb would replace nothing a server's clerks use: refused, and nothing
+    // is written anywhere, nor a folder made of the address.
+    QFETCH(bool, addressGiven);
+    const QString server = QStringLiteral("postgresql://office-server/qitang");
+    TestFolder folder;
+    folder.writeGbk("login_sd.ini", QStringLiteral("[database]\r\nurl=%1\r\n").arg(server));
+    const QByteArray before = folder.readBytes("ss.mdb");
+    const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(folder.path()); // where a folder named after the address would be made
+    QString refusal;
+    try {
+        OldDataImport::intoFolder(fixture("old-office.mdb"), addressGiven ? server : folder.path(), {});
+    } catch (const DatabaseError& error) {
+        refusal = error.message();
+    }
+    QDir::setCurrent(cwd);
+    QVERIFY2(refusal.contains(server) && refusal.contains(QStringLiteral("qitang-admin copy")), qPrintable(refusal));
+    QCOMPARE(folder.readBytes("ss.mdb"), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
 }
 
 void tst_jetimport::survivesScrambledPages()

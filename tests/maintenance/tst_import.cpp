@@ -1,8 +1,8 @@
 // 导入数据 through the toolbar's action, as an administrator: an old installation's database
 // replaces the records through the restore's own step (the replaced one kept as a safety copy,
 // the old operator logging in with the old password); a list shows its refused records in the
-// preview and writes nothing of it unless the clerk ticks the box; a No at the confirmation
-// writes nothing.
+// preview and writes nothing of it unless the clerk ticks the box; on a server both go into the
+// server's database; a No at the confirmation writes nothing.
 
 #include "app/LoginResult.h"
 #include "app/MainWindow.h"
@@ -87,7 +87,7 @@ private slots:
     void anOldDatabaseReplacesTheRecords();
     void aListShowsItsRefusedRecordsFirst_data();
     void aListShowsItsRefusedRecordsFirst();
-    void onAServerAListComesInAndAnOldDatabaseIsRefused();
+    void onAServerAListAndAnOldDatabaseGoWhereTheRecordsAre();
     void noAtTheConfirmationWritesNothing_data();
     void noAtTheConfirmationWritesNothing();
 
@@ -204,7 +204,7 @@ void ImportTest::anOldDatabaseReplacesTheRecords()
     QVERIFY(m_module->dm->checkLogin("zhang", "Abc2").outcome == DataModule::LoginCheck::Outcome::WrongPassword);
 }
 
-void ImportTest::onAServerAListComesInAndAnOldDatabaseIsRefused()
+void ImportTest::onAServerAListAndAnOldDatabaseGoWhereTheRecordsAre()
 {
     QITANG_SERVER_OR_SKIP();
     m_module = std::make_unique<ConnectedModule>(
@@ -231,19 +231,33 @@ void ImportTest::onAServerAListComesInAndAnOldDatabaseIsRefused()
              (QStringList{"A101-1", "B201-1", "B201-3"}));
     QCOMPARE(m_module->dm->beds.recordCount(), 3);
 
-    // An old database would be built as a file for ss.mdb, which the server's clerks do not use.
+    // An old database replaces the server's records through the restore's server step: the
+    // live database keeps a dated name there, and the local ss.mdb stays as it was.
     messages().clear();
     dialogs.answerNext(fixture("old-office.mdb"));
+    messages().answerNext(MsgAnswer::Yes);
+    folder().server()->closeSession(); // only the program's own session stays on the database
+    bool programEnds = false;
     runImport([&](ImportDialog* window) {
+        connect(window, &ImportDialog::programEndRequested, this, [&programEnds] { programEnds = true; });
         QVERIFY(clickButton(window, "browseButton"));
-        QVERIFY(!childOf<QPushButton>(window, "importButton")->isEnabled());
+        QVERIFY(messages().shown().isEmpty());
+        QVERIFY(clickButton(window, "importButton"));
+        QCOMPARE(childOf<QPushButton>(window, "closeButton")->text(), QStringLiteral("退出程序"));
     });
-    QCOMPARE(messages().shown().size(), 1);
-    QVERIFY2(messages().lastText().startsWith(QStringLiteral("数据库在服务器上时，不能在这里导入旧版的数据库。")),
+    QVERIFY(programEnds);
+    QCOMPARE(messages().shown().size(), 2);
+    QVERIFY2(messages().shown().first().text.contains(QStringLiteral("替换服务器上的整个数据库")),
+             qPrintable(messages().shown().first().text));
+    QVERIFY2(messages().lastText().startsWith(QStringLiteral("导入完毕！\n原数据库已在服务器上改名为 ")),
              qPrintable(messages().lastText()));
-    QCOMPARE(folder().rows("select code from baseinfo where flag=4 order by code"),
-             (QStringList{"A101-1", "B201-1", "B201-3"}));
-    QVERIFY(m_module->dm->connection.connected());
+    const QMap<QString, qint64> counts = fixtureRowCounts();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        QCOMPARE(folder().scalar("select count(*) from " + it.key()).toLongLong(), it.value());
+    const QString kept = messages().lastText().section(QStringLiteral("改名为 "), 1).trimmed();
+    const ServerDatabase::Rows keptDatabase =
+        folder().server()->run(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {kept});
+    QCOMPARE(keptDatabase.rows, (QList<QStringList>{{QStringLiteral("1")}}));
     QCOMPARE(folder().readBytes("ss.mdb"), localBefore);
     QVERIFY(leftBeside().isEmpty());
 }
