@@ -15,6 +15,46 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <mutex>
+
+int AutoBackupDialog::stuckGraceMs = 3000;
+
+// What the backup's worker uses, shared with it: a backup stuck on a backup folder that hangs is
+// left to it when the window goes.
+struct AutoBackupDialog::Job {
+    Job(const Connection& connection, const SharedValues& shared)
+        : writer(connection, shared.backupFolder(), shared.backupsKept(), shared.applicationFolder, shared.officeName)
+    {
+    }
+    AutoBackup::Writer writer;
+    AutoBackup::Outcome outcome;
+
+    // The skip reaches the work through its control, which exists only while the work runs.
+    void begin(WorkControl& work)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        control = &work;
+        if (skipAsked)
+            work.stop();
+    }
+    void end()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        control = nullptr;
+    }
+    void skip()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        skipAsked = true;
+        if (control)
+            control->stop();
+    }
+
+private:
+    std::mutex mutex;
+    WorkControl* control = nullptr;
+    bool skipAsked = false;
+};
 
 AutoBackupDialog::AutoBackupDialog(QWidget* parent) : QDialog(parent)
 {
@@ -44,8 +84,8 @@ AutoBackupDialog::AutoBackupDialog(QWidget* parent) : QDialog(parent)
 void AutoBackupDialog::skip()
 {
     skipButton->setEnabled(false);
-    if (WorkControl* control = m_control.load())
-        control->stop();
+    if (m_job)
+        m_job->skip();
 }
 
 void AutoBackupDialog::reject()
@@ -56,29 +96,28 @@ void AutoBackupDialog::reject()
 
 AutoBackup::Outcome AutoBackupDialog::run()
 {
-    AutoBackup::Outcome outcome;
     if (!sharedDataModule || !sharedDataModule->connection.connected())
-        return outcome;
+        return {};
     const SharedValues& shared = Shared();
     const QString dataFolder = shared.applicationFolder;
-    AutoBackup::Writer writer(sharedDataModule->connection, shared.backupFolder(), shared.backupsKept(), dataFolder,
-                              shared.officeName);
+    m_job = std::make_shared<Job>(sharedDataModule->connection, shared);
     m_running = true;
     show();
     backupAnimation->play();
-    // A null context: the work holds the writer and must end before it goes, window or not.
     skipButton->setEnabled(true);
-    LongWork::run(
-        nullptr,
-        [&](WorkControl& control) {
-            m_control.store(&control);
-            // A skip asked for before the work began still counts.
-            if (!skipButton->isEnabled())
-                control.stop();
-            outcome = writer.run(control);
-            m_control.store(nullptr);
+    const LongWork::Ended ended = LongWork::runUnlessStuck(
+        [job = m_job](WorkControl& control) {
+            job->begin(control);
+            job->outcome = job->writer.run(control);
+            job->end();
         },
-        [this](int percent) { workProgress->setValue(percent); });
+        [this](int percent) { workProgress->setValue(percent); }, stuckGraceMs);
+    AutoBackup::Outcome outcome;
+    if (ended == LongWork::Ended::Done)
+        outcome = m_job->outcome;
+    else
+        outcome.skipped = true; // still stuck on the backup folder: nothing is known of it
+    m_job.reset();
     backupAnimation->stop();
     m_running = false;
     hide();

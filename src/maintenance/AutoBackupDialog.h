@@ -3,7 +3,7 @@
 #include "maintenance/AutoBackup.h"
 
 #include <QDialog>
-#include <atomic>
+#include <memory>
 
 class BackupAnimation;
 class QProgressBar;
@@ -12,8 +12,9 @@ class WorkControl;
 
 // The small window over the program while an automatic backup runs: the moving picture, how
 // far the backup is, and 跳过本次备份, which ends it without a backup (a program that closes
-// never waits longer than the operator wants). It cannot be closed otherwise meanwhile and
-// keeps the other windows waiting.
+// never waits longer than the operator wants: a backup stuck on a backup folder that hangs is
+// left behind a few seconds after the skip). It cannot be closed otherwise meanwhile and keeps
+// the other windows waiting.
 class AutoBackupDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,14 +27,19 @@ public:
 
     void reject() override;
 
+    // How long a skipped backup that does not end is waited for before it is left behind.
+    static int stuckGraceMs;
+
 private:
+    struct Job;
+
     void skip();
 
     BackupAnimation* backupAnimation;
     QProgressBar* workProgress;
     QPushButton* skipButton;
     bool m_running = false;
-    std::atomic<WorkControl*> m_control{nullptr};
+    std::shared_ptr<Job> m_job;
 };
 
 // When the program writes automatic backups.

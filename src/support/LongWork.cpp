@@ -1,9 +1,11 @@
 #include "support/LongWork.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -45,8 +47,10 @@ public:
     WorkControl control{[this](int done) { post(done); }};
 };
 
-void launch(QObject* context, LongWork::Work work, LongWork::Progress progress,
-            std::function<void(bool contextAlive)> ended)
+std::atomic<int> abandonedWork{0};
+
+Relay* launch(QObject* context, LongWork::Work work, LongWork::Progress progress,
+              std::function<void(bool contextAlive)> ended)
 {
     auto* relay = new Relay(context, std::move(progress), std::move(ended));
     if (context)
@@ -65,6 +69,33 @@ void launch(QObject* context, LongWork::Work work, LongWork::Progress progress,
         },
         Qt::QueuedConnection);
     worker->start();
+    return relay;
+}
+
+// Waits in an event loop until the work has ended (or `giveUp` says to stop waiting, asked a
+// few times a second).
+struct Waiting {
+    QEventLoop loop;
+    bool ended = false;
+    bool alive = true;
+};
+
+void wait(Waiting& waiting, const std::function<bool()>& giveUp = {})
+{
+    QTimer poll;
+    if (giveUp) {
+        QObject::connect(&poll, &QTimer::timeout, &waiting.loop, [&waiting, &giveUp] {
+            if (giveUp())
+                waiting.loop.quit();
+        });
+        poll.start(50);
+    }
+    while (!waiting.ended && !(giveUp && giveUp())) {
+        // A loop returns at once while the application is quitting; the work still holds the
+        // caller's values, so wait for it all the same.
+        if (waiting.loop.exec() != 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 } // namespace
@@ -85,22 +116,43 @@ void LongWork::start(QObject* context, Work work, Progress progress, std::functi
 bool LongWork::run(QObject* context, Work work, Progress progress)
 {
     // Shared with the end callback, which runs inside the loop below (or a loop nested in it).
-    struct Waiting {
-        QEventLoop loop;
-        bool ended = false;
-        bool alive = true;
-    };
     auto waiting = std::make_shared<Waiting>();
     launch(context, std::move(work), std::move(progress), [waiting](bool alive) {
         waiting->ended = true;
         waiting->alive = alive;
         waiting->loop.quit();
     });
-    while (!waiting->ended) {
-        // A loop returns at once while the application is quitting; the work still holds the
-        // caller's values, so wait for it all the same.
-        if (waiting->loop.exec() != 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    wait(*waiting);
     return waiting->alive;
+}
+
+LongWork::Ended LongWork::runUnlessStuck(Work work, Progress progress, int graceMs)
+{
+    auto waiting = std::make_shared<Waiting>();
+    auto left = std::make_shared<bool>(false);
+    const QPointer<Relay> relay = launch(nullptr, std::move(work), std::move(progress), [waiting, left](bool) {
+        waiting->ended = true;
+        waiting->loop.quit();
+        if (*left)
+            --abandonedWork;
+    });
+    QElapsedTimer sinceStop;
+    wait(*waiting, [&] {
+        if (waiting->ended || !relay || !relay->control.stopRequested())
+            return false;
+        if (!sinceStop.isValid())
+            sinceStop.start();
+        return sinceStop.hasExpired(graceMs);
+    });
+    if (waiting->ended)
+        return Ended::Done;
+    *left = true;
+    ++abandonedWork;
+    relay->progress = {};
+    return Ended::Abandoned;
+}
+
+int LongWork::abandoned()
+{
+    return abandonedWork.load();
 }

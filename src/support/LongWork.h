@@ -43,4 +43,13 @@ public:
     // when the context was destroyed meanwhile: the caller's window is gone and it should
     // return without touching it. A null context is never gone.
     static bool run(QObject* context, Work work, Progress progress = {});
+
+    enum class Ended { Done, Abandoned };
+    // Like run() with no context, but once the work was asked to stop (WorkControl::stop) this
+    // waits at most `graceMs` more: work that cannot ask (stuck in a call into a network share
+    // that hangs) is left to end by itself, and the caller goes on. Such work must own
+    // everything it touches (shared pointers, values); its later reports go nowhere.
+    static Ended runUnlessStuck(Work work, Progress progress, int graceMs);
+    // Work left running by runUnlessStuck() that has not ended yet.
+    static int abandoned();
 };

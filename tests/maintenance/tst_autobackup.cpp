@@ -21,7 +21,10 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -331,6 +334,35 @@ private slots:
         QVERIFY2(messages().lastText().startsWith(QStringLiteral("上次的自动备份（")),
                  qPrintable(messages().lastText()));
         QVERIFY(!AutoBackup::lastSkipped(folder().path()).has_value());
+    }
+
+    void aBackupFolderThatHangsDoesNotHoldTheClose()
+    {
+        // The backup folder's lock file is a pipe that nobody writes: reading it hangs inside
+        // the system as a share that stopped answering does. The skipped backup is left to it.
+        login();
+        QDir().mkpath(backupFolder());
+        const QByteArray lockFile = QFile::encodeName(backupFolder() + ".ss-autobackup.lock");
+        QCOMPARE(::mkfifo(lockFile.constData(), 0600), 0);
+        const int grace = AutoBackupDialog::stuckGraceMs;
+        AutoBackupDialog::stuckGraceMs = 500;
+        onModal<AutoBackupDialog>([](AutoBackupDialog* window) {
+            QTest::qWait(300); // the work is in the pipe by now
+            QVERIFY(clickButton(window, "skipButton"));
+        });
+        QVERIFY(triggerAction(m_shell->mainWindow().action("exitAction")));
+        QTRY_VERIFY(!m_shell->mainWindow().isVisible());
+        AutoBackupDialog::stuckGraceMs = grace;
+        QCOMPARE(LongWork::abandoned(), 1);
+        QVERIFY(AutoBackup::lastSkipped(folder().path()).has_value());
+        QVERIFY(!AutoBackup::lastFailure(folder().path()).has_value());
+
+        // The share answers again: the work left behind ends by itself.
+        const int writer = ::open(lockFile.constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(writer >= 0);
+        QVERIFY(QFile::remove(QFile::decodeName(lockFile)));
+        ::close(writer);
+        QTRY_COMPARE_WITH_TIMEOUT(LongWork::abandoned(), 0, 10000);
     }
 
     void twoDataFoldersKeepApartInOneBackupFolder()
