@@ -2,7 +2,10 @@
 
 #include "maintenance/AutoBackup.h"
 #include "maintenance/BackupNotices.h"
+#include "support/LongWork.h"
 #include "support/SharedValues.h"
+
+#include <memory>
 
 BackupAgeLabel::BackupAgeLabel(QWidget* parent) : QLabel(parent)
 {
@@ -21,10 +24,28 @@ void BackupAgeLabel::refresh()
         clear();
         return;
     }
+    // A look still under way (a slow share) is not joined by another: one follows it.
+    if (m_looking) {
+        m_lookAgain = true;
+        return;
+    }
+    m_looking = true;
+    const QString backupFolder = shared.backupFolder();
+    const QString dataFolder = shared.applicationFolder;
     const QDateTime now = QDateTime::currentDateTime();
-    const AutoBackup::BackupAge age = AutoBackup::age(shared.backupFolder(), shared.applicationFolder, now);
-    m_overdue = AutoBackup::isOverdue(age, now);
-    setText(AutoBackup::ageText(age, now));
-    setStyleSheet(m_overdue ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }") : QString());
-    setToolTip(QStringLiteral("自动备份文件夹：") + shared.backupFolder());
+    auto age = std::make_shared<AutoBackup::BackupAge>();
+    LongWork::start(
+        this, [=](WorkControl&) { *age = AutoBackup::age(backupFolder, dataFolder, now); }, {},
+        [this, age, backupFolder, now] {
+            m_looking = false;
+            m_overdue = AutoBackup::isOverdue(*age, now);
+            setText(AutoBackup::ageText(*age, now));
+            setStyleSheet(m_overdue ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }") : QString());
+            setToolTip(QStringLiteral("自动备份文件夹：") + backupFolder);
+            if (m_lookAgain) {
+                m_lookAgain = false;
+                refresh();
+            }
+            emit looked();
+        });
 }

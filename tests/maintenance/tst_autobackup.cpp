@@ -35,6 +35,13 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// The status bar's panel once its look at the backups (off the interface thread) has ended.
+BackupAgeLabel* settled(BackupAgeLabel* label)
+{
+    QTest::qWaitFor([label] { return !label->looking(); }, 5000);
+    return label;
+}
+
 } // namespace
 
 class AutoBackupTest : public QObject {
@@ -385,7 +392,7 @@ private slots:
         {
             MainWindow frame;
             frame.show();
-            QCOMPARE(childOf<BackupAgeLabel>(&frame, "backupAgeLabel")->text(), QStringLiteral("尚无备份"));
+            QCOMPARE(settled(childOf<BackupAgeLabel>(&frame, "backupAgeLabel"))->text(), QStringLiteral("尚无备份"));
         }
         addBeds(3);
         login();
@@ -445,9 +452,9 @@ private slots:
         writeFile(backupFolder() + "ss-20991231-235959.jbk", "not a backup");
         MainWindow frame;
         frame.show();
-        auto* label = childOf<BackupAgeLabel>(&frame, "backupAgeLabel");
-        QCOMPARE(label->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
-        QCOMPARE(label->overdue(), red);
+        auto* label = settled(childOf<BackupAgeLabel>(&frame, "backupAgeLabel"));
+        QCOMPARE(settled(label)->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
+        QCOMPARE(settled(label)->overdue(), red);
         QCOMPARE(label->palette().color(QPalette::WindowText).red() > 150 &&
                      label->palette().color(QPalette::WindowText).green() < 80,
                  red);
@@ -461,12 +468,12 @@ private slots:
         form.show();
         QVERIFY(clickButton(&form, "okButton"));
         QCOMPARE(messages().lastText(), QStringLiteral("备份完毕！"));
-        QVERIFY(label->text().startsWith(QStringLiteral("最近备份：今天 ")));
-        QVERIFY(!label->overdue());
+        QVERIFY(settled(label)->text().startsWith(QStringLiteral("最近备份：今天 ")));
+        QVERIFY(!settled(label)->overdue());
         // Gone from where it was saved, it no longer counts.
         QVERIFY(QFile::remove(elsewhere.filePath("by hand.jbk")));
         label->refresh();
-        QCOMPARE(label->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
+        QCOMPARE(settled(label)->text(), text.contains("%1") ? text.arg(made.toString("HH:mm")) : text);
     }
 
     void theMinutelyLookReadsNoBackupItHasSeen()
@@ -476,9 +483,9 @@ private slots:
         placeBackup(name);
         MainWindow frame;
         frame.show();
-        auto* label = childOf<BackupAgeLabel>(&frame, "backupAgeLabel");
+        auto* label = settled(childOf<BackupAgeLabel>(&frame, "backupAgeLabel"));
         const QString seen = QStringLiteral("最近备份：今天 ") + made.toString("HH:mm");
-        QCOMPARE(label->text(), seen);
+        QCOMPARE(settled(label)->text(), seen);
 
         // Its first bytes changed behind the program's back, size and time kept: not read again.
         const QString path = backupFolder() + name;
@@ -490,14 +497,36 @@ private slots:
         QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
         file.close();
         label->refresh();
-        QCOMPARE(label->text(), seen);
+        QCOMPARE(settled(label)->text(), seen);
 
         // A file that changes is read again.
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(modified.addSecs(5), QFileDevice::FileModificationTime));
         file.close();
         label->refresh();
-        QCOMPARE(label->text(), QStringLiteral("尚无备份"));
+        QCOMPARE(settled(label)->text(), QStringLiteral("尚无备份"));
+    }
+
+    void aLookThatHangsLeavesTheWindowAlone()
+    {
+        // The backups' record is a pipe nobody writes: reading it hangs inside the system as a
+        // share that stopped answering does. The window is made and answers all the same.
+        placeBackup(AutoBackup::fileName(QDateTime::currentDateTime().addDays(-3)));
+        const QByteArray record = QFile::encodeName(folder().file(AutoBackup::kRecordFile));
+        QCOMPARE(::mkfifo(record.constData(), 0600), 0);
+        MainWindow frame;
+        frame.show();
+        auto* label = childOf<BackupAgeLabel>(&frame, "backupAgeLabel");
+        QTest::qWait(200);
+        QVERIFY(label->looking());
+        label->refresh(); // asked again meanwhile: one more look follows the one under way
+
+        // The record answers again.
+        const int writer = ::open(record.constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(writer >= 0);
+        QVERIFY(QFile::remove(QFile::decodeName(record)));
+        ::close(writer);
+        QCOMPARE(settled(label)->text(), QStringLiteral("最近备份：3天前"));
     }
 
     void theRestoreListsTheAutomaticBackupsAndRestoresThePickedOne_data()
@@ -623,7 +652,7 @@ private:
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
-    BackupAgeLabel* ageLabel() { return childOf<BackupAgeLabel>(&m_shell->mainWindow(), "backupAgeLabel"); }
+    BackupAgeLabel* ageLabel() { return settled(childOf<BackupAgeLabel>(&m_shell->mainWindow(), "backupAgeLabel")); }
 
     std::unique_ptr<ConnectedModule> m_module;
     std::unique_ptr<ProgramShell> m_shell;
