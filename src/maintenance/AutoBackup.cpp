@@ -1,9 +1,11 @@
 #include "maintenance/AutoBackup.h"
 
 #include "data/database/DatabaseFileCheck.h"
+#include "maintenance/BackupOwner.h"
+#include "maintenance/BackupRecord.h"
 #include "maintenance/BackupWork.h"
+#include "support/AppPaths.h"
 #include "support/FolderLock.h"
-#include "support/IniFile.h"
 #include "support/LongWork.h"
 
 #include <QDir>
@@ -12,8 +14,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSysInfo>
-#include <QUuid>
 #include <algorithm>
 
 namespace AutoBackup {
@@ -23,30 +23,11 @@ int Writer::lockWaitMs = 60000;
 namespace {
 
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
-const QString kRecordTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-const QString kFailureSection = QStringLiteral("failure");
-const QString kManualSection = QStringLiteral("manual");
-const QString kClockSection = QStringLiteral("clock");
-const QString kSkippedSection = QStringLiteral("skipped");
-const QString kFutureSeenKey = QStringLiteral("futureseen");
-
-QString withSlash(const QString& folder)
-{
-    return folder.endsWith(u'/') ? folder : folder + u'/';
-}
 
 const QRegularExpression& automaticName()
 {
     static const QRegularExpression named(QStringLiteral("^ss-(?:([0-9a-f]{12})-)?(\\d{8}-\\d{6})\\.jbk$"));
     return named;
-}
-
-const QString kDatabaseSection = QStringLiteral("database");
-const QString kOwnerSection = QStringLiteral("owner");
-
-QString ownerFile(const QString& backupFolder, const QString& identity)
-{
-    return withSlash(backupFolder) + QStringLiteral(".ss-%1.owner").arg(identity);
 }
 
 // The first bytes are those of a database of this program (not an empty or foreign file that
@@ -85,11 +66,6 @@ bool isFuture(const QDateTime& made, const QDateTime& now)
     return made > now.addSecs(10 * 60);
 }
 
-QString recordFile(const QString& dataFolder)
-{
-    return withSlash(dataFolder) + kRecordFile;
-}
-
 } // namespace
 
 QString fileName(const QDateTime& made, const QString& identity)
@@ -104,52 +80,6 @@ QString identityIn(const QString& fileName)
     return automaticName().match(fileName).captured(1);
 }
 
-QString identity(const QString& dataFolder, bool create)
-{
-    static const QRegularExpression wellFormed(QStringLiteral("^[0-9a-f]{12}$"));
-    IniFile record(recordFile(dataFolder));
-    const QString known = record.value(kDatabaseSection, QStringLiteral("identity"));
-    if (wellFormed.match(known).hasMatch() || !create)
-        return wellFormed.match(known).hasMatch() ? known : QString();
-    const QString made = QUuid::createUuid().toString(QUuid::Id128).left(12);
-    record.setValue(kDatabaseSection, QStringLiteral("identity"), made);
-    // Without its record the identity would change at every backup: none is used then.
-    return record.save() ? made : QString();
-}
-
-bool describeOwner(const QString& backupFolder, const QString& identity, const QString& office,
-                   const QString& dataFolder)
-{
-    IniFile owner(ownerFile(backupFolder, identity));
-    owner.setValue(kOwnerSection, QStringLiteral("office"), office);
-    owner.setValue(kOwnerSection, QStringLiteral("computer"), QSysInfo::machineHostName());
-    owner.setValue(kOwnerSection, QStringLiteral("folder"), QDir::toNativeSeparators(dataFolder));
-    return owner.save();
-}
-
-QString otherOwner(const QString& backupFile, const QString& dataFolder)
-{
-    const QFileInfo file(backupFile);
-    const QString theirs = identityIn(file.fileName());
-    if (theirs.isEmpty() || theirs == identity(dataFolder))
-        return {};
-    const IniFile owner(ownerFile(file.absolutePath(), theirs));
-    const QString office = owner.value(kOwnerSection, QStringLiteral("office"));
-    const QString computer = owner.value(kOwnerSection, QStringLiteral("computer"));
-    const QString folder = owner.value(kOwnerSection, QStringLiteral("folder"));
-    if (office.isEmpty() && computer.isEmpty() && folder.isEmpty())
-        return QStringLiteral("另一个数据库（标识 %1）").arg(theirs);
-    QString whose = office.isEmpty() ? QStringLiteral("另一个数据库") : QStringLiteral("“%1”").arg(office);
-    QStringList where;
-    if (!computer.isEmpty())
-        where << QStringLiteral("电脑 %1").arg(computer);
-    if (!folder.isEmpty())
-        where << QStringLiteral("数据文件夹 %1").arg(folder);
-    if (!where.isEmpty())
-        whose += QStringLiteral("（%1）").arg(where.join(QStringLiteral("，")));
-    return whose;
-}
-
 std::optional<QDateTime> madeAt(const QString& fileName)
 {
     const QRegularExpressionMatch match = automaticName().match(fileName);
@@ -161,23 +91,27 @@ std::optional<QDateTime> madeAt(const QString& fileName)
     return made;
 }
 
-QList<Backup> list(const QString& folder, const QString& dataFolder, const QDateTime& now)
+namespace {
+
+// When the record says backups dated in the future were first found. A time recorded in the
+// future is itself a mistake of the clock.
+std::optional<QDateTime> futureFound(const Record& record, const QDateTime& now)
 {
-    QDateTime futureRank = now;
-    const QString own = dataFolder.isEmpty() ? QString() : identity(dataFolder);
-    if (!dataFolder.isEmpty()) {
-        const QDateTime seen = QDateTime::fromString(
-            IniFile(recordFile(dataFolder)).value(kClockSection, kFutureSeenKey), kRecordTimeFormat);
-        // A time recorded in the future is itself a mistake of the clock.
-        if (seen.isValid() && seen <= now)
-            futureRank = seen;
-    }
+    if (record.futureSeen.isValid() && record.futureSeen <= now)
+        return record.futureSeen;
+    return std::nullopt;
+}
+
+// list() with the data folder's record already read; without one every backup counts.
+QList<Backup> listed(const QString& folder, const Record* record, const QDateTime& now)
+{
+    const QDateTime futureRank = record ? futureFound(*record, now).value_or(now) : now;
     QList<Backup> backups;
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("ss-*.jbk")}, QDir::Files | QDir::Hidden)) {
         const std::optional<QDateTime> made = madeAt(info.fileName());
         const QString theirs = identityIn(info.fileName());
-        if (!dataFolder.isEmpty() && !theirs.isEmpty() && theirs != own)
+        if (record && !theirs.isEmpty() && theirs != record->identity)
             continue;
         if (made && beginsAsDatabase(info))
             backups.append({info.absoluteFilePath(), *made, info.size(), theirs, isFuture(*made, now)});
@@ -196,16 +130,23 @@ QList<Backup> list(const QString& folder, const QString& dataFolder, const QDate
     return backups;
 }
 
+} // namespace
+
+QList<Backup> list(const QString& folder, const QString& dataFolder, const QDateTime& now)
+{
+    if (dataFolder.isEmpty())
+        return listed(folder, nullptr, now);
+    const Record record = readRecord(dataFolder);
+    return listed(folder, &record, now);
+}
+
 void noteFutureBackups(const QString& backupFolder, const QString& dataFolder, const QDateTime& now)
 {
-    const QList<Backup> backups = list(backupFolder, dataFolder, now);
+    const Record record = readRecord(dataFolder);
+    const QList<Backup> backups = listed(backupFolder, dataFolder.isEmpty() ? nullptr : &record, now);
     const bool anyFuture = std::any_of(backups.begin(), backups.end(), [](const Backup& b) { return b.future; });
-    IniFile record(recordFile(dataFolder));
-    const QDateTime seen = QDateTime::fromString(record.value(kClockSection, kFutureSeenKey), kRecordTimeFormat);
-    if (anyFuture == (seen.isValid() && seen <= now))
-        return;
-    record.setValue(kClockSection, kFutureSeenKey, anyFuture ? now.toString(kRecordTimeFormat) : QString());
-    record.save();
+    if (anyFuture != futureFound(record, now).has_value())
+        recordFutureSeen(dataFolder, anyFuture ? now : QDateTime());
 }
 
 void removeOlder(const QString& folder, int kept, const QString& justMade, const QString& dataFolder)
@@ -213,8 +154,9 @@ void removeOlder(const QString& folder, int kept, const QString& justMade, const
     QList<Backup> backups = list(folder, dataFolder);
     // Backups of the older form carry no identity: in a folder another data folder may share,
     // they may be another's, so only a folder inside the data folder thins them out.
-    const QString inside = withSlash(QFileInfo(dataFolder).absoluteFilePath());
-    if (!dataFolder.isEmpty() && !withSlash(QFileInfo(folder).absoluteFilePath()).startsWith(inside))
+    const QString inside = AppPaths::withTrailingSeparator(QFileInfo(dataFolder).absoluteFilePath());
+    if (!dataFolder.isEmpty() &&
+        !AppPaths::withTrailingSeparator(QFileInfo(folder).absoluteFilePath()).startsWith(inside))
         backups.removeIf([&justMade](const Backup& backup) {
             return backup.identity.isEmpty() && QFileInfo(backup.path) != QFileInfo(justMade);
         });
@@ -241,15 +183,12 @@ void take(BackupAge& age, const QDateTime& made, const QDateTime& now)
 
 BackupAge age(const QString& backupFolder, const QString& dataFolder, const QDateTime& now)
 {
+    const Record record = readRecord(dataFolder);
     BackupAge found;
-    for (const Backup& backup : list(backupFolder, dataFolder, now))
+    for (const Backup& backup : listed(backupFolder, dataFolder.isEmpty() ? nullptr : &record, now))
         take(found, backup.made, now);
-    const IniFile record(recordFile(dataFolder));
-    const QString manualFile = record.value(kManualSection, QStringLiteral("file"));
-    const QDateTime manual =
-        QDateTime::fromString(record.value(kManualSection, QStringLiteral("time")), kRecordTimeFormat);
-    if (manual.isValid() && !manualFile.isEmpty() && QFileInfo(manualFile).isFile())
-        take(found, manual, now);
+    if (record.manualMade.isValid() && !record.manualFile.isEmpty() && QFileInfo(record.manualFile).isFile())
+        take(found, record.manualMade, now);
     return found;
 }
 
@@ -284,74 +223,9 @@ bool isDue(const BackupAge& age, const QDateTime& now)
     return !age.newest || age.newest->secsTo(now) > 24 * 3600;
 }
 
-std::optional<Failure> lastFailure(const QString& dataFolder)
-{
-    const IniFile record(recordFile(dataFolder));
-    const QString reason = record.value(kFailureSection, QStringLiteral("reason"));
-    const QDateTime when =
-        QDateTime::fromString(record.value(kFailureSection, QStringLiteral("time")), kRecordTimeFormat);
-    if (reason.isEmpty() && !when.isValid())
-        return std::nullopt;
-    return Failure{when, reason};
-}
-
-bool recordFailure(const QString& dataFolder, const Failure& failure, QString* error)
-{
-    IniFile record(recordFile(dataFolder));
-    // One line each: a reason may carry line breaks.
-    QString reason = failure.reason.simplified();
-    if (reason.isEmpty())
-        reason = QStringLiteral("原因不明");
-    record.setValue(kFailureSection, QStringLiteral("time"), failure.when.toString(kRecordTimeFormat));
-    record.setValue(kFailureSection, QStringLiteral("reason"), reason);
-    return record.save(error);
-}
-
-bool clearFailure(const QString& dataFolder, QString* error)
-{
-    if (!lastFailure(dataFolder) && !lastSkipped(dataFolder))
-        return true;
-    IniFile record(recordFile(dataFolder));
-    record.setValue(kFailureSection, QStringLiteral("time"), QString());
-    record.setValue(kFailureSection, QStringLiteral("reason"), QString());
-    record.setValue(kSkippedSection, QStringLiteral("time"), QString());
-    return record.save(error);
-}
-
-bool recordManualBackup(const QString& dataFolder, const QString& file, const QDateTime& made)
-{
-    IniFile record(recordFile(dataFolder));
-    record.setValue(kManualSection, QStringLiteral("file"), QFileInfo(file).absoluteFilePath());
-    record.setValue(kManualSection, QStringLiteral("time"), made.toString(kRecordTimeFormat));
-    return record.save();
-}
-
-std::optional<QDateTime> lastSkipped(const QString& dataFolder)
-{
-    const QDateTime when = QDateTime::fromString(
-        IniFile(recordFile(dataFolder)).value(kSkippedSection, QStringLiteral("time")), kRecordTimeFormat);
-    return when.isValid() ? std::optional<QDateTime>(when) : std::nullopt;
-}
-
-bool recordSkipped(const QString& dataFolder, const QDateTime& when, QString* error)
-{
-    IniFile record(recordFile(dataFolder));
-    record.setValue(kSkippedSection, QStringLiteral("time"), when.toString(kRecordTimeFormat));
-    return record.save(error);
-}
-
-bool clearSkipped(const QString& dataFolder, QString* error)
-{
-    if (!lastSkipped(dataFolder))
-        return true;
-    IniFile record(recordFile(dataFolder));
-    record.setValue(kSkippedSection, QStringLiteral("time"), QString());
-    return record.save(error);
-}
-
 Writer::Writer(const Connection& connection, QString folder, int kept, QString dataFolder, QString office)
     : m_backup(std::make_unique<BackupWork>(connection, QString(), BackupWork::BackupMode, 1)),
-      m_folder(withSlash(std::move(folder))), m_kept(kept), m_dataFolder(std::move(dataFolder)),
+      m_folder(AppPaths::withTrailingSeparator(folder)), m_kept(kept), m_dataFolder(std::move(dataFolder)),
       m_office(std::move(office))
 {
 }

@@ -14,12 +14,10 @@ class WorkControl;
 // database's identity and the local time they were made) in the office's backup folder, written
 // by the backup's own routine (BackupWork), the newest few kept. The identity keeps the backups
 // of several data folders apart in one folder (a shared drive): each rotates, counts and lists
-// its own, and beside them a file names whose they are. Their record, the identity, the last
-// failure and the last backup made by hand, is backups.ini in the data folder. Nothing here
-// touches widgets.
+// its own, and beside them a file names whose they are (BackupOwner.h). Their record, the
+// identity, the last failure and the last backup made by hand, is backups.ini in the data folder
+// (BackupRecord.h). Nothing here touches widgets.
 namespace AutoBackup {
-
-inline const QString kRecordFile = QStringLiteral("backups.ini");
 
 struct Backup {
     QString path;
@@ -38,11 +36,6 @@ struct BackupAge {
     std::optional<QDateTime> future; // the latest backup time that is in the future, if any
 };
 
-struct Failure {
-    QDateTime when;
-    QString reason;
-};
-
 // "ss-0123456789ab-20240507-093000.jbk" for that identity and time; without an identity the
 // older form "ss-20240507-093000.jbk".
 QString fileName(const QDateTime& made, const QString& identity = QString());
@@ -50,18 +43,6 @@ QString fileName(const QDateTime& made, const QString& identity = QString());
 std::optional<QDateTime> madeAt(const QString& fileName);
 // The identity in a name; empty for the older form and any other name.
 QString identityIn(const QString& fileName);
-
-// The identity of the data folder's database: twelve hexadecimal digits, made by the first
-// automatic backup (`create`) and kept in its record; empty before.
-QString identity(const QString& dataFolder, bool create = false);
-// Writes beside the backups whose they are (the office, the computer, the data folder), for a
-// restore that picks another database's backup.
-bool describeOwner(const QString& backupFolder, const QString& identity, const QString& office,
-                   const QString& dataFolder);
-// Whose the backup file is when it belongs to another database than the data folder's: the
-// office's name with the computer and the data folder when known. Empty for this database's
-// own backups and for files that carry no identity.
-QString otherOwner(const QString& backupFile, const QString& dataFolder);
 
 // The automatic backups in the folder, newest first: files named as above that begin as a
 // database does; with a data folder only its database's (and those of the older form). A backup only takes its name
@@ -94,18 +75,6 @@ QString ageText(const BackupAge& age, const QDateTime& now);
 bool isOverdue(const BackupAge& age, const QDateTime& now);
 // More than a day since the newest backup (or none at all): the login makes one.
 bool isDue(const BackupAge& age, const QDateTime& now);
-
-// The record in the data folder (through the settings files' writer). False with `error` when
-// it cannot be written.
-std::optional<Failure> lastFailure(const QString& dataFolder);
-bool recordFailure(const QString& dataFolder, const Failure& failure, QString* error = nullptr);
-bool clearFailure(const QString& dataFolder, QString* error = nullptr);
-bool recordManualBackup(const QString& dataFolder, const QString& file, const QDateTime& made);
-// An automatic backup the operator skipped, told at the next login; cleared once told or once
-// a backup succeeds.
-std::optional<QDateTime> lastSkipped(const QString& dataFolder);
-bool recordSkipped(const QString& dataFolder, const QDateTime& when, QString* error = nullptr);
-bool clearSkipped(const QString& dataFolder, QString* error = nullptr);
 
 // The outcome of one automatic backup.
 struct Outcome {

@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "maintenance/BackupAnimation.h"
 #include "maintenance/BackupNotices.h"
+#include "maintenance/BackupRecord.h"
 #include "support/IniAndLogFiles.h"
 #include "support/LongWork.h"
 #include "support/MessageService.h"

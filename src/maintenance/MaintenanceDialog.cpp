@@ -8,6 +8,8 @@
 #include "maintenance/AutoBackup.h"
 #include "maintenance/BackupAnimation.h"
 #include "maintenance/BackupNotices.h"
+#include "maintenance/BackupOwner.h"
+#include "maintenance/BackupRecord.h"
 #include "maintenance/BackupWork.h"
 #include "maintenance/LiveDatabase.h"
 #include "maintenance/ServerBackup.h"

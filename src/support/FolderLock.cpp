@@ -1,5 +1,6 @@
 #include "support/FolderLock.h"
 
+#include "support/AppPaths.h"
 #include "support/LongWork.h"
 
 #include <QCoreApplication>
@@ -15,15 +16,6 @@
 
 int FolderLock::foreignStaleMs = 5 * 60 * 1000;
 int FolderLock::renewalMs = 60 * 1000;
-
-namespace {
-
-QString lockPath(const QString& folder, const QString& name)
-{
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
-} // namespace
 
 // Touches the lock file at every renewal period until it goes.
 class FolderLock::Renewal {
@@ -58,7 +50,8 @@ private:
     std::thread m_thread; // last: starts once the members it uses are made
 };
 
-FolderLock::FolderLock(const QString& folder, const QString& name) : m_path(lockPath(folder, name)), m_lock(m_path)
+FolderLock::FolderLock(const QString& folder, const QString& name)
+    : m_path(AppPaths::withTrailingSeparator(folder) + name), m_lock(m_path)
 {
     m_lock.setStaleLockTime(0);
 }
@@ -111,7 +104,7 @@ bool FolderLock::isAbandonedElsewhere(const QLockFile& lock, const QString& path
 
 std::optional<QString> FolderLock::heldElsewhere(const QString& folder, const QString& name)
 {
-    const QString path = lockPath(folder, name);
+    const QString path = AppPaths::withTrailingSeparator(folder) + name;
     if (!QFileInfo::exists(path))
         return std::nullopt;
     QLockFile probe(path);

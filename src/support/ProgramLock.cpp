@@ -1,5 +1,6 @@
 #include "support/ProgramLock.h"
 
+#include "support/AppPaths.h"
 #include "support/FolderLock.h"
 #include "support/IniFile.h"
 
@@ -16,7 +17,7 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString recordPath(const QString& dataFolder)
 {
-    return dataFolder.endsWith(u'/') ? dataFolder + kRecordName : dataFolder + u'/' + kRecordName;
+    return AppPaths::withTrailingSeparator(dataFolder) + kRecordName;
 }
 
 } // namespace

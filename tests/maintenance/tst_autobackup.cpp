@@ -11,6 +11,8 @@
 #include "maintenance/AutoBackup.h"
 #include "maintenance/AutoBackupDialog.h"
 #include "maintenance/BackupAgeLabel.h"
+#include "maintenance/BackupOwner.h"
+#include "maintenance/BackupRecord.h"
 #include "maintenance/MaintenanceDialog.h"
 #include "premises/BedRegisterWindow.h"
 #include "support/LongWork.h"

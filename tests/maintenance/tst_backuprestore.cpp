@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QtTest>
 #include <atomic>
 #include <cstddef>
@@ -461,9 +460,9 @@ private slots:
         QVERIFY(writeArchive(m_backups->filePath("packed.Jbk"), {{"packed.mdb", good.readAll()}}, "zip"));
         const QByteArray before = folder().readBytes("ss.mdb");
         // The disk has 64 MB and a little more: less than the reserve and the database.
+        const auto putBack = qScopeGuard([saved = ArchiveMember::freeBytes] { ArchiveMember::freeBytes = saved; });
         ArchiveMember::freeBytes = [](const QString&) { return qint64(64 * 1024 * 1024 + 4096); };
         QSignalSpy& ended = restore(m_backups->filePath("packed.Jbk"), MsgAnswer::Ok);
-        ArchiveMember::freeBytes = [](const QString& folder) { return QStorageInfo(folder).bytesAvailable(); };
         QCOMPARE(ended.count(), 0);
         QVERIFY2(messages().lastText().contains(QStringLiteral("磁盘上只剩 0 MB 可用，没有解开")),
                  qPrintable(messages().lastText()));
