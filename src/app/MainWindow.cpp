@@ -6,7 +6,9 @@
 #include "controls/AppFont.h"
 #include "data/DataModule.h"
 #include "data/dataset/OtherWritesWatch.h"
+#include "data/postgres/PostgresReconnection.h"
 #include "maintenance/BackupAgeLabel.h"
+#include "support/MessageService.h"
 #include "support/OfficeSettings.h"
 #include "support/SharedValues.h"
 
@@ -163,11 +165,14 @@ void MainWindow::showServer(const QString& serverName)
 {
     const bool onServer = sharedDataModule && sharedDataModule->connection.connected() &&
                           sharedDataModule->connection.dialect() != SqlDialect::Sqlite;
-    const int clients = onServer ? sharedDataModule->connection.clientsConnected() : -1;
-    const QString text = QStringLiteral("服务器：") + serverName +
-                         (clients > 0 ? QStringLiteral("（%1 人在线）").arg(clients) : QString());
+    const bool lost = onServer && m_reconnection && m_reconnection->lost();
+    const int clients = onServer && !lost ? sharedDataModule->connection.clientsConnected() : -1;
+    const QString text = lost ? QStringLiteral("服务器连接中断，正在重新连接…")
+                              : QStringLiteral("服务器：") + serverName +
+                                    (clients > 0 ? QStringLiteral("（%1 人在线）").arg(clients) : QString());
     setPanelText(3, text);
     QLabel* panel = m_panels[3];
+    panel->setStyleSheet(lost ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }") : QString());
     panel->setFixedWidth(qMax(150, panel->fontMetrics().horizontalAdvance(text) + 16));
     // The age of this computer's backups says nothing about a server's database.
     backupAgeLabel->setVisible(!onServer);
@@ -192,6 +197,22 @@ void MainWindow::showServer(const QString& serverName)
         m_otherWrites->start();
     else if (m_otherWrites)
         m_otherWrites->stop();
+    // A lost connection comes back by itself; the status bar says so meanwhile, and the open
+    // lists are read again once it is back (the other clerks' notices were lost).
+    if (onServer && !m_reconnection) {
+        m_reconnection = new PostgresReconnection(sharedDataModule->connection, this);
+        connect(m_reconnection, &PostgresReconnection::connectionLost, this,
+                [this] { showServer(Shared().serverName); });
+        connect(m_reconnection, &PostgresReconnection::connectionRestored, this, [this](const QString& news) {
+            showServer(Shared().serverName);
+            if (!news.isEmpty())
+                showInfo(news);
+        });
+    }
+    if (m_reconnection && onServer)
+        m_reconnection->start();
+    else if (m_reconnection)
+        m_reconnection->stop();
 }
 
 void MainWindow::showFunction(const QString& caption)

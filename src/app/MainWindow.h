@@ -10,6 +10,7 @@ class QLabel;
 class QMdiArea;
 class QToolBar;
 class OtherWritesWatch;
+class PostgresReconnection;
 class QTimer;
 class QToolButton;
 struct LoginResult;
@@ -61,6 +62,7 @@ private:
     QList<QLabel*> m_panels;
     QPointer<QMdiSubWindow> m_child;
     QTimer* m_serverWatch = nullptr;
-    OtherWritesWatch* m_otherWrites = nullptr; // made at the first connection to a server
+    OtherWritesWatch* m_otherWrites = nullptr;      // made at the first connection to a server
+    PostgresReconnection* m_reconnection = nullptr; // likewise
     QLabel* backupAgeLabel = nullptr;
 };

@@ -50,6 +50,8 @@ DataModule::DataModule(const QString& applicationFolder, const QString& rootFold
     sharedDataModule = this;
 }
 
+int DataModule::serverAnswerMs = 10000;
+
 DataModule::~DataModule()
 {
     for (Dataset* dataset : m_datasets)
@@ -77,7 +79,9 @@ bool DataModule::connectDatabase(const QString& serverName)
     connectFailure.clear();
     try {
         connection.connect();
+        connection.engine().setAnswerDeadline(serverAnswerMs);
     } catch (const DatabaseError& error) {
+        connection.disconnect();
         connectFailure = error.message();
         return false;
     }

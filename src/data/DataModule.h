@@ -27,6 +27,8 @@ public:
     // folder + "ss.mdb"; false when it cannot, with the reason in connectFailure.
     bool connectDatabase(const QString& serverName);
     QString connectFailure;
+    // The longest a window waits for the server to answer one of its statements.
+    static int serverAnswerMs;
     // Opens every shared query object of tag 0 in the module's order; the first that fails
     // shows its name + "数据集错误！" and the rest stay closed.
     void openSharedDatasets();

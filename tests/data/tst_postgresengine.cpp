@@ -422,8 +422,7 @@ private slots:
             << Clash::Serialization << "另一位操作员同时在修改相同的记录，这次操作没有完成，请再试一次";
         QTest::newRow("row locked by the other")
             << Clash::LockTimeout << "记录正被另一位操作员修改，等待超时，请稍后再试";
-        QTest::newRow("connection ended by the server")
-            << Clash::ConnectionLost << "与数据库服务器的连接断开了，请检查网络后重新登录";
+        QTest::newRow("connection ended by the server") << Clash::ConnectionLost << "与数据库服务器的连接断开了";
     }
     void clashesBetweenConnectionsAreTold()
     {

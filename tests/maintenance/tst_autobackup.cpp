@@ -40,7 +40,8 @@ QStringList filesIn(const QString& folder)
 // The status bar's panel once its look at the backups (off the interface thread) has ended.
 BackupAgeLabel* settled(BackupAgeLabel* label)
 {
-    QTest::qWaitFor([label] { return !label->looking(); }, 5000);
+    if (!QTest::qWaitFor([label] { return !label->looking(); }, 5000))
+        qWarning("the backup age panel is still looking after five seconds");
     return label;
 }
 

@@ -110,6 +110,13 @@ public:
     // where the engine cannot tell (a file opened by whoever opens it).
     virtual int clientsConnected() = 0;
 
+    // A server's connection can be lost (a restart, a network gone silent): until a new session
+    // is in place every statement fails at once with a DatabaseError that says so. A file's never is.
+    virtual bool connectionLost() const { return false; }
+    // The longest a statement of the program's own windows may keep them waiting (0: no limit,
+    // for long work on connections of its own). Where the engine can wait on its peer.
+    virtual void setAnswerDeadline(int /*milliseconds*/) {}
+
     // Other connections' writes, where the engine learns of them (the server names the table
     // of each write): the tables written since the last call, asked without waiting. Empty
     // where the engine cannot tell.

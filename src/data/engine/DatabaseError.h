@@ -8,8 +8,16 @@
 // does not convert, a file that is not a database. The message is what the user sees.
 class DatabaseError : public std::exception {
 public:
-    explicit DatabaseError(QString message, QString statement = {})
-        : m_message(std::move(message)), m_statement(std::move(statement)), m_utf8(m_message.toUtf8())
+    enum class Kind {
+        Refused,
+        // The connection to the server was lost before its answer came: what was asked was not
+        // done (the server undoes a transaction whose client went), unless the message says
+        // otherwise of a commit.
+        ConnectionLost,
+    };
+
+    explicit DatabaseError(QString message, QString statement = {}, Kind kind = Kind::Refused)
+        : m_message(std::move(message)), m_statement(std::move(statement)), m_utf8(m_message.toUtf8()), m_kind(kind)
     {
     }
 
@@ -24,9 +32,11 @@ public:
         return !m_statement.isEmpty() && m_message.startsWith(lead) ? m_message.mid(lead.size()) : m_message;
     }
     const char* what() const noexcept override { return m_utf8.constData(); }
+    bool connectionLost() const { return m_kind == Kind::ConnectionLost; }
 
 private:
     QString m_message;
     QString m_statement;
     QByteArray m_utf8;
+    Kind m_kind;
 };

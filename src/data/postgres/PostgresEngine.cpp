@@ -8,6 +8,7 @@
 #include "data/schema/Schema.h"
 
 #include <QDeadlineTimer>
+#include <QThread>
 #include <cerrno>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -21,9 +22,24 @@ constexpr int connectSeconds = 10;
 // "yyyy-MM-dd hh:mm:ss", backslashes in quoted texts as plain characters, which the program's
 // quoting relies on), and limits that keep a window from waiting long on another clerk's lock
 // or on a statement that runs away.
+// A transaction whose client went silent is ended by the server within a minute, and its
+// locks (the identifiers' among them) released.
 constexpr const char* sessionSettings = "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres';"
-                                        "SET standard_conforming_strings = on; SET lock_timeout = '10s';"
-                                        "SET statement_timeout = '120s'; SET application_name = 'qitang'";
+                                        "SET standard_conforming_strings = on; SET lock_timeout = '8s';"
+                                        "SET idle_in_transaction_session_timeout = '60s';"
+                                        "SET application_name = 'qitang'";
+
+// How much longer than its statements' limit a silent server is waited for before the
+// connection is given up (the server's own cancel comes first when it is alive).
+constexpr int silenceGraceMs = 2000;
+// How long finding out a cut-off commit may wait for a new session and for the old one's end.
+constexpr int settleConnectSeconds = 3;
+constexpr int settleWaitMs = 3000;
+
+// The words of a lost connection: what happened, then what the clerk may do.
+const QString cutOff = QStringLiteral("与数据库服务器的连接断开了");
+const QString lostTail =
+    QStringLiteral("，这次的操作没有完成。程序正在重新连接；窗口中输入的内容仍在，连接恢复后可以再保存。");
 
 constexpr const char* guardName = "qitang_statement";
 
@@ -114,46 +130,141 @@ void PostgresResultFree::operator()(pg_result* result) const
     PQclear(result);
 }
 
-PostgresEngine::PostgresEngine(const QString& uri)
+void PostgresSessionClose::operator()(pg_conn* session) const
+{
+    PQfinish(session);
+}
+
+PostgresSession PostgresEngine::openSession(const QString& uri, int statementMs, int connectSeconds)
 {
     const QByteArray target = uri.toUtf8();
     const QByteArray timeout = QByteArray::number(connectSeconds);
-    // The defaults come first so that the URI may change them; the encoding comes after it.
-    const char* const keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
-    const char* const values[] = {timeout.constData(), target.constData(), "UTF8", nullptr};
-    PGconn* connection = PQconnectStartParams(keys, values, 1);
-    if (connection && PQstatus(connection) != CONNECTION_BAD) {
+    // The defaults come first so that the URI may change them; the encoding comes after it. A
+    // peer that goes silent is found by keepalives on an idle link and by the user timeout on
+    // data sent and never acknowledged, each within about ten seconds.
+    const char* const keys[] = {"connect_timeout",
+                                "keepalives",
+                                "keepalives_idle",
+                                "keepalives_interval",
+                                "keepalives_count",
+                                "tcp_user_timeout",
+                                "dbname",
+                                "client_encoding",
+                                nullptr};
+    const char* const values[] = {timeout.constData(), "1",    "5",    "2", "3", "10000",
+                                  target.constData(),  "UTF8", nullptr};
+    PostgresSession connection(PQconnectStartParams(keys, values, 1));
+    if (connection && PQstatus(connection.get()) != CONNECTION_BAD) {
         // The verbose form names the server's SQLSTATE, which tells a refused login from a
         // missing database.
-        PQsetErrorVerbosity(connection, PQERRORS_VERBOSE);
+        PQsetErrorVerbosity(connection.get(), PQERRORS_VERBOSE);
         QByteArray wait;
-        PQconninfoOption* options = PQconninfo(connection);
+        PQconninfoOption* options = PQconninfo(connection.get());
         for (PQconninfoOption* option = options; option && option->keyword; ++option)
             if (qstrcmp(option->keyword, "connect_timeout") == 0)
                 wait = option->val;
         PQconninfoFree(options);
         const int seconds = wait.isNull() ? connectSeconds : std::max(2, wait.toInt());
-        completeConnection(connection, QDeadlineTimer(seconds * 1000));
+        completeConnection(connection.get(), QDeadlineTimer(seconds * 1000));
     }
-    if (!connection || PQstatus(connection) != CONNECTION_OK) {
-        QString reason = postgresOpeningReason(connection);
-        if (connection && PQstatus(connection) != CONNECTION_BAD)
+    if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
+        QString reason = postgresOpeningReason(connection.get());
+        if (connection && PQstatus(connection.get()) != CONNECTION_BAD)
             reason = QStringLiteral("连接数据库服务器超时：服务器没有应答");
-        PQfinish(connection);
         throw DatabaseError(reason);
     }
-    PQsetErrorVerbosity(connection, PQERRORS_DEFAULT);
-    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
+    PQsetErrorVerbosity(connection.get(), PQERRORS_DEFAULT);
+    PQsetNoticeProcessor(connection.get(), ignoreNotice, nullptr);
     // Listening for the tables other clerks write, which the schema's triggers name.
-    const QByteArray listen = QByteArray(sessionSettings) + "; LISTEN " + Schema::changeChannel().toUtf8();
-    const PostgresResult settings(PQexec(connection, listen.constData()));
-    if (PQresultStatus(settings.get()) != PGRES_COMMAND_OK) {
-        const QString reason = postgresReason(connection, settings.get());
-        PQfinish(connection);
-        throw DatabaseError(QStringLiteral("无法设置与数据库服务器的会话：%1").arg(reason));
-    }
-    m_connection = connection;
+    const QByteArray listen = QByteArray(sessionSettings) +
+                              "; SET statement_timeout = " + QByteArray::number(std::max(0, statementMs)) +
+                              "; LISTEN " + Schema::changeChannel().toUtf8();
+    const PostgresResult settings(PQexec(connection.get(), listen.constData()));
+    if (PQresultStatus(settings.get()) != PGRES_COMMAND_OK)
+        throw DatabaseError(
+            QStringLiteral("无法设置与数据库服务器的会话：%1").arg(postgresReason(connection.get(), settings.get())));
+    return connection;
+}
+
+PostgresEngine::PostgresEngine(const QString& uri) : m_uri(uri)
+{
+    m_connection = openSession(uri).release();
     m_roundTrips = 2; // the connection's start-up and the session's settings
+}
+
+void PostgresEngine::setAnswerDeadline(int milliseconds)
+{
+    m_answerMs = std::max(0, milliseconds);
+    execute(QStringLiteral("SET statement_timeout = %1").arg(statementLimitMs()));
+}
+
+void PostgresEngine::resume(PostgresSession session)
+{
+    dropSession();
+    m_connection = session.release();
+    m_missedNotices = true;
+}
+
+void PostgresEngine::dropSession()
+{
+    PQfinish(m_connection);
+    m_connection = nullptr;
+    m_beginHeld = false;
+    m_held.clear();
+    m_prepared.clear();
+    m_transactionId = 0;
+}
+
+void PostgresEngine::lose(const QString& shown, const QString& why)
+{
+    dropSession();
+    // A write outside a transaction may have reached the server before the link went: it may
+    // be done. Inside one, the server undoes it with the session.
+    const QString tail =
+        m_writeOutsideTransaction
+            ? QStringLiteral("，不能确定这次的修改是否已经保存。程序正在重新连接；连接恢复后请先查看记录，"
+                             "再决定是否重新保存。")
+            : lostTail;
+    throw DatabaseError(QStringLiteral("%1\r\n%2").arg(shown, why + tail), shown, DatabaseError::Kind::ConnectionLost);
+}
+
+bool PostgresEngine::isWrite(const QByteArray& text)
+{
+    static const QList<QByteArray> reading{"SELECT", "SHOW", "SET",      "LISTEN", "VALUES",    "BEGIN",  "START",
+                                           "COMMIT", "END",  "ROLLBACK", "ABORT",  "SAVEPOINT", "RELEASE"};
+    return !reading.contains(firstKeyword(text));
+}
+
+void PostgresEngine::requireSession(const QString& shown) const
+{
+    if (!m_connection)
+        throw DatabaseError(
+            QStringLiteral("%1\r\n与数据库服务器的连接已经断开，正在重新连接，请稍后再试；窗口中输入的内容仍在。")
+                .arg(shown),
+            shown, DatabaseError::Kind::ConnectionLost);
+}
+
+QDeadlineTimer PostgresEngine::answerDeadline() const
+{
+    return m_answerMs > 0 ? QDeadlineTimer(m_answerMs + silenceGraceMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+pg_result* PostgresEngine::nextResult(const QDeadlineTimer& deadline, const QString& shown)
+{
+    PGconn* c = m_connection;
+    while (PQisBusy(c) && PQstatus(c) == CONNECTION_OK) {
+        pollfd wait{PQsocket(c), POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        const int ready = poll(&wait, 1, left < 0 ? -1 : int(std::min<qint64>(left, 60000)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready == 0 && deadline.hasExpired())
+            lose(shown,
+                 QStringLiteral("数据库服务器 %1 秒内没有应答，已断开与它的连接").arg((m_answerMs + 999) / 1000));
+        if (ready > 0 && PQconsumeInput(c) == 0)
+            break; // the connection broke: PQgetResult tells
+    }
+    return PQgetResult(c);
 }
 
 PostgresEngine::~PostgresEngine()
@@ -191,6 +302,7 @@ void PostgresEngine::fail(const pg_result* result, const QString& shown) const
 std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<PostgresCommand>& commands,
                                                       const QString& shown, const QByteArray& keyword)
 {
+    requireSession(shown);
     PGconn* c = m_connection;
     for (const PostgresCommand& command : commands)
         refuseNullCharacters(command.values, shown);
@@ -210,17 +322,40 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
         const QString* shown = nullptr; // what a failure of this part names
         bool guarded = false;           // sent inside the savepoint undone on its failure
         int result = -1;                // the command's place among those asked for
+        bool transactionId = false;     // answers the transaction's id
     };
     const QByteArray openGuard = QByteArray("SAVEPOINT ") + guardName;
     const QByteArray closeGuard = QByteArray("RELEASE SAVEPOINT ") + guardName;
+    // A kept statement not prepared on this session (a new one after a lost connection) is
+    // prepared again just before it runs.
+    std::vector<PostgresCommand> preparedAgain;
+    preparedAgain.reserve(held.size() + commands.size());
+    const auto prepareAgain = [&](const PostgresCommand& command, std::vector<Part>& into, const QString* named) {
+        if (command.kind != PostgresCommand::Kind::RunPrepared || m_prepared.contains(command.name))
+            return;
+        preparedAgain.push_back({PostgresCommand::Kind::Prepare, command.name, keptText(command.name)});
+        into.push_back({&preparedAgain.back(), nullptr, {}, named});
+        m_prepared.insert(command.name);
+    };
+    m_writeOutsideTransaction =
+        !inside && std::any_of(commands.begin(), commands.end(), [this](const PostgresCommand& command) {
+            return (command.kind == PostgresCommand::Kind::Run && isWrite(command.text)) ||
+                   (command.kind == PostgresCommand::Kind::RunPrepared && isWrite(keptText(command.name)));
+        });
     std::vector<Part> parts;
-    if (opening)
+    // The transaction's id comes with its BEGIN: a commit whose answer is lost is found out by it.
+    if (opening) {
         parts.push_back({nullptr, nullptr, "BEGIN", &shown});
+        parts.push_back({nullptr, nullptr, "SELECT txid_current()", &shown, false, -1, true});
+    }
     for (const HeldWrite& write : held) {
+        prepareAgain(write.command, parts, &write.shown);
         parts.push_back({nullptr, nullptr, openGuard, &write.shown, true});
         parts.push_back({&write.command, &write.values, {}, &write.shown, true});
         parts.push_back({nullptr, nullptr, closeGuard, &write.shown, true});
     }
+    for (const PostgresCommand& command : commands)
+        prepareAgain(command, parts, &shown);
     if (guarded)
         parts.push_back({nullptr, nullptr, openGuard, &shown, true});
     for (std::size_t i = 0; i < commands.size(); ++i)
@@ -279,13 +414,14 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
     }
 
     // Each part's results end with a null; the sync's result ends the round trip.
+    const QDeadlineTimer deadline = answerDeadline();
     std::vector<PostgresResult> results(commands.size());
     std::size_t answered = 0;
     PostgresResult failure;
     const Part* failed = nullptr;
     for (; sent && answered < parts.size() && PQstatus(c) == CONNECTION_OK; ++answered) {
         const int own = parts[answered].result;
-        while (PGresult* result = PQgetResult(c)) {
+        while (PGresult* result = nextResult(deadline, shown)) {
             const ExecStatusType status = PQresultStatus(result);
             if ((status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) && !failure) {
                 failure.reset(result);
@@ -293,6 +429,8 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
             } else if (own >= 0 && !results[std::size_t(own)] && status != PGRES_PIPELINE_ABORTED) {
                 results[std::size_t(own)].reset(result);
             } else {
+                if (parts[answered].transactionId && status == PGRES_TUPLES_OK && PQntuples(result) == 1)
+                    m_transactionId = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
                 PQclear(result);
             }
             if (PQstatus(c) != CONNECTION_OK)
@@ -300,7 +438,7 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
         }
     }
     for (int nulls = 0; sent && nulls < 2 && PQstatus(c) == CONNECTION_OK;) {
-        PGresult* result = PQgetResult(c);
+        PGresult* result = nextResult(deadline, shown);
         if (!result) {
             ++nulls;
             continue;
@@ -312,7 +450,10 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
     }
     PQexitPipelineMode(c);
 
-    if (failure || !sent || answered < parts.size() || PQstatus(c) != CONNECTION_OK) {
+    // A server that went (restarted, its session ended) undid whatever was open.
+    if (PQstatus(c) != CONNECTION_OK)
+        lose(failed ? *failed->shown : shown, failure ? postgresReason(c, failure.get()) : cutOff);
+    if (failure || !sent || answered < parts.size()) {
         // The part that failed is undone alone; the transaction goes on with what came before.
         if ((failed ? failed->guarded : guarded) && undoGuardedStatement(c))
             countRoundTrip("ROLLBACK TO SAVEPOINT");
@@ -348,8 +489,10 @@ std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql, con
     const pg_result* description = results[1].get();
     const int parameters = std::max(text.parameters, PQnparams(description));
     auto columns = std::make_shared<const PostgresColumns>(columnsOfResult(description));
-    if (kept)
+    if (kept) {
         m_kept.insert(sql, {name, text.text, parameters, columns});
+        m_prepared.insert(name);
+    }
     return std::make_unique<PostgresStatement>(*this, PostgresStatement::Plan{name, text.text, parameters, columns},
                                                named);
 }
@@ -357,7 +500,6 @@ std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql, con
 qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
 {
     const QString named = shown.isEmpty() ? sql : shown;
-    PGconn* c = m_connection;
     const QByteArray script = sql.toUtf8();
     const QByteArray keyword = firstKeyword(script);
     if (keyword == "ROLLBACK" || keyword == "ABORT") {
@@ -365,21 +507,30 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
         m_held.clear();
         if (std::exchange(m_beginHeld, false))
             return 0; // a transaction that sent nothing
+        if (!m_connection)
+            return 0; // the server undid the transaction when the connection was lost
     }
+    requireSession(named);
+    PGconn* c = m_connection;
     if (!m_held.empty())
         roundTrip({}, named);
     const bool opening = std::exchange(m_beginHeld, false);
     const bool guarded = (opening || PQtransactionStatus(c) == PQTRANS_INTRANS) && !controlsTransaction(keyword);
+    m_writeOutsideTransaction = !opening && PQtransactionStatus(c) == PQTRANS_IDLE && isWrite(script);
     QByteArray sent =
         guarded ? QByteArray("SAVEPOINT ") + guardName + ";\n" + script + "\n;RELEASE SAVEPOINT " + guardName : script;
     if (opening)
-        sent.prepend("BEGIN;\n");
-    if (PQsendQuery(c, sent.constData()) != 1)
+        sent.prepend("BEGIN;\nSELECT txid_current();\n");
+    if (PQsendQuery(c, sent.constData()) != 1) {
+        if (PQstatus(c) != CONNECTION_OK)
+            lose(named, cutOff);
         fail(nullptr, shown);
+    }
     countRoundTrip(script);
     std::vector<PostgresResult> results;
     PostgresResult failure;
-    while (PGresult* result = PQgetResult(c)) {
+    const QDeadlineTimer deadline = answerDeadline();
+    while (PGresult* result = nextResult(deadline, named)) {
         const ExecStatusType status = PQresultStatus(result);
         if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR) {
             if (!failure)
@@ -390,11 +541,15 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
             results.emplace_back(result);
         }
     }
-    if (failure || PQstatus(c) != CONNECTION_OK) {
+    if (PQstatus(c) != CONNECTION_OK)
+        lose(named, failure ? postgresReason(c, failure.get()) : cutOff);
+    if (failure) {
         if (guarded && undoGuardedStatement(c))
             countRoundTrip("ROLLBACK TO SAVEPOINT");
         fail(failure.get(), named);
     }
+    if (opening && results.size() >= 2 && PQntuples(results[1].get()) == 1)
+        m_transactionId = QByteArray(PQgetvalue(results[1].get(), 0, 0)).toLongLong();
     if (guarded)
         results.pop_back();
     if (results.empty())
@@ -425,7 +580,81 @@ void PostgresEngine::commit()
         return;
     }
     const QString shown = QStringLiteral("COMMIT");
-    roundTrip({{PostgresCommand::Kind::Run, {}, "COMMIT"}}, shown, "COMMIT");
+    // A commit cut off before is found out first: this one could save the same entry again.
+    if (m_unsettledCommit != 0 && m_connection) {
+        const QString news = takeCommitNews();
+        if (m_unsettledCommit != 0) {
+            rollback();
+            throw DatabaseError(
+                QStringLiteral("%1\r\n连接中断前的那次保存还没有结果，这次没有保存，请稍后再试。").arg(shown), shown,
+                DatabaseError::Kind::ConnectionLost);
+        }
+        if (news.contains(QStringLiteral("已经保存"))) {
+            rollback();
+            throw DatabaseError(shown + QStringLiteral("\r\n") + news + QStringLiteral("这次没有再保存。"), shown,
+                                DatabaseError::Kind::ConnectionLost);
+        }
+    }
+    const qint64 transaction = std::exchange(m_transactionId, 0);
+    try {
+        roundTrip({{PostgresCommand::Kind::Run, {}, "COMMIT"}}, shown, "COMMIT");
+    } catch (const DatabaseError& error) {
+        if (!error.connectionLost() || transaction == 0)
+            throw;
+        settleCutOffCommit(transaction, shown);
+    }
+}
+
+void PostgresEngine::settleCutOffCommit(qint64 transaction, const QString& shown)
+{
+    // The server knows what became of it: a new session asks.
+    QString status;
+    try {
+        resume(openSession(m_uri, statementLimitMs(), settleConnectSeconds));
+        status = transactionStatus(transaction, settleWaitMs);
+    } catch (const DatabaseError&) {
+        dropSession();
+    }
+    if (status == QLatin1String("committed"))
+        return; // kept: the save is done
+    if (status == QLatin1String("aborted"))
+        throw DatabaseError(QStringLiteral("%1\r\n与数据库服务器的连接断开了，这次的修改没有保存。程序正在重新连接；窗"
+                                           "口中输入的内容仍在，连接恢复后可以再保存。")
+                                .arg(shown),
+                            shown, DatabaseError::Kind::ConnectionLost);
+    m_unsettledCommit = transaction;
+    throw DatabaseError(QStringLiteral("%1\r\n与数据库服务器的连接断开了，还不能确定这次的修改是否已经保存。"
+                                       "连接恢复后程序会告诉您结果，在那之前请不要重新保存。")
+                            .arg(shown),
+                        shown, DatabaseError::Kind::ConnectionLost);
+}
+
+QString PostgresEngine::transactionStatus(qint64 transaction, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        const std::vector<QStringList> rows =
+            catalog("SELECT coalesce(txid_status($1::bigint), '')", {QString::number(transaction)});
+        const QString status = rows.empty() ? QString() : rows.front().value(0);
+        if (status != QLatin1String("in progress") || deadline.hasExpired())
+            return status;
+        QThread::msleep(100);
+    }
+}
+
+QString PostgresEngine::takeCommitNews()
+{
+    if (m_unsettledCommit == 0 || !m_connection)
+        return {};
+    const QString status = transactionStatus(m_unsettledCommit, 0);
+    if (status == QLatin1String("in progress"))
+        return {};
+    m_unsettledCommit = 0;
+    if (status == QLatin1String("committed"))
+        return QStringLiteral("连接中断时的那次保存已经保存在服务器上，不需要再保存；窗口中还没关闭的那条记录请取消。");
+    if (status == QLatin1String("aborted"))
+        return QStringLiteral("连接中断时的那次保存没有保存，窗口中输入的内容可以再保存一次。");
+    return QStringLiteral("不能确定连接中断时的那次保存是否已经保存，请查看记录后再决定是否重新保存。");
 }
 
 void PostgresEngine::rollback()
@@ -448,8 +677,16 @@ int PostgresEngine::clientsConnected()
 
 QStringList PostgresEngine::takeChangedTables()
 {
+    if (!m_connection)
+        return {};
+    // What arrived meanwhile; a connection found broken here is lost as after a statement.
+    if (PQconsumeInput(m_connection) == 0 && PQstatus(m_connection) != CONNECTION_OK) {
+        dropSession();
+        return {};
+    }
+    if (std::exchange(m_missedNotices, false))
+        return tableNames();
     QStringList tables;
-    PQconsumeInput(m_connection); // what arrived meanwhile; a lost connection leaves the queue
     const qint64 own = sessionId();
     while (PGnotify* notice = PQnotifies(m_connection)) {
         const QString table = QString::fromUtf8(notice->extra);

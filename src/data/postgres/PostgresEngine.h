@@ -3,8 +3,10 @@
 #include "data/engine/DatabaseEngine.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +18,12 @@ struct PostgresResultFree {
     void operator()(pg_result* result) const;
 };
 using PostgresResult = std::unique_ptr<pg_result, PostgresResultFree>;
+
+struct PostgresSessionClose {
+    void operator()(pg_conn* session) const;
+};
+// A connection to the server, set up for the program (see PostgresEngine::openSession).
+using PostgresSession = std::unique_ptr<pg_conn, PostgresSessionClose>;
 
 // A statement's parameter values as sent: text, or nothing for null.
 using PostgresValues = std::vector<std::optional<QByteArray>>;
@@ -45,11 +53,34 @@ struct PostgresCommand {
 //
 // A statement that fails inside a transaction leaves the transaction open with the earlier
 // writes, as on SQLite: each runs inside a savepoint sent in the same round trip.
+//
+// The connection can be lost: a server restarted, a network gone silent (found by TCP
+// keepalives within about ten seconds), or, where an answer deadline is set, a server that
+// stays silent past it, whose connection is then dropped. Statements then fail at once until
+// resume() puts a new session in place (PostgresReconnection does, in the background). A
+// commit whose answer was lost is found out from its transaction's id on a new session: kept,
+// it counts as done; otherwise the failure says whether it was undone or is not known yet.
 class PostgresEngine : public DatabaseEngine {
 public:
     // Connects and sets the session up; a server that cannot be reached, a refused login or a
     // missing database throw DatabaseError in Chinese. Nothing is created on the server.
     explicit PostgresEngine(const QString& uri);
+
+    // A new session to the server of the URI, connected (waiting at most `connectSeconds`
+    // unless the URI says otherwise), kept alive, set up for the program and listening for
+    // other clerks' writes, its statements limited to `statementMs` by the server. Safe on any
+    // thread; throws DatabaseError in Chinese.
+    static PostgresSession openSession(const QString& uri, int statementMs = 120000, int connectSeconds = 10);
+    const QString& uri() const { return m_uri; }
+    // The limit a new session for this engine sets on its statements.
+    int statementLimitMs() const { return m_answerMs > 0 ? m_answerMs : 120000; }
+    // Puts a session opened for this engine in place of a lost one. The kept statements are
+    // prepared again at their next use, and the tables count as written by others (their
+    // notices were lost meanwhile).
+    void resume(PostgresSession session);
+    // After a commit cut off whose outcome could not be found out at once: once a session is in
+    // place, what became of it, in words for the clerk; empty while nothing is to be told.
+    QString takeCommitNews();
     ~PostgresEngine() override;
     PostgresEngine(const PostgresEngine&) = delete;
     PostgresEngine& operator=(const PostgresEngine&) = delete;
@@ -69,6 +100,10 @@ public:
     // The id of the transaction that wrote the row's current version.
     QString rowVersionColumn() const override { return QStringLiteral("xmin"); }
     void keysWritten(const QString& table) override;
+    bool connectionLost() const override { return m_connection == nullptr; }
+    // The server cancels a statement of the program's windows that runs longer; a server that
+    // sends nothing for a little longer than that is given up and the connection dropped.
+    void setAnswerDeadline(int milliseconds) override;
     qint64 sessionId() const override;
     int clientsConnected() override;
     QStringList takeChangedTables() override;
@@ -99,6 +134,22 @@ public:
 
 private:
     [[noreturn]] void fail(const pg_result* result, const QString& shown) const;
+    // The session is gone: dropped, and the failure thrown for what was asked (`shown`).
+    [[noreturn]] void lose(const QString& shown, const QString& why);
+    void dropSession();
+    // Whether a statement changes anything (by its first keyword).
+    static bool isWrite(const QByteArray& text);
+    // Throws the failure of a lost connection while no session is in place.
+    void requireSession(const QString& shown) const;
+    // The next result of what was sent, waiting at most until the deadline; a server silent
+    // past it is given up (lose()).
+    pg_result* nextResult(const QDeadlineTimer& deadline, const QString& shown);
+    QDeadlineTimer answerDeadline() const;
+    // A commit whose answer was lost: kept (returns) or not (throws), found out on a new session.
+    void settleCutOffCommit(qint64 transaction, const QString& shown);
+    // What the server says of the transaction: "committed", "aborted", "in progress" or empty
+    // (too old to tell), waiting up to `waitMs` while it is in progress.
+    QString transactionStatus(qint64 transaction, int waitMs);
     // The rows of a catalog question with text parameters, each row's columns as text.
     std::vector<QStringList> catalog(const char* sql, const QStringList& values);
     // The kind of values of a type, domains by their base type.
@@ -128,9 +179,16 @@ private:
         QString shown;
     };
 
-    pg_conn* m_connection = nullptr;
-    bool m_beginHeld = false;      // BEGIN waits for the transaction's first statement
-    std::vector<HeldWrite> m_held; // writes waiting for the next round trip
+    QString m_uri;
+    pg_conn* m_connection = nullptr;        // null while the connection is lost
+    int m_answerMs = 0;                     // 0: no deadline
+    qint64 m_transactionId = 0;             // of the open transaction, learned with its BEGIN
+    qint64 m_unsettledCommit = 0;           // a commit cut off whose outcome is not known yet
+    bool m_missedNotices = false;           // a new session: other clerks' notices were lost meanwhile
+    bool m_writeOutsideTransaction = false; // the exchange under way writes without a transaction
+    QSet<QByteArray> m_prepared;            // kept statements prepared on the current session
+    bool m_beginHeld = false;               // BEGIN waits for the transaction's first statement
+    std::vector<HeldWrite> m_held;          // writes waiting for the next round trip
     mutable qint64 m_roundTrips = 0;
     QList<QByteArray>* m_roundTripLog = nullptr;
     QHash<QString, KeptPlan> m_kept; // by the statement as the data layer wrote it

@@ -55,7 +55,7 @@ QString postgresReason(const QByteArray& sqlState, const QString& words)
     if (kind == "53")
         return told("数据库服务器的资源不足", words);
     if (kind == "08" || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03")
-        return told("与数据库服务器的连接断开了，请检查网络后重新登录", words);
+        return told("与数据库服务器的连接断开了", words);
     if (kind == "28")
         return told("数据库服务器拒绝了登录", words);
     if (kind == "22")
