@@ -9,6 +9,7 @@
 #include "common/ModalDriver.h"
 #include "common/RefusedCommits.h"
 #include "common/ScriptedOpener.h"
+#include "common/ServerDatabase.h"
 #include "common/TestEngines.h"
 #include "common/UserInput.h"
 #include "common/WindowSteps.h"
@@ -19,6 +20,7 @@
 #include "controls/DBLookupCombo.h"
 #include "controls/DataGrid.h"
 #include "data/postgres/PostgresEngine.h"
+#include "data/postgres/PostgresReconnection.h"
 #include "export/GridExport.h"
 #include "importer/ListImport.h"
 #include "residents/ResidentRegisterWindow.h"
@@ -32,6 +34,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
@@ -70,6 +73,7 @@ private slots:
     void refusedCommitKeepsTheEntryToSaveAgain_data();
     void refusedCommitKeepsTheEntryToSaveAgain();
     void refusedCommitOfADeletionListsTheSameRowsAgain();
+    void aServerRestartKeepsTheEntryToSaveOnceItIsBack();
     void amountThatIsNotANumberOnlyWarns();
     void enterMovesOnButNotOutOfTheMemo();
     void closingWhileCheckingInDiscardsTheEntry();
@@ -659,6 +663,43 @@ void ResidentRegisterTest::refusedCommitKeepsTheEntryToSaveAgain()
         QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
     QCOMPARE(listedNames().size(), newCheckIn ? 5 : 4);
     QVERIFY(listedNames().contains(name));
+}
+
+// The server ends the program's session while a check-in is typed (a restart): the save is
+// told, nothing of it is written, the entry stays, and once the connection is back by itself
+// the same entry is saved once.
+void ResidentRegisterTest::aServerRestartKeepsTheEntryToSaveOnceItIsBack()
+{
+    if (!TestEngines::onServer())
+        QSKIP("a database file has no connection to lose");
+    click("checkInButton");
+    typeAndLeave(m_window.get(), "bedNumberEdit", "A101");
+    typeAndLeave(m_window.get(), "nameEdit", "孙八");
+    const ServerDatabase::Rows ended =
+        m_folder->server()->run(QStringLiteral("SELECT pg_terminate_backend($1::integer)"),
+                                {QString::number(m_dm->connection.engine().sessionId())});
+    QCOMPARE(ended.rows, (QList<QStringList>{{QStringLiteral("t")}}));
+    click("saveButton");
+
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY2(m_messages->lastText().contains(QStringLiteral("与数据库服务器的连接断开了")) &&
+                 m_messages->lastText().contains(QStringLiteral("窗口中输入的内容仍在")),
+             qPrintable(m_messages->lastText()));
+    QVERIFY(editing());
+    QCOMPARE(pending("xm"), QStringLiteral("孙八"));
+    QCOMPARE(m_folder->scalar("select count(*) from client_into where xm='孙八'").toInt(), 0);
+
+    PostgresReconnection reconnection(m_dm->connection);
+    QSignalSpy restored(&reconnection, &PostgresReconnection::connectionRestored);
+    reconnection.check();
+    QVERIFY(restored.wait(10000));
+    m_messages->clear();
+    click("saveButton");
+    QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+    QVERIFY(!editing());
+    QCOMPARE(m_folder->rows("select fwcode, xm from client_into where xm='孙八'"), QStringList{"A101|孙八"});
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
+    QVERIFY(listedNames().contains(QStringLiteral("孙八")));
 }
 
 // A deletion whose commit fails loses nothing typed: the list is read again as it was asked for
