@@ -4,6 +4,7 @@
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
 #include "data/dataset/Dataset.h"
+#include "data/dataset/Transaction.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
 
@@ -43,18 +44,23 @@ bool ReferenceRowEditor::saveRecord(FlagKind flag, Dataset& query, const QString
 {
     const QString taken =
         QStringLiteral("此") + noun + QStringLiteral("已经存在，请输入其他") + noun + QStringLiteral("！");
-    if (query.state() == DatasetState::Insert) {
-        if (!checkCode(flag, newCode, true)) {
+    const DatasetState state = query.state();
+    if (state == DatasetState::Insert || state == DatasetState::Edit) {
+        // The code is checked and saved under its kind's lock: another clerk saving the same
+        // code meanwhile waits, then finds it taken. A refused commit leaves the record as typed.
+        Connection& connection = dataModule().connection;
+        Transaction writes(connection);
+        connection.lockKey(DataModule::codesKey(flag));
+        if (!checkCode(flag, newCode, state == DatasetState::Insert, oldCode)) {
             showInfo(taken);
             return false;
         }
-        postAndReopen(query);
-    } else if (query.state() == DatasetState::Edit) {
-        if (!checkCode(flag, newCode, false, oldCode)) {
-            showInfo(taken);
-            return false;
+        query.post();
+        writes.commitPosted(query);
+        if (state == DatasetState::Insert) {
+            query.close();
+            query.open();
         }
-        postQuery(query);
     }
     toggleControls(window, toggle);
     return true;

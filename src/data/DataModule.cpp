@@ -52,6 +52,11 @@ DataModule::DataModule(const QString& applicationFolder, const QString& rootFold
 
 int DataModule::serverAnswerMs = 10000;
 
+QString DataModule::codesKey(FlagKind flag)
+{
+    return QStringLiteral("codes of kind %1").arg(toInt(flag));
+}
+
 DataModule::~DataModule()
 {
     for (Dataset* dataset : m_datasets)

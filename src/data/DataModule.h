@@ -42,6 +42,9 @@ public:
     static qint64 allocateIds(Connection& connection, const QString& tableName, int count);
     // Adds a row to the operation log; nothing without a connection.
     void writeOperationLog(const QString& operatorName, const QString& event);
+    // The key (Connection::lockKey) under which the codes of a kind of row are checked and
+    // written, so that two clerks never both find a code free and both save it.
+    static QString codesKey(FlagKind flag);
     // No row of the flag kind has the code.
     bool isCodeFree(FlagKind flag, const QString& code);
     // No row of the flag kind has the new code, apart from rows with the old code.

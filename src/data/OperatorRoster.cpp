@@ -84,6 +84,9 @@ QString OperatorRoster::add(const QString& code, const QString& name, const QStr
     if (newName.isEmpty())
         return QStringLiteral("姓名不能为空！");
     Transaction writes(m_connection);
+    // Codes and the last enabled administrator are checked under the roster's lock: two
+    // administrators changing it at once take turns.
+    m_connection.lockKey(QStringLiteral("operators"));
     QList<OperatorEntry> after = operators();
     // Codes compare as the login compares them: without regard to letter case.
     if (m_connection.hasRow(QStringLiteral("SELECT 1 FROM baseinfo WHERE flag = 9 AND code = ?1"), {newCode}))
@@ -135,6 +138,9 @@ QString OperatorRoster::rename(qint64 rowid, const QString& name)
 QString OperatorRoster::setDisabled(qint64 rowid, bool disabled)
 {
     Transaction writes(m_connection);
+    // Codes and the last enabled administrator are checked under the roster's lock: two
+    // administrators changing it at once take turns.
+    m_connection.lockKey(QStringLiteral("operators"));
     QList<OperatorEntry> after = operators();
     OperatorEntry* entry = find(after, rowid);
     if (!entry)
@@ -159,6 +165,9 @@ QString OperatorRoster::setDisabled(qint64 rowid, bool disabled)
 QString OperatorRoster::setAdministrator(qint64 rowid, bool administrator)
 {
     Transaction writes(m_connection);
+    // Codes and the last enabled administrator are checked under the roster's lock: two
+    // administrators changing it at once take turns.
+    m_connection.lockKey(QStringLiteral("operators"));
     QList<OperatorEntry> after = operators();
     OperatorEntry* entry = find(after, rowid);
     if (!entry)

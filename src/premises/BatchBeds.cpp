@@ -73,6 +73,8 @@ BatchOutcome createBeds(Connection& connection, const QStringList& numbers, cons
     qsizetype written = 0;  // candidates tried so far
     try {
         Transaction batch(connection);
+        // Another clerk's beds of the same numbers wait until this batch is kept or undone.
+        connection.lockKey(DataModule::codesKey(FlagKind::Bed));
         QSet<QString> seen;
         for (; checked < numbers.size(); ++checked) {
             const QString& number = numbers[checked];

@@ -278,12 +278,13 @@ bool CheckOutWindow::recordCheckOut()
     // not at all.
     Connection& connection = dataModule().connection;
     Transaction writes(connection);
+    const QString bed = m_handOver.bedNumber.trimmed();
+    ResidentStatements::lockBed(connection, bed);
     if (!ResidentStatements::endStay(connection, residentId)) {
         writes.rollback();
         showInfo(QStringLiteral("该住户已不在住（可能已经办理了退房），这次退房没有保存！"));
         return false;
     }
-    const QString bed = m_handOver.bedNumber.trimmed();
     if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
         ResidentStatements::setBedMark(connection, bed, false);
     // The slip's number is given here, inside the transaction, and kept with the check-out so

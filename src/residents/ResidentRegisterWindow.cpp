@@ -557,6 +557,7 @@ void ResidentRegisterWindow::save()
     // that a refused mark leaves the check-in unposted and still being entered. A refused commit
     // leaves it as typed, still being entered, to be saved again.
     Transaction writes(dataModule().connection);
+    ResidentStatements::lockBed(dataModule().connection, bed);
     ResidentStatements::setBedMark(dataModule().connection, bed, true);
     list.post();
     writes.commitPosted(list);
@@ -582,6 +583,7 @@ void ResidentRegisterWindow::deleteResident()
     // The deletion and the freeing of its bed stand together or not at all. The bed stays
     // occupied while another current resident holds its number.
     Transaction writes(dataModule().connection);
+    ResidentStatements::lockBed(dataModule().connection, bed);
     Dataset& statement = dataModule().lookups;
     if (!helper().queryHasRows(ResidentStatements::otherResidentsOnBed(bed, id), statement)) {
         statement.close();

@@ -68,6 +68,11 @@ bool endStay(Connection& connection, qint64 residentId)
                           {residentId}) > 0;
 }
 
+void lockBed(Connection& connection, const QString& bedNumber)
+{
+    connection.lockKey(QStringLiteral("bed ") + bedNumber);
+}
+
 bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exceptId)
 {
     // "istrue <> 0" is the condition of the partial index of the current residents by bed,
@@ -79,6 +84,9 @@ bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exc
 QString nextSlipNumber(Connection& connection, const QDate& day)
 {
     const QString prefix = day.toString(QStringLiteral("yyyyMMdd")) + u'-';
+    // Two clerks checking out at once would read the same highest number: the day's numbers are
+    // given one check-out at a time, until the one that took it is kept or undone.
+    connection.lockKey(QStringLiteral("slip numbers ") + prefix);
     // The numbers given on the day are found by their prefix (the index on the number), not by
     // the check-out date, which 修改退房 may have moved since; they are compared as numbers, so
     // that 1000 follows 999. "." is the character after "-": the range holds the prefix's numbers.

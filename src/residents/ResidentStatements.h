@@ -36,6 +36,10 @@ bool bedExists(Connection& connection, const QString& bedNumber);
 void setBedMark(Connection& connection, const QString& bedNumber, bool occupied);
 // Ends the stay of the resident with the identifier; false when it was no longer current.
 bool endStay(Connection& connection, qint64 residentId);
+// Inside a transaction: the bed's check-ins, check-outs and deletions of its residents wait for
+// one another, so that its occupied mark is what the last of them saw (another clerk's check-in
+// on the bed is never missed by a check-out that clears the mark).
+void lockBed(Connection& connection, const QString& bedNumber);
 // A current resident other than the one with the identifier holds the bed number.
 bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exceptId);
 

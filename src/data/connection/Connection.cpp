@@ -215,6 +215,13 @@ void Connection::runWithNext(const QString& sqliteSql, const QVariantList& value
     statement.reset();
 }
 
+void Connection::lockKey(const QString& key)
+{
+    if (dialect() == SqlDialect::Sqlite)
+        return;
+    runWithNext(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?1, 0))"), {key});
+}
+
 bool Connection::hasRow(const QString& sqliteSql, const QVariantList& values)
 {
     return stepOnce(sqliteSql, values);

@@ -73,6 +73,11 @@ public:
     // which then throws its failure.
     void runWithNext(const QString& sqliteSql, const QVariantList& values = {});
     bool hasRow(const QString& sqliteSql, const QVariantList& values = {});
+    // Inside a transaction: another connection's transaction that locks the same key waits
+    // until this one ends, so that a rule read and then written (a number not yet given, a bed
+    // nobody else holds) stays true until the write is kept. The lock goes with the next
+    // statement; a file's writes are one at a time already and send nothing.
+    void lockKey(const QString& key);
     QVariant firstValue(const QString& sqliteSql, const QVariantList& values = {});
     QVariantList firstRow(const QString& sqliteSql, const QVariantList& values = {});
     // The kept statement of the text, reset and ready for binding; throws DatabaseError (the

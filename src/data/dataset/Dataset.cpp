@@ -434,10 +434,21 @@ void Dataset::deleteRecord()
     if (!canModify())
         throw DatabaseError(QStringLiteral("数据集 %1 的结果不能修改").arg(m_name));
     forgetPosted();
+    // On a server the row goes only as it was read: a row another clerk changed (or ended, as a
+    // check-out does) meanwhile is refused as a save over it is, and shown as it now is.
+    const QString versionColumn = m_connection.engine().rowVersionColumn();
+    const QVariant version = versionColumn.isEmpty() ? QVariant() : m_rows->version(m_current);
     try {
-        m_connection.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
-                             .arg(quotedIdentifier(m_rows->table()), m_connection.rowKey()),
-                         {m_rows->rowid(m_current)});
+        const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
+                                   .arg(quotedIdentifier(m_rows->table()), m_connection.rowKey());
+        if (version.isNull()) {
+            m_connection.run(remove, {m_rows->rowid(m_current)});
+        } else if (m_connection.run(remove + QStringLiteral(" AND %1 = ?2").arg(versionColumn),
+                                    {m_rows->rowid(m_current), version}) == 0) {
+            if (const QVariantList now = m_rows->readFromDatabase(m_current); !now.isEmpty())
+                refuseChangedDeletion(now);
+            // Deleted meanwhile: it leaves the list all the same.
+        }
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("删除记录失败：%1").arg(error.reason()));
     }

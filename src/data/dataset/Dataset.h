@@ -156,6 +156,9 @@ private:
     // The record starts again from the row as it is now, keeping what was typed, and the save
     // is refused naming the changed columns.
     [[noreturn]] void refuseChangedRow(const QVariantList& now, const QList<int>& changed);
+    // A deletion of a row another operator changed since it was read: the row is shown as it
+    // now is and the deletion refused naming what changed.
+    [[noreturn]] void refuseChangedDeletion(const QVariantList& now);
 
     Connection& m_connection;
     QString m_name;

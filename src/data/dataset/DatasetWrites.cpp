@@ -140,6 +140,21 @@ void Dataset::refuseChangedRow(const QVariantList& now, const QList<int>& change
     throw DatabaseError(message);
 }
 
+void Dataset::refuseChangedDeletion(const QVariantList& now)
+{
+    QStringList names;
+    QVariantList before;
+    for (int i = 0; i < fieldCount(); ++i) {
+        names << caption(i);
+        before << m_rows->value(m_current, i);
+    }
+    const QString message =
+        RowConflict::changedMessage(names, before, now, RowConflict::changedColumns(m_rows->columns(), before, now));
+    m_rows->refresh(m_current);
+    emit rowChanged(m_current);
+    throw DatabaseError(message);
+}
+
 bool Dataset::lastWriteServes(const QList<bool>& written) const
 {
     if (m_lastWrite.state != m_state || m_lastWrite.table != m_rows->table() ||

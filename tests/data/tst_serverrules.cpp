@@ -1,0 +1,195 @@
+// Rules that are read and then written hold under two clerks on one server: while the first
+// clerk's transaction has read the rule and not yet ended, the second clerk's same step waits
+// for it (here: gives up after a short lock timeout), and once the first is kept the second
+// sees it. Without the waits each case below breaks its rule.
+
+#include "common/ServerDatabase.h"
+#include "data/DataModule.h"
+#include "data/OperatorRoster.h"
+#include "data/connection/Connection.h"
+#include "data/database/SchemaCreation.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/postgres/PostgresEngine.h"
+#include "premises/BatchBeds.h"
+#include "residents/ResidentStatements.h"
+
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The message of the DatabaseError the call throws; empty when it throws none.
+QString failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const DatabaseError& error) {
+        return error.message();
+    }
+    return {};
+}
+
+const QString kWaitedTooLong = QStringLiteral("等待超时");
+
+} // namespace
+
+class ServerRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QITANG_SERVER_OR_SKIP();
+        m_database = std::make_unique<ServerDatabase>();
+        QString error;
+        QVERIFY2(m_database->open(&error), qPrintable(error));
+        {
+            PostgresEngine engine(m_database->uri());
+            createSchema(engine, InitialRows::Operator);
+        }
+        m_database->closeSession();
+        for (auto* connection : {&m_first, &m_second}) {
+            *connection = std::make_unique<Connection>();
+            (*connection)->setConnectionString(QStringLiteral("Data Source=") + m_database->uri());
+            (*connection)->connect();
+        }
+        // The second clerk does not wait the program's seconds to learn that it waits.
+        m_second->execute(QStringLiteral("SET lock_timeout = '300ms'"));
+    }
+
+    void cleanup()
+    {
+        m_first.reset();
+        m_second.reset();
+        m_database.reset();
+    }
+
+    void twoCheckOutsOfADayGetTwoSlipNumbers()
+    {
+        const QDate day(2026, 12, 14);
+        const auto checkOut = [day](Connection& connection) {
+            const QString number = ResidentStatements::nextSlipNumber(connection, day);
+            connection.run(QStringLiteral("INSERT INTO tf1 (xm, jsdh) VALUES ('某', ?1)"), {number});
+            return number;
+        };
+        Transaction first(*m_first);
+        QCOMPARE(checkOut(*m_first), QStringLiteral("20261214-001"));
+        QVERIFY(failureOf([&] {
+                    Transaction second(*m_second);
+                    checkOut(*m_second);
+                    second.commit();
+                }).contains(kWaitedTooLong));
+        first.commit();
+        Transaction second(*m_second);
+        QCOMPARE(checkOut(*m_second), QStringLiteral("20261214-002"));
+        second.commit();
+    }
+
+    void twoBatchesNeverMakeABedNumberTwice()
+    {
+        // The second batch waits (at the program's own lock timeout) while the first is open,
+        // then finds the numbers taken.
+        m_second->execute(QStringLiteral("SET lock_timeout = '8s'"));
+        const QStringList numbers{QStringLiteral("C301-1"), QStringLiteral("C301-2")};
+        Transaction first(*m_first);
+        QCOMPARE(createBeds(*m_first, numbers, {}).created, numbers);
+        BatchOutcome second;
+        std::thread otherClerk([&] { second = createBeds(*m_second, numbers, {}); });
+        QTest::qWait(500);
+        first.commit();
+        otherClerk.join();
+        QVERIFY(second.created.isEmpty());
+        QCOMPARE(second.existing, numbers);
+        QCOMPARE(m_database->run(QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = 4")).rows,
+                 (QList<QStringList>{{QStringLiteral("2")}}));
+    }
+
+    void twoAdministratorsNeverDemoteEachOther()
+    {
+        OperatorRoster firstRoster(*m_first);
+        QCOMPARE(firstRoster.add(QStringLiteral("wang"), QStringLiteral("王"), QStringLiteral("Abc1"), true),
+                 QString());
+        const QList<OperatorEntry> both = firstRoster.operators();
+        QCOMPARE(both.size(), 2);
+        // Each demotes the other at the same moment.
+        Transaction first(*m_first);
+        QCOMPARE(firstRoster.setAdministrator(both[1].rowid, false), QString());
+        OperatorRoster secondRoster(*m_second);
+        QVERIFY(failureOf([&] { secondRoster.setAdministrator(both[0].rowid, false); }).contains(kWaitedTooLong));
+        first.commit();
+        QVERIFY(
+            secondRoster.setAdministrator(both[0].rowid, false).startsWith(QStringLiteral("不能取消最后一个管理员")));
+        const ServerDatabase::Rows administrators =
+            m_database->run(QStringLiteral("SELECT count(*) FROM baseinfo WHERE flag = 9 AND expand2 = '管理员'"));
+        QCOMPARE(administrators.rows, (QList<QStringList>{{QStringLiteral("1")}}));
+    }
+
+    // A check-out that found nobody else on the bed, and a check-in on that bed before the
+    // check-out is kept: the mark ends as "someone lives here" says.
+    void theOccupiedMarkFollowsACheckInDuringACheckOut()
+    {
+        m_first->run(
+            QStringLiteral("INSERT INTO baseinfo (id, flag, code, name, expand10) VALUES (2, 4, 'A101', '', 1)"));
+        m_first->run(QStringLiteral("INSERT INTO client_into (id, istrue, fwcode, xm) VALUES (5, 1, 'A101', '张三')"));
+        const auto checkIn = [](Connection& connection, int id) {
+            Transaction writes(connection);
+            ResidentStatements::lockBed(connection, QStringLiteral("A101"));
+            ResidentStatements::setBedMark(connection, QStringLiteral("A101"), true);
+            connection.run(
+                QStringLiteral("INSERT INTO client_into (id, istrue, fwcode, xm) VALUES (?1, 1, 'A101', '李四')"),
+                {id});
+            writes.commit();
+        };
+        Transaction checkOut(*m_first);
+        ResidentStatements::lockBed(*m_first, QStringLiteral("A101"));
+        QVERIFY(ResidentStatements::endStay(*m_first, 5));
+        QVERIFY(!ResidentStatements::bedHeldByOther(*m_first, QStringLiteral("A101"), 5));
+        QVERIFY(failureOf([&] { checkIn(*m_second, 6); }).contains(kWaitedTooLong));
+        ResidentStatements::setBedMark(*m_first, QStringLiteral("A101"), false);
+        checkOut.commit();
+        checkIn(*m_second, 7);
+        const ServerDatabase::Rows state = m_database->run(QStringLiteral(
+            "SELECT expand10, (SELECT count(*) FROM client_into WHERE fwcode = 'A101' AND istrue <> 0) FROM baseinfo "
+            "WHERE code = 'A101'"));
+        QCOMPARE(state.rows, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1")}}));
+    }
+
+    // A deletion of a row another clerk changed (a check-out ends a stay) since it was read is
+    // refused as a save over it is; a row deleted meanwhile simply leaves the list.
+    void aDeletionOfARowChangedMeanwhileIsRefused()
+    {
+        m_first->run(QStringLiteral("INSERT INTO client_into (id, istrue, fwcode, xm) VALUES (5, 1, 'A101', '张三')"));
+        m_first->run(QStringLiteral("INSERT INTO client_into (id, istrue, fwcode, xm) VALUES (6, 1, 'A102', '李四')"));
+        Dataset list(*m_first, QStringLiteral("residents"));
+        list.setSql(QStringLiteral("select * from client_into"));
+        list.open();
+        QCOMPARE(list.recordCount(), 2);
+        QCOMPARE(list.fieldByName(QStringLiteral("xm")).asString(), QStringLiteral("张三")); // as the clerk sees it
+        m_second->run(QStringLiteral("UPDATE client_into SET istrue = 0 WHERE id = 5"));
+        const QString refused = failureOf([&] { list.deleteRecord(); });
+        QVERIFY2(refused.contains(QStringLiteral("其他操作员")), qPrintable(refused));
+        QCOMPARE(list.recordCount(), 2);
+        QCOMPARE(list.fieldByName(QStringLiteral("istrue")).asInteger(), 0); // shown as it now is
+        // Looked at again, it goes.
+        list.deleteRecord();
+        // Deleted by the other meanwhile: it leaves the list without a word.
+        m_second->run(QStringLiteral("DELETE FROM client_into WHERE id = 6"));
+        QCOMPARE(list.recordCount(), 1);
+        list.deleteRecord();
+        QCOMPARE(list.recordCount(), 0);
+        QCOMPARE(m_database->run(QStringLiteral("SELECT count(*) FROM client_into")).rows,
+                 (QList<QStringList>{{QStringLiteral("0")}}));
+    }
+
+private:
+    std::unique_ptr<ServerDatabase> m_database;
+    std::unique_ptr<Connection> m_first;
+    std::unique_ptr<Connection> m_second;
+};
+
+QTEST_GUILESS_MAIN(ServerRulesTest)
+#include "tst_serverrules.moc"
