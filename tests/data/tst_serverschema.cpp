@@ -3,7 +3,9 @@
 // rows, and the columns added since the first databases.
 
 #include "common/ServerDatabase.h"
+#include "data/postgres/PostgresEngine.h"
 #include "data/schema/Schema.h"
+#include "data/schema/SchemaUpgrade.h"
 
 #include <QtTest>
 
@@ -55,6 +57,22 @@ private slots:
         QCOMPARE(values("SELECT indexname FROM pg_indexes WHERE schemaname = 'public' AND indexname NOT LIKE "
                         "'%_pkey' ORDER BY indexname COLLATE \"C\""),
                  indexes);
+    }
+
+    // A login on a current database makes no index: CREATE INDEX IF NOT EXISTS would take its
+    // table's lock first and wait behind any clerk's open write. A missing one is still made.
+    void aLoginOnACurrentDatabaseMakesNoIndex()
+    {
+        QCOMPARE(m_server.execute(Schema::upgradeStatements(SqlDialect::Postgres)), QString());
+        QCOMPARE(m_server.execute({QStringLiteral("DROP INDEX tf1_jsdh")}), QString());
+        m_server.closeSession();
+        PostgresEngine engine(m_server.uri());
+        QList<QByteArray> sent;
+        engine.setRoundTripLog(&sent);
+        upgradeSchema(engine);
+        const QByteArray all = sent.join('\n');
+        QCOMPARE(all.count("CREATE INDEX"), 1);
+        QVERIFY2(all.contains("CREATE INDEX IF NOT EXISTS tf1_jsdh"), all.constData());
     }
 
     // An insert that names no key gets the next one; defaults apply as on SQLite.

@@ -4,6 +4,7 @@
 #include "data/engine/DatabaseError.h"
 #include "data/schema/Schema.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 QString missingProgramTables(const QStringList& lowerCaseTableNames)
@@ -31,6 +32,28 @@ bool mayChangeTables(DatabaseEngine& engine)
     return owner->step() && owner->integer(0) != 0;
 }
 
+// The indexes the server's database has, in lower case. On a server CREATE INDEX IF NOT EXISTS
+// takes its table's lock before it looks, and so would queue behind every clerk's open write at
+// each login: the indexes are looked up first, in one question, and only missing ones made.
+QStringList serverIndexes(DatabaseEngine& engine)
+{
+    QStringList names;
+    const auto indexes = engine.prepare(
+        QStringLiteral("SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                       " WHERE c.relkind IN ('i', 'I') AND n.nspname = current_schema()"));
+    while (indexes->step())
+        names << QString::fromUtf8(indexes->text(0));
+    return names;
+}
+
+// The index a "CREATE INDEX IF NOT EXISTS name ..." makes, in lower case; empty for other statements.
+QString indexMadeBy(const QString& statement)
+{
+    static const QRegularExpression made(QStringLiteral("^CREATE (?:UNIQUE )?INDEX IF NOT EXISTS (\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return made.match(statement).captured(1).toLower();
+}
+
 } // namespace
 
 void upgradeSchema(DatabaseEngine& engine)
@@ -54,7 +77,10 @@ void upgradeSchema(DatabaseEngine& engine)
                 QStringLiteral("无法给表 %1 加上列 %2（%3）").arg(added.table, added.column, error.reason()));
         }
     }
+    const QStringList present = engine.dialect() == SqlDialect::Sqlite ? QStringList() : serverIndexes(engine);
     for (const QString& statement : Schema::upgradeStatements(engine.dialect())) {
+        if (const QString index = indexMadeBy(statement); !index.isEmpty() && present.contains(index))
+            continue;
         try {
             engine.execute(statement);
         } catch (const DatabaseError&) {
