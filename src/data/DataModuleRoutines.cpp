@@ -49,8 +49,12 @@ qint64 DataModule::allocateIds(Connection& connection, const QString& tableName,
     const QVariant last =
         connection.firstValue(QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"), {table});
     const qint64 first = last.isNull() ? 1 : last.toLongLong() + 1;
-    for (qint64 id = first; id < first + count; ++id)
-        connection.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"), {table, id});
+    // One statement for any count: a batch of beds asks the server once, not once per bed.
+    if (count > 0)
+        connection.run(QStringLiteral("WITH RECURSIVE given(id) AS (SELECT CAST(?2 AS BIGINT) UNION ALL SELECT id + 1"
+                                      " FROM given WHERE id < CAST(?3 AS BIGINT))"
+                                      " INSERT INTO maxvalue(tablename, id) SELECT ?1, id FROM given"),
+                       {table, first, first + count - 1});
     together.commit();
     return first;
 }

@@ -36,7 +36,8 @@ struct BatchOutcome {
 // out for the whole batch; those of beds that could not be written are given back).
 // A number that is already a bed, or that occurred earlier in the list, is skipped (bed numbers
 // compare as the database compares codes, without regard to letter case). A bed that cannot be
-// written is left out alone; the others are kept.
+// written is left out alone; the others are kept. Beds are looked up and written two hundred to
+// a statement, so that a batch of thousands asks a server a few dozen times.
 BatchOutcome createBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges);
 
 // "铺位批量增加完毕！" followed by how many beds were created and which numbers were left out.

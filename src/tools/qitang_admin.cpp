@@ -268,9 +268,10 @@ int run(QStringList args)
         // Clerks reach it across the office's network: their address should ask for an
         // encrypted connection to this very server.
         if (!address.contains(QLatin1String("sslmode=verify-full")))
-            print(stdout, QStringLiteral("各台电脑的服务器地址请要求加密连接并核对服务器，例如：\n  %1%2sslmode=verify-full&"
-                                         "sslrootcert=服务器的CA证书文件\n（服务器须开启 SSL，见手册“系统设置”）\n")
-                              .arg(address, address.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")));
+            print(stdout,
+                  QStringLiteral("各台电脑的服务器地址请要求加密连接并核对服务器，例如：\n  %1%2sslmode=verify-full&"
+                                 "sslrootcert=服务器的CA证书文件\n（服务器须开启 SSL，见手册“系统设置”）\n")
+                      .arg(address, address.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")));
         if (!role.isEmpty()) {
             grantUse(server, role);
             print(stdout, QStringLiteral("角色 %1 可以读写这些表\n").arg(role));

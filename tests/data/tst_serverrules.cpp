@@ -108,6 +108,28 @@ private slots:
                  (QList<QStringList>{{QStringLiteral("2")}}));
     }
 
+    // A batch asks the server a few times per two hundred beds, with no savepoint per bed.
+    void aBatchTakesABoundedNumberOfExchanges()
+    {
+        QStringList numbers;
+        for (int i = 1; i <= 1000; ++i)
+            numbers << QStringLiteral("D%1").arg(i, 4, 10, QLatin1Char('0'));
+        numbers << QStringLiteral("D0001"); // repeated in the list
+        auto& server = dynamic_cast<PostgresEngine&>(m_first->engine());
+        QList<QByteArray> sent;
+        server.setRoundTripLog(&sent);
+        const BatchOutcome outcome = createBeds(*m_first, numbers, {});
+        server.setRoundTripLog(nullptr);
+        QCOMPARE(outcome.created.size(), 1000);
+        QCOMPARE(outcome.repeated, QStringList{"D0001"});
+        QVERIFY2(sent.size() <= 30, qPrintable(QString::number(sent.size())));
+        QCOMPARE(
+            m_database->run(QStringLiteral("SELECT count(*), count(DISTINCT id) FROM baseinfo WHERE flag = 4")).rows,
+            (QList<QStringList>{{QStringLiteral("1000"), QStringLiteral("1000")}}));
+        QCOMPARE(m_database->run(QStringLiteral("SELECT count(*) FROM maxvalue WHERE tablename = 'baseinfo'")).rows,
+                 (QList<QStringList>{{QStringLiteral("1001")}}));
+    }
+
     void twoAdministratorsNeverDemoteEachOther()
     {
         OperatorRoster firstRoster(*m_first);
