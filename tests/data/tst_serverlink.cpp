@@ -133,6 +133,27 @@ private slots:
         QTRY_COMPARE(bedCodes(), (QStringList{"A101-1", "A101-3", "A101-4"}));
     }
 
+    // The link goes while a transaction is open and comes back before its caller goes on: the
+    // rest of the transaction never runs on the new session (its first writes are gone), until
+    // the caller has ended it.
+    void aTransactionOpenWhenTheLinkWentIsNeverContinued()
+    {
+        {
+            Transaction writes(*m_clerk);
+            m_clerk->run(kInsertBed, {1, QStringLiteral("A101-1")});
+            m_proxy->cutAll();
+            QTRY_VERIFY((m_clerk->engine().takeChangedTables(), m_clerk->engine().connectionLost()));
+            comeBack();
+            const std::optional<DatabaseError> lost = failureOf([&] {
+                m_clerk->run(kInsertBed, {2, QStringLiteral("A101-2")});
+            });
+            QVERIFY(lost && lost->connectionLost());
+            QVERIFY(failureOf([&] { writes.commit(); }));
+        }
+        m_clerk->run(kInsertBed, {3, QStringLiteral("A101-3")});
+        QCOMPARE(bedCodes(), QStringList{"A101-3"});
+    }
+
     // The commit's answer is lost (delivered: the server kept it) or the commit never arrived:
     // the engine finds out on a new session, passes a kept save as done and tells an undone one.
     void aCommitCutOffIsFoundOut_data()

@@ -36,6 +36,9 @@ constexpr int silenceGraceMs = 2000;
 constexpr int settleConnectSeconds = 3;
 constexpr int settleWaitMs = 3000;
 
+const QString commitKeptNews =
+    QStringLiteral("连接中断时的那次保存已经保存在服务器上，不需要再保存；窗口中还没关闭的那条记录请取消。");
+
 // The words of a lost connection: what happened, then what the clerk may do.
 const QString cutOff = QStringLiteral("与数据库服务器的连接断开了");
 const QString lostTail =
@@ -207,6 +210,11 @@ void PostgresEngine::resume(PostgresSession session)
 
 void PostgresEngine::dropSession()
 {
+    // A transaction open when the session went is gone with it: its caller must end it (its
+    // rollback) before anything runs on a new session, or the rest of its writes would be kept
+    // without the first.
+    if (m_connection && (m_beginHeld || m_transactionId != 0))
+        m_lostInTransaction = true;
     PQfinish(m_connection);
     m_connection = nullptr;
     m_beginHeld = false;
@@ -237,7 +245,7 @@ bool PostgresEngine::isWrite(const QByteArray& text)
 
 void PostgresEngine::requireSession(const QString& shown) const
 {
-    if (!m_connection)
+    if (!m_connection || m_lostInTransaction)
         throw DatabaseError(
             QStringLiteral("%1\r\n与数据库服务器的连接已经断开，正在重新连接，请稍后再试；窗口中输入的内容仍在。")
                 .arg(shown),
@@ -507,8 +515,15 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
         m_held.clear();
         if (std::exchange(m_beginHeld, false))
             return 0; // a transaction that sent nothing
-        if (!m_connection)
-            return 0; // the server undid the transaction when the connection was lost
+        if (!m_connection || m_lostInTransaction) {
+            // The server undid the transaction with the lost session; its end is the caller's
+            // rollback, not one to a savepoint.
+            if (!script.contains(" TO "))
+                m_lostInTransaction = false;
+            return 0;
+        }
+        if (!script.contains(" TO "))
+            m_transactionId = 0;
     }
     requireSession(named);
     PGconn* c = m_connection;
@@ -562,7 +577,7 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
 bool PostgresEngine::inTransaction() const
 {
     const PGTransactionStatusType status = PQtransactionStatus(m_connection);
-    return m_beginHeld || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    return m_beginHeld || m_lostInTransaction || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
 void PostgresEngine::begin()
@@ -589,7 +604,7 @@ void PostgresEngine::commit()
                 QStringLiteral("%1\r\n连接中断前的那次保存还没有结果，这次没有保存，请稍后再试。").arg(shown), shown,
                 DatabaseError::Kind::ConnectionLost);
         }
-        if (news.contains(QStringLiteral("已经保存"))) {
+        if (news == commitKeptNews) {
             rollback();
             throw DatabaseError(shown + QStringLiteral("\r\n") + news + QStringLiteral("这次没有再保存。"), shown,
                                 DatabaseError::Kind::ConnectionLost);
@@ -651,7 +666,7 @@ QString PostgresEngine::takeCommitNews()
         return {};
     m_unsettledCommit = 0;
     if (status == QLatin1String("committed"))
-        return QStringLiteral("连接中断时的那次保存已经保存在服务器上，不需要再保存；窗口中还没关闭的那条记录请取消。");
+        return commitKeptNews;
     if (status == QLatin1String("aborted"))
         return QStringLiteral("连接中断时的那次保存没有保存，窗口中输入的内容可以再保存一次。");
     return QStringLiteral("不能确定连接中断时的那次保存是否已经保存，请查看记录后再决定是否重新保存。");

@@ -186,6 +186,7 @@ private:
     qint64 m_unsettledCommit = 0;           // a commit cut off whose outcome is not known yet
     bool m_missedNotices = false;           // a new session: other clerks' notices were lost meanwhile
     bool m_writeOutsideTransaction = false; // the exchange under way writes without a transaction
+    bool m_lostInTransaction = false;       // lost inside a transaction its caller has not ended yet
     QSet<QByteArray> m_prepared;            // kept statements prepared on the current session
     bool m_beginHeld = false;               // BEGIN waits for the transaction's first statement
     std::vector<HeldWrite> m_held;          // writes waiting for the next round trip
