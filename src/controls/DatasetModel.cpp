@@ -3,10 +3,14 @@
 #include "controls/GridColumn.h"
 #include "data/dataset/DataSource.h"
 #include "data/dataset/Dataset.h"
+#include "data/engine/DatabaseError.h"
 #include "data/engine/StoredTruth.h"
 #include "data/engine/ValueConversion.h"
+#include "support/MessageService.h"
 
 #include <QBrush>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -253,7 +257,37 @@ void DatasetModel::moveMarker(int row)
         emit headerDataChanged(Qt::Vertical, row, row);
 }
 
+template <class Read> auto DatasetModel::guardedRead(Read read) const -> decltype(read())
+{
+    try {
+        auto value = read();
+        m_failureTold = false;
+        return value;
+    } catch (const DatabaseError& error) {
+        if (!std::exchange(m_failureTold, true)) {
+            const QString reason = error.reason();
+            QTimer::singleShot(0, [reason] { showWarning(QStringLiteral("列表中的记录读不出来：") + reason); });
+        }
+        return {};
+    }
+}
+
 QVariant DatasetModel::cellValue(int row, int column) const
+{
+    return guardedRead([&] { return readCellValue(row, column); });
+}
+
+QString DatasetModel::cellText(int row, int column) const
+{
+    return guardedRead([&] { return readCellText(row, column); });
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    return guardedRead([&] { return readData(index, role); });
+}
+
+QVariant DatasetModel::readCellValue(int row, int column) const
 {
     Dataset* rows = dataset();
     const int field = fieldIndexOf(column);
@@ -264,7 +298,7 @@ QVariant DatasetModel::cellValue(int row, int column) const
     return m_columns[column]->shownValue(rows->valueAt(row, field));
 }
 
-QString DatasetModel::cellText(int row, int column) const
+QString DatasetModel::readCellText(int row, int column) const
 {
     Dataset* rows = dataset();
     const int field = fieldIndexOf(column);
@@ -285,17 +319,17 @@ int DatasetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_columns.size();
 }
 
-QVariant DatasetModel::data(const QModelIndex& index, int role) const
+QVariant DatasetModel::readData(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_fetched || index.column() >= m_columns.size())
         return {};
     const GridColumn* column = m_columns[index.column()];
     switch (role) {
-    case Qt::DisplayRole: return cellText(index.row(), index.column());
-    case Qt::EditRole: return cellValue(index.row(), index.column());
+    case Qt::DisplayRole: return readCellText(index.row(), index.column());
+    case Qt::EditRole: return readCellValue(index.row(), index.column());
     case Qt::CheckStateRole:
         if (column->kind() == GridColumn::Kind::CheckBox) {
-            return isStoredTrue(cellValue(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
+            return isStoredTrue(readCellValue(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
         }
         return {};
     case Qt::TextAlignmentRole: return QVariant::fromValue(column->alignment());

@@ -46,7 +46,10 @@ public:
     // Hands the view every row up to and including this one.
     void ensureFetched(int row);
     // The value a cell shows (a looked-up value for look-up columns, a date for date columns,
-    // the stored value otherwise), for any row of the dataset.
+    // the stored value otherwise), for any row of the dataset. Rows that cannot be read (a
+    // server out of reach) show empty, and the failure is told once, after the paint, until
+    // rows can be read again: a grid is painted again and again, and an exception must never
+    // leave a paint.
     QVariant cellValue(int row, int column) const;
     QString cellText(int row, int column) const;
     // True while the model passes a change of the dataset on to the view.
@@ -88,6 +91,13 @@ private:
     int m_marker = -1;
     int m_updating = 0;
     int m_removing = -1; // the row announced as going and not yet gone
+    QVariant readCellValue(int row, int column) const;
+    QString readCellText(int row, int column) const;
+    QVariant readData(const QModelIndex& index, int role) const;
+    // Reads through `read`; a failure gives an empty value and is told once.
+    template <class Read> auto guardedRead(Read read) const -> decltype(read());
+
+    mutable bool m_failureTold = false;
     mutable int m_styleRow = -1;
     mutable std::optional<GridRowStyle> m_style;
 };

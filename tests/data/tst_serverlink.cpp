@@ -4,10 +4,15 @@
 // connection comes back by itself, kept statements run again, and nothing is saved twice or
 // passed as saved when it was not.
 
+#include "common/ScriptedMessages.h"
 #include "common/ServerDatabase.h"
 #include "common/ServerProxy.h"
+#include "controls/DatasetModel.h"
+#include "controls/GridColumn.h"
 #include "data/connection/Connection.h"
 #include "data/database/SchemaCreation.h"
+#include "data/dataset/DataSource.h"
+#include "data/dataset/Dataset.h"
 #include "data/dataset/Transaction.h"
 #include "data/engine/DatabaseError.h"
 #include "data/postgres/PostgresEngine.h"
@@ -152,6 +157,39 @@ private slots:
         }
         m_clerk->run(kInsertBed, {3, QStringLiteral("A101-3")});
         QCOMPARE(bedCodes(), QStringList{"A101-3"});
+    }
+
+    // A grid's rows not read yet when the link goes: its cells show empty instead of the paint
+    // throwing, the failure is told once however often it is painted, and the rows show once
+    // the connection is back.
+    void aListPaintedWhileTheLinkIsGoneTellsItOnce()
+    {
+        for (int id = 1; id <= 100; ++id)
+            m_clerk->run(kInsertBed, {id, QStringLiteral("B%1").arg(id, 3, 10, QLatin1Char('0'))});
+        Dataset beds(*m_clerk, QStringLiteral("beds"));
+        beds.setSql(QStringLiteral("select * from baseinfo where flag=4 order by code"));
+        beds.open();
+        DataSource source(&beds);
+        DatasetModel model;
+        GridColumn number(QStringLiteral("numberColumn"), QStringLiteral("铺位编号"), QStringLiteral("code"),
+                          GridColumn::Kind::Plain);
+        model.setColumns({&number});
+        model.setDataSource(&source);
+        model.ensureFetched(99);
+        QCOMPARE(model.cellText(0, 0), QStringLiteral("B001"));
+
+        ScriptedMessages messages;
+        m_proxy->cutAll();
+        for (int paint = 0; paint < 5; ++paint)
+            QCOMPARE(model.data(model.index(90, 0)).toString(), QString());
+        QTRY_COMPARE(messages.shown().size(), 1);
+        QVERIFY2(messages.lastText().startsWith(QStringLiteral("列表中的记录读不出来：")),
+                 qPrintable(messages.lastText()));
+        QTest::qWait(50);
+        QCOMPARE(messages.shown().size(), 1);
+
+        comeBack();
+        QCOMPARE(model.cellText(90, 0), QStringLiteral("B091"));
     }
 
     // The commit's answer is lost (delivered: the server kept it) or the commit never arrived:
