@@ -29,6 +29,18 @@ void PostgresReconnection::check()
     tryAgain();
 }
 
+void PostgresReconnection::restored(PostgresEngine& engine)
+{
+    m_lost = false;
+    QString news;
+    try {
+        news = engine.takeCommitNews();
+    } catch (const DatabaseError&) {
+        // lost again at once: told at the next commit
+    }
+    emit connectionRestored(news);
+}
+
 void PostgresReconnection::tryAgain()
 {
     if (m_trying)
@@ -39,8 +51,7 @@ void PostgresReconnection::tryAgain()
         return;
     }
     if (!engine->connectionLost()) { // a commit cut off found a session meanwhile
-        m_lost = false;
-        emit connectionRestored(engine->takeCommitNews());
+        restored(*engine);
         return;
     }
     m_trying = true;
@@ -67,14 +78,7 @@ void PostgresReconnection::tryAgain()
             if (*opened && now->connectionLost())
                 now->resume(std::move(*opened));
             if (!now->connectionLost()) {
-                m_lost = false;
-                QString news;
-                try {
-                    news = now->takeCommitNews();
-                } catch (const DatabaseError&) {
-                    // told at the next commit
-                }
-                emit connectionRestored(news);
+                restored(*now);
                 return;
             }
             m_pause.start(m_pauseMs);

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 class Connection;
+class PostgresEngine;
 
 // Brings a lost server connection back by itself. It looks a few times a second whether the
 // connection's engine lost its session (a server restarted, a network gone silent); then it
@@ -32,6 +33,8 @@ signals:
 
 private:
     void tryAgain();
+    // The engine has a session again: says so, with what became of a save cut off.
+    void restored(PostgresEngine& engine);
 
     Connection& m_connection;
     QTimer m_watch;
