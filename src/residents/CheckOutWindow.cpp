@@ -10,11 +10,10 @@
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
 #include "data/QueryRunner.h"
-#include "data/dataset/Transaction.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/ValueConversion.h"
 #include "papers/Papers.h"
-#include "residents/ResidentStatements.h"
+#include "residents/StayWrites.h"
 #include "support/MessageService.h"
 #include "support/Settlement.h"
 #include "support/SharedHelpers.h"
@@ -274,27 +273,10 @@ bool CheckOutWindow::recordCheckOut()
     if (checkOut.isValid() && checkOut.time() != m_checkOutTime)
         field("tfrq").setAsDateTime(ValueConversion::naive(checkOut.date(), m_checkOutTime));
 
-    // The end of the stay, the freeing of the bed and the check-out record stand together or
-    // not at all.
-    Connection& connection = dataModule().connection;
-    Transaction writes(connection);
-    const QString bed = m_handOver.bedNumber.trimmed();
-    ResidentStatements::lockBed(connection, bed);
-    if (!ResidentStatements::endStay(connection, residentId)) {
-        writes.rollback();
+    if (!StayWrites::recordCheckOut(dataModule().connection, row, residentId, m_handOver.bedNumber)) {
         showInfo(QStringLiteral("该住户已不在住（可能已经办理了退房），这次退房没有保存！"));
         return false;
     }
-    if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
-        ResidentStatements::setBedMark(connection, bed, false);
-    // The slip's number is given here, inside the transaction, and kept with the check-out so
-    // that a reprint shows the same one.
-    if (const QDateTime recorded = field("tfrq").asDateTime(); recorded.isValid())
-        field("jsdh").setAsString(ResidentStatements::nextSlipNumber(connection, recorded.date()));
-    row.post();
-    // A refused commit records nothing: the same check-out waits again to be confirmed, instead
-    // of the shared query showing a row that is not in the database.
-    writes.commitPosted(row);
     m_rowPending = false;
     return true;
 }

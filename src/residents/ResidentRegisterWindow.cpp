@@ -21,6 +21,7 @@
 #include "papers/Papers.h"
 #include "residents/CheckOutWindow.h"
 #include "residents/ResidentStatements.h"
+#include "residents/StayWrites.h"
 #include "support/IdentityNumbers.h"
 #include "support/MessageService.h"
 #include "support/SharedHelpers.h"
@@ -551,16 +552,7 @@ void ResidentRegisterWindow::save()
         bedNumberEdit->setText(number);
     if (!bedNumberEdit->writeValue())
         return;
-    const QString bed = list.fieldByName(QStringLiteral("fwcode")).asString().trimmed();
-
-    // The check-in and its bed's mark stand together or not at all; the bed is marked first so
-    // that a refused mark leaves the check-in unposted and still being entered. A refused commit
-    // leaves it as typed, still being entered, to be saved again.
-    Transaction writes(dataModule().connection);
-    ResidentStatements::lockBed(dataModule().connection, bed);
-    ResidentStatements::setBedMark(dataModule().connection, bed, true);
-    list.post();
-    writes.commitPosted(list);
+    StayWrites::saveResident(dataModule().connection, list);
     toggleControls(this, true);
 }
 

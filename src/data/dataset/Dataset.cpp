@@ -7,13 +7,15 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
 #include <utility>
 
 namespace {
 
 quint64 nextColumnsVersion()
 {
-    static quint64 last = 0;
+    // One counter for the datasets of every thread (the bench runs a connection per thread).
+    static std::atomic<quint64> last = 0;
     return ++last;
 }
 

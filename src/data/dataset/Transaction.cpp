@@ -4,11 +4,14 @@
 #include "data/dataset/Dataset.h"
 #include "data/engine/DatabaseError.h"
 
+#include <atomic>
+
 Transaction::Transaction(Connection& connection) : m_connection(connection)
 {
     if (connection.inTransaction()) {
-        // Savepoint names only need to differ from those of the scopes around this one.
-        static quint64 counter = 0;
+        // Savepoint names only need to differ from those of the scopes around this one (kept
+        // apart for connections on other threads too).
+        static std::atomic<quint64> counter = 0;
         m_savepoint = QStringLiteral("scope_%1").arg(++counter);
         connection.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {

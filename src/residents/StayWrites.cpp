@@ -1,0 +1,51 @@
+#include "residents/StayWrites.h"
+
+#include "data/connection/Connection.h"
+#include "data/dataset/Dataset.h"
+#include "data/dataset/Transaction.h"
+#include "residents/ResidentStatements.h"
+
+#include <QDateTime>
+
+namespace StayWrites {
+
+void saveResident(Connection& connection, Dataset& residents)
+{
+    const QString bed = residents.fieldByName(QStringLiteral("fwcode")).asString().trimmed();
+
+    // The check-in and its bed's mark stand together or not at all; the bed is marked first so
+    // that a refused mark leaves the check-in unposted and still being entered. A refused commit
+    // leaves it as typed, still being entered, to be saved again.
+    Transaction writes(connection);
+    ResidentStatements::lockBed(connection, bed);
+    ResidentStatements::setBedMark(connection, bed, true);
+    residents.post();
+    writes.commitPosted(residents);
+}
+
+bool recordCheckOut(Connection& connection, Dataset& checkOut, qint64 residentId, const QString& bedNumber)
+{
+    // The end of the stay, the freeing of the bed and the check-out record stand together or
+    // not at all.
+    Transaction writes(connection);
+    const QString bed = bedNumber.trimmed();
+    ResidentStatements::lockBed(connection, bed);
+    if (!ResidentStatements::endStay(connection, residentId)) {
+        writes.rollback();
+        return false;
+    }
+    if (!ResidentStatements::bedHeldByOther(connection, bed, residentId))
+        ResidentStatements::setBedMark(connection, bed, false);
+    // The slip's number is given here, inside the transaction, and kept with the check-out so
+    // that a reprint shows the same one.
+    if (const QDateTime recorded = checkOut.fieldByName(QStringLiteral("tfrq")).asDateTime(); recorded.isValid())
+        checkOut.fieldByName(QStringLiteral("jsdh"))
+            .setAsString(ResidentStatements::nextSlipNumber(connection, recorded.date()));
+    checkOut.post();
+    // A refused commit records nothing: the same check-out waits again to be confirmed, instead
+    // of the shared query showing a row that is not in the database.
+    writes.commitPosted(checkOut);
+    return true;
+}
+
+} // namespace StayWrites
