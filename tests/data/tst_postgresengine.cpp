@@ -3,6 +3,7 @@
 // statement, described columns, refused openings and two clerks' connections at once. The
 // tests run in a database of their own, dropped at the end; each test starts with an empty
 // schema.
+#include "common/ServerClerks.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/ValueConversion.h"
 #include "data/postgres/PostgresEngine.h"
@@ -50,17 +51,6 @@ QStringList texts(DatabaseEngine& engine, const QString& sql)
     while (statement->step())
         rows << QString::fromUtf8(statement->text(0));
     return rows;
-}
-
-// The message of the DatabaseError the call throws, empty when it throws none.
-template <class Call> QString failure(Call call)
-{
-    try {
-        call();
-    } catch (const DatabaseError& error) {
-        return error.message();
-    }
-    return {};
 }
 
 enum class Clash { Duplicate, Serialization, LockTimeout, ConnectionLost };
@@ -246,7 +236,7 @@ private slots:
                           "code text NOT NULL UNIQUE, places integer CHECK (places >= 0))");
         m_engine->execute("BEGIN");
         m_engine->prepare("INSERT INTO beds (code) VALUES ('A1')")->step();
-        const QString message = failure([&] {
+        const QString message = failureMessageOf([&] {
             if (script)
                 m_engine->execute(failing);
             else
@@ -325,7 +315,7 @@ private slots:
         addBed("A1", false);
         held->stepWithNext();
         held->reset();
-        const QString message = failure([&] { addBed("A2", false); });
+        const QString message = failureMessageOf([&] { addBed("A2", false); });
         QVERIFY2(message.startsWith(duplicate + "\r\n与已有的记录重复"), qPrintable(message));
         QVERIFY(m_engine->inTransaction());
         addBed("A3", true);
@@ -393,7 +383,7 @@ private slots:
                                    "SELECT rolname FROM pg_roles WHERE rolname LIKE 'qitang\\_no%' ORDER BY 1");
         };
         const QStringList before = serverState();
-        const QString message = failure([&] { PostgresEngine refused(uri); });
+        const QString message = failureMessageOf([&] { PostgresEngine refused(uri); });
         const QStringList after = serverState();
         m_admin->execute("DROP ROLE qitang_nologin");
         QVERIFY2(message.startsWith(reason) && message.endsWith("）"), qPrintable(message));
@@ -456,7 +446,7 @@ private slots:
             break;
         }
         }
-        const QString message = failure([&] { second.prepare(failing)->step(); });
+        const QString message = failureMessageOf([&] { second.prepare(failing)->step(); });
         QVERIFY2(message.startsWith(failing + "\r\n" + reason + "（"), qPrintable(message));
     }
 

@@ -5,39 +5,24 @@
 // passed as saved when it was not.
 
 #include "common/ScriptedMessages.h"
-#include "common/ServerDatabase.h"
+#include "common/ServerClerks.h"
 #include "common/ServerProxy.h"
 #include "controls/DatasetModel.h"
 #include "controls/GridColumn.h"
-#include "data/connection/Connection.h"
-#include "data/database/SchemaCreation.h"
 #include "data/dataset/DataSource.h"
 #include "data/dataset/Dataset.h"
 #include "data/dataset/Transaction.h"
-#include "data/engine/DatabaseError.h"
 #include "data/postgres/PostgresEngine.h"
 #include "data/postgres/PostgresReconnection.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
-#include <functional>
 #include <memory>
 
 namespace {
 
 const QString kInsertBed = QStringLiteral("INSERT INTO baseinfo (id, flag, code, name) VALUES (?1, 4, ?2, '铺位')");
-
-// The DatabaseError the call throws; none when it throws none.
-std::optional<DatabaseError> failureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const DatabaseError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -50,17 +35,10 @@ private slots:
         QITANG_SERVER_OR_SKIP();
         m_database = std::make_unique<ServerDatabase>();
         QString error;
-        QVERIFY2(m_database->open(&error), qPrintable(error));
-        {
-            PostgresEngine engine(m_database->uri());
-            createSchema(engine, InitialRows::Operator);
-        }
-        m_database->closeSession();
+        QVERIFY2(openWithTables(*m_database, &error), qPrintable(error));
         m_proxy = std::make_unique<ServerProxy>(m_database->uri());
         QVERIFY2(m_proxy->isListening(), qPrintable(m_proxy->error()));
-        m_clerk = std::make_unique<Connection>();
-        m_clerk->setConnectionString(QStringLiteral("Data Source=") + m_proxy->through(m_database->uri()));
-        m_clerk->connect();
+        m_clerk = clerkConnection(m_proxy->through(m_database->uri()));
         m_clerk->engine().setAnswerDeadline(1000);
         m_reconnection = std::make_unique<PostgresReconnection>(*m_clerk);
         PostgresReconnection::firstPauseMs = 100;

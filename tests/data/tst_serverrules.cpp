@@ -3,35 +3,20 @@
 // for it (here: gives up after a short lock timeout), and once the first is kept the second
 // sees it. Without the waits each case below breaks its rule.
 
-#include "common/ServerDatabase.h"
+#include "common/ServerClerks.h"
 #include "data/DataModule.h"
 #include "data/OperatorRoster.h"
-#include "data/connection/Connection.h"
-#include "data/database/SchemaCreation.h"
 #include "data/dataset/Dataset.h"
 #include "data/dataset/Transaction.h"
-#include "data/engine/DatabaseError.h"
 #include "data/postgres/PostgresEngine.h"
 #include "premises/BatchBeds.h"
 #include "residents/ResidentStatements.h"
 
 #include <QtTest>
-#include <functional>
 #include <memory>
 #include <thread>
 
 namespace {
-
-// The message of the DatabaseError the call throws; empty when it throws none.
-QString failureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const DatabaseError& error) {
-        return error.message();
-    }
-    return {};
-}
 
 const QString kWaitedTooLong = QStringLiteral("等待超时");
 
@@ -46,17 +31,9 @@ private slots:
         QITANG_SERVER_OR_SKIP();
         m_database = std::make_unique<ServerDatabase>();
         QString error;
-        QVERIFY2(m_database->open(&error), qPrintable(error));
-        {
-            PostgresEngine engine(m_database->uri());
-            createSchema(engine, InitialRows::Operator);
-        }
-        m_database->closeSession();
-        for (auto* connection : {&m_first, &m_second}) {
-            *connection = std::make_unique<Connection>();
-            (*connection)->setConnectionString(QStringLiteral("Data Source=") + m_database->uri());
-            (*connection)->connect();
-        }
+        QVERIFY2(openWithTables(*m_database, &error), qPrintable(error));
+        m_first = clerkConnection(m_database->uri());
+        m_second = clerkConnection(m_database->uri());
         // The second clerk does not wait the program's seconds to learn that it waits.
         m_second->execute(QStringLiteral("SET lock_timeout = '300ms'"));
     }
@@ -78,7 +55,7 @@ private slots:
         };
         Transaction first(*m_first);
         QCOMPARE(checkOut(*m_first), QStringLiteral("20261214-001"));
-        QVERIFY(failureOf([&] {
+        QVERIFY(failureMessageOf([&] {
                     Transaction second(*m_second);
                     checkOut(*m_second);
                     second.commit();
@@ -141,7 +118,8 @@ private slots:
         Transaction first(*m_first);
         QCOMPARE(firstRoster.setAdministrator(both[1].rowid, false), QString());
         OperatorRoster secondRoster(*m_second);
-        QVERIFY(failureOf([&] { secondRoster.setAdministrator(both[0].rowid, false); }).contains(kWaitedTooLong));
+        QVERIFY(
+            failureMessageOf([&] { secondRoster.setAdministrator(both[0].rowid, false); }).contains(kWaitedTooLong));
         first.commit();
         QVERIFY(
             secondRoster.setAdministrator(both[0].rowid, false).startsWith(QStringLiteral("不能取消最后一个管理员")));
@@ -170,7 +148,7 @@ private slots:
         ResidentStatements::lockBed(*m_first, QStringLiteral("A101"));
         QVERIFY(ResidentStatements::endStay(*m_first, 5));
         QVERIFY(!ResidentStatements::bedHeldByOther(*m_first, QStringLiteral("A101"), 5));
-        QVERIFY(failureOf([&] { checkIn(*m_second, 6); }).contains(kWaitedTooLong));
+        QVERIFY(failureMessageOf([&] { checkIn(*m_second, 6); }).contains(kWaitedTooLong));
         ResidentStatements::setBedMark(*m_first, QStringLiteral("A101"), false);
         checkOut.commit();
         checkIn(*m_second, 7);
@@ -192,7 +170,7 @@ private slots:
         QCOMPARE(list.recordCount(), 2);
         QCOMPARE(list.fieldByName(QStringLiteral("xm")).asString(), QStringLiteral("张三")); // as the clerk sees it
         m_second->run(QStringLiteral("UPDATE client_into SET istrue = 0 WHERE id = 5"));
-        const QString refused = failureOf([&] { list.deleteRecord(); });
+        const QString refused = failureMessageOf([&] { list.deleteRecord(); });
         QVERIFY2(refused.contains(QStringLiteral("其他操作员")), qPrintable(refused));
         QCOMPARE(list.recordCount(), 2);
         QCOMPARE(list.fieldByName(QStringLiteral("istrue")).asInteger(), 0); // shown as it now is
