@@ -187,21 +187,24 @@ bool ServerBackup::stageRestore(WorkControl& control)
             return fail(QStringLiteral("所选的文件不是本程序的备份：%1").arg(problem));
 
     Rights rights;
-    QStringList users;
+    Privileges privileges;
     {
         PostgresEngine live(m_address);
         rights = rightsOn(live);
-        users = tableUsers(live);
+        privileges = privilegesOn(live);
     }
     m_live = rights.database;
     if (!rights.mayCreate || !rights.mayRename)
         return fail(administratorsWork(rights));
     QString pgRestore;
+    QStringList entries;
     if (serverArchive) {
         QString reason;
         pgRestore = ServerTools::find(QStringLiteral("pg_restore"), rights.serverMajor, reason);
         if (pgRestore.isEmpty())
             return fail(reason);
+        if (!listArchive(pgRestore, entries, control))
+            return false;
     }
     control.report(2);
     {
@@ -221,32 +224,50 @@ bool ServerBackup::stageRestore(WorkControl& control)
         created.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
     }
     control.report(5);
-    if (!(serverArchive ? restoreArchive(pgRestore, target, role, control) : copyLocalBackup(target, role, control)))
+    if (!(serverArchive ? restoreArchive(pgRestore, entries, target, role, control)
+                        : copyLocalBackup(target, role, control)))
         return false;
 
     PostgresEngine restored(target);
-    for (const QString& user : std::as_const(users))
-        grantUse(restored, user);
+    if (!role.isEmpty())
+        restored.execute(QStringLiteral("SET ROLE %1").arg(quotedIdentifier(role)));
+    grantPrivileges(restored, privileges);
     if (const QString problem = restoredProblem(restored); !problem.isEmpty())
         return fail(QStringLiteral("恢复出的数据库检查未通过：%1").arg(problem));
     control.report(100);
     return true;
 }
 
-bool ServerBackup::restoreArchive(const QString& pgRestore, const QString& target, const QString& role,
-                                  WorkControl& control)
+bool ServerBackup::listArchive(const QString& pgRestore, QStringList& entries, WorkControl& control)
 {
     const ServerTools::Outcome listed = ServerTools::run(pgRestore, {QStringLiteral("--list"), m_fileName}, control);
     if (!listed.done)
         return fail(listed.reason);
-    // The extension's comment is its owner's to set; the extension is there already.
-    QStringList entries = listed.output.split(u'\n');
-    entries.removeIf([](const QString& entry) { return entry.contains(QLatin1String(" COMMENT - EXTENSION ")); });
+    // pg_restore runs whatever the archive holds: anything the program did not make is refused
+    // before a database is made for it.
+    if (const QString foreign = foreignArchiveEntry(listed.output); !foreign.isEmpty())
+        return fail(QStringLiteral("备份文件里有不是本程序建立的内容（%1），为了安全不能恢复。"
+                                   "请用本程序在服务器上做的备份来恢复。")
+                        .arg(foreign));
+    // Rights are this server's (given afterwards); the extension's comment is its owner's to set,
+    // and the extension is there already.
+    entries = listed.output.split(u'\n');
+    entries.removeIf([](const QString& line) {
+        const QString entry = archiveEntry(line);
+        return entry.startsWith(QLatin1String("COMMENT - EXTENSION ")) || entry.startsWith(QLatin1String("ACL ")) ||
+               entry.startsWith(QLatin1String("DEFAULT ACL "));
+    });
+    return true;
+}
+
+bool ServerBackup::restoreArchive(const QString& pgRestore, const QStringList& entries, const QString& target,
+                                  const QString& role, WorkControl& control)
+{
     QTemporaryFile list;
     if (!list.open() || list.write(entries.join(u'\n').toUtf8()) < 0 || !list.flush())
         return fail(QStringLiteral("不能写入临时文件：%1").arg(list.errorString()));
     // Owners and rights are those of this server: the tables go to the restoring role (or the
-    // owner's, when it acts for it), and the clerks' roles are granted afterwards.
+    // owner's, when it acts for it), and the live database's rights are given afterwards.
     QStringList arguments{QStringLiteral("--no-password"),
                           QStringLiteral("--no-owner"),
                           QStringLiteral("--no-privileges"),

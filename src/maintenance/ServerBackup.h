@@ -16,11 +16,12 @@ class WorkControl;
 //
 // A restore (mode 2) builds a new database beside the live one: a server archive is restored
 // into it with pg_restore, a backup of a database file (".jbk", an archive ".Jbk") has its rows
-// copied into it; the clerks' roles get their rights on it, and it is checked. Nothing of the
-// live database is changed meanwhile, and a failure drops only the new one. Once no other copy
-// of the program is connected and the program's own connection is closed, install() renames the
-// live database to a dated name and the new one to the live name; a failure between the two
-// renames puts the first back.
+// copied into it; every role gets the rights it had on the live database's tables, sequences
+// and functions, and it is checked. An archive holding anything the program does not make is
+// refused before anything is built. Nothing of the live database is changed meanwhile, and a
+// failure drops only the new one. Once no other copy of the program is connected and the
+// program's own connection is closed, install() renames the live database to a dated name and
+// the new one to the live name; a failure between the two renames puts the first back.
 class ServerBackup {
 public:
     enum { BackupMode = 1, RestoreMode = 2 };
@@ -56,7 +57,9 @@ public:
 private:
     bool writeBackup(WorkControl& control);
     bool stageRestore(WorkControl& control);
-    bool restoreArchive(const QString& pgRestore, const QString& target, const QString& role, WorkControl& control);
+    bool listArchive(const QString& pgRestore, QStringList& entries, WorkControl& control);
+    bool restoreArchive(const QString& pgRestore, const QStringList& entries, const QString& target,
+                        const QString& role, WorkControl& control);
     bool copyLocalBackup(const QString& target, const QString& role, WorkControl& control);
     bool fail(const QString& reason);
     void dropNew();

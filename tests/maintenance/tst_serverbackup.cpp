@@ -10,6 +10,7 @@
 #include "common/WindowSteps.h"
 #include "data/DataModule.h"
 #include "data/database/SchemaCreation.h"
+#include "data/engine/DatabaseError.h"
 #include "data/postgres/PostgresEngine.h"
 #include "maintenance/MaintenanceDialog.h"
 #include "maintenance/ServerTools.h"
@@ -66,8 +67,7 @@ private slots:
         m_dm.reset();
         m_messages.reset();
         m_database.reset();
-        if (!m_role.isEmpty())
-            dropRole();
+        dropRoles();
         m_backups.reset();
         m_folder.reset();
     }
@@ -93,8 +93,8 @@ private slots:
     // the server under a dated name, and the clerks' roles may use the new one.
     void restoreSwitchesToTheBackupsRows()
     {
-        createRole();
-        grantTo(m_role);
+        createRole("clerk");
+        grantTo(roleName("clerk"));
         backup(m_backups->filePath("a.jbk"));
         m_dm->connection.execute(kBed.arg(101).arg(QStringLiteral("A101-2")));
         m_dm->connection.execute(QStringLiteral("UPDATE baseinfo SET name = '改过' WHERE code = 'A101-1'"));
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(bedsIn(uriOf(kept.first())), (QStringList{"A101-1|改过", "A101-2|铺位"}));
         QCOMPARE(databasesNamed("_restore_"), kept); // the new one took the live name
         // The clerk works on the restored database as before.
-        PostgresEngine clerk(asRole(m_database->uri(), m_role));
+        PostgresEngine clerk(asRole(m_database->uri(), roleName("clerk")));
         clerk.execute(kBed.arg(102).arg(QStringLiteral("A101-3")));
     }
 
@@ -159,7 +159,11 @@ private slots:
             ServerDatabase other;
             QString error;
             QVERIFY2(other.open(&error), qPrintable(error));
-            QVERIFY(other.execute({"CREATE TABLE notes (line text)", "INSERT INTO notes VALUES ('x')"}).isEmpty());
+            // A table of the program's name, so that only the check of the restored database refuses it.
+            QVERIFY(other
+                        .execute({"CREATE TABLE maxvalue (tablename text, id bigint)",
+                                  "INSERT INTO maxvalue VALUES ('baseinfo', 1)"})
+                        .isEmpty());
             other.closeSession();
             QProcess dump;
             dump.start("pg_dump", {"-Fc", "-f", file, "-d", content == "cut" ? m_database->uri() : other.uri()});
@@ -204,6 +208,120 @@ private slots:
         QCOMPARE(databasesNamed("_before_restore_").size(), 1);
     }
 
+    // Every role has the rights it holds on the live database at the restore, no more and no
+    // fewer: a reader still only reads and a writer writes, a column's right and a grant option
+    // stay, a function taken from PUBLIC stays taken; whether the rows come from the server's
+    // archive (which holds the writer's rights of the backup's time) or from a file backup.
+    void restoreKeepsEachRolesRights_data()
+    {
+        QTest::addColumn<bool>("fileBackup");
+        QTest::newRow("server archive") << false;
+        QTest::newRow("file backup") << true;
+    }
+    void restoreKeepsEachRolesRights()
+    {
+        QFETCH(bool, fileBackup);
+        createRole("reader");
+        createRole("writer");
+        const QString reader = roleName("reader");
+        const QString writer = roleName("writer");
+        grantTo(writer);
+        const QString file = m_backups->filePath("a.jbk");
+        if (fileBackup) {
+            TestFolder office;
+            QVERIFY(QFile::copy(office.file("ss.mdb"), file));
+        } else {
+            backup(file);
+        }
+        // Changed after the backup: the live database's rights count, not the archive's.
+        const QString error = m_database->execute({
+            QStringLiteral("GRANT SELECT ON baseinfo, client_into TO %1").arg(reader),
+            QStringLiteral("GRANT SELECT ON tf1 TO %1 WITH GRANT OPTION").arg(reader),
+            QStringLiteral("GRANT UPDATE (name) ON baseinfo TO %1").arg(reader),
+            QStringLiteral("REVOKE EXECUTE ON FUNCTION jet_number(text) FROM PUBLIC"),
+            QStringLiteral("GRANT EXECUTE ON FUNCTION jet_number(text) TO %1").arg(reader),
+            QStringLiteral("REVOKE DELETE ON log FROM %1").arg(writer),
+        });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_database->closeSession();
+        const QStringList before = rightsOf({reader, writer});
+        m_messages->clear();
+
+        QSignalSpy& ended = restore(file);
+
+        QCOMPARE(ended.count(), 1);
+        const QStringList after = rightsOf({reader, writer});
+        QCOMPARE(after, before);
+        for (const QString& held : {reader + " baseinfo SELECT", reader + " baseinfo.name UPDATE",
+                                    reader + " tf1 SELECT WITH GRANT OPTION", reader + " jet_number(text) EXECUTE",
+                                    writer + " baseinfo INSERT", writer + " baseinfo_row_key_seq USAGE"})
+            QVERIFY2(after.contains(held), qPrintable(held));
+        for (const QString& refused : {reader + " baseinfo INSERT", reader + " baseinfo DELETE",
+                                       writer + " jet_number(text) EXECUTE", writer + " log DELETE"})
+            QVERIFY2(!after.contains(refused), qPrintable(refused));
+        // The reader's own session reads and cannot write.
+        PostgresEngine reading(asRole(m_database->uri(), reader));
+        reading.prepare(QStringLiteral("SELECT count(*) FROM baseinfo"))->step();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, reading.execute(kBed.arg(102).arg(QStringLiteral("A101-3"))));
+    }
+
+    // An archive holding anything the program does not make (pg_restore would run it) is refused
+    // before a database is made for it, its first such entry named; the live database stays.
+    void refusesAnArchiveWithForeignObjects_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("function") << "CREATE FUNCTION helper() RETURNS integer LANGUAGE sql AS 'SELECT 1'"
+                                  << "FUNCTION public helper() ";
+        QTest::newRow("another of a program function's name")
+            << "CREATE FUNCTION jet_number(t integer) RETURNS double precision LANGUAGE sql AS 'SELECT 1.0'"
+            << "FUNCTION public jet_number(integer) ";
+        QTest::newRow("table") << "CREATE TABLE notes (line text)"
+                               << "TABLE public notes ";
+        QTest::newRow("trigger") << "CREATE TRIGGER baseinfo_audit AFTER INSERT ON baseinfo FOR EACH STATEMENT "
+                                    "EXECUTE FUNCTION qitang_rows_changed()"
+                                 << "TRIGGER public baseinfo baseinfo_audit ";
+        QTest::newRow("index") << "CREATE INDEX baseinfo_name ON baseinfo (name)"
+                               << "INDEX public baseinfo_name ";
+        QTest::newRow("schema") << "CREATE SCHEMA extra"
+                                << "SCHEMA - extra ";
+        QTest::newRow("extension") << "CREATE EXTENSION pgcrypto"
+                                   << "EXTENSION - pgcrypto";
+    }
+    void refusesAnArchiveWithForeignObjects()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, entry);
+        const QString file = m_backups->filePath("b.jbk");
+        {
+            ServerDatabase source;
+            QString error;
+            QVERIFY2(source.open(&error), qPrintable(error));
+            {
+                PostgresEngine engine(source.uri());
+                createSchema(engine, InitialRows::Operator);
+                engine.execute(kBed.arg(300).arg(QStringLiteral("C303-1")));
+                engine.execute(statement);
+            }
+            source.closeSession();
+            QProcess dump;
+            dump.start("pg_dump", {"-Fc", "-f", file, "-d", source.uri()});
+            QVERIFY(dump.waitForFinished());
+            QCOMPARE(dump.exitCode(), 0);
+        }
+
+        QSignalSpy& ended = restore(file);
+
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(m_dm->connection.connected());
+        const QString text = m_messages->lastText();
+        QVERIFY2(text.startsWith(QStringLiteral("不能恢复所选的文件，当前数据库没有任何改动。")) &&
+                     text.contains(QStringLiteral("不是本程序建立的内容（") + entry),
+                 qPrintable(text));
+        QCOMPARE(bedsIn(m_database->uri()), QStringList{"A101-1|铺位"});
+        QCOMPARE(databasesNamed(""), QStringList());
+    }
+
     // The server's programs missing or older than the server: told, and no file left behind.
     void theServersProgramsAreChecked_data()
     {
@@ -236,10 +354,10 @@ private slots:
     // server's administrator, and the message says how.
     void aClerkWithoutCreatedbIsToldWhoRestores()
     {
-        createRole();
-        grantTo(m_role);
+        createRole("clerk");
+        grantTo(roleName("clerk"));
         m_dm.reset();
-        connectAs(asRole(m_database->uri(), m_role));
+        connectAs(asRole(m_database->uri(), roleName("clerk")));
         backup(m_backups->filePath("a.jbk"));
         QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("备份完毕！")});
         m_messages->clear();
@@ -265,19 +383,31 @@ private:
         QCOMPARE(m_dm->connection.dialect(), SqlDialect::Postgres);
     }
 
-    // A clerk's role as newdb --grant makes it: it logs in, but may not create databases.
-    void createRole()
+    // A role of this test program's own, of a kind ("clerk", "reader" ...).
+    static QString roleName(const char* kind)
     {
-        m_role = QStringLiteral("clerk_") + QString::number(QCoreApplication::applicationPid());
-        dropRole();
-        const QString error = m_database->execute({QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_role)});
+        return QLatin1String(kind) + u'_' + QString::number(QCoreApplication::applicationPid());
+    }
+    // A clerk's role as newdb --grant makes it: it logs in, but may not create databases.
+    void createRole(const char* kind)
+    {
+        const QString role = roleName(kind);
+        m_roles << role;
+        dropRole(role);
+        const QString error = m_database->execute({QStringLiteral("CREATE ROLE %1 LOGIN").arg(role)});
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
-    void dropRole()
+    static void dropRole(const QString& role)
     {
         PGconn* c = PQconnectdb(qgetenv("QITANG_TEST_PG_URL").constData());
-        PQclear(PQexec(c, QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role).toUtf8().constData()));
+        PQclear(PQexec(c, QStringLiteral("DROP ROLE IF EXISTS %1").arg(role).toUtf8().constData()));
         PQfinish(c);
+    }
+    void dropRoles()
+    {
+        for (const QString& role : std::as_const(m_roles))
+            dropRole(role);
+        m_roles.clear();
     }
     void grantTo(const QString& role)
     {
@@ -331,6 +461,42 @@ private:
         return beds;
     }
 
+    // What each role may do, as the server answers it: "role table privilege" (with grant
+    // option or not) for the live database's tables, sequences and functions, and
+    // "role table.column privilege" for a column's right beyond its table's.
+    QStringList rightsOf(const QStringList& roles)
+    {
+        QStringList rights;
+        for (const QString& role : roles) {
+            const ServerDatabase::Rows rows = m_database->run(
+                "WITH p(kind, privilege) AS (SELECT k, b || o FROM (VALUES ('r', 'SELECT'), ('r', 'INSERT'),"
+                " ('r', 'UPDATE'), ('r', 'DELETE'), ('r', 'TRUNCATE'), ('r', 'REFERENCES'), ('r', 'TRIGGER'),"
+                " ('S', 'USAGE'), ('S', 'SELECT'), ('S', 'UPDATE'), ('f', 'EXECUTE')) v(k, b),"
+                " (VALUES (''), (' WITH GRANT OPTION')) g(o))"
+                " SELECT c.relname || ' ' || p.privilege FROM pg_class c JOIN p ON p.kind = c.relkind"
+                " WHERE c.relnamespace = 'public'::regnamespace AND CASE c.relkind WHEN 'S'"
+                " THEN has_sequence_privilege($1::name, c.oid, p.privilege) ELSE has_table_privilege($1::name, c.oid, "
+                "p.privilege) END"
+                " UNION ALL SELECT c.relname || '.' || a.attname || ' ' || p.privilege"
+                " FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid JOIN p ON p.kind = 'r'"
+                " WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' AND a.attnum > 0"
+                " AND p.privilege IN ('SELECT', 'INSERT', 'UPDATE', 'REFERENCES')"
+                " AND has_column_privilege($1::name, c.oid, a.attnum, p.privilege)"
+                " AND NOT has_table_privilege($1::name, c.oid, p.privilege)"
+                " UNION ALL SELECT f.oid::regprocedure::text || ' ' || p.privilege FROM pg_proc f JOIN p ON p.kind = "
+                "'f'"
+                " WHERE f.pronamespace = 'public'::regnamespace AND has_function_privilege($1::name, f.oid, "
+                "p.privilege)",
+                {role});
+            m_database->closeSession();
+            [&] { QVERIFY2(rows.error.isEmpty(), qPrintable(rows.error)); }();
+            for (const QString& right : rows.firstColumn)
+                rights << role + u' ' + right;
+        }
+        rights.sort();
+        return rights;
+    }
+
     ServerDatabase::Rows rowsOf(const QString& sql)
     {
         ServerDatabase::Rows rows = m_database->run(sql);
@@ -366,7 +532,7 @@ private:
     std::unique_ptr<ScriptedMessages> m_messages;
     std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<MaintenanceDialog> m_form;
-    QString m_role;
+    QStringList m_roles;
 };
 
 QTEST_MAIN(ServerBackupTest)

@@ -6,6 +6,8 @@
 #include "data/schema/Schema.h"
 #include "data/schema/SchemaUpgrade.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <libpq-fe.h>
 
 namespace ServerDatabases {
@@ -90,15 +92,189 @@ Rights rightsOn(DatabaseEngine& engine)
     return rights;
 }
 
-QStringList tableUsers(DatabaseEngine& engine)
+namespace {
+
+// Whether the object ("kind name") is one of the program's tables, sequences or functions.
+bool isProgramObject(const QString& object)
+{
+    const Schema::ServerObjects& ours = Schema::serverObjects();
+    const QString kind = object.section(u' ', 0, 0);
+    const QString name = object.section(u' ', 1);
+    if (kind == u"TABLE")
+        return ours.tables.contains(name);
+    if (kind == u"SEQUENCE")
+        return ours.sequences.contains(name);
+    return kind == u"FUNCTION" && ours.functions.contains(name);
+}
+
+// The tables, sequences and functions of the connected database's schema public ("kind name",
+// a function as "FUNCTION name(argument types)"), and the tables' columns ("COLUMN table.column").
+QSet<QString> objectsIn(DatabaseEngine& engine)
 {
     const auto rows = engine.prepare(QStringLiteral(
-        "SELECT DISTINCT pg_get_userbyid(a.grantee) FROM pg_class c, aclexplode(c.relacl) a"
-        " WHERE c.oid = to_regclass('baseinfo') AND a.grantee <> c.relowner AND a.grantee <> 0 ORDER BY 1"));
-    QStringList roles;
+        "SELECT CASE c.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, c.relname::text"
+        " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+        " WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p', 'S')"
+        " UNION ALL SELECT 'COLUMN', c.relname || '.' || a.attname"
+        " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+        " WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped"
+        " UNION ALL SELECT 'FUNCTION', p.proname || '(' || oidvectortypes(p.proargtypes) || ')'"
+        " FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public'"));
+    QSet<QString> objects;
     while (rows->step())
-        roles << textOf(*rows, 0);
-    return roles;
+        objects.insert(textOf(*rows, 0) + u' ' + textOf(*rows, 1));
+    return objects;
+}
+
+// A table's, sequence's or function's name as GRANT takes it; a function's argument types are
+// the program's own text (Schema::serverObjects()).
+QString grantedObject(const QString& kind, const QString& object)
+{
+    if (kind != u"FUNCTION")
+        return QStringLiteral("%1 %2").arg(kind, quotedIdentifier(object));
+    const qsizetype open = object.indexOf(u'(');
+    return QStringLiteral("FUNCTION %1%2").arg(quotedIdentifier(object.left(open)), object.mid(open));
+}
+
+} // namespace
+
+Privileges privilegesOn(DatabaseEngine& engine)
+{
+    // A function's rights left as made hold PUBLIC's EXECUTE, which acldefault() spells out.
+    const auto rows = engine.prepare(QStringLiteral(
+        "SELECT CASE c.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, c.relname::text, '',"
+        " coalesce(r.rolname::text, ''), g.privilege_type, g.is_grantable"
+        " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace CROSS JOIN LATERAL aclexplode(c.relacl) g"
+        " LEFT JOIN pg_roles r ON r.oid = g.grantee"
+        " WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p', 'S') AND g.grantee <> c.relowner"
+        " AND (g.grantee = 0 OR r.oid IS NOT NULL)"
+        " UNION ALL SELECT 'TABLE', c.relname::text, a.attname::text,"
+        " coalesce(r.rolname::text, ''), g.privilege_type, g.is_grantable"
+        " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace"
+        " CROSS JOIN LATERAL aclexplode(a.attacl) g LEFT JOIN pg_roles r ON r.oid = g.grantee"
+        " WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped"
+        " AND g.grantee <> c.relowner AND (g.grantee = 0 OR r.oid IS NOT NULL)"
+        " UNION ALL SELECT 'FUNCTION', p.proname || '(' || oidvectortypes(p.proargtypes) || ')', '',"
+        " coalesce(r.rolname::text, ''), g.privilege_type, g.is_grantable"
+        " FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
+        " CROSS JOIN LATERAL aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) g"
+        " LEFT JOIN pg_roles r ON r.oid = g.grantee"
+        " WHERE n.nspname = 'public' AND g.grantee <> p.proowner AND (g.grantee = 0 OR r.oid IS NOT NULL)"
+        " ORDER BY 1, 2, 3, 4, 5"));
+    Privileges privileges;
+    while (rows->step()) {
+        Privilege privilege{textOf(*rows, 0), textOf(*rows, 1), textOf(*rows, 2),
+                            textOf(*rows, 3), textOf(*rows, 4), truthOf(*rows, 5)};
+        if (isProgramObject(privilege.kind + u' ' + privilege.object))
+            privileges.granted << privilege;
+    }
+    for (const QString& object : objectsIn(engine))
+        if (isProgramObject(object))
+            privileges.objects << object;
+    privileges.objects.sort();
+    return privileges;
+}
+
+void grantPrivileges(DatabaseEngine& engine, const Privileges& privileges)
+{
+    static const QRegularExpression keyword(QStringLiteral("^[A-Z]+$"));
+    const QSet<QString> present = objectsIn(engine);
+    QSet<QString> roles;
+    const auto names = engine.prepare(QStringLiteral("SELECT rolname::text FROM pg_roles"));
+    while (names->step())
+        roles.insert(textOf(*names, 0));
+    QStringList statements;
+    // PUBLIC's rights, a function's EXECUTE among them, are given below when the other had them.
+    for (const QString& object : privileges.objects)
+        if (isProgramObject(object) && present.contains(object))
+            statements << QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC")
+                              .arg(grantedObject(object.section(u' ', 0, 0), object.section(u' ', 1)));
+    for (const Privilege& privilege : privileges.granted) {
+        const QString object = privilege.kind + u' ' + privilege.object;
+        if (!isProgramObject(object) || !present.contains(object) ||
+            (!privilege.column.isEmpty() &&
+             !present.contains(QStringLiteral("COLUMN ") + privilege.object + u'.' + privilege.column)) ||
+            (!privilege.grantee.isEmpty() && !roles.contains(privilege.grantee)))
+            continue;
+        if (!keyword.match(privilege.type).hasMatch())
+            throw DatabaseError(QStringLiteral("不认识的权限 %1").arg(privilege.type));
+        QString statement = QStringLiteral("GRANT %1").arg(privilege.type);
+        if (!privilege.column.isEmpty())
+            statement += QStringLiteral(" (%1)").arg(quotedIdentifier(privilege.column));
+        statement +=
+            QStringLiteral(" ON %1 TO %2")
+                .arg(grantedObject(privilege.kind, privilege.object),
+                     privilege.grantee.isEmpty() ? QStringLiteral("PUBLIC") : quotedIdentifier(privilege.grantee));
+        if (privilege.grantable)
+            statement += QStringLiteral(" WITH GRANT OPTION");
+        statements << statement;
+    }
+    engine.execute(QStringLiteral("BEGIN"));
+    try {
+        for (const QString& statement : std::as_const(statements))
+            engine.execute(statement);
+        engine.execute(QStringLiteral("COMMIT"));
+    } catch (const DatabaseError& error) {
+        try {
+            if (engine.inTransaction())
+                engine.execute(QStringLiteral("ROLLBACK"));
+        } catch (const DatabaseError&) {
+            // Closing the connection undoes it as well.
+        }
+        throw DatabaseError(QStringLiteral("无法把原数据库里各角色的权限给恢复出的数据库：%1").arg(error.reason()),
+                            error.statement());
+    }
+}
+
+QString archiveEntry(const QString& line)
+{
+    static const QRegularExpression numbered(QStringLiteral(R"(^\s*\d+;\s*\d+\s+\d+\s+(.*)$)"));
+    return numbered.match(line).captured(1);
+}
+
+QString foreignArchiveEntry(const QString& listing)
+{
+    // Each entry as "description namespace tag", the owner after it left off.
+    static const QSet<QString> ours = [] {
+        const Schema::ServerObjects& objects = Schema::serverObjects();
+        QSet<QString> entries;
+        for (const QString& extension : objects.extensions)
+            entries << QStringLiteral("EXTENSION - ") + extension << QStringLiteral("COMMENT - EXTENSION ") + extension;
+        for (const QString& table : objects.tables) {
+            for (const char* kind : {"TABLE public ", "TABLE DATA public ", "STATISTICS DATA public "})
+                entries << QLatin1String(kind) + table;
+            // Defaults a dump keeps apart from their table (a key drawn by a column's default).
+            QStringList columns{Schema::serverRowKey()};
+            for (const TableColumn& column : Schema::columnsOf(table))
+                columns << column.name.toLower();
+            for (const QString& column : std::as_const(columns))
+                entries << QStringLiteral("DEFAULT public %1 %2").arg(table, column);
+        }
+        for (const QString& sequence : objects.sequences)
+            for (const char* kind : {"SEQUENCE public ", "SEQUENCE SET public ", "SEQUENCE OWNED BY public "})
+                entries << QLatin1String(kind) + sequence;
+        for (const QString& constraint : objects.constraints)
+            entries << QStringLiteral("CONSTRAINT public ") + constraint;
+        for (const QString& index : objects.indexes)
+            entries << QStringLiteral("INDEX public ") + index << QStringLiteral("STATISTICS DATA public ") + index;
+        for (const QString& function : objects.functions)
+            entries << QStringLiteral("FUNCTION public ") + function;
+        for (const QString& trigger : objects.triggers)
+            entries << QStringLiteral("TRIGGER public ") + trigger;
+        return entries;
+    }();
+    for (const QString& line : listing.split(u'\n')) {
+        const QString entry = archiveEntry(line);
+        if (entry.isEmpty() && (line.trimmed().isEmpty() || line.trimmed().startsWith(u';')))
+            continue;
+        // Rights are not restored (--no-privileges): the live database's are given afterwards.
+        if (entry.startsWith(QLatin1String("ACL ")) || entry.startsWith(QLatin1String("DEFAULT ACL ")))
+            continue;
+        // An owner's name holds no blank here; a tag with one is never the program's.
+        if (!ours.contains(entry.left(entry.lastIndexOf(u' '))))
+            return entry.isEmpty() ? line.trimmed() : entry.trimmed();
+    }
+    return {};
 }
 
 QString freeName(DatabaseEngine& maintenance, const QString& base, const QString& suffix)

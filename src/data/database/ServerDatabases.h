@@ -3,6 +3,7 @@
 // dropping databases, and the sessions of the program connected to one.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -33,8 +34,36 @@ struct Rights {
 };
 Rights rightsOn(DatabaseEngine& engine);
 
-// The roles besides the owner that may use the program's tables (granted to clerks).
-QStringList tableUsers(DatabaseEngine& engine);
+// A right that a role other than the owner holds on one of the program's tables (or on a
+// column of one), sequences or functions (Schema::serverObjects()).
+struct Privilege {
+    QString kind;    // TABLE, SEQUENCE or FUNCTION
+    QString object;  // the table's or sequence's name; a function as "name(argument types)"
+    QString column;  // the column of a column's right, else empty
+    QString grantee; // the role; empty for PUBLIC
+    QString type;    // SELECT, INSERT, UPDATE, DELETE, USAGE, EXECUTE ...
+    bool grantable = false;
+};
+struct Privileges {
+    QStringList objects; // the program's objects the database holds, each as "kind name"
+    QList<Privilege> granted;
+};
+// Every such right in the database, of roles that exist.
+Privileges privilegesOn(DatabaseEngine& engine);
+// Gives a database just filled, whose objects carry the rights they were made with (their
+// owner's, and PUBLIC's EXECUTE of a function), the rights read from another with
+// privilegesOn(), in one transaction: on each object of the same name both hold, PUBLIC's
+// rights are taken away and then every role's granted, roles dropped meanwhile left out. Run by
+// the objects' owner. Throws DatabaseError in Chinese.
+void grantPrivileges(DatabaseEngine& engine, const Privileges& privileges);
+
+// The first entry of a server archive's list (pg_restore --list) that is not one of the
+// program's own objects (Schema::serverObjects()) or their data, defaults, sequence values,
+// statistics and rights, written without its numbers ("FUNCTION public f() owner"); empty
+// when there is none.
+QString foreignArchiveEntry(const QString& listing);
+// The entry of such a list without its numbers; empty for a comment or an empty line.
+QString archiveEntry(const QString& line);
 
 // A name for a new database made of `base` and `suffix`, within the server's 63 bytes, that no
 // database of the server has yet ("_2", "_3" ... added when taken).

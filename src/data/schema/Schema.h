@@ -81,4 +81,18 @@ QStringList initialRowStatements();
 // The Jet functions for the server (CREATE OR REPLACE, so that running them again updates them).
 QStringList serverFunctionStatements();
 
+// The objects the program makes in a server's database (schema public), read from
+// createStatements() and upgradeStatements() on the server and named as the server's archive
+// lists them: all that a restore accepts from an archive, and whose rights it carries over.
+struct ServerObjects {
+    QStringList tables;
+    QStringList sequences;   // each table's key sequence
+    QStringList constraints; // "table constraint": each table's primary key
+    QStringList indexes;     // those made now and those superseded since, which older databases hold
+    QStringList functions;   // "name(argument types)", the types as the server writes them
+    QStringList triggers;    // "table trigger"
+    QStringList extensions;
+};
+const ServerObjects& serverObjects();
+
 } // namespace Schema

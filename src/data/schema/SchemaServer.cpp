@@ -128,4 +128,44 @@ QStringList upgradeStatements(SqlDialect dialect)
     return statements + changeNoticeStatements();
 }
 
+const ServerObjects& serverObjects()
+{
+    static const ServerObjects objects = [] {
+        ServerObjects found;
+        static const QRegularExpression extension(QStringLiteral(R"(^CREATE EXTENSION IF NOT EXISTS (\w+))"));
+        static const QRegularExpression index(
+            QStringLiteral(R"(^CREATE (?:UNIQUE )?INDEX (?:IF NOT EXISTS )?(\w+) ON)"));
+        static const QRegularExpression function(QStringLiteral(R"(^CREATE OR REPLACE FUNCTION (\w+)\(([^)]*)\))"));
+        static const QRegularExpression trigger(QStringLiteral(R"(CREATE TRIGGER (\w+) .*? ON (\w+) )"));
+        for (const QString& statement :
+             createStatements(SqlDialect::Postgres) + upgradeStatements(SqlDialect::Postgres)) {
+            if (const auto m = extension.match(statement); m.hasMatch())
+                found.extensions << m.captured(1);
+            if (const auto m = index.match(statement); m.hasMatch())
+                found.indexes << m.captured(1);
+            if (const auto m = trigger.match(statement); m.hasMatch())
+                found.triggers << m.captured(2) + u' ' + m.captured(1);
+            if (const auto m = function.match(statement); m.hasMatch()) {
+                // Every argument is declared "name type"; the archive names the types alone.
+                QStringList types;
+                for (const QString& argument : m.captured(2).split(u',', Qt::SkipEmptyParts))
+                    types << argument.trimmed().section(u' ', 1);
+                found.functions << m.captured(1) + u'(' + types.join(QStringLiteral(", ")) + u')';
+            }
+        }
+        for (const SupersededIndex& superseded : supersededIndexes())
+            found.indexes << superseded.name;
+        // The server names a table's identity sequence and primary key after the table.
+        for (const QString& table : tableNames()) {
+            found.tables << table;
+            found.sequences << table + u'_' + serverRowKey() + QStringLiteral("_seq");
+            found.constraints << table + u' ' + table + QStringLiteral("_pkey");
+        }
+        for (QStringList* names : {&found.extensions, &found.indexes, &found.functions, &found.triggers})
+            names->removeDuplicates();
+        return found;
+    }();
+    return objects;
+}
+
 } // namespace Schema
