@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 // The data module: the one connection and the shared query objects with their data sources,
@@ -40,6 +41,12 @@ public:
     // The same for count identifiers at once: returns the first; the rest follow it, and each
     // has its row in maxvalue. Throws DatabaseError when they cannot be recorded.
     static qint64 allocateIds(Connection& connection, const QString& tableName, int count);
+    // Takes back identifiers first..last handed out and not used, when no later ones were handed
+    // out since (the series goes on without a gap); otherwise they stay unused.
+    static void giveBackIds(Connection& connection, const QString& tableName, qint64 first, qint64 last);
+    // The codes among `codes` that rows of the kind have already, folded as the database compares
+    // them (foldedAsDatabase); asked a thousand at a time.
+    static QSet<QString> takenCodes(Connection& connection, FlagKind flag, const QStringList& codes);
     // Adds a row to the operation log; nothing without a connection.
     void writeOperationLog(const QString& operatorName, const QString& event);
     // The key (Connection::lockKey) under which the codes of a kind of row are checked and

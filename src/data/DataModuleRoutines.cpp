@@ -4,10 +4,13 @@
 #include "data/OperatorPassword.h"
 #include "data/OperatorRoster.h"
 #include "data/QueryRunner.h"
+#include "data/connection/RowInserts.h"
+#include "data/connection/StatementRows.h"
 #include "data/dataset/Transaction.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/SqlQuote.h"
 #include "data/engine/ValueConversion.h"
+#include "data/sql/TextCompare.h"
 #include "support/SharedHelpers.h"
 
 #include <QDate>
@@ -57,6 +60,37 @@ qint64 DataModule::allocateIds(Connection& connection, const QString& tableName,
                        {table, first, first + count - 1});
     together.commit();
     return first;
+}
+
+QSet<QString> DataModule::takenCodes(Connection& connection, FlagKind flag, const QStringList& codes)
+{
+    QSet<QString> taken;
+    // A thousand codes to a question: well within both databases' limits on a statement's values.
+    constexpr qsizetype perStatement = 1000;
+    for (qsizetype at = 0; at < codes.size(); at += perStatement) {
+        const QStringList part = codes.mid(at, perStatement);
+        QVariantList values{toInt(flag)};
+        for (const QString& code : part)
+            values << code;
+        StatementRows rows(connection,
+                           QStringLiteral("SELECT code FROM baseinfo WHERE flag = ?1 AND code IN (%1)")
+                               .arg(numberedParameters(2, part.size())),
+                           values);
+        while (rows.next())
+            taken.insert(foldedAsDatabase(rows.text(0)));
+    }
+    return taken;
+}
+
+void DataModule::giveBackIds(Connection& connection, const QString& tableName, qint64 first, qint64 last)
+{
+    const QString table = tableName.trimmed();
+    Transaction together(connection);
+    connection.engine().lockForWriting(QStringLiteral("maxvalue"));
+    connection.run(QStringLiteral("DELETE FROM maxvalue WHERE tablename = ?1 AND id >= ?2 AND id <= ?3 AND NOT EXISTS"
+                                  " (SELECT 1 FROM maxvalue WHERE tablename = ?1 AND id > ?3)"),
+                   {table, first, last});
+    together.commit();
 }
 
 void DataModule::writeOperationLog(const QString& operatorName, const QString& event)

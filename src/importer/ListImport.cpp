@@ -1,6 +1,9 @@
 #include "importer/ListImport.h"
 
+#include "data/DataModule.h"
 #include "data/connection/Connection.h"
+#include "data/connection/RowInserts.h"
+#include "data/connection/StatementRows.h"
 #include "data/dataset/Dataset.h"
 #include "data/dataset/Transaction.h"
 #include "data/engine/DatabaseError.h"
@@ -200,20 +203,55 @@ QString readCells(const Layout& layout, const QStringList& fields, int lead, QVa
     return {};
 }
 
-// The insert of a record's columns, in their order, after the given leading columns (bound
-// first) and with constant trailing ones. The names are the program's own, never a list's.
-QString insertOf(const QString& table, const QStringList& leading, const QList<Column>& columns,
-                 const QString& trailingNames = {}, const QString& trailingValues = {})
+// The stored names of a record's columns, in their order, after the given leading ones. The
+// names are the program's own, never a list's.
+QStringList columnNames(const QStringList& leading, const QList<Column>& columns)
 {
     QStringList names = leading;
     for (const Column& column : columns)
         names << column.field;
-    QStringList places;
-    for (int i = 1; i <= names.size(); ++i)
-        places << QStringLiteral("?%1").arg(i);
-    return QStringLiteral("INSERT INTO %1(%2%3) VALUES(%4%5)")
-        .arg(table, names.join(QStringLiteral(", ")), trailingNames, places.join(QStringLiteral(", ")), trailingValues);
+    return names;
 }
+
+// The records a list adds to one table, kept until every record is checked and then written a
+// few hundred to a statement, their identifiers from the first handed out on.
+class KeptRows {
+public:
+    KeptRows(QString table, QStringList columns, QString constantColumns, QString constantValues)
+        : m_table(std::move(table)), m_columns(std::move(columns)), m_constantColumns(std::move(constantColumns)),
+          m_constantValues(std::move(constantValues))
+    {
+    }
+
+    // A record's values, its identifier (the first) still to be given.
+    void keep(const QVariantList& values) { m_rows << values; }
+    qint64 count() const { return m_rows.size(); }
+    const QVariantList& row(qint64 at) const { return m_rows[at]; }
+
+    void writeAll(Connection& connection, qint64 firstId, const std::function<void(double)>& progress) const
+    {
+        const qsizetype perStatement = rowsPerInsert(m_columns.size());
+        for (qsizetype at = 0; at < m_rows.size(); at += perStatement) {
+            const qsizetype rows = std::min(perStatement, m_rows.size() - at);
+            QVariantList values;
+            values.reserve(rows * m_columns.size());
+            for (qsizetype i = at; i < at + rows; ++i) {
+                values << firstId + i;
+                values.append(m_rows[i].mid(1));
+            }
+            connection.run(rowsInsert(m_table, m_columns, rows, m_constantColumns, m_constantValues), values);
+            if (progress)
+                progress(double(at + rows) / double(m_rows.size()));
+        }
+    }
+
+private:
+    const QString m_table;
+    const QStringList m_columns;
+    const QString m_constantColumns;
+    const QString m_constantValues;
+    QList<QVariantList> m_rows;
+};
 
 // Rows of baseinfo of one kind by their folded code or name, read once for the whole list.
 QHash<QString, QVariant> keyed(Connection& connection, const QString& jetSql)
@@ -231,22 +269,22 @@ QHash<QString, QVariant> keyed(Connection& connection, const QString& jetSql)
     return out;
 }
 
-qint64 lastId(Connection& connection, const QString& table)
-{
-    const QVariant last =
-        connection.firstValue(QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = ?1"), {table});
-    return last.isNull() ? 0 : last.toLongLong();
-}
-
-// The checks and writes of one kind of list; check() gives the refusal of a record (empty when
-// it is written) and what the report should say of an accepted one (note()), write() stores
-// what check() accepted, finish() what the records imply.
+// The checks and writes of one kind of list. check() gives the refusal of a record (empty when
+// it is taken) and what the report should say of an accepted one (note()), and keeps what it
+// accepted. Once every record is checked, the records are written together: written() gives
+// them their identifiers from the first on, finish() writes what the records imply.
 class Records {
 public:
     virtual ~Records() = default;
     virtual QString check(const QStringList& fields, qint64 line) = 0;
-    virtual void write() = 0;
-    virtual void finish() = 0;
+    // The table whose identifiers the records take, and how many they take.
+    virtual QString idTable() const = 0;
+    virtual qint64 count() const = 0;
+    // Inside the writing transaction, before anything is written: takes the locks under which
+    // the checks stay true and repeats those that other clerks' writes since may have broken;
+    // throws DatabaseError, in Chinese, when one no longer holds.
+    virtual void recheck() {}
+    virtual void write(qint64 firstId, const std::function<void(double)>& progress) = 0;
     virtual QString table() const = 0;
     const QString& note() const { return m_note; }
 
@@ -258,14 +296,15 @@ class BedRecords : public Records {
 public:
     BedRecords(Connection& connection, const Layout& layout)
         : m_connection(connection), m_layout(layout),
-          m_insert(insertOf(QStringLiteral("baseinfo"), {QStringLiteral("id")}, layout.columns,
-                            QStringLiteral(", flag, expand10"), QStringLiteral(", 4, 0"))),
-          m_known(keyed(connection, QStringLiteral("select code, id from baseinfo where flag=4"))),
-          m_nextId(lastId(connection, QStringLiteral("baseinfo")) + 1)
+          m_rows(QStringLiteral("baseinfo"), columnNames({QStringLiteral("id")}, layout.columns),
+                 QStringLiteral(", flag, expand10"), QStringLiteral(", 4, 0")),
+          m_known(keyed(connection, QStringLiteral("select code, id from baseinfo where flag=4")))
     {
     }
 
     QString table() const override { return QStringLiteral("铺位"); }
+    QString idTable() const override { return QStringLiteral("baseinfo"); }
+    qint64 count() const override { return m_rows.count(); }
 
     QString check(const QStringList& fields, qint64 line) override
     {
@@ -285,32 +324,35 @@ public:
             if (m_layout.columns[i].cell == Cell::Amount && m_values[1 + i].isNull())
                 m_values[1 + i] = 0.0;
         m_lines.insert(key, line);
+        m_codes << code;
+        m_rows.keep(m_values);
         return {};
     }
 
-    void write() override
+    void recheck() override
     {
-        m_values[0] = m_nextId++; // the identifier, bound before the columns
-        m_connection.run(m_insert, m_values);
-        ++m_written;
+        // Another clerk's bed of a number of the list, added since the list was checked.
+        m_connection.lockKey(DataModule::codesKey(FlagKind::Bed));
+        const QSet<QString> taken = DataModule::takenCodes(m_connection, FlagKind::Bed, m_codes);
+        for (const QString& code : std::as_const(m_codes))
+            if (taken.contains(foldedAsDatabase(code)))
+                throw DatabaseError(
+                    QStringLiteral("铺位编号“%1”刚由其他操作员增加，没有写入任何记录，请重新导入").arg(code));
     }
 
-    void finish() override
+    void write(qint64 firstId, const std::function<void(double)>& progress) override
     {
-        if (m_written)
-            m_connection.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"),
-                             {QStringLiteral("baseinfo"), m_nextId - 1});
+        m_rows.writeAll(m_connection, firstId, progress);
     }
 
 private:
     Connection& m_connection;
     const Layout& m_layout;
-    const QString m_insert;
+    KeptRows m_rows;
     const QHash<QString, QVariant> m_known; // the beds already there, by folded number
     QHash<QString, qint64> m_lines;         // beds of the list so far, with their lines
+    QStringList m_codes;                    // the numbers of the beds kept, in order
     QVariantList m_values;
-    qint64 m_nextId;
-    qint64 m_written = 0;
 };
 
 class ResidentRecords : public Records {
@@ -318,16 +360,18 @@ public:
     ResidentRecords(Connection& connection, const Layout& layout)
         : m_connection(connection), m_layout(layout),
           // As a check-in the window saves: current, its rent owed, nothing paid for utilities.
-          m_insert(insertOf(QStringLiteral("client_into"), {QStringLiteral("id"), QStringLiteral("istrue")},
-                            layout.columns, QStringLiteral(", fyqk, wyls_gtf, wx, fk"),
-                            QStringLiteral(", '应交', 0, 0, 0"))),
+          m_rows(QStringLiteral("client_into"),
+                 columnNames({QStringLiteral("id"), QStringLiteral("istrue")}, layout.columns),
+                 QStringLiteral(", fyqk, wyls_gtf, wx, fk"), QStringLiteral(", '应交', 0, 0, 0")),
           m_beds(keyed(connection, QStringLiteral("select code, code from baseinfo where flag=4"))),
           m_departments(keyed(connection, QStringLiteral("select name, id from baseinfo where flag=3"))),
-          m_firstId(lastId(connection, QStringLiteral("client_into")) + 1), m_nextId(m_firstId)
+          m_living(currentStays(connection))
     {
     }
 
     QString table() const override { return QStringLiteral("住户"); }
+    QString idTable() const override { return QStringLiteral("client_into"); }
+    qint64 count() const override { return m_rows.count(); }
 
     QString check(const QStringList& fields, qint64 line) override
     {
@@ -352,17 +396,13 @@ public:
         if (!refusal.isEmpty())
             return refusal;
 
-        // The same person on the same bed twice: already living there, or earlier in the list
-        // (whose records are written already, with identifiers from m_firstId on).
-        const QVariant earlier = m_connection.firstValue(
-            QStringLiteral("SELECT id FROM client_into WHERE xm = ?1 AND fwcode = ?2 AND istrue <> 0 LIMIT 1"),
-            {name, storedBed});
-        if (earlier.isValid()) {
-            const qint64 id = earlier.toLongLong();
-            if (id >= m_firstId && id - m_firstId < m_lines.size())
-                return QStringLiteral("%1 在铺位 %2 的入住与第 %3 行重复").arg(name, bed).arg(m_lines[id - m_firstId]);
+        // The same person on the same bed twice: already living there, or earlier in the list.
+        const QString stay = stayKey(name, storedBed.toString());
+        if (m_living.contains(stay))
             return QStringLiteral("%1 已经入住铺位 %2").arg(name, bed);
-        }
+        if (const qint64 earlier = m_listed.value(stay))
+            return QStringLiteral("%1 在铺位 %2 的入住与第 %3 行重复").arg(name, bed).arg(earlier);
+        m_listed.insert(stay, line);
         column(kBed) = storedBed;
         column(kName) = name;
         // Free of rent until the day of the check-in unless the list says otherwise, the
@@ -371,34 +411,39 @@ public:
             column(kFreeUntil) = column(kCheckIn);
         if (column(kDepositState).isNull())
             column(kDepositState) = QStringLiteral("交");
-        m_line = line;
+        m_values[1] = true; // current
+        m_rows.keep(m_values);
         return {};
     }
 
-    void write() override
+    void write(qint64 firstId, const std::function<void(double)>& progress) override
     {
-        m_values[0] = m_nextId++;
-        m_values[1] = true; // current
-        m_connection.run(m_insert, m_values);
-        m_lines << m_line;
-    }
-
-    void finish() override
-    {
-        if (m_lines.isEmpty())
-            return;
-        m_connection.run(QStringLiteral("INSERT INTO maxvalue(tablename, id) VALUES(?1, ?2)"),
-                         {QStringLiteral("client_into"), m_nextId - 1});
+        m_rows.writeAll(m_connection, firstId, progress);
         // The beds of the new residents are occupied now, as a check-in marks its bed.
         m_connection.run(QStringLiteral("UPDATE baseinfo SET expand10 = ?1 WHERE flag = 4 AND code IN"
-                                        " (SELECT fwcode FROM client_into WHERE id >= ?2 AND istrue <> 0)"),
-                         {true, m_firstId});
+                                        " (SELECT fwcode FROM client_into WHERE id >= ?2 AND id < ?3 AND istrue <> 0)"),
+                         {true, firstId, firstId + m_rows.count()});
     }
 
 private:
     // The identifier and the current mark are bound before the columns.
     static constexpr int kLead = 2;
     QVariant& column(int at) { return m_values[kLead + at]; }
+
+    static QString stayKey(const QString& name, const QString& bed)
+    {
+        return foldedAsDatabase(name) + QChar(0x1f) + foldedAsDatabase(bed);
+    }
+
+    // The current residents' names with their beds, read once for the whole list.
+    static QSet<QString> currentStays(Connection& connection)
+    {
+        QSet<QString> stays;
+        StatementRows rows(connection, QStringLiteral("SELECT xm, fwcode FROM client_into WHERE istrue <> 0"));
+        while (rows.next())
+            stays.insert(stayKey(rows.text(0), rows.text(1)));
+        return stays;
+    }
 
     // The department named by the list, as its identifier.
     QString department()
@@ -448,13 +493,11 @@ private:
 
     Connection& m_connection;
     const Layout& m_layout;
-    const QString m_insert;
+    KeptRows m_rows;
     const QHash<QString, QVariant> m_beds;        // folded number -> the number as stored
     const QHash<QString, QVariant> m_departments; // folded name -> id (null when ambiguous)
-    const qint64 m_firstId;
-    qint64 m_nextId;
-    QList<qint64> m_lines; // the line of each record written, by identifier from m_firstId
-    qint64 m_line = 0;
+    const QSet<QString> m_living;                 // current residents, by stayKey
+    QHash<QString, qint64> m_listed;              // residents of the list so far, with their lines
     QVariantList m_values;
 };
 
@@ -494,18 +537,18 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
     const Layout layout(fields, charges, outcome.report);
     outcome.kind = layout.kind;
 
-    Transaction writes(connection);
     std::unique_ptr<Records> records;
     if (layout.kind == Kind::Beds)
         records = std::make_unique<BedRecords>(connection, layout);
     else
         records = std::make_unique<ResidentRecords>(connection, layout);
     ImportReport::Table& table = outcome.report.table(records->table());
+    // Reading and checking take the first half of the progress when the records are written.
+    const double readShare = options.dryRun ? 1.0 : 0.5;
     while (list.next(fields, line)) {
         ++table.read;
         const QString refusal = records->check(fields, line);
         if (refusal.isEmpty()) {
-            records->write();
             ++outcome.acceptable;
             if (!records->note().isEmpty())
                 outcome.report.notes << records->note();
@@ -515,10 +558,10 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
         if (outcome.sample.size() < options.sampleRecords)
             outcome.sample.append({line, fields, refusal});
         if (progress && table.read % 512 == 0)
-            progress(list.fractionRead());
+            progress(list.fractionRead() * readShare);
     }
     if (progress)
-        progress(1.0);
+        progress(readShare);
 
     const qint64 refused = outcome.report.refused.size();
     if (options.dryRun) {
@@ -527,8 +570,25 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
     } else if (refused && !options.allowRefused) {
         outcome.report.notes << QStringLiteral("有 %1 行被拒收，没有写入任何记录").arg(refused);
     } else if (outcome.acceptable) {
-        records->finish();
-        writes.commit();
+        // The identifiers are handed out first, in a transaction of their own, so that other
+        // clerks' new records never wait for the writing; a writing undone leaves them unspent.
+        const qint64 firstId = DataModule::allocateIds(connection, records->idTable(), int(records->count()));
+        try {
+            Transaction writes(connection);
+            records->recheck();
+            records->write(firstId, [&](double written) {
+                if (progress)
+                    progress(readShare + written * (1 - readShare));
+            });
+            writes.commit();
+        } catch (const DatabaseError&) {
+            try {
+                DataModule::giveBackIds(connection, records->idTable(), firstId, firstId + records->count() - 1);
+            } catch (const DatabaseError&) {
+                // They stay unspent: identifiers need not follow one another.
+            }
+            throw;
+        }
         outcome.written = true;
         table.written = outcome.acceptable;
     }

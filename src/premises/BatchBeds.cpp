@@ -2,10 +2,11 @@
 
 #include "data/DataModule.h"
 #include "data/connection/Connection.h"
-#include "data/connection/StatementRows.h"
+#include "data/connection/RowInserts.h"
 #include "data/dataset/Transaction.h"
 #include "data/engine/DatabaseError.h"
 #include "data/sql/TextCompare.h"
+#include "support/LongWork.h"
 
 #include <QSet>
 
@@ -34,53 +35,52 @@ QString trimmedNumber(QStringView part)
     return part.mid(begin, end - begin).toString();
 }
 
-// How many beds one statement writes or looks up: a batch of thousands takes a few dozen
-// exchanges with a server, within the databases' limits on a statement's values.
-constexpr qsizetype kBedsPerStatement = 200;
-
-// "?first, ?first+1, ..." for count values.
-QString placeholders(int first, qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?%1").arg(first + i);
-    return marks.join(u',');
-}
-
-// The numbers (folded as the database compares codes) that are beds already, asked a part at a
-// time.
-QSet<QString> existingBeds(Connection& connection, const QStringList& numbers)
-{
-    QSet<QString> taken;
-    for (qsizetype at = 0; at < numbers.size(); at += kBedsPerStatement) {
-        const QStringList part = numbers.mid(at, kBedsPerStatement);
-        QVariantList values;
-        for (const QString& number : part)
-            values << number;
-        StatementRows rows(connection,
-                           QStringLiteral("SELECT code FROM baseinfo WHERE flag = 4 AND code IN (%1)")
-                               .arg(placeholders(1, part.size())),
-                           values);
-        while (rows.next())
-            taken.insert(foldedAsDatabase(rows.text(0)));
-    }
-    return taken;
-}
+const QStringList kBedColumns = {QStringLiteral("id"),       QStringLiteral("code"),   QStringLiteral("expand12"),
+                                 QStringLiteral("expand13"), QStringLiteral("field1"), QStringLiteral("field2"),
+                                 QStringLiteral("field3"),   QStringLiteral("field4"), QStringLiteral("expand30")};
 
 // One statement writing the beds of the numbers, their identifiers from `firstId` on.
 void insertBeds(Connection& connection, const QStringList& numbers, qint64 firstId, const QVariantList& charged)
 {
-    const qsizetype perBed = 2 + charged.size();
-    QStringList rows;
     QVariantList values;
-    for (qsizetype i = 0; i < numbers.size(); ++i) {
-        rows << QStringLiteral("(%1,4)").arg(placeholders(int(i * perBed + 1), perBed));
+    for (qsizetype i = 0; i < numbers.size(); ++i)
         values << firstId + i << numbers[i] << charged;
-    }
-    connection.run(QStringLiteral("INSERT INTO baseinfo(id, code, expand12, expand13, field1, field2, field3, field4,"
-                                  " expand30, flag) VALUES ") +
-                       rows.join(u','),
+    connection.run(rowsInsert(QStringLiteral("baseinfo"), kBedColumns, numbers.size(), QStringLiteral(", flag"),
+                              QStringLiteral(",4")),
                    values);
+}
+
+// The numbers of the list sorted out against the beds there are: each new one once, in list
+// order, the others named in the outcome.
+QStringList newNumbers(const QStringList& numbers, const QSet<QString>& taken, BatchOutcome& outcome)
+{
+    QStringList candidates;
+    QSet<QString> seen;
+    for (const QString& number : numbers) {
+        const QString key = foldedAsDatabase(number);
+        if (seen.contains(key)) {
+            outcome.repeated << number;
+            continue;
+        }
+        seen.insert(key);
+        if (taken.contains(key))
+            outcome.existing << number;
+        else
+            candidates << number;
+    }
+    return candidates;
+}
+
+QStringList distinctNumbers(const QStringList& numbers)
+{
+    QSet<QString> seen;
+    QStringList distinct;
+    for (const QString& number : numbers)
+        if (const QString key = foldedAsDatabase(number); !seen.contains(key)) {
+            seen.insert(key);
+            distinct << number;
+        }
+    return distinct;
 }
 
 } // namespace
@@ -100,7 +100,8 @@ QStringList parseBedNumbers(const QString& list)
     return numbers;
 }
 
-BatchOutcome createBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges)
+BatchOutcome createBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges,
+                        WorkControl* control)
 {
     BatchOutcome outcome;
     if (numbers.isEmpty())
@@ -108,49 +109,33 @@ BatchOutcome createBeds(Connection& connection, const QStringList& numbers, cons
     if (!connection.connected())
         throw DatabaseError(QStringLiteral("没有连接数据库"));
 
-    const QString giveBack = QStringLiteral("DELETE FROM maxvalue WHERE tablename = 'baseinfo' AND id >= ?1");
     // The charges are the same for every bed of the batch; the identifier and number go first.
     QVariantList charged = {charges.deposit, charges.rent};
     for (const double custom : charges.custom)
         charged << custom;
     charged << charges.description;
+    const auto stopped = [control] { return control && control->stopRequested(); };
 
+    const QStringList distinct = distinctNumbers(numbers);
     QStringList candidates; // numbers to create, in list order
-    qsizetype checked = 0;  // numbers of the list sorted out so far
     qsizetype written = 0;  // candidates tried so far
+    qint64 firstId = 0;
+    qint64 allocated = 0;
+    qint64 nextId = 0;
     try {
+        // The identifiers are handed out before the batch, in a transaction of their own: other
+        // clerks' new records never wait for the batch to end. Beds another clerk adds
+        // meanwhile only leave some of them unspent.
+        BatchOutcome beforehand;
+        allocated = newNumbers(numbers, DataModule::takenCodes(connection, FlagKind::Bed, distinct), beforehand).size();
+        if (allocated > 0)
+            firstId = DataModule::allocateIds(connection, QStringLiteral("baseinfo"), int(allocated));
+        nextId = firstId;
+
         Transaction batch(connection);
         // Another clerk's beds of the same numbers wait until this batch is kept or undone.
         connection.lockKey(DataModule::codesKey(FlagKind::Bed));
-        QSet<QString> seen;
-        QStringList distinct;
-        for (const QString& number : numbers) {
-            const QString key = foldedAsDatabase(number);
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            distinct << number;
-        }
-        const QSet<QString> taken = existingBeds(connection, distinct);
-        seen.clear();
-        for (; checked < numbers.size(); ++checked) {
-            const QString& number = numbers[checked];
-            const QString key = foldedAsDatabase(number);
-            if (seen.contains(key)) {
-                outcome.repeated << number;
-                continue;
-            }
-            seen.insert(key);
-            if (taken.contains(key))
-                outcome.existing << number;
-            else
-                candidates << number;
-        }
-        if (candidates.isEmpty())
-            return outcome;
-
-        const qint64 firstId = DataModule::allocateIds(connection, QStringLiteral("baseinfo"), int(candidates.size()));
-        qint64 nextId = firstId;
+        candidates = newNumbers(numbers, DataModule::takenCodes(connection, FlagKind::Bed, distinct), outcome);
         // Many beds in one statement; a part the database refuses is written again bed by bed,
         // so that only the refused beds are missing. A refused statement is undone alone (the
         // engines' own statement rollback, no savepoint of ours).
@@ -166,8 +151,9 @@ BatchOutcome createBeds(Connection& connection, const QStringList& numbers, cons
             outcome.created << number;
             ++nextId;
         };
-        for (; written < candidates.size();) {
-            const QStringList part = candidates.mid(written, kBedsPerStatement);
+        const qsizetype perStatement = rowsPerInsert(kBedColumns.size());
+        while (written < candidates.size() && !stopped()) {
+            const QStringList part = candidates.mid(written, perStatement);
             try {
                 insertBeds(connection, part, nextId, charged);
                 outcome.created << part;
@@ -179,25 +165,43 @@ BatchOutcome createBeds(Connection& connection, const QStringList& numbers, cons
                     tryBed(number);
             }
             written += part.size();
+            if (control)
+                control->report(int(written * 100 / candidates.size()));
         }
-        // Beds that could not be written leave their identifiers unspent.
-        if (nextId < firstId + candidates.size())
-            connection.run(giveBack, {nextId});
-        batch.commit();
+        if (stopped()) {
+            batch.rollback();
+            outcome = {};
+            outcome.cancelled = true;
+            nextId = firstId;
+        } else {
+            batch.commit();
+        }
     } catch (const DatabaseError& error) {
         // The run could not be kept as a whole: it is undone, and every bed of it is reported
         // as not written.
-        QStringList lost = outcome.created;
-        lost << candidates.mid(written) << numbers.mid(checked);
+        const bool sortedOut = !candidates.isEmpty() || !outcome.existing.isEmpty() || !outcome.repeated.isEmpty();
+        QStringList lost = sortedOut ? outcome.created + candidates.mid(written) : distinct;
+        outcome.created.clear();
+        outcome.failed.clear();
         for (const QString& number : std::as_const(lost))
             outcome.failed << BatchOutcome::Failure{number, error.reason()};
-        outcome.created.clear();
+        nextId = firstId;
+    }
+    // Identifiers of beds that were not written go back, unless another clerk took later ones.
+    if (allocated > 0 && nextId < firstId + allocated) {
+        try {
+            DataModule::giveBackIds(connection, QStringLiteral("baseinfo"), nextId, firstId + allocated - 1);
+        } catch (const DatabaseError&) {
+            // They stay unspent: identifiers need not follow one another.
+        }
     }
     return outcome;
 }
 
 QString batchSummary(const BatchOutcome& outcome)
 {
+    if (outcome.cancelled)
+        return QStringLiteral("批量增加已取消，没有增加铺位。");
     QString text = QStringLiteral("铺位批量增加完毕！\n共增加铺位 %1 个。").arg(outcome.created.size());
     const QString separator = QStringLiteral("、");
     if (!outcome.existing.isEmpty())

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Connection;
+class WorkControl;
 
 // The bed numbers of a list typed into the batch dialog, in their order and with repeats.
 // Numbers are separated by commas (the full-width "，" too) or line breaks; blanks and control
@@ -29,16 +30,21 @@ struct BatchOutcome {
     QStringList existing; // already a bed: not created again
     QStringList repeated; // occurred earlier in the same list
     QList<Failure> failed;
+    bool cancelled = false; // stopped before the end: nothing was created
 };
 
 // Creates one bed (baseinfo row of flag 4) per number, in list order and in one transaction.
-// Each bed takes the next identifier of "baseinfo" from maxvalue (DataModule::allocateIds hands them
-// out for the whole batch; those of beds that could not be written are given back).
-// A number that is already a bed, or that occurred earlier in the list, is skipped (bed numbers
-// compare as the database compares codes, without regard to letter case). A bed that cannot be
-// written is left out alone; the others are kept. Beds are looked up and written two hundred to
-// a statement, so that a batch of thousands asks a server a few dozen times.
-BatchOutcome createBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges);
+// Each bed takes the next identifier of "baseinfo" from maxvalue: DataModule::allocateIds hands
+// them out for the whole batch before it starts, so that other clerks' new records never wait
+// for the batch; those of beds that could not be written are given back when nobody took later
+// ones. A number that is already a bed, or that occurred earlier in the list, is skipped (bed
+// numbers compare as the database compares codes, without regard to letter case); the check is
+// repeated under the bed codes' lock. A bed that cannot be written is left out alone; the others
+// are kept. Beds are looked up and written a few hundred to a statement, so that a batch of
+// thousands asks a server a few dozen times. With a control, the share written is reported in
+// percent, and a stop asked for undoes the batch (cancelled).
+BatchOutcome createBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges,
+                        WorkControl* control = nullptr);
 
 // "铺位批量增加完毕！" followed by how many beds were created and which numbers were left out.
 QString batchSummary(const BatchOutcome& outcome);

@@ -6,7 +6,10 @@
 #include "controls/WindowHelpers.h"
 #include "data/DataChecks.h"
 #include "data/DataModule.h"
+#include "data/connection/Connection.h"
+#include "data/engine/DatabaseError.h"
 #include "premises/BatchBeds.h"
+#include "support/LongWork.h"
 #include "support/MessageService.h"
 #include "support/SharedValues.h"
 
@@ -14,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QShowEvent>
+#include <atomic>
 
 namespace {
 
@@ -163,7 +168,57 @@ void BatchBedsDialog::addBeds()
     charges.custom[3] = numericValue(charge4Edit->text());
     charges.description = descriptionEdit->text();
 
-    const BatchOutcome outcome = createBeds(connection, parseBedNumbers(list), charges);
-    showInfo(batchSummary(outcome));
-    accept();
+    const std::optional<BatchOutcome> outcome =
+        createAside(connection.connectionString(), parseBedNumbers(list), charges);
+    if (!outcome)
+        return; // the dialog went away meanwhile
+    showInfo(batchSummary(*outcome));
+    // A cancelled batch keeps what was typed, to be tried again.
+    if (!outcome->cancelled)
+        accept();
+}
+
+std::optional<BatchOutcome> BatchBedsDialog::createAside(const QString& database, const QStringList& numbers,
+                                                         const BedCharges& charges)
+{
+    // The beds are written off the user-interface thread through a connection of the work's
+    // own, while a progress dialog (shown once the work takes a moment) offers to cancel.
+    QProgressDialog progress(QStringLiteral("正在增加 %1 个铺位……").arg(numbers.size()), QStringLiteral("取消"), 0, 100,
+                             this);
+    progress.setObjectName(QStringLiteral("batchProgress"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    std::atomic<bool> cancelled{false};
+    std::atomic<WorkControl*> running{nullptr};
+    connect(&progress, &QProgressDialog::canceled, this, [&] {
+        cancelled = true;
+        if (WorkControl* control = running.load())
+            control->stop();
+    });
+    BatchOutcome outcome;
+    const bool stays = LongWork::run(
+        this,
+        [&](WorkControl& control) {
+            running = &control;
+            if (cancelled)
+                control.stop();
+            try {
+                Connection own;
+                own.setConnectionString(database);
+                own.connect();
+                outcome = createBeds(own, numbers, charges, &control);
+            } catch (const DatabaseError& error) {
+                // No connection of its own: nothing was written.
+                for (const QString& number : numbers)
+                    outcome.failed << BatchOutcome::Failure{number, error.reason()};
+            }
+            running = nullptr;
+        },
+        [&progress](int percent) { progress.setValue(percent); });
+    if (!stays)
+        return std::nullopt;
+    return outcome;
 }

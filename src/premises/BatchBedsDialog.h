@@ -1,6 +1,9 @@
 #pragma once
 
+#include "premises/BatchBeds.h"
+
 #include <QDialog>
+#include <optional>
 
 class BitButton;
 class QLabel;
@@ -24,6 +27,9 @@ protected:
 private:
     explicit BatchBedsDialog(QWidget* parent = nullptr);
     QLineEdit* addChargeBox(const QString& name, int x, int y);
+    // The batch written on a worker with progress; nothing when the dialog went away meanwhile.
+    std::optional<BatchOutcome> createAside(const QString& database, const QStringList& numbers,
+                                            const BedCharges& charges);
 
     QLabel* bedNumbersLabel;
     QPlainTextEdit* bedNumbersMemo;

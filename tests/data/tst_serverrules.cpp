@@ -9,8 +9,11 @@
 #include "data/dataset/Dataset.h"
 #include "data/dataset/Transaction.h"
 #include "data/postgres/PostgresEngine.h"
+#include "importer/ListImport.h"
+#include "importer/ListReader.h"
 #include "premises/BatchBeds.h"
 #include "residents/ResidentStatements.h"
+#include "support/LongWork.h"
 
 #include <QtTest>
 #include <memory>
@@ -105,6 +108,65 @@ private slots:
             (QList<QStringList>{{QStringLiteral("1000"), QStringLiteral("1000")}}));
         QCOMPARE(m_database->run(QStringLiteral("SELECT count(*) FROM maxvalue WHERE tablename = 'baseinfo'")).rows,
                  (QList<QStringList>{{QStringLiteral("1001")}}));
+    }
+
+    // The identifiers of a batch are handed out before it writes: another clerk's new record
+    // gets its own while the batch is still open, instead of waiting for the batch to end.
+    void anotherClerkGetsIdentifiersWhileABatchWrites()
+    {
+        QStringList numbers;
+        for (int i = 1; i <= 450; ++i)
+            numbers << QStringLiteral("E%1").arg(i);
+        std::optional<DatabaseError> refused;
+        qint64 othersId = 0;
+        WorkControl control([&](int) {
+            if (othersId == 0 && !refused)
+                refused =
+                    failureOf([&] { othersId = DataModule::allocateIds(*m_second, QStringLiteral("baseinfo"), 1); });
+        });
+        const BatchOutcome outcome = createBeds(*m_first, numbers, {}, &control);
+        QVERIFY2(!refused, qPrintable(refused ? refused->message() : QString()));
+        QCOMPARE(outcome.created.size(), 450);
+        // The first operator has the identifier 1; the other clerk's follows the batch's.
+        QCOMPARE(othersId, 452);
+        QCOMPARE(m_database->run(QStringLiteral("SELECT min(id), max(id) FROM baseinfo WHERE flag = 4")).rows,
+                 (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("451")}}));
+    }
+
+    // A list of a thousand beds is written a few hundred to a statement, and another clerk's
+    // new record gets its identifier while the list is written.
+    void aListIsWrittenInFewExchangesBesideOtherClerks()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("beds.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text = QStringLiteral("铺位编号,押金\n").toUtf8();
+        for (int i = 1; i <= 1000; ++i)
+            text += QStringLiteral("L%1,100\n").arg(i).toUtf8();
+        file.write(text);
+        file.close();
+        const std::unique_ptr<ListReader> list = ListImport::openList(path);
+        auto& server = dynamic_cast<PostgresEngine&>(m_first->engine());
+        QList<QByteArray> sent;
+        server.setRoundTripLog(&sent);
+        qint64 othersId = 0;
+        std::optional<DatabaseError> refused;
+        const ListImport::Outcome outcome =
+            ListImport::intoDatabase(*m_first, *list, {.chargeCaptions = {"1", "2", "3", "4"}}, [&](double done) {
+                if (done > 0.5 && done < 1 && othersId == 0 && !refused)
+                    refused = failureOf(
+                        [&] { othersId = DataModule::allocateIds(*m_second, QStringLiteral("baseinfo"), 1); });
+            });
+        server.setRoundTripLog(nullptr);
+        QVERIFY(outcome.written);
+        QVERIFY2(!refused, qPrintable(refused ? refused->message() : QString()));
+        QVERIFY2(sent.size() <= 30, qPrintable(QString::number(sent.size())));
+        QCOMPARE(othersId, 1002);
+        QCOMPARE(
+            m_database->run(QStringLiteral("SELECT count(*), count(DISTINCT id), max(id) FROM baseinfo WHERE flag = 4"))
+                .rows,
+            (QList<QStringList>{{QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1001")}}));
     }
 
     void twoAdministratorsNeverDemoteEachOther()

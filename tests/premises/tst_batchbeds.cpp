@@ -8,6 +8,7 @@
 #include "premises/BatchBeds.h"
 #include "premises/BatchBedsDialog.h"
 #include "premises/BedRegisterWindow.h"
+#include "support/LongWork.h"
 #include "support/SharedValues.h"
 
 #include <QInputMethodEvent>
@@ -42,6 +43,7 @@ private slots:
     void existingAndRepeatedNumbersAreSkipped();
     void aFailingBed_data();
     void aFailingBed();
+    void aStoppedBatchCreatesNothing();
 
     void dialogFromTheRegisterCreatesBedsAndReports();
     void chargeThatIsNotANumberCreatesNothing_data();
@@ -215,6 +217,23 @@ void BatchBedsTest::aFailingBed()
     // Nothing is left open on the connection.
     m_dm->connection.begin();
     m_dm->connection.rollback();
+}
+
+void BatchBedsTest::aStoppedBatchCreatesNothing()
+{
+    // 取消 while the beds are written: the batch is undone and its identifiers go back.
+    QStringList numbers;
+    for (int i = 1; i <= 450; ++i)
+        numbers << QString::number(1000 + i);
+    WorkControl* running = nullptr;
+    WorkControl control([&](int) { running->stop(); });
+    running = &control;
+    const BatchOutcome outcome = createBeds(m_dm->connection, numbers, BedCharges(), &control);
+    QVERIFY(outcome.cancelled);
+    QVERIFY(outcome.created.isEmpty());
+    QCOMPARE(batchSummary(outcome), QStringLiteral("批量增加已取消，没有增加铺位。"));
+    QCOMPARE(beds(), QStringList{"101"});
+    QCOMPARE(maxvalueIds(), (QStringList{"1", "2", "3"}));
 }
 
 void BatchBedsTest::dialogFromTheRegisterCreatesBedsAndReports()
