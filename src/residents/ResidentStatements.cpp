@@ -62,6 +62,14 @@ void setBedMark(Connection& connection, const QString& bedNumber, bool occupied)
                            {occupied ? 1 : 0, toInt(FlagKind::Bed), bedNumber});
 }
 
+void markBedByResidents(Connection& connection, const QString& bedNumber)
+{
+    connection.runWithNext(QStringLiteral("UPDATE baseinfo SET expand10 = CASE WHEN EXISTS (SELECT 1 FROM client_into"
+                                          " WHERE fwcode = ?2 AND istrue <> 0) THEN 1 ELSE 0 END"
+                                          " WHERE flag = ?1 AND code = ?2"),
+                           {toInt(FlagKind::Bed), bedNumber});
+}
+
 bool endStay(Connection& connection, qint64 residentId)
 {
     return connection.run(QStringLiteral("UPDATE client_into SET istrue = 0 WHERE id = ?1 AND istrue <> 0"),

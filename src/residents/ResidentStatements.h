@@ -34,6 +34,9 @@ bool bedExists(Connection& connection, const QString& bedNumber);
 // Sets or clears the occupied mark of the bed of that number. Inside a transaction a server is
 // sent it with the next statement (Connection::runWithNext).
 void setBedMark(Connection& connection, const QString& bedNumber, bool occupied);
+// Sets the occupied mark of the bed of that number to whether a current resident holds it.
+// Inside a transaction a server is sent it with the next statement.
+void markBedByResidents(Connection& connection, const QString& bedNumber);
 // Ends the stay of the resident with the identifier; false when it was no longer current.
 bool endStay(Connection& connection, qint64 residentId);
 // Inside a transaction: the bed's check-ins, check-outs and deletions of its residents wait for

@@ -18,7 +18,12 @@ void saveResident(Connection& connection, Dataset& residents)
     // leaves it as typed, still being entered, to be saved again.
     Transaction writes(connection);
     ResidentStatements::lockBed(connection, bed);
-    ResidentStatements::setBedMark(connection, bed, true);
+    if (residents.state() == DatasetState::Insert)
+        ResidentStatements::setBedMark(connection, bed, true);
+    else
+        // An edit marks its bed again as its current residents say: the resident may have been
+        // checked out by another clerk since the list was read, the last one on the bed.
+        ResidentStatements::markBedByResidents(connection, bed);
     residents.post();
     writes.commitPosted(residents);
 }

@@ -12,8 +12,9 @@ class Dataset;
 namespace StayWrites {
 
 // Saves the check-in or the edit pending in `residents` (a row of client_into being inserted
-// or edited, its bed number already in the row) together with its bed's occupied mark. When
-// the database refuses, nothing is kept and the row is pending again as it was typed.
+// or edited, its bed number already in the row) together with its bed's occupied mark: set by
+// a check-in, set again by an edit as the bed's current residents say. When the database
+// refuses, nothing is kept and the row is pending again as it was typed.
 void saveResident(Connection& connection, Dataset& residents);
 
 // Records the check-out pending in `checkOut` (a tf1 row being inserted, its check-out date
