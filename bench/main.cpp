@@ -3,6 +3,7 @@
 #include "bench_beds.h"
 #include "bench_browse.h"
 #include "bench_checkout.h"
+#include "bench_clerks.h"
 #include "bench_controls.h"
 #include "bench_data.h"
 #include "bench_export.h"
@@ -51,6 +52,10 @@ int main(int argc, char* argv[])
         runOverviewBench();
     if (wanted("server"))
         runServerBench();
+    // A broken rule under the clerks' load fails the run.
+    bool rulesHeld = true;
+    if (wanted("clerks"))
+        rulesHeld = runClerksBench();
     if (wanted("papers"))
         runPapersBench();
     if (wanted("startup"))
@@ -59,5 +64,5 @@ int main(int argc, char* argv[])
         runImportBench(qEnvironmentVariable("QITANG_JET_LARGE", QStringLiteral(QITANG_JET_LARGE)));
     if (wanted("import") || wanted("listimport"))
         runListImportBench();
-    return 0;
+    return rulesHeld ? 0 : 1;
 }
