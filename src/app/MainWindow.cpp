@@ -163,8 +163,7 @@ void MainWindow::showLogin(const LoginResult& login)
 
 void MainWindow::showServer(const QString& serverName)
 {
-    const bool onServer = sharedDataModule && sharedDataModule->connection.connected() &&
-                          sharedDataModule->connection.dialect() != SqlDialect::Sqlite;
+    const bool onServer = sharedDataModule && sharedDataModule->connection.onServer();
     const bool lost = onServer && m_reconnection && m_reconnection->lost();
     const int clients = onServer && !lost ? sharedDataModule->connection.clientsConnected() : -1;
     const QString text = lost ? QStringLiteral("服务器连接中断，正在重新连接…")

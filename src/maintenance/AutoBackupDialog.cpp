@@ -141,20 +141,10 @@ AutoBackup::Outcome AutoBackupDialog::run()
 
 namespace AutomaticBackups {
 
-namespace {
-
-// A server's database is backed up on the server, not by each clerk's copy of the program.
-bool onServer()
-{
-    return sharedDataModule && sharedDataModule->connection.connected() &&
-           sharedDataModule->connection.dialect() != SqlDialect::Sqlite;
-}
-
-} // namespace
-
 void atLogin(QWidget* over)
 {
-    if (!sharedDataModule || !sharedDataModule->connection.connected() || onServer())
+    // A server's database is backed up on the server, not by each clerk's copy of the program.
+    if (!sharedDataModule || !sharedDataModule->connection.connected() || sharedDataModule->connection.onServer())
         return;
     const SharedValues& shared = Shared();
     if (const std::optional<AutoBackup::Failure> failure = AutoBackup::lastFailure(shared.applicationFolder))
@@ -178,7 +168,7 @@ void atLogin(QWidget* over)
 
 void atClose(QWidget* over)
 {
-    if (onServer())
+    if (sharedDataModule && sharedDataModule->connection.onServer())
         return;
     AutoBackupDialog window(over);
     window.run();

@@ -37,11 +37,6 @@ template <class Control> Control* named(Control* control, const char* name)
 const QString kFilter = QStringLiteral("旧数据库 (*.mdb);;备份 (*.jbk *.Jbk);;列表 (*.csv *.txt *.xlsx);;所有文件 (*)");
 const int kSampleRecords = 50;
 
-bool onServer()
-{
-    return dataModule().connection.dialect() != SqlDialect::Sqlite;
-}
-
 // The program's database file, as its connection names it.
 QString databaseFile()
 {
@@ -52,7 +47,7 @@ QString databaseFile()
 // folder (its leftovers after a crash are swept there at the next start).
 QString workFolder()
 {
-    return onServer() ? Shared().applicationFolder : QFileInfo(databaseFile()).absolutePath();
+    return dataModule().connection.onServer() ? Shared().applicationFolder : QFileInfo(databaseFile()).absolutePath();
 }
 
 // A list checked or added through a connection of its own to the program's database: the work
@@ -280,7 +275,7 @@ void ImportDialog::importList()
 
 void ImportDialog::importDatabase()
 {
-    const bool server = onServer();
+    const bool server = dataModule().connection.onServer();
     if (!server)
         if (const QString refused = LiveDatabase::refusal(); !refused.isEmpty()) {
             showInfo(QStringLiteral("现在不能导入：") + refused + QStringLiteral("。"));

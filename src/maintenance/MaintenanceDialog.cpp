@@ -336,7 +336,7 @@ bool MaintenanceDialog::backUp()
         return stays;
     };
     bool windowStays = false;
-    if (onServer()) {
+    if (sharedDataModule->connection.onServer()) {
         ServerBackup worker(serverAddress(), chosen, ServerBackup::BackupMode);
         windowStays = runWorker(worker);
     } else {
@@ -376,7 +376,7 @@ bool MaintenanceDialog::restoreFromChosenFile()
 
 bool MaintenanceDialog::restoreFile(const QString& chosen, const QString& question)
 {
-    if (!onServer()) {
+    if (!sharedDataModule->connection.onServer()) {
         if (const QString refused = LiveDatabase::refusal(); !refused.isEmpty()) {
             showInfo(QStringLiteral("现在不能恢复：") + refused + QStringLiteral("。"));
             return false;
@@ -388,7 +388,7 @@ bool MaintenanceDialog::restoreFile(const QString& chosen, const QString& questi
                          ? question
                          : QStringLiteral("所选的备份不是本数据库的，它属于%1。\n").arg(otherOwner) + question))
         return true;
-    if (onServer())
+    if (sharedDataModule->connection.onServer())
         return restoreOnServer(chosen);
     // An archive is told apart by its extension as typed: ".Jbk", where a backup ends in ".jbk".
     const int useArchiver = QFileInfo(chosen).suffix() == QStringLiteral("Jbk") ? 1 : 0;
@@ -435,12 +435,6 @@ void MaintenanceDialog::switchToRestored(const std::function<DatabaseInstall::Ou
     showInfo(doneMessage(replaced.safetyCopy));
     emit programEndRequested();
     QCoreApplication::quit(); // does nothing when no event loop runs (tests)
-}
-
-bool MaintenanceDialog::onServer() const
-{
-    return sharedDataModule && sharedDataModule->connection.connected() &&
-           sharedDataModule->connection.dialect() == SqlDialect::Postgres;
 }
 
 QString MaintenanceDialog::serverAddress() const

@@ -61,7 +61,6 @@ private:
     // the state of the old database.
     void switchToRestored(const std::function<DatabaseInstall::Outcome()>& install,
                           const std::function<QString(const QString& kept)>& doneMessage);
-    bool onServer() const;
     QString serverAddress() const;
 
     RestoreFunctionCodeOnExit m_restoreCode;

@@ -118,6 +118,11 @@ SqlDialect Connection::dialect() const
     return engine().dialect();
 }
 
+bool Connection::onServer() const
+{
+    return m_engine && m_engine->dialect() != SqlDialect::Sqlite;
+}
+
 int Connection::clientsConnected() const
 {
     try {

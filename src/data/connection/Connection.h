@@ -44,6 +44,8 @@ public:
     // The open engine; throws DatabaseError when there is none.
     DatabaseEngine& engine() const;
     SqlDialect dialect() const;
+    // Whether the database is on a server rather than in a file; false with no connection.
+    bool onServer() const;
     // How many copies of the program are connected to the database now; -1 when that cannot
     // be told (a database file, no connection, a failed question).
     int clientsConnected() const;
