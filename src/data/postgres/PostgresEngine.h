@@ -60,6 +60,8 @@ struct PostgresCommand {
 // resume() puts a new session in place (PostgresReconnection does, in the background). A
 // commit whose answer was lost is found out from its transaction's id on a new session: kept,
 // it counts as done; otherwise the failure says whether it was undone or is not known yet.
+// The session's life (opening, losing, resuming, a cut-off commit) is defined in
+// PostgresEngineSession.cpp, the exchanges over it in PostgresEngine.cpp.
 class PostgresEngine : public DatabaseEngine {
 public:
     // Connects and sets the session up; a server that cannot be reached, a refused login or a
@@ -145,6 +147,9 @@ private:
     // past it is given up (lose()).
     pg_result* nextResult(const QDeadlineTimer& deadline, const QString& shown);
     QDeadlineTimer answerDeadline() const;
+    // Before a commit: one cut off before and not yet found out, or found kept, refuses this one
+    // (rolled back), which could save the same entry again.
+    void refuseWhileCommitUnsettled(const QString& shown);
     // A commit whose answer was lost: kept (returns) or not (throws), found out on a new session.
     void settleCutOffCommit(qint64 transaction, const QString& shown);
     // What the server says of the transaction: "committed", "aborted", "in progress" or empty
