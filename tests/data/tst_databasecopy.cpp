@@ -80,7 +80,15 @@ private slots:
         PostgresEngine server(database.uri());
         createSchema(server, InitialRows::None);
 
+        const qint64 before = server.roundTrips();
         const QList<TableRows> there = copyRows(*source, server);
+        // A few hundred rows to a statement: a handful of exchanges per table, not one per row.
+        qint64 copied = 0;
+        for (const TableRows& table : there)
+            copied += table.rows;
+        const qint64 exchanges = server.roundTrips() - before;
+        QVERIFY2(copied > 300 && exchanges <= 8 * there.size() + copied / 100,
+                 qPrintable(QStringLiteral("%1 exchanges for %2 rows").arg(exchanges).arg(copied)));
         const QList<TableRows> again = copyRows(server, *returned);
 
         for (int i = 0; i < there.size(); ++i) {

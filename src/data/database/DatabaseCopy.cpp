@@ -1,5 +1,6 @@
 #include "data/database/DatabaseCopy.h"
 
+#include "data/connection/RowInserts.h"
 #include "data/engine/DatabaseEngine.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/SqlQuote.h"
@@ -37,28 +38,39 @@ qint64 copyTable(DatabaseEngine& from, DatabaseEngine& to, const QString& table)
                 names << column.name.toLower();
     QStringList sourceList{from.rowKeyColumn()};
     QStringList targetList{to.rowKeyColumn()};
-    QStringList parameters{QStringLiteral("?1")};
     QList<bool> yesNo{false};
     for (const QString& name : std::as_const(names)) {
         sourceList << quotedIdentifier(name);
         targetList << quotedIdentifier(name);
-        parameters << u'?' + QString::number(parameters.size() + 1);
         yesNo << Schema::isYesNoColumn(table, name);
     }
     const auto rows = from.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                        .arg(sourceList.join(QStringLiteral(", ")), table, from.rowKeyColumn()));
-    const auto insert =
-        to.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(table, targetList.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", "))),
-                   {}, true);
+    // A few hundred rows to a statement: a server is asked a few times per thousand rows.
+    const qsizetype perStatement = rowsPerInsert(yesNo.size());
+    const auto full = to.prepare(rowsInsert(table, targetList, perStatement), {}, true);
+    const qsizetype valuesPerStatement = perStatement * yesNo.size();
+    const auto write = [&](EngineStatement& insert, const QVariantList& values) {
+        for (qsizetype at = 0; at < values.size(); ++at)
+            insert.bind(int(at + 1), values[at]);
+        insert.step();
+        insert.reset();
+    };
     qint64 copied = 0;
+    QVariantList pending;
+    pending.reserve(valuesPerStatement);
     while (rows->step()) {
         for (int column = 0; column < yesNo.size(); ++column)
-            insert->bind(column + 1, valueOf(*rows, column, yesNo[column]));
-        insert->step();
-        insert->reset();
+            pending << valueOf(*rows, column, yesNo[column]);
         ++copied;
+        if (pending.size() == valuesPerStatement) {
+            write(*full, pending);
+            pending.clear();
+        }
     }
+    // The last rows go in one statement of their own size.
+    if (!pending.isEmpty())
+        write(*to.prepare(rowsInsert(table, targetList, pending.size() / yesNo.size())), pending);
     to.keysWritten(table);
     return copied;
 }
