@@ -12,17 +12,24 @@
 #include "controls/DBEdit.h"
 #include "controls/DBMemo.h"
 #include "controls/DataGrid.h"
+#include "controls/ReferenceRowEditor.h"
+#include "data/engine/DatabaseError.h"
 #include "export/GridExport.h"
 #include "premises/BedRegisterWindow.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTableView>
+#include <QThread>
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 class BedRegisterTest : public QObject {
     Q_OBJECT
@@ -40,6 +47,7 @@ private slots:
     void addedBedAppearsInTheReopenedVacantList();
     void saveRefused_data();
     void saveRefused();
+    void twoClerksSavingOneNewNumberAtOnceKeepItOnce();
     void editSavedUnchangedOrRenumberedOntoAnotherBed();
     void cancelledAddLeavesNoBed();
     void deleteAsksFirst_data();
@@ -266,6 +274,68 @@ void BedRegisterTest::saveRefused()
     QCOMPARE(bedRows(), before);
     click("cancelButton");
     QVERIFY(!editing());
+}
+
+// Two clerks save the same new number at the same moment, each through a connection of its own
+// to the server: this window's save waits while the other clerk's has checked the number and
+// not yet kept it, then finds it taken and says so, the number still typed in the window.
+void BedRegisterTest::twoClerksSavingOneNewNumberAtOnceKeepItOnce()
+{
+    if (!TestEngines::onServer())
+        QSKIP("a file is written by one connection at a time");
+    click("addButton");
+    QTest::keyClicks(child("bedNumberEdit"), "C401");
+
+    // The other clerk's program: a data module of its own (the shared one while it exists) and
+    // its save on a thread, held once the number is checked until this window's save waits.
+    DataModule other(m_folder->path(), m_folder->path());
+    const auto backToThisClerk = qScopeGuard([this] { sharedDataModule = m_dm; });
+    // The module read the folder's settings, which name no server.
+    Shared().databaseUrl = m_folder->databaseSource();
+    QVERIFY(other.connectDatabase(QString()));
+    QVERIFY(other.connection.onServer());
+    const ServerDatabase& server = *m_folder->server();
+    const QString waiting =
+        QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND database = "
+                       "(SELECT oid FROM pg_database WHERE datname = current_database())");
+    QSemaphore checked;
+    bool otherSaved = false;
+    QString otherFailure;
+    std::thread otherClerk([&] {
+        try {
+            Dataset beds(other.connection, QStringLiteral("otherBeds"));
+            beds.setSql(QStringLiteral("select * from baseinfo where flag=4"));
+            beds.open();
+            ReferenceRowEditor editor;
+            editor.beginAdd(beds, nullptr, FlagKind::Bed, nullptr, false);
+            beds.fieldByName(QStringLiteral("code")).setAsString(QStringLiteral("C401"));
+            // Between its check and its write: held until this window's save waits on the server
+            // for the codes' lock. Without that lock the window never waits: after five seconds
+            // both save.
+            QObject::connect(&beds, &Dataset::beforePost, [&] {
+                checked.release();
+                QDeadlineTimer patience(5000);
+                while (!patience.hasExpired() && server.run(waiting).rows != QList<QStringList>{{QStringLiteral("1")}})
+                    QThread::msleep(20);
+            });
+            otherSaved = editor.saveRecord(FlagKind::Bed, beds, QStringLiteral("C401"), QString(),
+                                           QStringLiteral("铺位信息"), nullptr, false);
+        } catch (const DatabaseError& error) {
+            otherFailure = error.message();
+        }
+        checked.release();
+    });
+    const bool heldInItsSave = checked.tryAcquire(1, 10000);
+    sharedDataModule = m_dm;
+    if (heldInItsSave)
+        click("saveButton");
+    otherClerk.join();
+    QVERIFY(heldInItsSave);
+    QVERIFY2(otherSaved, qPrintable(otherFailure));
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("此铺位信息已经存在，请输入其他铺位信息！")});
+    QVERIFY(editing());
+    QCOMPARE(child<DBEdit>("bedNumberEdit")->text(), QStringLiteral("C401"));
+    QCOMPARE(m_folder->scalar("select count(*) from baseinfo where flag=4 and code='C401'").toInt(), 1);
 }
 
 void BedRegisterTest::editSavedUnchangedOrRenumberedOntoAnotherBed()
