@@ -144,8 +144,15 @@ void runServerBench()
     }
     QuietMessages quiet;
     setMessageService(&quiet);
-    browseFigures();
-    runServerRegisterFigures();
-    runServerOverviewFigures();
+    // QITANG_SERVER_FIGURES=openings runs just those figures.
+    const QString only = qEnvironmentVariable("QITANG_SERVER_FIGURES");
+    if (only.isEmpty() || only == QLatin1String("browse"))
+        browseFigures();
+    if (only.isEmpty() || only == QLatin1String("register"))
+        runServerRegisterFigures();
+    if (only.isEmpty() || only == QLatin1String("openings"))
+        runServerOpeningFigures();
+    if (only.isEmpty() || only == QLatin1String("overview"))
+        runServerOverviewFigures();
     setMessageService(nullptr);
 }
