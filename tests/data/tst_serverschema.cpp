@@ -75,6 +75,34 @@ private slots:
         QVERIFY2(all.contains("CREATE INDEX IF NOT EXISTS tf1_jsdh"), all.constData());
     }
 
+    // The owner's login on a database as this version makes it asks one question and sends
+    // nothing else; on one of an earlier version it brings everything up to date and records it.
+    void anOwnersLoginUpgradesOnlyAnEarlierVersion()
+    {
+        QCOMPARE(m_server.execute(Schema::upgradeStatements(SqlDialect::Postgres)), QString());
+        m_server.closeSession();
+        {
+            PostgresEngine engine(m_server.uri());
+            QList<QByteArray> sent;
+            engine.setRoundTripLog(&sent);
+            upgradeSchema(engine);
+            QVERIFY2(sent.size() <= 2, sent.join('\n').constData());
+            QVERIFY(!sent.join('\n').contains("CREATE"));
+        }
+        QCOMPARE(m_server.execute({QStringLiteral("CREATE OR REPLACE FUNCTION qitang_schema_version() RETURNS text"
+                                                  " LANGUAGE sql IMMUTABLE AS $$SELECT 'earlier'::text$$")}),
+                 QString());
+        m_server.closeSession();
+        {
+            PostgresEngine engine(m_server.uri());
+            QList<QByteArray> sent;
+            engine.setRoundTripLog(&sent);
+            upgradeSchema(engine);
+            QVERIFY(sent.join('\n').contains("CREATE OR REPLACE FUNCTION jet_number"));
+        }
+        QCOMPARE(values("SELECT qitang_schema_version()"), QStringList{Schema::serverSchemaVersion()});
+    }
+
     // An insert that names no key gets the next one; defaults apply as on SQLite.
     void initialRowsAndKeys()
     {

@@ -81,6 +81,13 @@ QStringList initialRowStatements();
 // The Jet functions for the server (CREATE OR REPLACE, so that running them again updates them).
 QStringList serverFunctionStatements();
 
+// What a server's database built or brought up to date by this version of the program says of
+// itself: a function whose text names a digest of every statement that makes or upgrades the
+// schema. A login of the tables' owner that finds it (and every index) in place has nothing to
+// bring up to date. The last of createStatements() and upgradeStatements() on a server.
+QString serverSchemaVersion();
+QString schemaVersionStatement();
+
 // The objects the program makes in a server's database (schema public), read from
 // createStatements() and upgradeStatements() on the server and named as the server's archive
 // lists them: all that a restore accepts from an archive, and whose rights it carries over.

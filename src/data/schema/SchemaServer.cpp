@@ -2,6 +2,7 @@
 
 #include "data/schema/Schema.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace Schema {
@@ -115,17 +116,49 @@ QStringList createStatements(SqlDialect dialect)
     QStringList statements = serverFunctionStatements();
     for (const QString& statement : createStatements())
         statements << serverStatement(statement);
+    return statements + changeNoticeStatements() + QStringList{schemaVersionStatement()};
+}
+
+namespace {
+
+// The server's upgrade without the statement that records the version.
+QStringList serverUpgradeStatements()
+{
+    QStringList statements = serverFunctionStatements();
+    for (const QString& statement : upgradeStatements())
+        statements << serverStatement(statement);
     return statements + changeNoticeStatements();
 }
+
+} // namespace
 
 QStringList upgradeStatements(SqlDialect dialect)
 {
     if (dialect == SqlDialect::Sqlite)
         return upgradeStatements();
-    QStringList statements = serverFunctionStatements();
-    for (const QString& statement : upgradeStatements())
-        statements << serverStatement(statement);
-    return statements + changeNoticeStatements();
+    return serverUpgradeStatements() + QStringList{schemaVersionStatement()};
+}
+
+QString serverSchemaVersion()
+{
+    static const QString version = [] {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        for (const QString& statement : serverUpgradeStatements())
+            digest.addData(statement.toUtf8() + '\n');
+        for (const AddedColumn& added : addedColumns())
+            digest.addData((added.table + u' ' + added.column + u' ' + added.declaration + u'\n').toUtf8());
+        for (const SupersededIndex& index : supersededIndexes())
+            digest.addData((index.name + u' ' + index.replacedBy + u'\n').toUtf8());
+        return QString::fromLatin1(digest.result().toHex().left(32));
+    }();
+    return version;
+}
+
+QString schemaVersionStatement()
+{
+    return QStringLiteral("CREATE OR REPLACE FUNCTION qitang_schema_version() RETURNS text LANGUAGE sql IMMUTABLE"
+                          " AS $$SELECT '%1'::text$$")
+        .arg(serverSchemaVersion());
 }
 
 const ServerObjects& serverObjects()

@@ -20,30 +20,34 @@ QString missingProgramTables(const QStringList& lowerCaseTableNames)
 
 namespace {
 
-// On a server only the owner of the tables may change them; the clerks' role reads and writes
-// rows. Their logins leave the schema alone rather than fill the server's log with refusals:
-// the owner's next connection (any qitang-admin command) brings it up to date.
-bool mayChangeTables(DatabaseEngine& engine)
-{
-    if (engine.dialect() == SqlDialect::Sqlite)
-        return true;
-    const auto owner = engine.prepare(
-        QStringLiteral("SELECT pg_has_role(relowner, 'USAGE') FROM pg_class WHERE oid = to_regclass('baseinfo')"));
-    return owner->step() && owner->integer(0) != 0;
-}
+// What a login finds on a server, in one question.
+struct ServerState {
+    // On a server only the owner of the tables may change them; the clerks' role reads and
+    // writes rows. Their logins leave the schema alone rather than fill the server's log with
+    // refusals: the owner's next connection (any qitang-admin command) brings it up to date.
+    bool owner = false;
+    QString version; // the text of qitang_schema_version(), empty when there is none
+    // The indexes, in lower case. On a server CREATE INDEX IF NOT EXISTS takes its table's lock
+    // before it looks, and so would queue behind every clerk's open write at each login: only
+    // missing ones are made.
+    QStringList indexes;
+};
 
-// The indexes the server's database has, in lower case. On a server CREATE INDEX IF NOT EXISTS
-// takes its table's lock before it looks, and so would queue behind every clerk's open write at
-// each login: the indexes are looked up first, in one question, and only missing ones made.
-QStringList serverIndexes(DatabaseEngine& engine)
+ServerState serverState(DatabaseEngine& engine)
 {
-    QStringList names;
-    const auto indexes = engine.prepare(
-        QStringLiteral("SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-                       " WHERE c.relkind IN ('i', 'I') AND n.nspname = current_schema()"));
-    while (indexes->step())
-        names << QString::fromUtf8(indexes->text(0));
-    return names;
+    const auto found = engine.prepare(QStringLiteral(
+        "SELECT pg_has_role(c.relowner, 'USAGE'),"
+        " (SELECT p.prosrc FROM pg_proc p WHERE p.oid = to_regprocedure('qitang_schema_version()')),"
+        " (SELECT string_agg(lower(i.relname), ' ') FROM pg_class i JOIN pg_namespace n ON n.oid = i.relnamespace"
+        " WHERE i.relkind IN ('i', 'I') AND n.nspname = current_schema())"
+        " FROM pg_class c WHERE c.oid = to_regclass('baseinfo')"));
+    ServerState state;
+    if (!found->step())
+        return state;
+    state.owner = found->integer(0) != 0;
+    state.version = QString::fromUtf8(found->text(1));
+    state.indexes = QString::fromUtf8(found->text(2)).split(u' ', Qt::SkipEmptyParts);
+    return state;
 }
 
 // The index a "CREATE INDEX IF NOT EXISTS name ..." makes, in lower case; empty for other statements.
@@ -56,10 +60,35 @@ QString indexMadeBy(const QString& statement)
 
 } // namespace
 
+namespace {
+
+// Whether the server's database is as this version of the program makes it: its version
+// recorded, every index there and no superseded one left.
+bool isCurrent(const ServerState& state)
+{
+    if (!state.version.contains(Schema::serverSchemaVersion()))
+        return false;
+    for (const QString& statement : Schema::upgradeStatements(SqlDialect::Postgres))
+        if (const QString index = indexMadeBy(statement); !index.isEmpty() && !state.indexes.contains(index))
+            return false;
+    for (const Schema::SupersededIndex& index : Schema::supersededIndexes())
+        if (state.indexes.contains(index.name.toLower()))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void upgradeSchema(DatabaseEngine& engine)
 {
-    if (!mayChangeTables(engine))
-        return;
+    const bool server = engine.dialect() != SqlDialect::Sqlite;
+    QStringList present; // a server's indexes
+    if (server) {
+        const ServerState state = serverState(engine);
+        if (!state.owner || isCurrent(state))
+            return;
+        present = state.indexes;
+    }
     for (const Schema::AddedColumn& added : Schema::addedColumns()) {
         const QList<TableColumn> columns = engine.columnsOf(added.table);
         const bool present = std::any_of(columns.begin(), columns.end(), [&](const TableColumn& column) {
@@ -77,23 +106,36 @@ void upgradeSchema(DatabaseEngine& engine)
                 QStringLiteral("无法给表 %1 加上列 %2（%3）").arg(added.table, added.column, error.reason()));
         }
     }
-    const QStringList present = engine.dialect() == SqlDialect::Sqlite ? QStringList() : serverIndexes(engine);
+    // The version is recorded last, and only once everything before it was done.
+    const QString version = server ? Schema::schemaVersionStatement() : QString();
+    bool complete = true;
     for (const QString& statement : Schema::upgradeStatements(engine.dialect())) {
         if (const QString index = indexMadeBy(statement); !index.isEmpty() && present.contains(index))
+            continue;
+        if (statement == version)
             continue;
         try {
             engine.execute(statement);
         } catch (const DatabaseError&) {
             // Read without the index until a later connection can make it.
+            complete = false;
         }
     }
     for (const Schema::SupersededIndex& index : Schema::supersededIndexes()) {
-        if (!engine.hasIndex(index.replacedBy))
+        if ((server && !present.contains(index.name.toLower())) || !engine.hasIndex(index.replacedBy))
             continue;
         try {
             engine.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name));
         } catch (const DatabaseError&) {
             // A superseded index costs only room and write time; it goes at a later connection.
+            complete = false;
+        }
+    }
+    if (server && complete) {
+        try {
+            engine.execute(version);
+        } catch (const DatabaseError&) {
+            // Brought up to date all the same; the next login looks again.
         }
     }
 }
