@@ -115,6 +115,11 @@ bool PostgresEngine::isWrite(const QByteArray& text)
     return !reading.contains(firstKeyword(text));
 }
 
+bool PostgresEngine::changesTables(const QByteArray& keyword)
+{
+    return keyword == "CREATE" || keyword == "ALTER" || keyword == "DROP" || keyword == "DO";
+}
+
 QDeadlineTimer PostgresEngine::answerDeadline() const
 {
     return m_answerMs > 0 ? QDeadlineTimer(m_answerMs + silenceGraceMs) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -354,6 +359,8 @@ std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql, con
                 *this, PostgresStatement::Plan{found->name, found->text, found->parameters, found->columns}, named);
     }
     const PostgresText text = postgresText(sql);
+    if (changesTables(firstKeyword(text.text)))
+        m_tableColumns.clear();
     const QByteArray name = kept ? QByteArray("qitang_kept_") + QByteArray::number(++m_keptCount) : QByteArray();
     const std::vector<PostgresResult> results = roundTrip(
         {{PostgresCommand::Kind::Prepare, name, text.text}, {PostgresCommand::Kind::Describe, name, {}}}, named);
@@ -373,6 +380,8 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
     const QString named = shown.isEmpty() ? sql : shown;
     const QByteArray script = sql.toUtf8();
     const QByteArray keyword = firstKeyword(script);
+    if (changesTables(keyword))
+        m_tableColumns.clear();
     if (keyword == "ROLLBACK" || keyword == "ABORT") {
         // Writes held back are undone unsent: a savepoint rolled back to was sent before them.
         m_held.clear();
@@ -557,6 +566,11 @@ QStringList PostgresEngine::tableNames()
 
 QList<TableColumn> PostgresEngine::columnsOf(const QString& table)
 {
+    // Asked once a session for each table (the translation of the windows' statements asks at
+    // each): a change of the tables through this engine forgets what was read.
+    const QString key = table.toLower();
+    if (const auto known = m_tableColumns.constFind(key); known != m_tableColumns.constEnd())
+        return *known;
     // The hidden key column is not one of the table's columns for the program. The session's
     // own temporary tables come first, as in its statements.
     const std::vector<QStringList> rows = catalog(
@@ -571,6 +585,7 @@ QList<TableColumn> PostgresEngine::columnsOf(const QString& table)
     QList<TableColumn> columns;
     for (const QStringList& row : rows)
         columns << TableColumn{row.value(0), row.value(1), row.value(2)};
+    m_tableColumns.insert(key, columns);
     return columns;
 }
 

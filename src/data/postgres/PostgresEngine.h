@@ -141,6 +141,8 @@ private:
     void dropSession();
     // Whether a statement changes anything (by its first keyword).
     static bool isWrite(const QByteArray& text);
+    // Whether a statement of the keyword may change the tables' columns (or make a temporary table).
+    static bool changesTables(const QByteArray& keyword);
     // Throws the failure of a lost connection while no session is in place.
     void requireSession(const QString& shown) const;
     // The next result of what was sent, waiting at most until the deadline; a server silent
@@ -201,5 +203,6 @@ private:
     int m_keptCount = 0;
     QHash<quint64, Origin> m_origins; // by table oid << 16 | column number
     QHash<unsigned int, bool> m_tablesKnown;
+    QHash<QString, QList<TableColumn>> m_tableColumns; // columnsOf() by lower-case table name
     QHash<unsigned int, std::pair<ValueKind, bool>> m_typeKinds;
 };

@@ -113,6 +113,7 @@ void PostgresEngine::resume(PostgresSession session)
     dropSession();
     m_connection = session.release();
     m_missedNotices = true;
+    m_tableColumns.clear(); // the lost session's temporary tables went with it
 }
 
 void PostgresEngine::dropSession()
