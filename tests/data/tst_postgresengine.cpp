@@ -359,6 +359,32 @@ private slots:
         QVERIFY(m_engine->description().contains(m_database));
     }
 
+    // A statement not kept is prepared, described and run in one exchange; one the server
+    // refuses is told at that run, naming it.
+    void aStatementNotKeptRunsInOneExchange()
+    {
+        m_engine->execute("CREATE TABLE tg (code text, je double precision); INSERT INTO tg VALUES ('A1', 2.5)");
+        m_engine->prepare("SELECT je FROM tg")->step(); // the table's columns are looked up once
+        const qint64 start = m_engine->roundTrips();
+        auto statement = m_engine->prepare("SELECT code, je FROM tg WHERE code = ?1");
+        statement->bind(1, QStringLiteral("A1"));
+        QVERIFY(statement->step());
+        QCOMPARE(m_engine->roundTrips() - start, 1);
+        QCOMPARE(statement->columnCount(), 2);
+        QCOMPARE(statement->columnName(1), QStringLiteral("je"));
+        QCOMPARE(statement->kind(1), ValueKind::Real);
+        QCOMPARE(statement->real(1), 2.5);
+        QCOMPARE(m_engine->roundTrips() - start, 1);
+
+        auto refused = m_engine->prepare("SELECT nosuch FROM tg");
+        try {
+            refused->step();
+            QFAIL("a statement naming a missing column ran");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("SELECT nosuch FROM tg")), qPrintable(error.message()));
+        }
+    }
+
     void refusedOpeningsCreateNothing_data()
     {
         QTest::addColumn<QString>("uri");

@@ -207,16 +207,24 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
     std::vector<PostgresCommand> preparedAgain;
     preparedAgain.reserve(held.size() + commands.size());
     const auto prepareAgain = [&](const PostgresCommand& command, std::vector<Part>& into, const QString* named) {
-        if (command.kind != PostgresCommand::Kind::RunPrepared || m_prepared.contains(command.name))
+        if (command.kind != PostgresCommand::Kind::RunPrepared || command.name.isEmpty() ||
+            m_prepared.contains(command.name))
             return;
         preparedAgain.push_back({PostgresCommand::Kind::Prepare, command.name, keptText(command.name)});
         into.push_back({&preparedAgain.back(), nullptr, {}, named});
         m_prepared.insert(command.name);
     };
+    const bool runsUnnamed = std::any_of(commands.begin(), commands.end(), [](const PostgresCommand& command) {
+        return command.kind == PostgresCommand::Kind::RunPrepared && command.name.isEmpty();
+    });
     m_writeOutsideTransaction =
-        !inside && std::any_of(commands.begin(), commands.end(), [this](const PostgresCommand& command) {
-            return (command.kind == PostgresCommand::Kind::Run && isWrite(command.text)) ||
-                   (command.kind == PostgresCommand::Kind::RunPrepared && isWrite(keptText(command.name)));
+        !inside && std::any_of(commands.begin(), commands.end(), [this, runsUnnamed](const PostgresCommand& command) {
+            // The unnamed statement is prepared and run in the same exchange: told by its text.
+            return ((command.kind == PostgresCommand::Kind::Run ||
+                     (command.kind == PostgresCommand::Kind::Prepare && command.name.isEmpty() && runsUnnamed)) &&
+                    isWrite(command.text)) ||
+                   (command.kind == PostgresCommand::Kind::RunPrepared && !command.name.isEmpty() &&
+                    isWrite(keptText(command.name)));
         });
     std::vector<Part> parts;
     // The transaction's id comes with its BEGIN: a commit whose answer is lost is found out by it.
@@ -361,6 +369,10 @@ std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql, con
     const PostgresText text = postgresText(sql);
     if (changesTables(firstKeyword(text.text)))
         m_tableColumns.clear();
+    // A statement not kept is prepared and described with its first run, in the same exchange.
+    if (!kept)
+        return std::make_unique<PostgresStatement>(*this, PostgresStatement::Plan{{}, text.text, text.parameters, {}},
+                                                   named);
     const QByteArray name = kept ? QByteArray("qitang_kept_") + QByteArray::number(++m_keptCount) : QByteArray();
     const std::vector<PostgresResult> results = roundTrip(
         {{PostgresCommand::Kind::Prepare, name, text.text}, {PostgresCommand::Kind::Describe, name, {}}}, named);

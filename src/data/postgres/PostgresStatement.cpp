@@ -108,13 +108,34 @@ PostgresCommand PostgresStatement::command() const
     return {PostgresCommand::Kind::RunPrepared, m_plan.name, {}, m_plan.parameters, &m_values};
 }
 
+const PostgresColumns& PostgresStatement::columns() const
+{
+    if (!m_plan.columns) {
+        const std::vector<PostgresResult> results = m_engine.roundTrip(
+            {{PostgresCommand::Kind::Prepare, {}, m_plan.text}, {PostgresCommand::Kind::Describe, {}, {}}}, m_shown);
+        m_plan.columns = std::make_shared<const PostgresColumns>(m_engine.columnsOfResult(results[1].get()));
+    }
+    return *m_plan.columns;
+}
+
 bool PostgresStatement::step()
 {
     if (m_pending) {
         m_result.reset();
         m_changes = 0;
-        std::vector<PostgresResult> results = m_engine.roundTrip({command()}, m_shown, m_keyword);
-        m_result = std::move(results.front());
+        if (!m_plan.columns && m_plan.name.isEmpty()) {
+            // The first run: prepared, described and run in one exchange.
+            std::vector<PostgresResult> results =
+                m_engine.roundTrip({{PostgresCommand::Kind::Prepare, {}, m_plan.text},
+                                    {PostgresCommand::Kind::Describe, {}, {}},
+                                    {PostgresCommand::Kind::RunPrepared, {}, {}, m_plan.parameters, &m_values}},
+                                   m_shown, m_keyword);
+            m_plan.columns = std::make_shared<const PostgresColumns>(m_engine.columnsOfResult(results[1].get()));
+            m_result = std::move(results[2]);
+        } else {
+            std::vector<PostgresResult> results = m_engine.roundTrip({command()}, m_shown, m_keyword);
+            m_result = std::move(results.front());
+        }
         m_pending = false;
         m_row = -1;
         const char* status = PQcmdStatus(m_result.get());
@@ -153,21 +174,21 @@ QString PostgresStatement::columnName(int column) const
 {
     if (column < 0 || column >= columnCount())
         return {};
-    return QString::fromUtf8((*m_plan.columns)[std::size_t(column)].name);
+    return QString::fromUtf8(columns()[std::size_t(column)].name);
 }
 
 QString PostgresStatement::columnOrigin(int column) const
 {
     if (column < 0 || column >= columnCount())
         return {};
-    return (*m_plan.columns)[std::size_t(column)].origin;
+    return columns()[std::size_t(column)].origin;
 }
 
 QString PostgresStatement::columnDeclaredType(int column) const
 {
     if (column < 0 || column >= columnCount())
         return {};
-    return (*m_plan.columns)[std::size_t(column)].declaredType;
+    return columns()[std::size_t(column)].declaredType;
 }
 
 bool PostgresStatement::hasValue(int column) const
@@ -178,14 +199,14 @@ bool PostgresStatement::hasValue(int column) const
 
 ValueKind PostgresStatement::kind(int column) const
 {
-    return hasValue(column) ? (*m_plan.columns)[std::size_t(column)].kind : ValueKind::Null;
+    return hasValue(column) ? columns()[std::size_t(column)].kind : ValueKind::Null;
 }
 
 qint64 PostgresStatement::integer(int column) const
 {
     if (!hasValue(column))
         return 0;
-    const PostgresColumn& described = (*m_plan.columns)[std::size_t(column)];
+    const PostgresColumn& described = columns()[std::size_t(column)];
     const char* value = PQgetvalue(m_result.get(), m_row, column);
     if (described.boolean)
         return value[0] == 't' ? 1 : 0;
@@ -199,7 +220,7 @@ double PostgresStatement::real(int column) const
 {
     if (!hasValue(column))
         return 0;
-    const PostgresColumn& described = (*m_plan.columns)[std::size_t(column)];
+    const PostgresColumn& described = columns()[std::size_t(column)];
     const char* value = PQgetvalue(m_result.get(), m_row, column);
     if (described.boolean)
         return value[0] == 't' ? 1 : 0;
@@ -213,7 +234,7 @@ QByteArrayView PostgresStatement::text(int column) const
     if (!hasValue(column))
         return {};
     const char* value = PQgetvalue(m_result.get(), m_row, column);
-    if ((*m_plan.columns)[std::size_t(column)].boolean)
+    if (columns()[std::size_t(column)].boolean)
         return value[0] == 't' ? QByteArrayView("1") : QByteArrayView("0");
     return QByteArrayView(value, PQgetlength(m_result.get(), m_row, column));
 }
