@@ -575,6 +575,7 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
         const qint64 firstId = DataModule::allocateIds(connection, records->idTable(), int(records->count()));
         try {
             Transaction writes(connection);
+            const AllOrNothing whole(connection);
             records->recheck();
             records->write(firstId, [&](double written) {
                 if (progress)

@@ -385,6 +385,32 @@ private slots:
         }
     }
 
+    // Writes kept whole or not at all run without a savepoint each: a failure is not undone
+    // alone but spoils the transaction, which its caller rolls back. Otherwise it goes on.
+    void writesKeptWholeAreNotUndoneOneByOne()
+    {
+        m_engine->execute("CREATE TABLE th (n integer PRIMARY KEY)");
+        const auto insert = [this](int n) {
+            auto statement = m_engine->prepare("INSERT INTO th VALUES (?1)");
+            statement->bind(1, n);
+            statement->step();
+        };
+        m_engine->begin();
+        insert(1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, insert(1));
+        insert(2); // the failed insert alone was undone
+        m_engine->commit();
+
+        m_engine->setStatementsUndoneAlone(false);
+        m_engine->begin();
+        insert(3);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, insert(1));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, insert(4));
+        m_engine->rollback();
+        m_engine->setStatementsUndoneAlone(true);
+        QCOMPARE(texts(*m_engine, "SELECT n FROM th ORDER BY n"), (QStringList{"1", "2"}));
+    }
+
     void refusedOpeningsCreateNothing_data()
     {
         QTest::addColumn<QString>("uri");

@@ -97,6 +97,8 @@ QList<TableRows> copyRows(DatabaseEngine& from, DatabaseEngine& to)
             QStringLiteral("目标数据库里已有铺位、住户或退房记录，不会复制到它上面：%1").arg(to.description()));
     QList<TableRows> counts;
     to.execute(QStringLiteral("BEGIN"));
+    // Kept whole or not at all: no statement is undone alone.
+    to.setStatementsUndoneAlone(false);
     try {
         for (const QString& table : Schema::tableNames()) {
             // The target's own starting rows (the initial operator and its counter) give way
@@ -109,7 +111,9 @@ QList<TableRows> copyRows(DatabaseEngine& from, DatabaseEngine& to)
             }
         }
         to.execute(QStringLiteral("COMMIT"));
+        to.setStatementsUndoneAlone(true);
     } catch (...) {
+        to.setStatementsUndoneAlone(true);
         try {
             if (to.inTransaction())
                 to.execute(QStringLiteral("ROLLBACK"));

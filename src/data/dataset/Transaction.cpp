@@ -70,3 +70,14 @@ void Transaction::rollback()
         m_connection.rollback();
     }
 }
+
+AllOrNothing::AllOrNothing(Connection& connection) : m_connection(connection)
+{
+    m_connection.engine().setStatementsUndoneAlone(false);
+}
+
+AllOrNothing::~AllOrNothing()
+{
+    if (m_connection.connected())
+        m_connection.engine().setStatementsUndoneAlone(true);
+}

@@ -40,3 +40,17 @@ private:
     QString m_savepoint; // empty for the outermost transaction
     bool m_open = true;
 };
+
+// While it lives, the connection's statements are not undone one by one inside its transaction
+// (DatabaseEngine::setStatementsUndoneAlone): for writes kept all together or not at all, whose
+// failure rolls the whole transaction back. A server then runs no savepoint per statement.
+class AllOrNothing {
+public:
+    explicit AllOrNothing(Connection& connection);
+    ~AllOrNothing();
+    AllOrNothing(const AllOrNothing&) = delete;
+    AllOrNothing& operator=(const AllOrNothing&) = delete;
+
+private:
+    Connection& m_connection;
+};

@@ -94,6 +94,12 @@ public:
     // Inside a transaction: other connections' writes to the table wait until it ends, so that
     // what this one reads of the table stays true until it writes (identifiers handed out once).
     virtual void lockForWriting(const QString& table) = 0;
+    // Inside a transaction a statement that fails is undone alone, so that its caller may go on
+    // (a server runs each in a savepoint of its own). Work kept whole or not at all (a copy, an
+    // import) turns that off while it writes: a failure then spoils the whole transaction, which
+    // its caller rolls back, and a server runs no savepoint per statement, which past 64 in one
+    // transaction slows every session on it. A file's engine undoes a statement alone anyway.
+    virtual void setStatementsUndoneAlone(bool /*alone*/) {}
     // The name of the column that keeps a row's identity while the program holds it.
     virtual QString rowKeyColumn() const = 0;
     // A column that changes whenever anything changes a row (the server's transaction stamp),

@@ -187,7 +187,7 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
     const bool opening = std::exchange(m_beginHeld, false);
     const std::vector<HeldWrite> held = std::exchange(m_held, {});
     const bool inside = opening || PQtransactionStatus(c) == PQTRANS_INTRANS;
-    const bool guarded = inside && !commands.empty() && !controlsTransaction(keyword);
+    const bool guarded = inside && m_undoneAlone && !commands.empty() && !controlsTransaction(keyword);
 
     // The parts sent, in order: each gives its results back in the same order. A held write
     // and the commands run each in a savepoint of their own inside a transaction.
@@ -234,9 +234,11 @@ std::vector<PostgresResult> PostgresEngine::roundTrip(const std::vector<Postgres
     }
     for (const HeldWrite& write : held) {
         prepareAgain(write.command, parts, &write.shown);
-        parts.push_back({nullptr, nullptr, openGuard, &write.shown, true});
-        parts.push_back({&write.command, &write.values, {}, &write.shown, true});
-        parts.push_back({nullptr, nullptr, closeGuard, &write.shown, true});
+        if (m_undoneAlone)
+            parts.push_back({nullptr, nullptr, openGuard, &write.shown, true});
+        parts.push_back({&write.command, &write.values, {}, &write.shown, m_undoneAlone});
+        if (m_undoneAlone)
+            parts.push_back({nullptr, nullptr, closeGuard, &write.shown, true});
     }
     for (const PostgresCommand& command : commands)
         prepareAgain(command, parts, &shown);
@@ -414,7 +416,8 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
     if (!m_held.empty())
         roundTrip({}, named);
     const bool opening = std::exchange(m_beginHeld, false);
-    const bool guarded = (opening || PQtransactionStatus(c) == PQTRANS_INTRANS) && !controlsTransaction(keyword);
+    const bool guarded =
+        (opening || PQtransactionStatus(c) == PQTRANS_INTRANS) && m_undoneAlone && !controlsTransaction(keyword);
     m_writeOutsideTransaction = !opening && PQtransactionStatus(c) == PQTRANS_IDLE && isWrite(script);
     QByteArray sent =
         guarded ? QByteArray("SAVEPOINT ") + guardName + ";\n" + script + "\n;RELEASE SAVEPOINT " + guardName : script;

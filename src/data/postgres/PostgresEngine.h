@@ -98,6 +98,7 @@ public:
     void commit() override;
     void rollback() override;
     void lockForWriting(const QString& table) override;
+    void setStatementsUndoneAlone(bool alone) override { m_undoneAlone = alone; }
     QString rowKeyColumn() const override { return QStringLiteral("row_key"); }
     // The id of the transaction that wrote the row's current version.
     QString rowVersionColumn() const override { return QStringLiteral("xmin"); }
@@ -196,6 +197,7 @@ private:
     bool m_lostInTransaction = false;       // lost inside a transaction its caller has not ended yet
     QSet<QByteArray> m_prepared;            // kept statements prepared on the current session
     bool m_beginHeld = false;               // BEGIN waits for the transaction's first statement
+    bool m_undoneAlone = true;              // statements in a transaction run in a savepoint each
     std::vector<HeldWrite> m_held;          // writes waiting for the next round trip
     mutable qint64 m_roundTrips = 0;
     QList<QByteArray>* m_roundTripLog = nullptr;
