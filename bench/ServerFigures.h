@@ -8,6 +8,8 @@
 void runServerBrowseFigures();
 // The register's first screen and one check-in saved, its exchanges with the server counted.
 void runServerRegisterFigures();
+// A batch of ten thousand beds beside the same rows inserted bare, and its exchanges.
+void runServerBatchFigures();
 // The exchanges of the login and of each window's opening.
 void runServerOpeningFigures();
 // The overview's figures against hand-written aggregates.

@@ -150,6 +150,8 @@ void runServerBench()
         browseFigures();
     if (only.isEmpty() || only == QLatin1String("register"))
         runServerRegisterFigures();
+    if (only.isEmpty() || only == QLatin1String("batch"))
+        runServerBatchFigures();
     if (only.isEmpty() || only == QLatin1String("openings"))
         runServerOpeningFigures();
     if (only.isEmpty() || only == QLatin1String("overview"))

@@ -45,7 +45,7 @@ public:
     // out since (the series goes on without a gap); otherwise they stay unused.
     static void giveBackIds(Connection& connection, const QString& tableName, qint64 first, qint64 last);
     // The codes among `codes` that rows of the kind have already, folded as the database compares
-    // them (foldedAsDatabase); asked a thousand at a time.
+    // them (foldedAsDatabase); asked five thousand at a time.
     static QSet<QString> takenCodes(Connection& connection, FlagKind flag, const QStringList& codes);
     // Adds a row to the operation log; nothing without a connection.
     void writeOperationLog(const QString& operatorName, const QString& event);

@@ -65,8 +65,8 @@ qint64 DataModule::allocateIds(Connection& connection, const QString& tableName,
 QSet<QString> DataModule::takenCodes(Connection& connection, FlagKind flag, const QStringList& codes)
 {
     QSet<QString> taken;
-    // A thousand codes to a question: well within both databases' limits on a statement's values.
-    constexpr qsizetype perStatement = 1000;
+    // Five thousand codes to a question: within the limits on a statement's values (RowInserts).
+    constexpr qsizetype perStatement = 5000;
     for (qsizetype at = 0; at < codes.size(); at += perStatement) {
         const QStringList part = codes.mid(at, perStatement);
         QVariantList values{toInt(flag)};

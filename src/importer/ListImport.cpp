@@ -214,7 +214,7 @@ QStringList columnNames(const QStringList& leading, const QList<Column>& columns
 }
 
 // The records a list adds to one table, kept until every record is checked and then written a
-// few hundred to a statement, their identifiers from the first handed out on.
+// thousand or so to a statement, their identifiers from the first handed out on.
 class KeptRows {
 public:
     KeptRows(QString table, QStringList columns, QString constantColumns, QString constantValues)

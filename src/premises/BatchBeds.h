@@ -40,7 +40,7 @@ struct BatchOutcome {
 // ones. A number that is already a bed, or that occurred earlier in the list, is skipped (bed
 // numbers compare as the database compares codes, without regard to letter case); the check is
 // repeated under the bed codes' lock. A bed that cannot be written is left out alone; the others
-// are kept. Beds are looked up and written a few hundred to a statement, so that a batch of
+// are kept. Beds are looked up and written up to a thousand to a statement, so that a batch of
 // thousands asks a server a few dozen times. With a control, the share written is reported in
 // percent, and a stop asked for undoes the batch (cancelled).
 BatchOutcome createBeds(Connection& connection, const QStringList& numbers, const BedCharges& charges,

@@ -4,10 +4,11 @@
 
 namespace {
 
-// A few hundred rows per statement and at most this many values: SQLite allows 32,766 bound
-// values and a server 65,535.
-constexpr qsizetype kMostRows = 200;
-constexpr qsizetype kMostValues = 20000;
+// At most a thousand rows per statement and seven thousand values: the description of a
+// statement's parameters that libpq reads back holds four bytes each, and libpq gives a
+// connection up as out of step when such a message passes 30,000 bytes.
+constexpr qsizetype kMostRows = 1000;
+constexpr qsizetype kMostValues = 7000;
 
 } // namespace
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Many rows written by one INSERT: a list of thousands takes a few dozen exchanges with a
-// server, not one per row, within both databases' limits on a statement's values.
+// Many rows written by one INSERT: a list of thousands takes a few exchanges with a server,
+// not one per row, within both databases' limits on a statement's values.
 
 // "?first, ?first+1, ..." for count values.
 QString numberedParameters(int first, qsizetype count);

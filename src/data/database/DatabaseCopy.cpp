@@ -46,7 +46,7 @@ qint64 copyTable(DatabaseEngine& from, DatabaseEngine& to, const QString& table)
     }
     const auto rows = from.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                        .arg(sourceList.join(QStringLiteral(", ")), table, from.rowKeyColumn()));
-    // A few hundred rows to a statement: a server is asked a few times per thousand rows.
+    // Up to a thousand rows to a statement: a server is asked once or twice per thousand rows.
     const qsizetype perStatement = rowsPerInsert(yesNo.size());
     const auto full = to.prepare(rowsInsert(table, targetList, perStatement), {}, true);
     const qsizetype valuesPerStatement = perStatement * yesNo.size();
