@@ -17,10 +17,15 @@ void QueryRunner::openQuery(const QString& sql, Dataset& query) const
     query.setSql(sql);
     try {
         query.open();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
         const QString text = sql + QStringLiteral("\r\n");
         QString fileError;
-        if (!SharedHelpers::get<IniAndLogFiles>().appendToDailyLog(logFolder(), text, &fileError))
+        const bool logged = SharedHelpers::get<IniAndLogFiles>().appendToDailyLog(logFolder(), text, &fileError);
+        // A lost connection to the server is told as it is: the clerk learns that the program
+        // reconnects, not a statement.
+        if (error.connectionLost())
+            throw;
+        if (!logged)
             throw DatabaseError(fileError, sql);
         throw DatabaseError(text, sql);
     }

@@ -499,7 +499,9 @@ private slots:
         }
         }
         const QString message = failureMessageOf([&] { second.prepare(failing)->step(); });
-        QVERIFY2(message.startsWith(failing + "\r\n" + reason + "（"), qPrintable(message));
+        // A lost connection is told by its reason alone: the statement cut off means nothing to the clerk.
+        const QString lead = clash == Clash::ConnectionLost ? QString() : failing + "\r\n";
+        QVERIFY2(message.startsWith(lead + reason + "（"), qPrintable(message));
     }
 
 private:

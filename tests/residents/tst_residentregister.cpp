@@ -19,6 +19,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DBLookupCombo.h"
 #include "controls/DataGrid.h"
+#include "data/dataset/OtherWritesWatch.h"
 #include "data/postgres/PostgresEngine.h"
 #include "data/postgres/PostgresReconnection.h"
 #include "export/GridExport.h"
@@ -74,6 +75,7 @@ private slots:
     void refusedCommitKeepsTheEntryToSaveAgain();
     void refusedCommitOfADeletionListsTheSameRowsAgain();
     void aServerRestartKeepsTheEntryToSaveOnceItIsBack();
+    void aListAskedForDuringAnOutageIsReadOnceTheServerIsBack();
     void amountThatIsNotANumberOnlyWarns();
     void enterMovesOnButNotOutOfTheMemo();
     void closingWhileCheckingInDiscardsTheEntry();
@@ -700,6 +702,29 @@ void ResidentRegisterTest::aServerRestartKeepsTheEntryToSaveOnceItIsBack()
     QCOMPARE(m_folder->rows("select fwcode, xm from client_into where xm='孙八'"), QStringList{"A101|孙八"});
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='A101'").toInt(), 1);
     QVERIFY(listedNames().contains(QStringLiteral("孙八")));
+}
+
+// 全部数据 pressed while the server is out of reach tells the clerk so in Chinese (not the
+// statement), and the list asked for is read once the connection is back.
+void ResidentRegisterTest::aListAskedForDuringAnOutageIsReadOnceTheServerIsBack()
+{
+    if (!TestEngines::onServer())
+        QSKIP("a database file has no connection to lose");
+    m_folder->server()->run(QStringLiteral("SELECT pg_terminate_backend($1::integer)"),
+                            {QString::number(m_dm->connection.engine().sessionId())});
+    click("showAllButton");
+    QCOMPARE(m_messages->shown().size(), 1);
+    QVERIFY2(m_messages->lastText().startsWith(QStringLiteral("与数据库服务器的连接断开了")),
+             qPrintable(m_messages->lastText()));
+    QVERIFY(!m_dm->residents.active());
+
+    PostgresReconnection reconnection(m_dm->connection);
+    QSignalSpy restored(&reconnection, &PostgresReconnection::connectionRestored);
+    reconnection.check();
+    QVERIFY(restored.wait(10000));
+    OtherWritesWatch watch(m_dm->connection);
+    watch.check();
+    QCOMPARE(listedNames(), (QStringList{"张三", "李四", "赵六", "钱七_1"}));
 }
 
 // A deletion whose commit fails loses nothing typed: the list is read again as it was asked for

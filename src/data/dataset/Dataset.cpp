@@ -58,7 +58,13 @@ void Dataset::open()
 {
     close();
     forgetPosted();
-    m_rows = RowStore::open(m_connection, m_sql); // throws, leaving the dataset closed
+    m_reopenWanted = false;
+    try {
+        m_rows = RowStore::open(m_connection, m_sql); // throws, leaving the dataset closed
+    } catch (const DatabaseError& error) {
+        m_reopenWanted = error.connectionLost();
+        throw;
+    }
     m_columnsVersion = nextColumnsVersion();
     m_sortColumn = -1;
     m_state = DatasetState::Browse;

@@ -104,6 +104,9 @@ public:
     // browsing: false, doing nothing, while a record is edited or inserted, or when the
     // statement fails now (the rows read before stay).
     bool refreshRows();
+    // Whether the last open() failed because the connection to the server was lost: the rows
+    // asked for are still wanted, and are read once it is back (OtherWritesWatch).
+    bool reopenWanted() const { return m_reopenWanted; }
 
     // Orders the open row set by a column without running the statement again.
     void sortBy(int column, Qt::SortOrder order);
@@ -184,6 +187,7 @@ private:
     // The order given by sortBy(), kept when the rows are read again; -1 for the statement's.
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_reopenWanted = false;
     quint64 m_columnsVersion;
     // The statement of the last post, with what it was composed for.
     // The last write's statement and what it was composed from: the kind of write, the table

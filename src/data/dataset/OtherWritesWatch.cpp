@@ -2,6 +2,7 @@
 
 #include "data/connection/Connection.h"
 #include "data/dataset/Dataset.h"
+#include "data/engine/DatabaseError.h"
 
 OtherWritesWatch::OtherWritesWatch(Connection& connection, QObject* parent) : QObject(parent), m_connection(connection)
 {
@@ -15,6 +16,18 @@ void OtherWritesWatch::check()
         return;
     }
     const QStringList tables = m_connection.engine().takeChangedTables();
+    // A list whose opening the lost connection cut off is opened once the connection is back.
+    if (!m_connection.engine().connectionLost() && (!m_mayRefreshNow || m_mayRefreshNow())) {
+        for (Dataset* dataset : m_connection.datasets()) {
+            if (dataset->active() || !dataset->reopenWanted() || !dataset->shown())
+                continue;
+            try {
+                dataset->open();
+            } catch (const DatabaseError&) {
+                // Still out of reach, or refused now: the clerk asks again.
+            }
+        }
+    }
     for (Dataset* dataset : m_connection.datasets()) {
         if (!dataset->active() || !dataset->shown() || m_due.contains(dataset))
             continue;

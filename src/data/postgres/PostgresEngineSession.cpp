@@ -141,16 +141,16 @@ void PostgresEngine::lose(const QString& shown, const QString& why)
             ? QStringLiteral("，不能确定这次的修改是否已经保存。程序正在重新连接；连接恢复后请先查看记录，"
                              "再决定是否重新保存。")
             : lostTail;
-    throw DatabaseError(QStringLiteral("%1\r\n%2").arg(shown, why + tail), shown, DatabaseError::Kind::ConnectionLost);
+    // The reason alone: the statement cut off means nothing to the clerk.
+    throw DatabaseError(why + tail, shown, DatabaseError::Kind::ConnectionLost);
 }
 
 void PostgresEngine::requireSession(const QString& shown) const
 {
     if (!m_connection || m_lostInTransaction)
         throw DatabaseError(
-            QStringLiteral("%1\r\n与数据库服务器的连接已经断开，正在重新连接，请稍后再试；窗口中输入的内容仍在。")
-                .arg(shown),
-            shown, DatabaseError::Kind::ConnectionLost);
+            QStringLiteral("与数据库服务器的连接已经断开，正在重新连接，请稍后再试；窗口中输入的内容仍在。"), shown,
+            DatabaseError::Kind::ConnectionLost);
 }
 
 void PostgresEngine::refuseWhileCommitUnsettled(const QString& shown)
