@@ -8,6 +8,7 @@
 #include "data/engine/SqlQuote.h"
 #include "data/postgres/PostgresEngine.h"
 #include "data/schema/Schema.h"
+#include "data/schema/SchemaUpgrade.h"
 #include "data/sqlite/SqliteEngine.h"
 #include "maintenance/BackupWork.h"
 #include "maintenance/ServerTools.h"
@@ -231,6 +232,18 @@ bool ServerBackup::stageRestore(WorkControl& control)
     PostgresEngine restored(target);
     if (!role.isEmpty())
         restored.execute(QStringLiteral("SET ROLE %1").arg(quotedIdentifier(role)));
+    // The program's own functions and triggers replace the archive's, whatever version it says
+    // it is of: its record of the version is forgotten and the schema brought up to date.
+    try {
+        try {
+            restored.execute(QStringLiteral("DROP FUNCTION IF EXISTS qitang_schema_version()"));
+        } catch (const DatabaseError&) {
+            // Not the tables' owner: the owner's next connection brings the schema up to date.
+        }
+        upgradeSchema(restored);
+    } catch (const DatabaseError& error) {
+        return fail(QStringLiteral("不能把恢复出的数据库更新到本程序的版本：%1").arg(error.reason()));
+    }
     grantPrivileges(restored, privileges);
     if (const QString problem = restoredProblem(restored); !problem.isEmpty())
         return fail(QStringLiteral("恢复出的数据库检查未通过：%1").arg(problem));

@@ -12,6 +12,7 @@
 #include "data/database/SchemaCreation.h"
 #include "data/engine/DatabaseError.h"
 #include "data/postgres/PostgresEngine.h"
+#include "data/schema/Schema.h"
 #include "maintenance/MaintenanceDialog.h"
 #include "maintenance/ServerTools.h"
 #include "support/SharedValues.h"
@@ -320,6 +321,39 @@ private slots:
                  qPrintable(text));
         QCOMPARE(bedsIn(m_database->uri()), QStringList{"A101-1|铺位"});
         QCOMPARE(databasesNamed(""), QStringList());
+    }
+
+    // An archive whose program function was changed before the backup is restored with the
+    // program's own function in its place, and the schema's version recorded afresh.
+    void aRestoreBringsBackTheProgramsOwnFunctions()
+    {
+        const QString file = m_backups->filePath("c.jbk");
+        {
+            ServerDatabase source;
+            QString error;
+            QVERIFY2(source.open(&error), qPrintable(error));
+            {
+                PostgresEngine engine(source.uri());
+                createSchema(engine, InitialRows::Operator);
+                engine.execute(kBed.arg(300).arg(QStringLiteral("C303-1")));
+                engine.execute(
+                    QStringLiteral("CREATE OR REPLACE FUNCTION jet_like_regex(p text) RETURNS text LANGUAGE sql"
+                                   " IMMUTABLE AS $$SELECT 'changed'::text$$"));
+            }
+            source.closeSession();
+            QProcess dump;
+            dump.start("pg_dump", {"-Fc", "-f", file, "-d", source.uri()});
+            QVERIFY(dump.waitForFinished());
+            QCOMPARE(dump.exitCode(), 0);
+        }
+
+        QSignalSpy& ended = restore(file);
+
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(bedsIn(m_database->uri()), QStringList{"C303-1|铺位"});
+        QCOMPARE(rowsOf("SELECT 'ab' ~ jet_like_regex('a%'), jet_like_regex('a%') = 'changed'").rows,
+                 (QList<QStringList>{{QStringLiteral("t"), QStringLiteral("f")}}));
+        QCOMPARE(rowsOf("SELECT qitang_schema_version()").rows, (QList<QStringList>{{Schema::serverSchemaVersion()}}));
     }
 
     // The server's programs missing or older than the server: told, and no file left behind.
