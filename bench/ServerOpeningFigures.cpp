@@ -6,8 +6,10 @@
 #include "ServerFigures.h"
 #include "ServerFixtures.h"
 #include "app/LoginDialog.h"
+#include "app/MainWindow.h"
 #include "data/DataModule.h"
 #include "data/postgres/PostgresEngine.h"
+#include "maintenance/AutoBackupDialog.h"
 #include "overview/OverviewWindow.h"
 #include "premises/BedRegisterWindow.h"
 #include "premises/DepartmentTreeWindow.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -65,7 +68,12 @@ void runServerOpeningFigures()
     DataModule module(folder, folder);
     Shared().databaseUrl = database.uri();
 
-    // The login as the clerk types it: the dialog connects, checks the operator and logs it.
+    // The login as the clerk types it: the dialog connects, checks the operator and logs it;
+    // then the main window shows who logged in where, its home page, and the backups' check.
+    MainWindow main;
+    main.show();
+    QApplication::processEvents();
+    std::optional<LoginResult> result;
     {
         LoginDialog login;
         login.show();
@@ -73,13 +81,21 @@ void runServerOpeningFigures()
         login.findChild<QLineEdit*>(QStringLiteral("operatorCodeEdit"))->setText(QStringLiteral("system"));
         login.findChild<QPushButton*>(QStringLiteral("loginButton"))->click();
         QApplication::processEvents();
+        result = login.loginResult();
     }
     PostgresEngine* server = serverOf(module);
-    if (!server) {
+    if (!server || !result) {
         printFigure("exchanges of the login on the server", 0, "exchanges", "the login did not connect", false);
         return;
     }
-    printExchanges(QStringLiteral("exchanges of the login on the server (connection and set-up included)"),
+    const qint64 dialog = server->roundTrips();
+    main.showLogin(*result);
+    main.startHomePage();
+    AutomaticBackups::atLogin(&main);
+    QApplication::processEvents();
+    printExchanges(QStringLiteral("exchanges of the login on the server (connection and set-up included; %1 in the "
+                                  "dialog, the rest for the status bar, home page and backups' check)")
+                       .arg(dialog),
                    server->roundTrips(), {});
 
     const Opening openings[] = {
