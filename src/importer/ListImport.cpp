@@ -582,13 +582,16 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
                     progress(readShare + written * (1 - readShare));
             });
             writes.commit();
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& error) {
             try {
                 DataModule::giveBackIds(connection, records->idTable(), firstId, firstId + records->count() - 1);
             } catch (const DatabaseError&) {
                 // They stay unspent: identifiers need not follow one another.
             }
-            throw;
+            // The reason alone: the statement of a thousand records means nothing to the clerk.
+            throw DatabaseError(QStringLiteral("写入%1时出错：%2").arg(records->table(), error.reason()), {},
+                                error.connectionLost() ? DatabaseError::Kind::ConnectionLost
+                                                       : DatabaseError::Kind::Refused);
         }
         outcome.written = true;
         table.written = outcome.acceptable;

@@ -9,6 +9,7 @@
 #include "support/LongWork.h"
 
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -126,16 +127,32 @@ BatchOutcome createBeds(Connection& connection, const QStringList& numbers, cons
         // The identifiers are handed out before the batch, in a transaction of their own: other
         // clerks' new records never wait for the batch to end. Beds another clerk adds
         // meanwhile only leave some of them unspent.
-        BatchOutcome beforehand;
-        allocated = newNumbers(numbers, DataModule::takenCodes(connection, FlagKind::Bed, distinct), beforehand).size();
-        if (allocated > 0)
-            firstId = DataModule::allocateIds(connection, QStringLiteral("baseinfo"), int(allocated));
-        nextId = firstId;
-
-        Transaction batch(connection);
-        // Another clerk's beds of the same numbers wait until this batch is kept or undone.
-        connection.lockKey(DataModule::codesKey(FlagKind::Bed));
-        candidates = newNumbers(numbers, DataModule::takenCodes(connection, FlagKind::Bed, distinct), outcome);
+        std::optional<Transaction> batch;
+        for (int attempt = 1;; ++attempt) {
+            BatchOutcome beforehand;
+            allocated =
+                newNumbers(numbers, DataModule::takenCodes(connection, FlagKind::Bed, distinct), beforehand).size();
+            firstId =
+                allocated > 0 ? DataModule::allocateIds(connection, QStringLiteral("baseinfo"), int(allocated)) : 0;
+            nextId = firstId;
+            batch.emplace(connection);
+            // Another clerk's beds of the same numbers wait until this batch is kept or undone.
+            connection.lockKey(DataModule::codesKey(FlagKind::Bed));
+            outcome = {};
+            candidates = newNumbers(numbers, DataModule::takenCodes(connection, FlagKind::Bed, distinct), outcome);
+            if (candidates.size() <= allocated)
+                break;
+            // A bed of the list went (deleted or renumbered by another clerk) after the identifiers
+            // were counted: counted again, so that no bed is written without one of its own.
+            batch->rollback();
+            batch.reset();
+            if (allocated > 0)
+                DataModule::giveBackIds(connection, QStringLiteral("baseinfo"), firstId, firstId + allocated - 1);
+            allocated = 0;
+            candidates.clear();
+            if (attempt == 3)
+                throw DatabaseError(QStringLiteral("其他操作员正在改动这些铺位，请稍后再增加"));
+        }
         // Many beds in one statement; a part the database refuses is written again bed by bed,
         // so that only the refused beds are missing. A refused statement is undone alone (the
         // engines' own statement rollback, no savepoint of ours).
@@ -169,12 +186,12 @@ BatchOutcome createBeds(Connection& connection, const QStringList& numbers, cons
                 control->report(int(written * 100 / candidates.size()));
         }
         if (stopped()) {
-            batch.rollback();
+            batch->rollback();
             outcome = {};
             outcome.cancelled = true;
             nextId = firstId;
         } else {
-            batch.commit();
+            batch->commit();
         }
     } catch (const DatabaseError& error) {
         // The run could not be kept as a whole: it is undone, and every bed of it is reported

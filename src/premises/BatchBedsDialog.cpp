@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QShowEvent>
 #include <atomic>
@@ -183,17 +184,18 @@ std::optional<BatchOutcome> BatchBedsDialog::createAside(const QString& database
 {
     // The beds are written off the user-interface thread through a connection of the work's
     // own, while a progress dialog (shown once the work takes a moment) offers to cancel.
-    QProgressDialog progress(QStringLiteral("正在增加 %1 个铺位……").arg(numbers.size()), QStringLiteral("取消"), 0, 100,
-                             this);
-    progress.setObjectName(QStringLiteral("batchProgress"));
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
+    // Made on the heap: it is the dialog's child, and goes with it should the dialog go first.
+    const QPointer<QProgressDialog> progress = new QProgressDialog(
+        QStringLiteral("正在增加 %1 个铺位……").arg(numbers.size()), QStringLiteral("取消"), 0, 100, this);
+    progress->setObjectName(QStringLiteral("batchProgress"));
+    progress->setWindowTitle(windowTitle());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(400);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
     std::atomic<bool> cancelled{false};
     std::atomic<WorkControl*> running{nullptr};
-    connect(&progress, &QProgressDialog::canceled, this, [&] {
+    connect(progress, &QProgressDialog::canceled, this, [&] {
         cancelled = true;
         if (WorkControl* control = running.load())
             control->stop();
@@ -217,8 +219,12 @@ std::optional<BatchOutcome> BatchBedsDialog::createAside(const QString& database
             }
             running = nullptr;
         },
-        [&progress](int percent) { progress.setValue(percent); });
+        [&progress](int percent) {
+            if (progress)
+                progress->setValue(percent);
+        });
     if (!stays)
         return std::nullopt;
+    delete progress.data();
     return outcome;
 }

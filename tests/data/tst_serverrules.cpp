@@ -88,6 +88,42 @@ private slots:
                  (QList<QStringList>{{QStringLiteral("2")}}));
     }
 
+    // A bed of the list deleted by another clerk after the batch counted its identifiers and
+    // before it took the codes' lock: the batch counts again, and every bed gets an identifier
+    // of its own that no other record holds.
+    void aBedGoneMeanwhileLeavesNoBedWithoutItsOwnIdentifier()
+    {
+        QCOMPARE(createBeds(*m_first, {QStringLiteral("X1")}, {}).created, QStringList{"X1"});
+        const auto lastGiven = [this] {
+            return m_database->run(QStringLiteral("SELECT max(id) FROM maxvalue WHERE tablename = 'baseinfo'"))
+                .rows.value(0)
+                .value(0);
+        };
+        const QString before = lastGiven();
+        m_first->execute(QStringLiteral("SET lock_timeout = '8s'"));
+        BatchOutcome outcome;
+        {
+            Transaction holding(*m_second);
+            m_second->lockKey(DataModule::codesKey(FlagKind::Bed));
+            m_second->firstValue(QStringLiteral("SELECT 1"));
+            std::thread batch([&] {
+                outcome = createBeds(*m_first, {QStringLiteral("X1"), QStringLiteral("X2")}, {});
+            });
+            QTRY_VERIFY(lastGiven() != before); // the batch took its identifiers and waits for the lock
+            QTest::qWait(200);
+            m_second->run(QStringLiteral("DELETE FROM baseinfo WHERE flag = 4 AND code = 'X1'"));
+            holding.commit();
+            batch.join();
+        }
+        QCOMPARE(outcome.created, (QStringList{"X1", "X2"}));
+        QCOMPARE(
+            m_database
+                ->run(QStringLiteral("SELECT count(*), count(DISTINCT id), min(id) > 0, max(id) <= (SELECT"
+                                     " max(id) FROM maxvalue WHERE tablename = 'baseinfo') FROM baseinfo"))
+                .rows,
+            (QList<QStringList>{{QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("t"), QStringLiteral("t")}}));
+    }
+
     // A batch asks the server a few times per thousand beds, with no savepoint per bed.
     void aBatchTakesABoundedNumberOfExchanges()
     {
@@ -167,6 +203,31 @@ private slots:
             m_database->run(QStringLiteral("SELECT count(*), count(DISTINCT id), max(id) FROM baseinfo WHERE flag = 4"))
                 .rows,
             (QList<QStringList>{{QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1001")}}));
+    }
+
+    // A bed number of the list that another clerk adds after the list was checked: the list
+    // writes nothing and says which number, instead of making the bed twice.
+    void aListWhoseBedAnotherClerkAddedMeanwhileWritesNothing()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("beds.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("铺位编号,押金\nM1,100\nM2,100\n").toUtf8());
+        file.close();
+        const std::unique_ptr<ListReader> list = ListImport::openList(path);
+        bool added = false;
+        const QString message = failureMessageOf([&] {
+            ListImport::intoDatabase(*m_first, *list, {.chargeCaptions = {"1", "2", "3", "4"}}, [&](double done) {
+                if (done >= 0.5 && !added) {
+                    added = true;
+                    createBeds(*m_second, {QStringLiteral("m2")}, {});
+                }
+            });
+        });
+        QVERIFY2(message.contains(QStringLiteral("铺位编号“M2”刚由其他操作员增加")), qPrintable(message));
+        QCOMPARE(m_database->run(QStringLiteral("SELECT string_agg(code, ',') FROM baseinfo WHERE flag = 4")).rows,
+                 (QList<QStringList>{{QStringLiteral("m2")}}));
     }
 
     void twoAdministratorsNeverDemoteEachOther()

@@ -83,6 +83,10 @@ private slots:
         m_server.closeSession();
         {
             PostgresEngine engine(m_server.uri());
+            upgradeSchema(engine); // records the functions as the server holds them
+        }
+        {
+            PostgresEngine engine(m_server.uri());
             QList<QByteArray> sent;
             engine.setRoundTripLog(&sent);
             upgradeSchema(engine);
@@ -100,7 +104,36 @@ private slots:
             upgradeSchema(engine);
             QVERIFY(sent.join('\n').contains("CREATE OR REPLACE FUNCTION jet_number"));
         }
-        QCOMPARE(values("SELECT qitang_schema_version()"), QStringList{Schema::serverSchemaVersion()});
+        QVERIFY(values("SELECT qitang_schema_version()").value(0).startsWith(Schema::serverSchemaVersion() + ' '));
+    }
+
+    // A current version does not hide a program function another program replaced since (an
+    // earlier version's login, by hand) or a trigger gone: the owner's next login puts them back.
+    void aChangedFunctionOrAMissingTriggerIsPutBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("function") << "CREATE OR REPLACE FUNCTION jet_like_regex(p text) RETURNS text LANGUAGE sql"
+                                     " IMMUTABLE AS $$SELECT 'older'::text$$";
+        QTest::newRow("trigger") << "DROP TRIGGER client_into_changed ON client_into";
+    }
+    void aChangedFunctionOrAMissingTriggerIsPutBack()
+    {
+        QFETCH(QString, change);
+        QCOMPARE(m_server.execute(Schema::upgradeStatements(SqlDialect::Postgres)), QString());
+        m_server.closeSession();
+        {
+            PostgresEngine engine(m_server.uri());
+            upgradeSchema(engine); // records the functions as they are now
+        }
+        QCOMPARE(m_server.execute({change}), QString());
+        m_server.closeSession();
+        {
+            PostgresEngine engine(m_server.uri());
+            upgradeSchema(engine);
+        }
+        QCOMPARE(values("SELECT (jet_like_regex('a%') = 'older')::text || ' ' || (SELECT count(*) FROM pg_trigger"
+                        " WHERE tgname = 'client_into_changed')"),
+                 QStringList{"false 1"});
     }
 
     // An insert that names no key gets the next one; defaults apply as on SQLite.

@@ -353,7 +353,8 @@ private slots:
         QCOMPARE(bedsIn(m_database->uri()), QStringList{"C303-1|铺位"});
         QCOMPARE(rowsOf("SELECT 'ab' ~ jet_like_regex('a%'), jet_like_regex('a%') = 'changed'").rows,
                  (QList<QStringList>{{QStringLiteral("t"), QStringLiteral("f")}}));
-        QCOMPARE(rowsOf("SELECT qitang_schema_version()").rows, (QList<QStringList>{{Schema::serverSchemaVersion()}}));
+        QVERIFY(
+            rowsOf("SELECT qitang_schema_version()").rows.value(0).value(0).startsWith(Schema::serverSchemaVersion()));
     }
 
     // The server's programs missing or older than the server: told, and no file left behind.

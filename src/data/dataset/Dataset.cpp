@@ -106,6 +106,7 @@ bool Dataset::refreshRows()
 
 void Dataset::close()
 {
+    m_reopenWanted = false; // closed on purpose: not opened again by itself
     if (!active())
         return;
     m_rows.reset();

@@ -394,7 +394,8 @@ qint64 PostgresEngine::execute(const QString& sql, const QString& shown)
     const QString named = shown.isEmpty() ? sql : shown;
     const QByteArray script = sql.toUtf8();
     const QByteArray keyword = firstKeyword(script);
-    if (changesTables(keyword))
+    // A rollback may undo a change of the tables the columns were read after.
+    if (changesTables(keyword) || keyword == "ROLLBACK" || keyword == "ABORT")
         m_tableColumns.clear();
     if (keyword == "ROLLBACK" || keyword == "ABORT") {
         // Writes held back are undone unsent: a savepoint rolled back to was sent before them.

@@ -161,14 +161,12 @@ void PostgresEngine::refuseWhileCommitUnsettled(const QString& shown)
     const QString news = takeCommitNews();
     if (m_unsettledCommit != 0) {
         rollback();
-        throw DatabaseError(
-            QStringLiteral("%1\r\n连接中断前的那次保存还没有结果，这次没有保存，请稍后再试。").arg(shown), shown,
-            DatabaseError::Kind::ConnectionLost);
+        throw DatabaseError(QStringLiteral("连接中断前的那次保存还没有结果，这次没有保存，请稍后再试。"), shown,
+                            DatabaseError::Kind::ConnectionLost);
     }
     if (news == commitKeptNews) {
         rollback();
-        throw DatabaseError(shown + QStringLiteral("\r\n") + news + QStringLiteral("这次没有再保存。"), shown,
-                            DatabaseError::Kind::ConnectionLost);
+        throw DatabaseError(news + QStringLiteral("这次没有再保存。"), shown, DatabaseError::Kind::ConnectionLost);
     }
 }
 
@@ -185,14 +183,12 @@ void PostgresEngine::settleCutOffCommit(qint64 transaction, const QString& shown
     if (status == QLatin1String("committed"))
         return; // kept: the save is done
     if (status == QLatin1String("aborted"))
-        throw DatabaseError(QStringLiteral("%1\r\n与数据库服务器的连接断开了，这次的修改没有保存。程序正在重新连接；窗"
-                                           "口中输入的内容仍在，连接恢复后可以再保存。")
-                                .arg(shown),
+        throw DatabaseError(QStringLiteral("与数据库服务器的连接断开了，这次的修改没有保存。程序正在重新连接；窗"
+                                           "口中输入的内容仍在，连接恢复后可以再保存。"),
                             shown, DatabaseError::Kind::ConnectionLost);
     m_unsettledCommit = transaction;
-    throw DatabaseError(QStringLiteral("%1\r\n与数据库服务器的连接断开了，还不能确定这次的修改是否已经保存。"
-                                       "连接恢复后程序会告诉您结果，在那之前请不要重新保存。")
-                            .arg(shown),
+    throw DatabaseError(QStringLiteral("与数据库服务器的连接断开了，还不能确定这次的修改是否已经保存。"
+                                       "连接恢复后程序会告诉您结果，在那之前请不要重新保存。"),
                         shown, DatabaseError::Kind::ConnectionLost);
 }
 

@@ -86,7 +86,9 @@ QStringList serverFunctionStatements();
 // schema. A login of the tables' owner that finds it (and every index) in place has nothing to
 // bring up to date. The last of createStatements() and upgradeStatements() on a server.
 QString serverSchemaVersion();
-QString schemaVersionStatement();
+// The function recording the version, and with it the digest of the functions' texts as the
+// server then holds them (empty in the statements that make a new database).
+QString schemaVersionStatement(const QString& functionsDigest = {});
 
 // The objects the program makes in a server's database (schema public), read from
 // createStatements() and upgradeStatements() on the server and named as the server's archive

@@ -154,11 +154,14 @@ QString serverSchemaVersion()
     return version;
 }
 
-QString schemaVersionStatement()
+QString schemaVersionStatement(const QString& functionsDigest)
 {
+    // The digest is the server's md5 in hexadecimal, and nothing else goes in.
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9a-f]*$"));
+    const QString digest = hexadecimal.match(functionsDigest).hasMatch() ? functionsDigest : QString();
     return QStringLiteral("CREATE OR REPLACE FUNCTION qitang_schema_version() RETURNS text LANGUAGE sql IMMUTABLE"
-                          " AS $$SELECT '%1'::text$$")
-        .arg(serverSchemaVersion());
+                          " AS $$SELECT '%1 %2'::text$$")
+        .arg(serverSchemaVersion(), digest);
 }
 
 const ServerObjects& serverObjects()

@@ -26,7 +26,9 @@ struct ServerState {
     // writes rows. Their logins leave the schema alone rather than fill the server's log with
     // refusals: the owner's next connection (any qitang-admin command) brings it up to date.
     bool owner = false;
-    QString version; // the text of qitang_schema_version(), empty when there is none
+    QString version;      // the text of qitang_schema_version(), empty when there is none
+    QString functions;    // a digest of the functions' texts, which the version records beside it
+    QStringList triggers; // "table trigger"
     // The indexes, in lower case. On a server CREATE INDEX IF NOT EXISTS takes its table's lock
     // before it looks, and so would queue behind every clerk's open write at each login: only
     // missing ones are made.
@@ -39,7 +41,12 @@ ServerState serverState(DatabaseEngine& engine)
         "SELECT pg_has_role(c.relowner, 'USAGE'),"
         " (SELECT p.prosrc FROM pg_proc p WHERE p.oid = to_regprocedure('qitang_schema_version()')),"
         " (SELECT string_agg(lower(i.relname), ' ') FROM pg_class i JOIN pg_namespace n ON n.oid = i.relnamespace"
-        " WHERE i.relkind IN ('i', 'I') AND n.nspname = current_schema())"
+        " WHERE i.relkind IN ('i', 'I') AND n.nspname = current_schema()),"
+        " (SELECT md5(coalesce(string_agg(p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')' ||"
+        " p.prosrc, '|' ORDER BY p.proname, pg_get_function_identity_arguments(p.oid)), '')) FROM pg_proc p"
+        " WHERE p.pronamespace = c.relnamespace AND p.proname <> 'qitang_schema_version'),"
+        " (SELECT string_agg(t.relname || ' ' || g.tgname, ',') FROM pg_trigger g JOIN pg_class t ON t.oid ="
+        " g.tgrelid WHERE NOT g.tgisinternal AND t.relnamespace = c.relnamespace)"
         " FROM pg_class c WHERE c.oid = to_regclass('baseinfo')"));
     ServerState state;
     if (!found->step())
@@ -47,6 +54,8 @@ ServerState serverState(DatabaseEngine& engine)
     state.owner = found->integer(0) != 0;
     state.version = QString::fromUtf8(found->text(1));
     state.indexes = QString::fromUtf8(found->text(2)).split(u' ', Qt::SkipEmptyParts);
+    state.functions = QString::fromUtf8(found->text(3));
+    state.triggers = QString::fromUtf8(found->text(4)).split(u',', Qt::SkipEmptyParts);
     return state;
 }
 
@@ -63,11 +72,15 @@ QString indexMadeBy(const QString& statement)
 namespace {
 
 // Whether the server's database is as this version of the program makes it: its version
-// recorded, every index there and no superseded one left.
+// recorded with the functions as they were then (an earlier program's login may have replaced
+// them since), every trigger and index there and no superseded index left.
 bool isCurrent(const ServerState& state)
 {
-    if (!state.version.contains(Schema::serverSchemaVersion()))
+    if (!state.version.contains(Schema::serverSchemaVersion() + u' ' + state.functions))
         return false;
+    for (const QString& trigger : Schema::serverObjects().triggers)
+        if (!state.triggers.contains(trigger))
+            return false;
     for (const QString& statement : Schema::upgradeStatements(SqlDialect::Postgres))
         if (const QString index = indexMadeBy(statement); !index.isEmpty() && !state.indexes.contains(index))
             return false;
@@ -133,7 +146,7 @@ void upgradeSchema(DatabaseEngine& engine)
     }
     if (server && complete) {
         try {
-            engine.execute(version);
+            engine.execute(Schema::schemaVersionStatement(serverState(engine).functions));
         } catch (const DatabaseError&) {
             // Brought up to date all the same; the next login looks again.
         }
