@@ -294,22 +294,8 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, entry);
         const QString file = m_backups->filePath("b.jbk");
-        {
-            ServerDatabase source;
-            QString error;
-            QVERIFY2(source.open(&error), qPrintable(error));
-            {
-                PostgresEngine engine(source.uri());
-                createSchema(engine, InitialRows::Operator);
-                engine.execute(kBed.arg(300).arg(QStringLiteral("C303-1")));
-                engine.execute(statement);
-            }
-            source.closeSession();
-            QProcess dump;
-            dump.start("pg_dump", {"-Fc", "-f", file, "-d", source.uri()});
-            QVERIFY(dump.waitForFinished());
-            QCOMPARE(dump.exitCode(), 0);
-        }
+        const QString dumped = dumpOfficeWith(file, statement);
+        QVERIFY2(dumped.isEmpty(), qPrintable(dumped));
 
         QSignalSpy& ended = restore(file);
 
@@ -328,24 +314,10 @@ private slots:
     void aRestoreBringsBackTheProgramsOwnFunctions()
     {
         const QString file = m_backups->filePath("c.jbk");
-        {
-            ServerDatabase source;
-            QString error;
-            QVERIFY2(source.open(&error), qPrintable(error));
-            {
-                PostgresEngine engine(source.uri());
-                createSchema(engine, InitialRows::Operator);
-                engine.execute(kBed.arg(300).arg(QStringLiteral("C303-1")));
-                engine.execute(
-                    QStringLiteral("CREATE OR REPLACE FUNCTION jet_like_regex(p text) RETURNS text LANGUAGE sql"
-                                   " IMMUTABLE AS $$SELECT 'changed'::text$$"));
-            }
-            source.closeSession();
-            QProcess dump;
-            dump.start("pg_dump", {"-Fc", "-f", file, "-d", source.uri()});
-            QVERIFY(dump.waitForFinished());
-            QCOMPARE(dump.exitCode(), 0);
-        }
+        const QString dumped =
+            dumpOfficeWith(file, QStringLiteral("CREATE OR REPLACE FUNCTION jet_like_regex(p text) RETURNS text"
+                                                " LANGUAGE sql IMMUTABLE AS $$SELECT 'changed'::text$$"));
+        QVERIFY2(dumped.isEmpty(), qPrintable(dumped));
 
         QSignalSpy& ended = restore(file);
 
@@ -408,6 +380,28 @@ private slots:
     }
 
 private:
+    // An archive (pg_dump -Fc) in `file` of a new office with one bed, to which `statement` was
+    // applied before the dump; empty when made, else what went wrong.
+    static QString dumpOfficeWith(const QString& file, const QString& statement)
+    {
+        ServerDatabase source;
+        QString error;
+        if (!source.open(&error))
+            return error;
+        {
+            PostgresEngine engine(source.uri());
+            createSchema(engine, InitialRows::Operator);
+            engine.execute(kBed.arg(300).arg(QStringLiteral("C303-1")));
+            engine.execute(statement);
+        }
+        source.closeSession();
+        QProcess dump;
+        dump.start("pg_dump", {"-Fc", "-f", file, "-d", source.uri()});
+        if (!dump.waitForFinished() || dump.exitCode() != 0)
+            return QStringLiteral("pg_dump failed: ") + QString::fromLocal8Bit(dump.readAllStandardError());
+        return {};
+    }
+
     void connectAs(const QString& uri)
     {
         // After the data module has read the folder's settings, which name no server.

@@ -3,6 +3,7 @@
 #include "data/engine/DatabaseEngine.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/SqlQuote.h"
+#include "data/engine/StatementsTogether.h"
 #include "data/schema/Schema.h"
 
 namespace {
@@ -39,18 +40,9 @@ void createSchema(DatabaseEngine& engine, InitialRows rows)
     QStringList statements = Schema::createStatements(engine.dialect());
     if (rows == InitialRows::Operator)
         statements << Schema::initialRowStatements();
-    engine.execute(QStringLiteral("BEGIN"));
     try {
-        for (const QString& statement : std::as_const(statements))
-            engine.execute(statement);
-        engine.execute(QStringLiteral("COMMIT"));
+        executeTogether(engine, statements);
     } catch (const DatabaseError& error) {
-        try {
-            if (engine.inTransaction())
-                engine.execute(QStringLiteral("ROLLBACK"));
-        } catch (const DatabaseError&) {
-            // Closing the connection undoes it as well.
-        }
         throw DatabaseError(QStringLiteral("无法在 %1 建立本程序的表：%2").arg(engine.description(), error.reason()),
                             error.statement());
     }
@@ -64,16 +56,13 @@ void grantUse(DatabaseEngine& engine, const QString& role)
     for (const QString& table : Schema::tableNames())
         tables << table;
     const QString grantee = quotedIdentifier(role);
-    engine.execute(QStringLiteral("BEGIN"));
     try {
-        engine.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
-                           .arg(tables.join(QStringLiteral(", ")), grantee));
-        // USAGE draws keys; SELECT lets the role's backup (pg_dump) read where they stand.
-        engine.execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(grantee));
-        engine.execute(QStringLiteral("COMMIT"));
+        executeTogether(engine,
+                        {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
+                             .arg(tables.join(QStringLiteral(", ")), grantee),
+                         // USAGE draws keys; SELECT lets the role's backup (pg_dump) read where they stand.
+                         QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(grantee)});
     } catch (const DatabaseError& error) {
-        if (engine.inTransaction())
-            engine.execute(QStringLiteral("ROLLBACK"));
         throw DatabaseError(QStringLiteral("无法让角色 %1 使用本程序的表：%2").arg(role, error.reason()));
     }
 }

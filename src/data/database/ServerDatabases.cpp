@@ -2,6 +2,7 @@
 
 #include "data/engine/DatabaseError.h"
 #include "data/engine/SqlQuote.h"
+#include "data/engine/StatementsTogether.h"
 #include "data/postgres/PostgresEngine.h"
 #include "data/schema/Schema.h"
 #include "data/schema/SchemaUpgrade.h"
@@ -209,18 +210,9 @@ void grantPrivileges(DatabaseEngine& engine, const Privileges& privileges)
             statement += QStringLiteral(" WITH GRANT OPTION");
         statements << statement;
     }
-    engine.execute(QStringLiteral("BEGIN"));
     try {
-        for (const QString& statement : std::as_const(statements))
-            engine.execute(statement);
-        engine.execute(QStringLiteral("COMMIT"));
+        executeTogether(engine, statements);
     } catch (const DatabaseError& error) {
-        try {
-            if (engine.inTransaction())
-                engine.execute(QStringLiteral("ROLLBACK"));
-        } catch (const DatabaseError&) {
-            // Closing the connection undoes it as well.
-        }
         throw DatabaseError(QStringLiteral("无法把原数据库里各角色的权限给恢复出的数据库：%1").arg(error.reason()),
                             error.statement());
     }
