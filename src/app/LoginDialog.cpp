@@ -3,6 +3,7 @@
 #include "controls/Guarded.h"
 #include "data/DataModule.h"
 #include "data/QueryRunner.h"
+#include "data/engine/WorkingOperator.h"
 #include "support/IniAndLogFiles.h"
 #include "support/MessageService.h"
 #include "support/ProgramLock.h"
@@ -167,6 +168,7 @@ bool LoginDialog::finishLogin()
     case DataModule::LoginCheck::Outcome::Found: break;
     }
     shared.operatorName = check.name;
+    WorkingOperator::setCode(operatorCodeEdit->text().trimmed());
     shared.operatorIsAdministrator = check.administrator;
     m_result = LoginResult{shared.operatorName, shared.serverName, QDateTime::currentDateTime()};
     sharedDataModule->writeOperationLog(shared.operatorName, QStringLiteral("用户上线"));

@@ -22,3 +22,13 @@ QStringList ImportReport::lines() const
         out << QStringLiteral("说明：%1").arg(note);
     return out;
 }
+
+QString ImportReport::summary() const
+{
+    QStringList parts;
+    for (const Table& table : tables)
+        parts << QStringLiteral("%1 写入 %2 行").arg(table.name).arg(table.written);
+    if (!refused.isEmpty())
+        parts << QStringLiteral("拒收 %1 行").arg(refused.size());
+    return parts.join(QStringLiteral("；"));
+}

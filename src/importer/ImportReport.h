@@ -25,4 +25,6 @@ struct ImportReport {
     Table& table(const QString& name);
     // The report as lines of text: a line per table, then every refused row, left-out part and note.
     QStringList lines() const;
+    // In one line, for the record of changes: the rows written per table and how many refused.
+    QString summary() const;
 };

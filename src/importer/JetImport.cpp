@@ -77,7 +77,7 @@ void requireProgramTables(const JetFile& source)
 {
     const QStringList present = source.tableNames();
     QStringList missing;
-    for (const QString& table : Schema::tableNames())
+    for (const QString& table : Schema::firstTableNames())
         if (!present.contains(table, Qt::CaseInsensitive))
             missing << table;
     if (!missing.isEmpty())
@@ -89,7 +89,7 @@ void copyRows(const JetFile& source, Connection& target, ImportReport& report,
               const std::function<void(qint64 done, qint64 total)>& progress)
 {
     requireProgramTables(source);
-    const QStringList programTables = Schema::tableNames();
+    const QStringList programTables = Schema::firstTableNames();
     for (const QString& table : source.tableNames())
         if (!programTables.contains(table, Qt::CaseInsensitive))
             report.leftOut << QStringLiteral("表 %1").arg(table);

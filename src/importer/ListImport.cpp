@@ -1,5 +1,6 @@
 #include "importer/ListImport.h"
 
+#include "data/ChangeEvents.h"
 #include "data/DataModule.h"
 #include "data/connection/Connection.h"
 #include "data/connection/RowInserts.h"
@@ -581,6 +582,10 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
                 if (progress)
                     progress(readShare + written * (1 - readShare));
             });
+            ChangeEvents::record(connection.engine(), ChangeEvents::Kind::Import,
+                                 QStringLiteral("导入列表 %1：%2 写入 %3 行")
+                                     .arg(QDir::toNativeSeparators(options.listFile), records->table())
+                                     .arg(outcome.acceptable));
             writes.commit();
         } catch (const DatabaseError& error) {
             try {
@@ -626,6 +631,7 @@ Outcome intoFolder(const QString& file, const QString& folder, const Options& op
             SettingsFiles::read(settings, AppPaths::withTrailingSeparator(folder));
         withCaptions.chargeCaptions = chargeCaptions(settings);
     }
+    withCaptions.listFile = file;
     Connection connection;
     connection.setConnectionString(QStringLiteral("Data Source=") + Connection::quotedConnectionValue(database));
     connection.connect();

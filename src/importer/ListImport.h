@@ -23,6 +23,7 @@ struct Options {
     bool dryRun = false;        // everything is checked and counted, nothing is kept
     int sampleRecords = 0;      // how many of the first records to keep in the outcome
     QStringList chargeCaptions; // the four custom charges' captions; empty: the program's own
+    QString listFile;           // the list's file, named in the record of changes
 };
 
 // One of the first records, as the list has it, with why it was refused (empty when not).

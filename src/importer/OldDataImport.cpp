@@ -1,5 +1,6 @@
 #include "importer/OldDataImport.h"
 
+#include "data/ChangeEvents.h"
 #include "data/connection/Connection.h"
 #include "data/database/DatabaseFileQuery.h"
 #include "data/dataset/Transaction.h"
@@ -90,7 +91,7 @@ QString jetSource(const QString& file, WorkFile& extracted)
 }
 
 // The new database: the program's tables, then every row in one transaction, then checked.
-void buildDatabase(const JetFile& source, const QString& path, ImportReport& report,
+void buildDatabase(const JetFile& source, const QString& origin, const QString& path, ImportReport& report,
                    const std::function<void(qint64, qint64)>& progress)
 {
     // The work file only holds the name until the database is made under it.
@@ -99,8 +100,12 @@ void buildDatabase(const JetFile& source, const QString& path, ImportReport& rep
     Connection target;
     target.setConnectionString(QStringLiteral("Data Source=") + Connection::quotedConnectionValue(path));
     target.connect();
+    // The old rows come without a record of their own; the import is recorded as one event.
+    target.engine().setChangesRecorded(false);
     Transaction rows(target);
     JetImport::copyRows(source, target, report, progress);
+    ChangeEvents::record(target.engine(), ChangeEvents::Kind::Import,
+                         QStringLiteral("导入旧版的数据库 %1：%2").arg(native(origin), report.summary()));
     rows.commit();
     if (target.firstValue(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
         throw DatabaseError(QStringLiteral("新数据库检查未通过：%1").arg(native(path)));
@@ -147,7 +152,7 @@ Contents contentsOf(const QString& file, const QString& folder, int jet3CodePage
     JetImport::requireProgramTables(source);
     Contents contents;
     contents.format = source.formatName();
-    const QStringList programTables = Schema::tableNames();
+    const QStringList programTables = Schema::firstTableNames();
     for (const QString& table : programTables)
         contents.tables.append({table, source.table(table)->rowCount()});
     for (const QString& table : source.tableNames())
@@ -165,7 +170,7 @@ NewDatabase::NewDatabase(const QString& file, const QString& folder,
 
     WorkFile staged(folder, QStringLiteral("new"));
     staged.file().close();
-    buildDatabase(source, staged.path(), m_report, progress);
+    buildDatabase(source, file, staged.path(), m_report, progress);
     staged.keep(); // from here on this object removes it
     m_path = staged.path();
 }

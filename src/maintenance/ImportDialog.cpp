@@ -59,7 +59,9 @@ ListImport::Outcome listIntoDatabase(const QString& file, const QString& connect
     connection.setConnectionString(connectionString);
     connection.connect();
     const std::unique_ptr<ListReader> reader = ListImport::openList(file);
-    return ListImport::intoDatabase(connection, *reader, options,
+    ListImport::Options named = options;
+    named.listFile = file;
+    return ListImport::intoDatabase(connection, *reader, named,
                                     [&control](double fractionRead) { control.report(int(fractionRead * 100)); });
 }
 

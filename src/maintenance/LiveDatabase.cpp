@@ -1,6 +1,8 @@
 #include "maintenance/LiveDatabase.h"
 
+#include "data/ChangeEvents.h"
 #include "data/DataModule.h"
+#include "data/engine/DatabaseError.h"
 #include "support/ProgramLock.h"
 #include "support/SharedValues.h"
 
@@ -12,6 +14,21 @@ QString refusal()
     if (const std::optional<ProgramLock::Holder> holder = ProgramLock::heldByAnother(dataFolder))
         return ProgramLock::inUse(dataFolder, *holder) + QStringLiteral("，请先关闭它");
     return {};
+}
+
+QString recordRestore(const QString& detail)
+{
+    try {
+        Connection restored;
+        restored.setConnectionString(sharedDataModule->connectionStringFor(
+            Shared().databaseUrl.isEmpty() ? sharedDataModule->applicationFolder() + QStringLiteral("ss.mdb")
+                                           : Shared().databaseUrl));
+        restored.connect();
+        ChangeEvents::record(restored.engine(), ChangeEvents::Kind::Restore, detail);
+        return {};
+    } catch (const DatabaseError& error) {
+        return error.reason();
+    }
 }
 
 Replaced replace(const std::function<DatabaseInstall::Outcome()>& install)

@@ -23,6 +23,10 @@ struct Replaced {
 // database.
 Replaced replace(const std::function<DatabaseInstall::Outcome()>& install);
 
+// Records a restore done by replace() in the database now in place, through a connection of
+// its own (the program's is closed); the reason when it could not, else empty.
+QString recordRestore(const QString& detail);
+
 // Why the database may not be replaced now: another copy of the program holds the data folder
 // (it would go on writing into the replaced file). Empty when it may.
 QString refusal();

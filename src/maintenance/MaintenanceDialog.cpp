@@ -398,14 +398,15 @@ bool MaintenanceDialog::restoreFile(const QString& chosen, const QString& questi
         return false;
     if (!ready)
         return true;
-    switchToRestored([&worker] { return LiveDatabase::installedBy(worker, [&worker] { return worker.safetyCopy(); }); },
-                     [](const QString& kept) {
-                         // The replaced database stays beside the new one; the clerk learns where.
-                         QString done = QStringLiteral("数据恢复完毕！");
-                         if (!kept.isEmpty())
-                             done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(kept));
-                         return done;
-                     });
+    switchToRestored(
+        chosen, [&worker] { return LiveDatabase::installedBy(worker, [&worker] { return worker.safetyCopy(); }); },
+        [](const QString& kept) {
+            // The replaced database stays beside the new one; the clerk learns where.
+            QString done = QStringLiteral("数据恢复完毕！");
+            if (!kept.isEmpty())
+                done += QStringLiteral("\n原数据库已保存为 %1").arg(QDir::toNativeSeparators(kept));
+            return done;
+        });
     return true;
 }
 
@@ -423,7 +424,8 @@ template <class Worker> bool MaintenanceDialog::prepareRestore(Worker& worker, b
     return true;
 }
 
-void MaintenanceDialog::switchToRestored(const std::function<DatabaseInstall::Outcome()>& install,
+void MaintenanceDialog::switchToRestored(const QString& chosen,
+                                         const std::function<DatabaseInstall::Outcome()>& install,
                                          const std::function<QString(const QString& kept)>& doneMessage)
 {
     const LiveDatabase::Replaced replaced = LiveDatabase::replace(install);
@@ -432,7 +434,12 @@ void MaintenanceDialog::switchToRestored(const std::function<DatabaseInstall::Ou
                  replaced.failure);
         return;
     }
-    showInfo(doneMessage(replaced.safetyCopy));
+    QString done = doneMessage(replaced.safetyCopy);
+    if (const QString unrecorded =
+            LiveDatabase::recordRestore(QStringLiteral("从备份 %1 恢复").arg(QDir::toNativeSeparators(chosen)));
+        !unrecorded.isEmpty())
+        done += QStringLiteral("\n（恢复没有写入操作记录：%1）").arg(unrecorded);
+    showInfo(done);
     emit programEndRequested();
     QCoreApplication::quit(); // does nothing when no event loop runs (tests)
 }
@@ -459,7 +466,7 @@ bool MaintenanceDialog::restoreOnServer(const QString& chosen)
         return true;
     }
     switchToRestored(
-        [&worker] { return LiveDatabase::installedBy(worker, [&worker] { return worker.keptDatabase(); }); },
+        chosen, [&worker] { return LiveDatabase::installedBy(worker, [&worker] { return worker.keptDatabase(); }); },
         [](const QString& kept) { return QStringLiteral("数据恢复完毕！\n原数据库已在服务器上改名为 %1").arg(kept); });
     return true;
 }

@@ -57,9 +57,9 @@ private:
     // meanwhile. `ready` is false when the file cannot be restored, which has been told.
     template <class Worker> bool prepareRestore(Worker& worker, bool& ready);
     // The live database replaced by the prepared one (LiveDatabase::replace): the clerk is told
-    // `doneMessage` of where the old one stays and the program ends; a failure is told with
-    // the state of the old database.
-    void switchToRestored(const std::function<DatabaseInstall::Outcome()>& install,
+    // `doneMessage` of where the old one stays, the restore of `chosen` is recorded in the new
+    // one and the program ends; a failure is told with the state of the old database.
+    void switchToRestored(const QString& chosen, const std::function<DatabaseInstall::Outcome()>& install,
                           const std::function<QString(const QString& kept)>& doneMessage);
     QString serverAddress() const;
 

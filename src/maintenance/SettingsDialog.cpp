@@ -5,6 +5,9 @@
 #include "controls/EnterMovesFocus.h"
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
+#include "data/ChangeEvents.h"
+#include "data/DataModule.h"
+#include "data/engine/DatabaseError.h"
 #include "support/FileDialogService.h"
 #include "support/MessageService.h"
 #include "support/OfficeSettings.h"
@@ -182,12 +185,22 @@ void SettingsDialog::save()
     values.backupsKept = backupsKeptEdit->text();
 
     SharedValues& shared = Shared();
+    const OfficeSettings before = OfficeSettings::of(shared);
     QString error;
     if (!SettingsFiles::write(shared.applicationFolder, values, &error)) {
         showInfo(error);
         return;
     }
     SettingsFiles::read(shared, shared.applicationFolder);
+    // What the files hold now, as they were read back (trimmed, normalised).
+    const QString changed = OfficeSettings::of(shared).changesFrom(before);
+    if (!changed.isEmpty() && sharedDataModule && sharedDataModule->connection.connected()) {
+        try {
+            ChangeEvents::record(sharedDataModule->connection.engine(), ChangeEvents::Kind::Settings, changed);
+        } catch (const DatabaseError& error) {
+            showInfo(QStringLiteral("设置已保存，但没有写入操作记录：") + error.reason());
+        }
+    }
     emit settingsNotice().reread();
     accept();
 }

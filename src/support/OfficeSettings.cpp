@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <optional>
 
 OfficeSettings OfficeSettings::of(const SharedValues& shared)
@@ -20,6 +21,24 @@ OfficeSettings OfficeSettings::of(const SharedValues& shared)
             shared.backupsKeptSetting,
             {shared.chargeCaption1, shared.chargeCaption2, shared.chargeCaption3, shared.chargeCaption4},
             shared.databaseUrl};
+}
+
+QString OfficeSettings::changesFrom(const OfficeSettings& before) const
+{
+    QStringList changes;
+    const auto compare = [&changes](const QString& caption, const QString& was, const QString& now) {
+        if (was != now)
+            changes << QStringLiteral("%1：%2 → %3").arg(caption, was, now);
+    };
+    compare(QStringLiteral("单位名称"), before.officeName, officeName);
+    compare(QStringLiteral("服务器名称"), before.serverName, serverName);
+    compare(QStringLiteral("服务器地址"), before.databaseUrl, databaseUrl);
+    compare(QStringLiteral("结算日"), before.settlementDay, settlementDay);
+    for (qsizetype i = 0; i < std::max(chargeCaptions.size(), before.chargeCaptions.size()); ++i)
+        compare(QStringLiteral("自定义费%1").arg(i + 1), before.chargeCaptions.value(i), chargeCaptions.value(i));
+    compare(QStringLiteral("备份文件夹"), before.backupFolder, backupFolder);
+    compare(QStringLiteral("保留份数"), before.backupsKept, backupsKept);
+    return changes.join(QStringLiteral("；"));
 }
 
 namespace SettingsFiles {

@@ -18,6 +18,9 @@ struct OfficeSettings {
 
     // The values as the shared values hold them (read from the files).
     static OfficeSettings of(const SharedValues& shared);
+    // What differs from `before`, for the record of changes: "结算日：25 → 20；..." by the
+    // fields' captions in the settings window; empty when nothing does.
+    QString changesFrom(const OfficeSettings& before) const;
 };
 
 namespace SettingsFiles {

@@ -1,4 +1,5 @@
 // qitang-admin: maintenance from the command line (see usageText() for the commands).
+#include "data/ChangeEvents.h"
 #include "data/connection/Connection.h"
 #include "data/database/DatabaseCopy.h"
 #include "data/database/DatabaseFileCopy.h"
@@ -6,6 +7,7 @@
 #include "data/dataset/Dataset.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/ValueConversion.h"
+#include "data/engine/WorkingOperator.h"
 #include "data/postgres/PostgresEngine.h"
 #include "data/schema/SchemaUpgrade.h"
 #include "data/sql/JetSql.h"
@@ -141,6 +143,8 @@ int copyDatabase(const QString& from, const QString& to)
         const std::unique_ptr<DatabaseEngine> target = openForCopy(to, true);
         for (const TableRows& count : copyRows(*source, *target))
             print(stdout, QStringLiteral("%1\t%2\n").arg(count.table).arg(count.rows));
+        ChangeEvents::record(*target, ChangeEvents::Kind::Import,
+                             QStringLiteral("从 %1 复制整个数据库").arg(source->description()));
         print(stdout, QStringLiteral("已复制到 %1\n").arg(target->description()));
         return 0;
     }
@@ -299,6 +303,8 @@ int run(QStringList args)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // What the tool writes into a file's record of changes is recorded as its own.
+    WorkingOperator::setCode(QStringLiteral("qitang-admin"));
     try {
         return run(app.arguments());
     } catch (const DatabaseError& error) {

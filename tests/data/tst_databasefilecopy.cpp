@@ -5,6 +5,7 @@
 #include "data/connection/Connection.h"
 #include "data/database/DatabaseFileCopy.h"
 #include "data/engine/DatabaseError.h"
+#include "data/schema/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ private slots:
             copyDatabaseFile(from.file(QStringLiteral("ss.mdb")), to.file(QStringLiteral("ss.mdb")));
         QCOMPARE(to.scalar(QStringLiteral("select code from baseinfo where id=77")).toString(),
                  QStringLiteral("A101-1"));
-        QCOMPARE(counts.size(), 5);
+        QCOMPARE(counts.size(), Schema::tableNames().size());
         QCOMPARE(counts[0].table, QStringLiteral("baseinfo"));
         QCOMPARE(counts[0].rows, 2); // the operator "system" and the bed
         QCOMPARE(QDir(to.path()).entryList(QDir::Files), QStringList{QStringLiteral("ss.mdb")});

@@ -209,8 +209,10 @@ private slots:
         if (!server)
             sqlite3_trace_v2(
                 m_connection->handle(), SQLITE_TRACE_STMT,
-                [](unsigned, void* count, void*, void*) {
-                    ++*static_cast<int*>(count);
+                [](unsigned, void* count, void*, void* text) {
+                    // A trigger's statements are reported too, each after a "-- TRIGGER" line.
+                    if (!QByteArray(static_cast<const char*>(text)).startsWith("--"))
+                        ++*static_cast<int*>(count);
                     return 0;
                 },
                 &statements);

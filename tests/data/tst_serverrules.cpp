@@ -188,8 +188,8 @@ private slots:
         server.setRoundTripLog(&sent);
         qint64 othersId = 0;
         std::optional<DatabaseError> refused;
-        const ListImport::Outcome outcome =
-            ListImport::intoDatabase(*m_first, *list, {.chargeCaptions = {"1", "2", "3", "4"}}, [&](double done) {
+        const ListImport::Outcome outcome = ListImport::intoDatabase(
+            *m_first, *list, {.chargeCaptions = {"1", "2", "3", "4"}, .listFile = {}}, [&](double done) {
                 if (done > 0.5 && othersId == 0 && !refused)
                     refused = failureOf(
                         [&] { othersId = DataModule::allocateIds(*m_second, QStringLiteral("baseinfo"), 1); });
@@ -218,12 +218,13 @@ private slots:
         const std::unique_ptr<ListReader> list = ListImport::openList(path);
         bool added = false;
         const QString message = failureMessageOf([&] {
-            ListImport::intoDatabase(*m_first, *list, {.chargeCaptions = {"1", "2", "3", "4"}}, [&](double done) {
-                if (done >= 0.5 && !added) {
-                    added = true;
-                    createBeds(*m_second, {QStringLiteral("m2")}, {});
-                }
-            });
+            ListImport::intoDatabase(*m_first, *list, {.chargeCaptions = {"1", "2", "3", "4"}, .listFile = {}},
+                                     [&](double done) {
+                                         if (done >= 0.5 && !added) {
+                                             added = true;
+                                             createBeds(*m_second, {QStringLiteral("m2")}, {});
+                                         }
+                                     });
         });
         QVERIFY2(message.contains(QStringLiteral("铺位编号“M2”刚由其他操作员增加")), qPrintable(message));
         QCOMPARE(m_database->run(QStringLiteral("SELECT string_agg(code, ',') FROM baseinfo WHERE flag = 4")).rows,

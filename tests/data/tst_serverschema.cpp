@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(m_server.execute({"INSERT INTO client_into(id, xm) VALUES (1, 'a'), (2, 'b')"}), QString());
         QCOMPARE(values("SELECT row_key || '|' || istrue FROM client_into ORDER BY row_key"),
                  (QStringList{"1|1", "2|1"}));
-        QCOMPARE(values("SELECT lastval()"), QStringList{"2"});
+        QCOMPARE(values("SELECT currval(pg_get_serial_sequence('client_into', 'row_key'))"), QStringList{"2"});
     }
 
     void addedColumnsAreDeclaredAlike()

@@ -10,6 +10,7 @@
 #include "common/ScriptedFileDialogs.h"
 #include "common/TestArchives.h"
 #include "common/WindowSteps.h"
+#include "data/sqlite/RecordingFunctions.h"
 #include "maintenance/BackupAnimation.h"
 #include "maintenance/BackupWork.h"
 #include "maintenance/MaintenanceDialog.h"
@@ -34,6 +35,9 @@
 
 namespace {
 
+// What the program's connections record their writes with, for the other connections below.
+const std::atomic<bool> recording{true};
+
 // A connection of its own to a database file, for a second program touching it meanwhile.
 struct OtherConnection {
     sqlite3* db = nullptr;
@@ -41,6 +45,7 @@ struct OtherConnection {
     {
         sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(db, 5000);
+        registerRecordingFunctions(db, &recording);
     }
     ~OtherConnection() { sqlite3_close_v2(db); }
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -67,7 +72,8 @@ QByteArray withFlippedPointer(QByteArray bytes)
 {
     const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
     const int pages = int(bytes.size() / pageSize);
-    for (int page = pages / 2; page < pages; ++page) {
+    // From the end, where the rows written last lie, away from the schema's pages.
+    for (int page = pages - 1; page >= pages / 2; --page) {
         const int cells = (uchar(bytes[page * pageSize + 3]) << 8) | uchar(bytes[page * pageSize + 4]);
         if (bytes[page * pageSize] == 0x0D && cells > 0) { // a table leaf holding rows
             bytes[page * pageSize + 8] = char(bytes[page * pageSize + 8] ^ 0xFF);
@@ -85,6 +91,7 @@ void writeAheadLogCopy(const QString& from, const QString& to, const char* sql)
     QVERIFY(QFile::copy(from, to));
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(to).constData(), &db), SQLITE_OK);
+    QVERIFY(registerRecordingFunctions(db, &recording));
     QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
              SQLITE_OK);
     if (sql) {
@@ -502,9 +509,11 @@ private slots:
         QVERIFY2(messages().lastText().startsWith(QStringLiteral("数据恢复完毕！\n")),
                  qPrintable(messages().lastText()));
         QCOMPARE(ended.count(), 1);
-        // The restored file stands alone: no log of its own, none needed.
+        // The restored file stands alone: no log of its own, none needed. The restore is in
+        // its record of changes.
         QVERIFY(!QFile::exists(folder().file("ss.mdb-wal")));
-        QCOMPARE(valueIn(folder().file("ss.mdb"), "PRAGMA journal_mode"), QStringLiteral("delete"));
+        QCOMPARE(folder().rows("select kind, detail from changes where kind = 'RESTORE'"),
+                 QStringList{QStringLiteral("RESTORE|从备份 %1 恢复").arg(QDir::toNativeSeparators(chosen))});
         QCOMPARE(folder().rows("select code from baseinfo where flag = 4 order by code"), beds);
         QVERIFY(leftovers(folder().path()).isEmpty());
         // The chosen file and its log are only read: nothing is written or left beside them.

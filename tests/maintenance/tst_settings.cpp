@@ -153,6 +153,12 @@ void SettingsTest::changedValuesAreWrittenAndReadBack()
     QCOMPARE(Shared().backupsKept(), 60);
     QCOMPARE(Shared().databaseUrl, QStringLiteral("postgresql://clerk@dorm-server:5432/qitang"));
     QCOMPARE(frame().panelText(3), QStringLiteral("服务器：新服务器"));
+    // The change is in the record of changes, one event naming each changed value.
+    QCOMPARE(m_module->folder.rows("select kind, detail from changes"),
+             QStringList{QStringLiteral("SETTINGS|单位名称： → 江东纺织厂宿舍办；服务器名称：旧服务器 → 新服务器；"
+                                        "服务器地址： → postgresql://clerk@dorm-server:5432/qitang；结算日：25 → 10；"
+                                        "自定义费3： → 网费；备份文件夹： → %1；保留份数： → 60")
+                             .arg(folder)});
 
     // Opened again, the window shows what the files now hold.
     shown.clear();
@@ -225,6 +231,7 @@ void SettingsTest::wrongValuesAreRefused()
     QCOMPARE(m_module->folder.readBytes("fields.ini"), m_fieldsBytes);
     QCOMPARE(Shared().serverName, QStringLiteral("旧服务器"));
     QCOMPARE(frame().panelText(3), QStringLiteral("服务器：旧服务器"));
+    QCOMPARE(m_module->folder.rows("select kind from changes"), QStringList());
 }
 
 void SettingsTest::unwritableFileIsNamedAndNothingIsSaved_data()

@@ -322,6 +322,9 @@ void createDatabaseFile(const QString& path, InitialRows rows)
     statements.prepend(QStringLiteral("BEGIN"));
     if (rows == InitialRows::Operator)
         statements << Schema::initialRowStatements();
+    // The record of changes starts after the rows every database starts with.
+    for (const Schema::RecordingTrigger& trigger : Schema::fileRecordingTriggers())
+        statements << trigger.statement;
     statements << QStringLiteral("COMMIT");
     for (const QString& statement : statements) {
         if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -96,14 +96,23 @@ QList<TableRows> copyRows(DatabaseEngine& from, DatabaseEngine& to)
         throw DatabaseError(
             QStringLiteral("目标数据库里已有铺位、住户或退房记录，不会复制到它上面：%1").arg(to.description()));
     QList<TableRows> counts;
+    // A source older than a table the program added since (the record of changes) has none of
+    // its rows.
+    const QStringList sourceTables = from.tableNames();
     to.execute(QStringLiteral("BEGIN"));
-    // Kept whole or not at all: no statement is undone alone.
+    // Kept whole or not at all: no statement is undone alone. The rows are the source's, with
+    // its record of changes; the copy is recorded by its caller as one event.
     to.setStatementsUndoneAlone(false);
+    to.setChangesRecorded(false);
     try {
         for (const QString& table : Schema::tableNames()) {
             // The target's own starting rows (the initial operator and its counter) give way
             // to the source's.
             to.execute(QStringLiteral("DELETE FROM %1").arg(table));
+            if (!sourceTables.contains(table)) {
+                counts.append({table, 0});
+                continue;
+            }
             try {
                 counts.append({table, copyTable(from, to, table)});
             } catch (const DatabaseError& error) {
@@ -112,8 +121,14 @@ QList<TableRows> copyRows(DatabaseEngine& from, DatabaseEngine& to)
         }
         to.execute(QStringLiteral("COMMIT"));
         to.setStatementsUndoneAlone(true);
+        to.setChangesRecorded(true);
     } catch (...) {
         to.setStatementsUndoneAlone(true);
+        try {
+            to.setChangesRecorded(true);
+        } catch (const DatabaseError&) {
+            // Off only for the owner's session, which ends with the copy.
+        }
         try {
             if (to.inTransaction())
                 to.execute(QStringLiteral("ROLLBACK"));

@@ -39,10 +39,15 @@ QList<TableRows> checkedCounts(sqlite3* db)
     if (verdict != QLatin1String("ok"))
         fail(QStringLiteral("复制的数据库没有通过检查"), verdict);
     QList<TableRows> counts;
+    const QStringList first = Schema::firstTableNames();
     for (const QString& table : Schema::tableNames()) {
         SqliteStatement count(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
-        if (!count.prepared() || sqlite3_step(count.get()) != SQLITE_ROW)
+        if (!count.prepared() || sqlite3_step(count.get()) != SQLITE_ROW) {
+            // An earlier version's file has the tables added since made at its next connecting.
+            if (!first.contains(table))
+                continue;
             fail(QStringLiteral("这不是本程序的数据库，缺少数据表 %1").arg(table), QString());
+        }
         counts.append({table, sqlite3_column_int64(count.get(), 0)});
     }
     return counts;

@@ -54,12 +54,15 @@ void grantUse(DatabaseEngine& engine, const QString& role)
         return; // a database file has no roles
     QStringList tables;
     for (const QString& table : Schema::tableNames())
-        tables << table;
+        if (table != Schema::changesTable())
+            tables << table;
     const QString grantee = quotedIdentifier(role);
     try {
         executeTogether(engine,
                         {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
                              .arg(tables.join(QStringLiteral(", ")), grantee),
+                         // The record of changes is written by the server's triggers alone.
+                         QStringLiteral("GRANT SELECT ON %1 TO %2").arg(Schema::changesTable(), grantee),
                          // USAGE draws keys; SELECT lets the role's backup (pg_dump) read where they stand.
                          QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(grantee)});
     } catch (const DatabaseError& error) {

@@ -100,6 +100,10 @@ public:
     // its caller rolls back, and a server runs no savepoint per statement, which past 64 in one
     // transaction slows every session on it. A file's engine undoes a statement alone anyway.
     virtual void setStatementsUndoneAlone(bool /*alone*/) {}
+    // Whether the writes of this connection go into the record of changes (on by default).
+    // Bulk work that makes a whole database (a copy, an old installation's import) records
+    // itself as one event instead; on a server only the tables' owner may turn it off.
+    virtual void setChangesRecorded(bool recorded) = 0;
     // The name of the column that keeps a row's identity while the program holds it.
     virtual QString rowKeyColumn() const = 0;
     // A column that changes whenever anything changes a row (the server's transaction stamp),

@@ -108,6 +108,11 @@ void PostgresEngine::setAnswerDeadline(int milliseconds)
     execute(QStringLiteral("SET statement_timeout = %1").arg(statementLimitMs()));
 }
 
+void PostgresEngine::setChangesRecorded(bool recorded)
+{
+    execute(recorded ? QStringLiteral("RESET qitang.recording") : QStringLiteral("SET qitang.recording = off"));
+}
+
 bool PostgresEngine::isWrite(const QByteArray& text)
 {
     static const QList<QByteArray> reading{"SELECT", "SHOW", "SET",      "LISTEN", "VALUES",    "BEGIN",  "START",

@@ -107,6 +107,9 @@ public:
     // The server cancels a statement of the program's windows that runs longer; a server that
     // sends nothing for a little longer than that is given up and the connection dropped.
     void setAnswerDeadline(int milliseconds) override;
+    // The server records the tables' owner's writes unless it says otherwise; another role's
+    // "off" is not heeded (qitang_record_change()).
+    void setChangesRecorded(bool recorded) override;
     qint64 sessionId() const override;
     int clientsConnected() override;
     QStringList takeChangedTables() override;

@@ -4,6 +4,8 @@
 #include "data/postgres/PostgresEngine.h"
 
 #include "data/engine/DatabaseError.h"
+#include "data/engine/SqlQuote.h"
+#include "data/engine/WorkingOperator.h"
 #include "data/postgres/PostgresReason.h"
 #include "data/schema/Schema.h"
 
@@ -98,9 +100,11 @@ PostgresSession PostgresEngine::openSession(const QString& uri, int statementMs,
     PQsetErrorVerbosity(connection.get(), PQERRORS_DEFAULT);
     PQsetNoticeProcessor(connection.get(), ignoreNotice, nullptr);
     // Listening for the tables other clerks write, which the schema's triggers name.
+    // The computer's name goes into the record of changes beside the address the server sees.
     const QByteArray listen = QByteArray(sessionSettings) +
                               "; SET statement_timeout = " + QByteArray::number(std::max(0, statementMs)) +
-                              "; LISTEN " + Schema::changeChannel().toUtf8();
+                              "; SET qitang.computer = " + quoted(WorkingOperator::computer()).toUtf8() + "; LISTEN " +
+                              Schema::changeChannel().toUtf8();
     const PostgresResult settings(PQexec(connection.get(), listen.constData()));
     if (PQresultStatus(settings.get()) != PGRES_COMMAND_OK)
         throw DatabaseError(

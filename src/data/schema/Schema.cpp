@@ -7,87 +7,124 @@ namespace Schema {
 
 // Declared types map to field kinds in Dataset: INTEGER, DOUBLE, TEXT(n), LONGTEXT (memo),
 // BOOLEAN, DATETIME.
-QStringList tableNames()
+QStringList firstTableNames()
 {
     return {QStringLiteral("baseinfo"), QStringLiteral("client_into"), QStringLiteral("tf1"),
             QStringLiteral("maxvalue"), QStringLiteral("log")};
 }
 
+QStringList tableNames()
+{
+    return firstTableNames() << changesTable();
+}
+
+namespace {
+
+// The record of changes (操作记录): one row for each insert, update and delete of a recorded
+// table's row, and for each event that changes more than rows (settings, imports, restores).
+const QString changesTableStatement =
+    QStringLiteral("CREATE TABLE changes (changed DATETIME, operatorcode TEXT(50) COLLATE NOCASE,"
+                   " computer TEXT(255) COLLATE NOCASE, tablename TEXT(50) COLLATE NOCASE, recordid INTEGER,"
+                   " rowkey INTEGER, kind TEXT(20) COLLATE NOCASE, detail LONGTEXT COLLATE NOCASE)");
+// The record by time, and one row's history: a resident's or a reference row's by its
+// identifier, a check-out's (which has none) by its row key.
+const QStringList changesIndexColumns{QStringLiteral("changes_changed ON changes(changed)"),
+                                      QStringLiteral("changes_record ON changes(tablename, recordid)"),
+                                      QStringLiteral("changes_row ON changes(tablename, rowkey)")};
+
+} // namespace
+
 QStringList createStatements()
 {
-    return {
-        "CREATE TABLE baseinfo ("
-        " id INTEGER, flag INTEGER,"
-        " code TEXT(255) COLLATE NOCASE, name TEXT(255) COLLATE NOCASE,"
-        " expand1 TEXT(255) COLLATE NOCASE, expand2 TEXT(255) COLLATE NOCASE,"
-        " expand3 TEXT(255) COLLATE NOCASE, expand4 TEXT(255) COLLATE NOCASE,"
-        " expand9 DATETIME,"
-        " expand10 BOOLEAN NOT NULL DEFAULT 0, expand11 BOOLEAN NOT NULL DEFAULT 0,"
-        " expand12 DOUBLE, expand13 DOUBLE,"
-        " expand20 LONGTEXT COLLATE NOCASE, expand30 LONGTEXT COLLATE NOCASE,"
-        " field1 DOUBLE, field2 DOUBLE, field3 DOUBLE, field4 DOUBLE, field5 DOUBLE, field6 DOUBLE,"
-        " main_tree INTEGER, bm_id INTEGER)",
-        // Rows of a kind by code; for beds also their mark, so the overview counts them from it.
-        "CREATE INDEX baseinfo_bed_mark ON baseinfo(flag, code, expand10)",
-        "CREATE INDEX baseinfo_flag_tree ON baseinfo(flag, main_tree)",
-        "CREATE INDEX baseinfo_id ON baseinfo(id)",
+    return QStringList{
+               "CREATE TABLE baseinfo ("
+               " id INTEGER, flag INTEGER,"
+               " code TEXT(255) COLLATE NOCASE, name TEXT(255) COLLATE NOCASE,"
+               " expand1 TEXT(255) COLLATE NOCASE, expand2 TEXT(255) COLLATE NOCASE,"
+               " expand3 TEXT(255) COLLATE NOCASE, expand4 TEXT(255) COLLATE NOCASE,"
+               " expand9 DATETIME,"
+               " expand10 BOOLEAN NOT NULL DEFAULT 0, expand11 BOOLEAN NOT NULL DEFAULT 0,"
+               " expand12 DOUBLE, expand13 DOUBLE,"
+               " expand20 LONGTEXT COLLATE NOCASE, expand30 LONGTEXT COLLATE NOCASE,"
+               " field1 DOUBLE, field2 DOUBLE, field3 DOUBLE, field4 DOUBLE, field5 DOUBLE, field6 DOUBLE,"
+               " main_tree INTEGER, bm_id INTEGER)",
+               // Rows of a kind by code; for beds also their mark, so the overview counts them from it.
+               "CREATE INDEX baseinfo_bed_mark ON baseinfo(flag, code, expand10)",
+               "CREATE INDEX baseinfo_flag_tree ON baseinfo(flag, main_tree)",
+               "CREATE INDEX baseinfo_id ON baseinfo(id)",
 
-        "CREATE TABLE client_into ("
-        " id INTEGER, istrue BOOLEAN NOT NULL DEFAULT 1,"
-        " fwcode TEXT(50) COLLATE NOCASE, xm TEXT(50) COLLATE NOCASE, cph TEXT(50) COLLATE NOCASE,"
-        " dw TEXT(100) COLLATE NOCASE, bm_id INTEGER, xb TEXT(10) COLLATE NOCASE,"
-        " hj TEXT(255) COLLATE NOCASE, xl TEXT(50) COLLATE NOCASE, zw TEXT(50) COLLATE NOCASE,"
-        " sfzh TEXT(30) COLLATE NOCASE, lxdh TEXT(50) COLLATE NOCASE, yhzh TEXT(50) COLLATE NOCASE,"
-        " rzrq DATETIME, mzrq DATETIME, csrq DATETIME,"
-        " yjqk TEXT(20) COLLATE NOCASE, fyqk TEXT(20) COLLATE NOCASE,"
-        " yj DOUBLE, zj DOUBLE, zdy1 DOUBLE, zdy2 DOUBLE, zdy3 DOUBLE, zdy4 DOUBLE,"
-        " flxz TEXT(20) COLLATE NOCASE, memo1 LONGTEXT COLLATE NOCASE, grqkbz LONGTEXT COLLATE NOCASE,"
-        " gzxz TEXT(50) COLLATE NOCASE, wx DOUBLE, fk DOUBLE, wyls_gtf DOUBLE)",
-        "CREATE INDEX client_into_id ON client_into(id)",
-        "CREATE INDEX client_into_fwcode ON client_into(fwcode)",
-        // The stay of a check-out row: its name, bed and check-in date.
-        "CREATE INDEX client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)",
-        // Check-ins per month and by day; the current residents (partial indexes under the
-        // condition istrue<>0 that "istrue=true" reads as, small beside the whole history) by
-        // bed, and by unit and department with every amount the overview sums.
-        "CREATE INDEX client_into_rzrq ON client_into(rzrq)",
-        "CREATE INDEX client_into_current_bed ON client_into(fwcode, istrue, rzrq) WHERE istrue<>0",
-        "CREATE INDEX client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk, yj, zj, zdy1, zdy2, zdy3,"
-        " zdy4) WHERE istrue<>0",
+               "CREATE TABLE client_into ("
+               " id INTEGER, istrue BOOLEAN NOT NULL DEFAULT 1,"
+               " fwcode TEXT(50) COLLATE NOCASE, xm TEXT(50) COLLATE NOCASE, cph TEXT(50) COLLATE NOCASE,"
+               " dw TEXT(100) COLLATE NOCASE, bm_id INTEGER, xb TEXT(10) COLLATE NOCASE,"
+               " hj TEXT(255) COLLATE NOCASE, xl TEXT(50) COLLATE NOCASE, zw TEXT(50) COLLATE NOCASE,"
+               " sfzh TEXT(30) COLLATE NOCASE, lxdh TEXT(50) COLLATE NOCASE, yhzh TEXT(50) COLLATE NOCASE,"
+               " rzrq DATETIME, mzrq DATETIME, csrq DATETIME,"
+               " yjqk TEXT(20) COLLATE NOCASE, fyqk TEXT(20) COLLATE NOCASE,"
+               " yj DOUBLE, zj DOUBLE, zdy1 DOUBLE, zdy2 DOUBLE, zdy3 DOUBLE, zdy4 DOUBLE,"
+               " flxz TEXT(20) COLLATE NOCASE, memo1 LONGTEXT COLLATE NOCASE, grqkbz LONGTEXT COLLATE NOCASE,"
+               " gzxz TEXT(50) COLLATE NOCASE, wx DOUBLE, fk DOUBLE, wyls_gtf DOUBLE)",
+               "CREATE INDEX client_into_id ON client_into(id)",
+               "CREATE INDEX client_into_fwcode ON client_into(fwcode)",
+               // The stay of a check-out row: its name, bed and check-in date.
+               "CREATE INDEX client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)",
+               // Check-ins per month and by day; the current residents (partial indexes under the
+               // condition istrue<>0 that "istrue=true" reads as, small beside the whole history) by
+               // bed, and by unit and department with every amount the overview sums.
+               "CREATE INDEX client_into_rzrq ON client_into(rzrq)",
+               "CREATE INDEX client_into_current_bed ON client_into(fwcode, istrue, rzrq) WHERE istrue<>0",
+               "CREATE INDEX client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk, yj, zj, zdy1, zdy2, "
+               "zdy3,"
+               " zdy4) WHERE istrue<>0",
 
-        "CREATE TABLE tf1 ("
-        " xm TEXT(50) COLLATE NOCASE, fwcode TEXT(50) COLLATE NOCASE, cph TEXT(50) COLLATE NOCASE,"
-        " flxz TEXT(20) COLLATE NOCASE, dw TEXT(100) COLLATE NOCASE, yhzh TEXT(50) COLLATE NOCASE,"
-        " bm TEXT(100) COLLATE NOCASE, rzrq DATETIME, tfrq DATETIME, zj DOUBLE,"
-        " fields1 DOUBLE, fields2 DOUBLE, fields3 DOUBLE, fields4 DOUBLE,"
-        " yj DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE, jsdh TEXT(20) COLLATE NOCASE)",
-        // The check-outs of a range of dates, with what the overview sums without reading the rows.
-        "CREATE INDEX tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)",
-        // The slip numbers given on a day, for the next one.
-        "CREATE INDEX tf1_jsdh ON tf1(jsdh)",
+               "CREATE TABLE tf1 ("
+               " xm TEXT(50) COLLATE NOCASE, fwcode TEXT(50) COLLATE NOCASE, cph TEXT(50) COLLATE NOCASE,"
+               " flxz TEXT(20) COLLATE NOCASE, dw TEXT(100) COLLATE NOCASE, yhzh TEXT(50) COLLATE NOCASE,"
+               " bm TEXT(100) COLLATE NOCASE, rzrq DATETIME, tfrq DATETIME, zj DOUBLE,"
+               " fields1 DOUBLE, fields2 DOUBLE, fields3 DOUBLE, fields4 DOUBLE,"
+               " yj DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE, jsdh TEXT(20) COLLATE NOCASE)",
+               // The check-outs of a range of dates, with what the overview sums without reading the rows.
+               "CREATE INDEX tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)",
+               // The slip numbers given on a day, for the next one.
+               "CREATE INDEX tf1_jsdh ON tf1(jsdh)",
 
-        "CREATE TABLE maxvalue (tablename TEXT(50) COLLATE NOCASE, id INTEGER)",
-        "CREATE INDEX maxvalue_table_id ON maxvalue(tablename, id)",
+               "CREATE TABLE maxvalue (tablename TEXT(50) COLLATE NOCASE, id INTEGER)",
+               "CREATE INDEX maxvalue_table_id ON maxvalue(tablename, id)",
 
-        "CREATE TABLE log (code TEXT(50) COLLATE NOCASE, gn TEXT(100) COLLATE NOCASE, oprdate DATETIME)",
-        // Also lets the log's row set be fixed from this small index instead of the whole table.
-        "CREATE INDEX log_oprdate ON log(oprdate)",
-    };
+               "CREATE TABLE log (code TEXT(50) COLLATE NOCASE, gn TEXT(100) COLLATE NOCASE, oprdate DATETIME)",
+               // Also lets the log's row set be fixed from this small index instead of the whole table.
+               "CREATE INDEX log_oprdate ON log(oprdate)",
+           } +
+           changesStatements(false);
+}
+
+QStringList changesStatements(bool ifMissing)
+{
+    QString table = changesTableStatement;
+    const QString index = ifMissing ? QStringLiteral("CREATE INDEX IF NOT EXISTS ") : QStringLiteral("CREATE INDEX ");
+    if (ifMissing)
+        table.replace(QLatin1String("CREATE TABLE"), QLatin1String("CREATE TABLE IF NOT EXISTS"));
+    QStringList statements{table};
+    for (const QString& columns : changesIndexColumns)
+        statements << index + columns;
+    return statements;
 }
 
 QStringList upgradeStatements()
 {
-    return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS baseinfo_bed_mark ON baseinfo(flag, code, expand10)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_rzrq ON client_into(rzrq)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current_bed ON client_into(fwcode, istrue, rzrq)"
-                       " WHERE istrue<>0"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk,"
-                       " yj, zj, zdy1, zdy2, zdy3, zdy4) WHERE istrue<>0"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_jsdh ON tf1(jsdh)"),
-    };
+    return QStringList{
+               QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_xm_fwcode_rzrq ON client_into(xm, fwcode, rzrq)"),
+               QStringLiteral("CREATE INDEX IF NOT EXISTS baseinfo_bed_mark ON baseinfo(flag, code, expand10)"),
+               QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_rzrq ON client_into(rzrq)"),
+               QStringLiteral("CREATE INDEX IF NOT EXISTS client_into_current_bed ON client_into(fwcode, istrue, rzrq)"
+                              " WHERE istrue<>0"),
+               QStringLiteral(
+                   "CREATE INDEX IF NOT EXISTS client_into_current ON client_into(dw, bm_id, rzrq, istrue, yjqk,"
+                   " yj, zj, zdy1, zdy2, zdy3, zdy4) WHERE istrue<>0"),
+               QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)"),
+               QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_jsdh ON tf1(jsdh)"),
+           } +
+           changesStatements(true);
 }
 
 QList<AddedColumn> addedColumns()

@@ -15,8 +15,31 @@ namespace Schema {
 
 // The program's tables, in the order they are created.
 QStringList tableNames();
+// The tables of the first program's databases, which every older file, backup and old
+// installation's database holds; those added since are made at connecting (upgradeStatements()).
+QStringList firstTableNames();
 
-// The statements that create every table and index of a new database.
+// The record of changes (操作记录): who changed which row of a recorded table, when and from
+// which computer, and for an update the columns changed with their old and new values.
+QString changesTable();
+// The tables whose rows' inserts, updates and deletes are recorded.
+QStringList recordedTables();
+// The record's table and indexes; "IF NOT EXISTS" ones for upgrading an older database.
+QStringList changesStatements(bool ifMissing);
+// What makes every write of a recorded table record itself, in the dialect: on a file a
+// trigger per table and kind of write (each named, as the file's schema keeps it, so that one
+// whose text changed is made again); on the server the recording functions and a trigger per
+// table. The file's triggers ask the connection's functions qitang_operator(),
+// qitang_computer() and qitang_recording() (SqliteEngine); the server's read session_user.
+struct RecordingTrigger {
+    QString name;
+    QString statement;
+};
+QList<RecordingTrigger> fileRecordingTriggers();
+QStringList serverRecordingStatements();
+
+// The statements that create every table and index of a new database (on a file the recording
+// triggers come after them: createStatements(SqlDialect::Sqlite)).
 QStringList createStatements();
 // The same in a dialect. On the server every table has the hidden key column serverRowKey(),
 // text columns are citext in the "C" collation, which compares as SQLite's NOCASE only in a

@@ -2,8 +2,10 @@
 
 #include "data/engine/DatabaseEngine.h"
 #include "data/engine/DatabaseError.h"
+#include "data/engine/StatementsTogether.h"
 #include "data/schema/Schema.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -90,6 +92,30 @@ bool isCurrent(const ServerState& state)
     return true;
 }
 
+// A file's record of changes: its table, and each recording trigger made again where its text
+// is not the current one (a column added since). Every write of a recorded table goes through
+// them, so a file that cannot take them is not used.
+void upgradeFileRecording(DatabaseEngine& engine)
+{
+    QHash<QString, QString> present;
+    const auto triggers = engine.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'"));
+    while (triggers->step())
+        present.insert(QString::fromUtf8(triggers->text(0)), QString::fromUtf8(triggers->text(1)));
+    QStringList statements;
+    for (const Schema::RecordingTrigger& trigger : Schema::fileRecordingTriggers()) {
+        if (present.value(trigger.name) == trigger.statement)
+            continue;
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(trigger.name) << trigger.statement;
+    }
+    if (statements.isEmpty() && engine.tableNames().contains(Schema::changesTable()))
+        return;
+    try {
+        executeTogether(engine, Schema::changesStatements(true) + statements);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(QStringLiteral("无法在数据库里建立操作记录（%1）").arg(error.reason()));
+    }
+}
+
 } // namespace
 
 void upgradeSchema(DatabaseEngine& engine)
@@ -119,6 +145,8 @@ void upgradeSchema(DatabaseEngine& engine)
                 QStringLiteral("无法给表 %1 加上列 %2（%3）").arg(added.table, added.column, error.reason()));
         }
     }
+    if (!server)
+        upgradeFileRecording(engine);
     // The version is recorded last, and only once everything before it was done.
     const QString version = server ? Schema::schemaVersionStatement() : QString();
     bool complete = true;

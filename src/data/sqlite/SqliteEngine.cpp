@@ -5,6 +5,7 @@
 #include "data/engine/ValueConversion.h"
 #include "data/schema/SchemaUpgrade.h"
 #include "data/sqlite/JetFunctions.h"
+#include "data/sqlite/RecordingFunctions.h"
 #include "data/sqlite/SqliteReason.h"
 
 #include <QFileInfo>
@@ -162,7 +163,7 @@ std::unique_ptr<SqliteEngine> SqliteEngine::open(const QString& path)
     if (problem.isEmpty() && (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
                               sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK))
         problem = sqliteReason(db);
-    if (problem.isEmpty() && !registerJetFunctions(db))
+    if (problem.isEmpty() && (!registerJetFunctions(db) || !registerRecordingFunctions(db, &engine->m_recording)))
         problem = sqliteReason(db);
     if (!problem.isEmpty())
         throw DatabaseError(QStringLiteral("%1 不是可用的数据库文件：%2").arg(path, problem));

@@ -2,6 +2,8 @@
 
 #include "data/engine/DatabaseEngine.h"
 
+#include <atomic>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -35,10 +37,12 @@ public:
     QStringList tableNames() override;
     QList<TableColumn> columnsOf(const QString& table) override;
     bool hasIndex(const QString& name) override;
+    void setChangesRecorded(bool recorded) override { m_recording = recorded; }
 
 private:
     SqliteEngine(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
 
     sqlite3* m_db;
     QString m_path;
+    std::atomic<bool> m_recording{true};
 };
