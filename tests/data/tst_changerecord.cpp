@@ -154,6 +154,8 @@ private slots:
             QCOMPARE(rows[i].operatorCode, m_operator);
             QCOMPARE(rows[i].changed, changes[i]);
         }
+        // A reference row's kind is kept beside it: an update names no flag.
+        QCOMPARE(m_connection->firstValue("SELECT count(DISTINCT coalesce(flag, -1)) FROM changes").toInt(), 1);
         // Every row of the record names the same row of the table.
         QCOMPARE(m_connection->firstValue("SELECT count(DISTINCT rowkey) FROM changes").toInt(), 1);
     }

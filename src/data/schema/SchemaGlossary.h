@@ -227,6 +227,29 @@
 //   Written by DataModule::writeOperationLog.
 //
 // ---------------------------------------------------------------------------------------------
+// changes: the record of changes (操作记录), one row per write of a row or per event; made at
+// connecting to an older database (Schema::changesStatements); never updated or deleted by
+// the program. Written by triggers (SchemaRecording.cpp) in the statement of the write, and by
+// ChangeEvents::record for events.
+// ---------------------------------------------------------------------------------------------
+//   changed      DATETIME   when (the computer's clock on a file, the server's on a server).
+//   operatorcode TEXT(50)   who: on a file the code logged in with (WorkingOperator; the
+//                           command-line tool writes "qitang-admin"); on a server session_user.
+//   computer     TEXT(255)  the computer's name, and on a server the address it came from in
+//                           brackets ("PC-01 (192.168.1.20)").
+//   tablename    TEXT(50)   baseinfo, client_into or tf1; empty for an event.
+//   flag         INTEGER    the baseinfo row's kind (4 bed, 9 operator ...), else null.
+//   recordid     INTEGER    the row's id (baseinfo, client_into), null for tf1 and events.
+//   rowkey       INTEGER    the row's own key (rowid on a file, row_key on a server): a
+//                           check-out's history is found by it.
+//   kind         TEXT(20)   INSERT, UPDATE, DELETE; or the event: SETTINGS, IMPORT, RESTORE.
+//   detail       LONGTEXT   a row's write: a JSON object of column: [old, new] for each column
+//                           that changed (an insert's non-null columns, a delete's), dates as
+//                           text ("2026-12-14 09:30:00" on a file, "2026-12-14T09:30:00" on a
+//                           server), an operator's password shown as "（密码）". An event: its
+//                           description in Chinese.
+//
+// ---------------------------------------------------------------------------------------------
 // Added by this program (old files lack them)
 // ---------------------------------------------------------------------------------------------
 //   tf1.jsdh   the slip number above; added to an older database at connecting

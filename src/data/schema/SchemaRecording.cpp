@@ -21,13 +21,24 @@ QString sqlText(const QString& text)
     return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
 }
 
+bool hasColumn(const QString& table, QLatin1String name)
+{
+    for (const TableColumn& column : columnsOf(table))
+        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // The tables whose rows carry an identifier (baseinfo's and client_into's "id").
 bool hasIdentifier(const QString& table)
 {
-    for (const TableColumn& column : columnsOf(table))
-        if (column.name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return hasColumn(table, QLatin1String("id"));
+}
+
+// The table whose rows are of several kinds (baseinfo's "flag": bed, department, operator ...).
+bool hasFlag(const QString& table)
+{
+    return hasColumn(table, QLatin1String("flag"));
 }
 
 // A column's value in the record: the row's (OLD or NEW) value, an operator's password masked.
@@ -55,12 +66,13 @@ QString fileTrigger(const QString& table, const QString& kind)
     }
     // Values compare as stored: a change of letter case is a change.
     return QStringLiteral("CREATE TRIGGER %1_recorded_%2 AFTER %3 ON %1 WHEN qitang_recording() BEGIN"
-                          " INSERT INTO changes(changed, operatorcode, computer, tablename, recordid, rowkey, kind,"
-                          " detail) SELECT datetime('now', 'localtime'), qitang_operator(), qitang_computer(), '%1',"
-                          " %4, %5.rowid, '%3', d FROM (SELECT json_group_object(c, json_array(o, n)) AS d,"
-                          " count(*) AS k FROM (%6) WHERE ro IS NOT rn COLLATE BINARY) WHERE k > 0; END")
-        .arg(table, kind.toLower(), kind, hasIdentifier(table) ? row + QStringLiteral(".id") : QStringLiteral("NULL"),
-             row, columns.join(QStringLiteral(" UNION ALL ")));
+                          " INSERT INTO changes(changed, operatorcode, computer, tablename, flag, recordid, rowkey,"
+                          " kind, detail) SELECT datetime('now', 'localtime'), qitang_operator(), qitang_computer(),"
+                          " '%1', %4, %5, %6.rowid, '%3', d FROM (SELECT json_group_object(c, json_array(o, n)) AS d,"
+                          " count(*) AS k FROM (%7) WHERE ro IS NOT rn COLLATE BINARY) WHERE k > 0; END")
+        .arg(table, kind.toLower(), kind, hasFlag(table) ? row + QStringLiteral(".flag") : QStringLiteral("NULL"),
+             hasIdentifier(table) ? row + QStringLiteral(".id") : QStringLiteral("NULL"), row,
+             columns.join(QStringLiteral(" UNION ALL ")));
 }
 
 } // namespace
@@ -113,8 +125,8 @@ QStringList serverRecordingStatements()
             " INTO detail FROM jsonb_object_keys(whole) AS k"
             " WHERE k <> '%2' AND coalesce(before->k, 'null') IS DISTINCT FROM coalesce(after->k, 'null');"
             " IF detail IS NULL THEN RETURN NULL; END IF;"
-            " INSERT INTO changes(changed, operatorcode, computer, tablename, recordid, rowkey, kind, detail)"
-            " VALUES (localtimestamp(0), session_user, %3, TG_TABLE_NAME,"
+            " INSERT INTO changes(changed, operatorcode, computer, tablename, flag, recordid, rowkey, kind, detail)"
+            " VALUES (localtimestamp(0), session_user, %3, TG_TABLE_NAME, (whole->>'flag')::bigint,"
             " (whole->>'id')::bigint, (whole->>'%2')::bigint, TG_OP,"
             " detail::text);"
             " RETURN NULL;"
