@@ -1,6 +1,6 @@
 #pragma once
 
-#include "queries/BrowseWindow.h"
+#include "controls/BrowseWindow.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "queries/BrowseWindow.h"
+#include "controls/BrowseWindow.h"
 
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
