@@ -4,6 +4,7 @@
 
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
+#include "changes/ChangesWindow.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/ScriptedMessages.h"
 #include "common/ScriptedPreview.h"
@@ -319,6 +320,17 @@ void WindowWalk::maintenance()
     runFunction<OperatorsDialog>(function(frame, "operatorsAction"), [](OperatorsDialog* form) {
         savePicture(form, QStringLiteral("maintenance-operators"));
         clickOrStop(form, QStringLiteral("closeButton"));
+    });
+    // What the walk changed as system (the office itself was written by no operator).
+    runFunction<ChangesWindow>(function(frame, "changesAction"), [](ChangesWindow* changes) {
+        auto* operators = childOf<QComboBox>(changes, QStringLiteral("operatorCombo"));
+        const int system = operators->findText(QStringLiteral("system"));
+        require(system > 0, QStringLiteral("操作记录 offers no operator system"));
+        operators->setCurrentIndex(system);
+        clickOrStop(changes, QStringLiteral("searchButton"));
+        settle(50);
+        savePicture(changes, QStringLiteral("maintenance-changes"));
+        changes->close();
     });
     expectMessages(messages, {}, QStringLiteral("the maintenance pages"));
 }

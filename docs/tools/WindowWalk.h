@@ -31,7 +31,7 @@ struct WindowWalk {
     // overview
     void overview();
     // maintenance-password, maintenance-backup, maintenance-backup-running, maintenance-restore,
-    // maintenance-import, maintenance-settings, maintenance-operators
+    // maintenance-import, maintenance-settings, maintenance-operators, maintenance-changes
     void maintenance();
 
 private:

@@ -5,7 +5,7 @@
 bool administratorsOnly(FunctionCode code)
 {
     return code == FunctionCode::Settings || code == FunctionCode::Operators || code == FunctionCode::Restore ||
-           code == FunctionCode::Import;
+           code == FunctionCode::Import || code == FunctionCode::Changes;
 }
 
 bool operatorMayRun(FunctionCode code)

@@ -21,6 +21,7 @@ const QList<FunctionEntry>& FunctionTable::entries()
         {"importAction", "导入数据", "system", "", FunctionCode::Import, "导入数据", ":/icons/import.svg"},
         {"settingsAction", "系统设置", "system", "", FunctionCode::Settings, "系统设置", ":/icons/settings.svg"},
         {"operatorsAction", "操作员管理", "system", "", FunctionCode::Operators, "操作员管理", ":/icons/operators.svg"},
+        {"changesAction", "操作记录", "system", "", FunctionCode::Changes, "操作记录", ":/icons/changes.svg"},
         {"helpAction", "帮助", "help", "", FunctionCode::Help, "帮助", ":/icons/help.svg"},
         {"aboutAction", "供应商信息", "help", "", FunctionCode::About, "关于...", ":/icons/about.svg"},
         {"exitAction", "退出", "system", "", FunctionCode::Exit, "退出", ":/icons/exit.svg"},

@@ -2,6 +2,7 @@
 
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
+#include "changes/ChangesWindow.h"
 #include "premises/BatchBedsDialog.h"
 #include "residents/CheckOutWindow.h"
 #include "support/SharedValues.h"
@@ -26,6 +27,7 @@ QString helpPage(FunctionCode code)
     case FunctionCode::About: return QStringLiteral("about");
     case FunctionCode::Operators: return QStringLiteral("operators");
     case FunctionCode::Settings: return QStringLiteral("settings");
+    case FunctionCode::Changes: return QStringLiteral("changes");
     case FunctionCode::None:
     case FunctionCode::HomePage:
     case FunctionCode::Help:
@@ -45,6 +47,9 @@ QString ownPage(const QWidget* window)
         return QStringLiteral("checkout");
     if (qobject_cast<const BatchBedsDialog*>(window))
         return QStringLiteral("batch-beds");
+    // Also when it shows a row's history, opened from the register or the check-out browse.
+    if (qobject_cast<const ChangesWindow*>(window))
+        return QStringLiteral("changes");
     if (qobject_cast<const MainWindow*>(window))
         return QStringLiteral("index");
     return {};

@@ -100,7 +100,7 @@ void MainWindow::buildToolbar()
         {"bedsAction", "residentsAction"},
         {"eventsAction", "contactsAction"},
         {"checkInBrowseAction", "checkOutBrowseAction", "overviewAction"},
-        {"backupAction", "restoreAction", "importAction", "settingsAction", "operatorsAction"},
+        {"backupAction", "restoreAction", "importAction", "settingsAction", "operatorsAction", "changesAction"},
         {"helpAction", "aboutAction", "exitAction"}};
     for (const QStringList& group : groups) {
         if (&group != &groups.first())

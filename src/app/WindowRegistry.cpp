@@ -2,6 +2,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/FunctionDispatcher.h"
+#include "changes/ChangesWindow.h"
 #include "maintenance/ImportDialog.h"
 #include "maintenance/MaintenanceDialog.h"
 #include "maintenance/OperatorsDialog.h"
@@ -31,6 +32,7 @@ void registerProgramWindows(FunctionDispatcher& dispatcher)
     dispatcher.registerWindow(FunctionCode::Import, [] { return std::make_unique<ImportDialog>(); });
     dispatcher.registerWindow(FunctionCode::Settings, [] { return std::make_unique<SettingsDialog>(); });
     dispatcher.registerWindow(FunctionCode::Operators, [] { return std::make_unique<OperatorsDialog>(); });
+    dispatcher.registerWindow(FunctionCode::Changes, [] { return std::make_unique<ChangesWindow>(); });
     dispatcher.registerWindow(FunctionCode::Overview, [] { return std::make_unique<OverviewWindow>(); });
     dispatcher.registerWindow(FunctionCode::About, [] { return std::make_unique<AboutDialog>(); });
 }

@@ -12,7 +12,8 @@ class QVBoxLayout;
 
 // What the browse windows share: a tool bar with 导出数据, 本期查询 and a hidden 历史查询, the
 // condition box "查询条件" with the two date pickers, and the client area that each window fills
-// with its grid. The windows show rows of the data module's shared queries and own no data.
+// with its grid. The check-in and check-out browse show rows of the data module's shared
+// queries; the record of changes (操作记录) reads rows of its own.
 class BrowseWindow : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "queries/CheckOutBrowseWindow.h"
 
+#include "changes/ChangesWindow.h"
 #include "controls/DataGrid.h"
 #include "controls/Guarded.h"
 #include "controls/WindowHelpers.h"
@@ -58,6 +59,11 @@ CheckOutBrowseWindow::CheckOutBrowseWindow(QWidget* parent) : BrowseWindow(paren
                                     style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     printSlipButton->setFixedWidth(printSlipButton->fontMetrics().horizontalAdvance(printSlipButton->text()) + 12);
     connect(printSlipButton, &QToolButton::clicked, this, guarded([this] { printSlip(); }));
+    // The selected check-out's history in the record of changes, for administrators.
+    historyButton = addToolButton(QStringLiteral("historyButton"), QStringLiteral("修改记录"),
+                                  style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    historyButton->setFixedWidth(historyButton->fontMetrics().horizontalAdvance(historyButton->text()) + 12);
+    connect(historyButton, &QToolButton::clicked, this, guarded([this] { showHistory(); }));
 
     auto label = [this](const QString& name, const QString& caption, QWidget* buddy = nullptr) {
         addConditionLabel(name, caption, buddy);
@@ -92,6 +98,10 @@ CheckOutBrowseWindow::CheckOutBrowseWindow(QWidget* parent) : BrowseWindow(paren
 
     buildGrid();
     Papers::enableWhileBrowsingARow(printSlipButton, checkOutRows());
+    if (sharedDataModule && ChangesWindow::mayOpen())
+        Papers::enableWhileBrowsingARow(historyButton, checkOutRows());
+    else
+        historyButton->setEnabled(false);
     runOnFirstShow(this, [this] { prepareForShow(); });
 }
 
@@ -177,6 +187,21 @@ void CheckOutBrowseWindow::exportList()
 void CheckOutBrowseWindow::printSlip()
 {
     Papers::previewSettlementSlip(this, checkOutRows());
+}
+
+void CheckOutBrowseWindow::showHistory()
+{
+    // A check-out has no identifier: its history is found by its own key.
+    Dataset& rows = checkOutRows();
+    if (!rows.active() || rows.isEmpty() || rows.recNo() < 0)
+        return;
+    const qint64 key = rows.rowKey(rows.recNo());
+    if (key < 0)
+        return;
+    const QString bed = rows.fieldByName(QStringLiteral("fwcode")).asString();
+    ChangesWindow::showHistory(this, {QStringLiteral("tf1"), -1, key},
+                               QStringLiteral("退房 ") + rows.fieldByName(QStringLiteral("xm")).asString() +
+                                   (bed.isEmpty() ? QString() : QStringLiteral("（%1）").arg(bed)));
 }
 
 void CheckOutBrowseWindow::edit()

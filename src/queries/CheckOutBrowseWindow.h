@@ -23,6 +23,7 @@ public:
     void exportList() override;
     void edit();
     void printSlip();
+    void showHistory();
 
 private:
     void buildGrid();
@@ -34,6 +35,7 @@ private:
     QLineEdit* quickFindBedEdit;
     QToolButton* editButton; // 修改退房
     QToolButton* printSlipButton;
+    QToolButton* historyButton; // 修改记录
     DataGrid* checkOutsGrid;
     // Shared with the grid's columns and any export of them, which may outlive the window.
     std::shared_ptr<StayLookup> m_stays;

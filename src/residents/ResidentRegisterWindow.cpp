@@ -1,5 +1,6 @@
 #include "residents/ResidentRegisterWindow.h"
 
+#include "changes/ChangesWindow.h"
 #include "controls/BitButton.h"
 #include "controls/ControlRoutines.h"
 #include "controls/DBComboBox.h"
@@ -418,6 +419,19 @@ void ResidentRegisterWindow::buildButtons()
         Papers::enableWhileBrowsingARow(printCardButton, sharedDataModule->residents);
     connect(printCardButton, &QPushButton::clicked, this,
             guarded([this] { Papers::previewRegistrationCard(this, residents()); }));
+
+    // 修改记录: the focused resident's history in the record of changes, for administrators
+    // while browsing a listed resident. Not switched with the register's own controls.
+    historyButton = new BitButton(QStringLiteral("修改记录"), this);
+    historyButton->setObjectName(QStringLiteral("historyButton"));
+    historyButton->setGeometry(260, kButtonTop, 80, 28);
+    historyButton->setAutoDefault(false);
+    historyButton->setTag(toInt(FunctionCode::Changes));
+    if (sharedDataModule && ChangesWindow::mayOpen())
+        Papers::enableWhileBrowsingARow(historyButton, sharedDataModule->residents);
+    else
+        historyButton->setEnabled(false);
+    connect(historyButton, &QPushButton::clicked, this, guarded([this] { showHistory(); }));
 }
 
 void ResidentRegisterWindow::buildMenu()
@@ -438,6 +452,8 @@ void ResidentRegisterWindow::buildMenu()
     contextMenu->addSeparator();
     editAction = item(QStringLiteral("editAction"), QStringLiteral("入住编辑"), editButton);
     deleteAction = item(QStringLiteral("deleteAction"), QStringLiteral("删除入住"), deleteButton);
+    contextMenu->addSeparator();
+    historyAction = item(QStringLiteral("historyAction"), QStringLiteral("修改记录"), historyButton);
     contextMenu->addSeparator();
     exportAction = item(QStringLiteral("exportAction"), QStringLiteral("入住数据导出"), exportButton);
     residentsGrid->setContextMenu(contextMenu);
@@ -616,6 +632,16 @@ void ResidentRegisterWindow::startCheckOut()
     checkOut.exec();
     // A resident checked out leaves the list.
     search();
+}
+
+void ResidentRegisterWindow::showHistory()
+{
+    if (!hasResidents())
+        return;
+    Dataset& list = residents();
+    ChangesWindow::showHistory(this,
+                               {QStringLiteral("client_into"), list.fieldByName(QStringLiteral("id")).asInteger()},
+                               QStringLiteral("人员 ") + list.fieldByName(QStringLiteral("xm")).asString());
 }
 
 void ResidentRegisterWindow::bedNumberLeft()

@@ -38,6 +38,7 @@ public:
     void deleteResident();
     void exportList();
     void startCheckOut();
+    void showHistory();
     void bedNumberLeft();
     void identityNumberLeft();
     void amountLeft(DBEdit* edit);
@@ -98,10 +99,12 @@ private:
     BitButton* deleteButton;
     BitButton* saveButton;
     BitButton* cancelButton;
+    BitButton* historyButton; // 修改记录
 
     QMenu* contextMenu;
     QAction* checkInAction;
     QAction* editAction;
     QAction* deleteAction;
     QAction* exportAction;
+    QAction* historyAction;
 };

@@ -21,6 +21,7 @@ enum class FunctionCode : int {
     Settings = 24,  // 系统设置, administrators only
     Operators = 25, // 操作员管理, administrators only
     Import = 27,    // 导入数据, administrators only
+    Changes = 28,   // 操作记录, administrators only
     About = 22,
     Help = 23,
     Exit = 41,

@@ -218,7 +218,7 @@ void ResidentRegisterTest::opensWithCurrentResidentsColumnsAndCaptions()
         QVERIFY2(child(on)->isEnabled(), on);
     for (const char* off : {"saveButton", "cancelButton"})
         QVERIFY2(!child(off)->isEnabled(), off);
-    QCOMPARE(child<QMenu>("contextMenu")->actions().size(), 6);
+    QCOMPARE(child<QMenu>("contextMenu")->actions().size(), 8);
 }
 
 void ResidentRegisterTest::quickFind_data()

@@ -261,6 +261,11 @@ QVariant Dataset::firstValue()
     return fieldCount() > 0 ? currentValue(0) : QVariant();
 }
 
+qint64 Dataset::rowKey(int row) const
+{
+    return m_rows && row >= 0 && row < m_rows->count() ? m_rows->rowid(row) : -1;
+}
+
 QVariant Dataset::valueAt(int row, int column)
 {
     if (!m_rows)

@@ -70,6 +70,10 @@ public:
 
     // A value of any row, for grids; the record being edited shows its pending values.
     QVariant valueAt(int row, int column);
+    // The row's own key (Connection::rowKey(): the rowid, or the server's row_key), by which the
+    // record of changes finds a check-out's history; -1 for a row not yet written, a result read
+    // whole, or no such row.
+    qint64 rowKey(int row) const;
 
     // True when the rows can be written back (a select over one table).
     bool canModify() const;
