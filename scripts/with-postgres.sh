@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command beside a throw-away PostgreSQL server: a new cluster in a temporary folder,
-# reached only through a socket in that folder (no TCP port), its superuser "qitang" trusted.
+# reached only through a socket in that folder (no TCP port), its superuser "qitang" trusted
+# (and every role but the members of qitang_passworded, which log in with a password).
 # The command finds it in QITANG_TEST_PG_URL (a URI of a database it may create databases in),
 # and QITANG_REQUIRE_PG=1 makes the server tests fail rather than skip without it. The server
 # is stopped and the folder removed whatever the command's result; the script fails when the
@@ -44,12 +45,19 @@ if ! "${as_server[@]}" "$bin/initdb" -D "$folder/data" -U qitang --auth=trust -E
     cat "$folder/initdb.log" >&2
     fail "initdb failed"
 fi
+# Members of the role "qitang_passworded" log in with a password (SCRAM), as operators do on
+# an office's server; every other role is trusted.
+hba="$folder/data/pg_hba.conf"
+{ echo "local all +qitang_passworded scram-sha-256"; cat "$hba"; } > "$hba.new" && mv "$hba.new" "$hba"
+[ ${#as_server[@]} -eq 0 ] || chown "$user" "$hba"
 if ! "${as_server[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
     -o "-k $folder -p $port -c listen_addresses=''" start > /dev/null; then
     cat "$folder/server.log" >&2
     fail "the server did not start"
 fi
 
+"$bin/psql" -qX "postgresql://qitang@/postgres?host=$folder&port=$port" -c "CREATE ROLE qitang_passworded NOLOGIN" \
+    > /dev/null || fail "the role qitang_passworded could not be made"
 export QITANG_TEST_PG_URL="postgresql://qitang@/postgres?host=$folder&port=$port"
 export QITANG_REQUIRE_PG=1
 "$@"

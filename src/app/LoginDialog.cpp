@@ -2,6 +2,7 @@
 
 #include "controls/Guarded.h"
 #include "data/DataModule.h"
+#include "data/OperatorRoles.h"
 #include "data/QueryRunner.h"
 #include "data/engine/WorkingOperator.h"
 #include "support/IniAndLogFiles.h"
@@ -140,6 +141,8 @@ bool LoginDialog::finishLogin()
         operatorCodeEdit->setFocus();
         return false;
     }
+    if (DataModule::operatorsHaveRoles())
+        return finishRoleLogin();
     if (!sharedDataModule->connectDatabase(shared.serverName)) {
         // On a server the reason tells the clerk what to ask for (the address, the password
         // file, the network); the local file's failures stay as they always were.
@@ -167,14 +170,44 @@ bool LoginDialog::finishLogin()
         return false;
     case DataModule::LoginCheck::Outcome::Found: break;
     }
-    shared.operatorName = check.name;
-    WorkingOperator::setCode(operatorCodeEdit->text().trimmed());
-    shared.operatorIsAdministrator = check.administrator;
+    loggedIn(operatorCodeEdit->text().trimmed(), check.name, check.administrator);
+    return true;
+}
+
+bool LoginDialog::finishRoleLogin()
+{
+    // The server checks the password and whether the operator may log in: the code is the
+    // operator's own role.
+    SharedValues& shared = Shared();
+    const QString role = OperatorRoles::roleName(operatorCodeEdit->text());
+    if (!sharedDataModule->connectDatabase(shared.serverName, role, passwordEdit->text().trimmed())) {
+        switch (sharedDataModule->connectFailureKind) {
+        case DatabaseError::Kind::WrongPassword: showInfo(QStringLiteral("密码错误，请重新登录！")); break;
+        case DatabaseError::Kind::LoginDisabled: showInfo(QStringLiteral("该操作员已停用，不能登录！")); break;
+        default: showInfo(QStringLiteral("连接不上数据库！\n") + sharedDataModule->connectFailure);
+        }
+        return false;
+    }
+    const OperatorRoles::Session session = OperatorRoles::session(sharedDataModule->connection);
+    if (!session.isOperator) {
+        sharedDataModule->connection.disconnect();
+        showInfo(QStringLiteral("%1 不是本数据库的操作员，不能登录！").arg(role));
+        return false;
+    }
+    loggedIn(session.role, session.name, session.administrator);
+    return true;
+}
+
+void LoginDialog::loggedIn(const QString& code, const QString& name, bool administrator)
+{
+    SharedValues& shared = Shared();
+    shared.operatorName = name;
+    WorkingOperator::setCode(code);
+    shared.operatorIsAdministrator = administrator;
     m_result = LoginResult{shared.operatorName, shared.serverName, QDateTime::currentDateTime()};
     sharedDataModule->writeOperationLog(shared.operatorName, QStringLiteral("用户上线"));
     // A second start on the folder names who has it open.
     ProgramLock::recordOperator(shared.applicationFolder, shared.operatorName);
-    return true;
 }
 
 void LoginDialog::paintEvent(QPaintEvent*)

@@ -38,6 +38,10 @@ protected:
 
 private:
     void rememberOperatorCode() const;
+    // The login of an operator who logs in to the server as their own role.
+    bool finishRoleLogin();
+    // Who logged in: the shared values, the working operator, the log and the folder's lock.
+    void loggedIn(const QString& code, const QString& name, bool administrator);
     std::optional<LoginResult> m_result;
 
     QGroupBox* credentialsBox;

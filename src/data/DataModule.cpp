@@ -1,6 +1,7 @@
 #include "data/DataModule.h"
 
 #include "data/engine/DatabaseError.h"
+#include "data/postgres/PostgresEngine.h"
 #include "support/IniAndLogFiles.h"
 #include "support/MessageService.h"
 #include "support/SettingsFiles.h"
@@ -73,7 +74,13 @@ QString DataModule::connectionStringFor(const QString& databaseFile) const
            QStringLiteral(";User ID=Admin;Jet OLEDB:Database Password=") + databasePassword;
 }
 
-bool DataModule::connectDatabase(const QString& serverName)
+bool DataModule::operatorsHaveRoles()
+{
+    const QString& server = Shared().databaseUrl;
+    return !server.isEmpty() && !PostgresEngine::namesUser(server);
+}
+
+bool DataModule::connectDatabase(const QString& serverName, const QString& role, const QString& password)
 {
     for (Dataset* dataset : m_datasets)
         dataset->close();
@@ -81,13 +88,17 @@ bool DataModule::connectDatabase(const QString& serverName)
     const QString& server = Shared().databaseUrl;
     connection.setConnectionString(
         connectionStringFor(server.isEmpty() ? m_applicationFolder + QStringLiteral("ss.mdb") : server));
+    connection.setServerLogin(role, password);
+    connection.setOperatorsAsRoles(!role.isEmpty());
     connectFailure.clear();
+    connectFailureKind = DatabaseError::Kind::Refused;
     try {
         connection.connect();
         connection.engine().setAnswerDeadline(serverAnswerMs);
     } catch (const DatabaseError& error) {
         connection.disconnect();
         connectFailure = error.message();
+        connectFailureKind = error.kind();
         return false;
     }
     SharedHelpers::get<IniAndLogFiles>().writeIniString(m_applicationFolder + QStringLiteral("login.ini"),

@@ -3,6 +3,7 @@
 #include "data/connection/Connection.h"
 #include "data/dataset/DataSource.h"
 #include "data/dataset/Dataset.h"
+#include "data/engine/DatabaseError.h"
 #include "support/FunctionCodes.h"
 
 #include <QList>
@@ -25,9 +26,16 @@ public:
     QString connectionStringFor(const QString& databaseFile) const;
 
     // Connects to the server the settings name (Shared().databaseUrl), else to application
-    // folder + "ss.mdb"; false when it cannot, with the reason in connectFailure.
-    bool connectDatabase(const QString& serverName);
+    // folder + "ss.mdb"; false when it cannot, with the reason in connectFailure and its kind
+    // (a wrong password, a role that may not log in) in connectFailureKind. On a server whose
+    // address names no user, each operator logs in as their own role: `role` and `password`
+    // are the login's (operatorsHaveRoles()).
+    bool connectDatabase(const QString& serverName, const QString& role = {}, const QString& password = {});
     QString connectFailure;
+    DatabaseError::Kind connectFailureKind = DatabaseError::Kind::Refused;
+    // Whether operators log in to the server as roles of their own: the settings name a server
+    // and its address no user.
+    static bool operatorsHaveRoles();
     // The longest a window waits for the server to answer one of its statements.
     static int serverAnswerMs;
     // Opens every shared query object of tag 0 in the module's order; the first that fails

@@ -2,6 +2,7 @@
 #include "data/DataModule.h"
 
 #include "data/OperatorPassword.h"
+#include "data/OperatorRoles.h"
 #include "data/OperatorRoster.h"
 #include "data/QueryRunner.h"
 #include "data/connection/RowInserts.h"
@@ -10,6 +11,7 @@
 #include "data/engine/DatabaseError.h"
 #include "data/engine/SqlQuote.h"
 #include "data/engine/ValueConversion.h"
+#include "data/postgres/PostgresEngine.h"
 #include "data/sql/TextCompare.h"
 #include "support/SharedHelpers.h"
 
@@ -215,6 +217,26 @@ DataModule::LoginCheck DataModule::checkLogin(const QString& code, const QString
 
 bool DataModule::changeOperatorPassword(const QString& code, const QString& newPassword, const QString& oldPassword)
 {
+    if (!connection.serverUser().isEmpty()) {
+        // The operator's own role: the old password is proved by a login with it, and the
+        // server keeps the new one's verifier; the sessions that replace a lost one use it.
+        auto* server = dynamic_cast<PostgresEngine*>(&connection.engine());
+        try {
+            PostgresEngine proof(PostgresLogin{server->uri(), connection.serverUser(), oldPassword});
+        } catch (const DatabaseError& error) {
+            if (error.kind() == DatabaseError::Kind::WrongPassword)
+                return true;
+            throw DatabaseError(QStringLiteral("密码修改失败：") + error.reason());
+        }
+        try {
+            OperatorRoles::setPassword(connection, connection.serverUser(), newPassword);
+        } catch (const DatabaseError& error) {
+            throw DatabaseError(QStringLiteral("密码修改失败：") + error.reason());
+        }
+        connection.setServerLogin(connection.serverUser(), newPassword);
+        server->setLoginPassword(newPassword);
+        return false;
+    }
     if (!findOperatorRow(code, oldPassword))
         return true;
     // A refused update must not be reported as a changed password.

@@ -2,6 +2,7 @@
 
 #include "data/DataModule.h"
 #include "data/OperatorPassword.h"
+#include "data/OperatorRoles.h"
 #include "data/connection/Connection.h"
 #include "data/connection/StatementRows.h"
 #include "data/dataset/Transaction.h"
@@ -38,6 +39,8 @@ bool databaseMarked(Connection& connection)
 namespace {
 
 const QString kNoAdministratorLeft = QStringLiteral("系统中至少要有一个可以登录的管理员，");
+// On a server an operator logs in as a role of their own, which needs a password.
+const QString kServerPasswordNeeded = QStringLiteral("服务器上的操作员必须有密码，请输入密码！");
 
 } // namespace
 
@@ -96,12 +99,18 @@ QString OperatorRoster::add(const QString& code, const QString& name, const QStr
             keepsAnAdministrator(after, kNoAdministratorLeft + QStringLiteral("请把此操作员设为管理员！"));
         !refused.isEmpty())
         return refused;
+    const bool roles = OperatorRoles::managedByServer(m_connection);
+    if (roles && password.isEmpty())
+        return kServerPasswordNeeded;
     markUnmarked();
     const qint64 id = DataModule::allocateIds(m_connection, QStringLiteral("baseinfo"), 1);
-    m_connection.run(QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1, expand2) VALUES (?1, 9, ?2, "
-                                    "?3, ?4, ?5)"),
-                     {id, newCode, newName, OperatorPassword::stored(password),
-                      administrator ? OperatorMarks::administrator : OperatorMarks::clerk});
+    if (roles)
+        OperatorRoles::add(m_connection, id, newCode, newName, password, administrator);
+    else
+        m_connection.run(QStringLiteral("INSERT INTO baseinfo(id, flag, code, name, expand1, expand2) VALUES (?1, 9, "
+                                        "?2, ?3, ?4, ?5)"),
+                         {id, newCode, newName, OperatorPassword::stored(password),
+                          administrator ? OperatorMarks::administrator : OperatorMarks::clerk});
     writes.commit();
     return {};
 }
@@ -125,12 +134,16 @@ QString OperatorRoster::rename(qint64 rowid, const QString& name)
         return QStringLiteral("姓名不能为空！");
     Transaction writes(m_connection);
     QList<OperatorEntry> roster = operators();
-    if (!find(roster, rowid))
+    const OperatorEntry* entry = find(roster, rowid);
+    if (!entry)
         return kGone;
     markUnmarked();
-    m_connection.run(
-        QStringLiteral("UPDATE baseinfo SET name = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
-        {newName, rowid});
+    if (OperatorRoles::managedByServer(m_connection))
+        OperatorRoles::rename(m_connection, entry->code, newName);
+    else
+        m_connection.run(
+            QStringLiteral("UPDATE baseinfo SET name = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
+            {newName, rowid});
     writes.commit();
     return {};
 }
@@ -155,9 +168,12 @@ QString OperatorRoster::setDisabled(qint64 rowid, bool disabled)
             return refused;
     }
     markUnmarked();
-    m_connection.run(
-        QStringLiteral("UPDATE baseinfo SET expand3 = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
-        {disabled ? QVariant(OperatorMarks::disabled) : QVariant(), rowid});
+    if (OperatorRoles::managedByServer(m_connection))
+        OperatorRoles::setDisabled(m_connection, entry->code, disabled);
+    else
+        m_connection.run(
+            QStringLiteral("UPDATE baseinfo SET expand3 = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
+            {disabled ? QVariant(OperatorMarks::disabled) : QVariant(), rowid});
     writes.commit();
     return {};
 }
@@ -182,9 +198,12 @@ QString OperatorRoster::setAdministrator(qint64 rowid, bool administrator)
             return refused;
     }
     markUnmarked();
-    m_connection.run(
-        QStringLiteral("UPDATE baseinfo SET expand2 = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
-        {administrator ? OperatorMarks::administrator : OperatorMarks::clerk, rowid});
+    if (OperatorRoles::managedByServer(m_connection))
+        OperatorRoles::setAdministrator(m_connection, entry->code, administrator);
+    else
+        m_connection.run(
+            QStringLiteral("UPDATE baseinfo SET expand2 = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),
+            {administrator ? OperatorMarks::administrator : OperatorMarks::clerk, rowid});
     writes.commit();
     return {};
 }
@@ -193,8 +212,16 @@ QString OperatorRoster::resetPassword(qint64 rowid, const QString& password)
 {
     Transaction writes(m_connection);
     QList<OperatorEntry> roster = operators();
-    if (!find(roster, rowid))
+    const OperatorEntry* entry = find(roster, rowid);
+    if (!entry)
         return kGone;
+    if (OperatorRoles::managedByServer(m_connection)) {
+        if (password.isEmpty())
+            return kServerPasswordNeeded;
+        OperatorRoles::setPassword(m_connection, entry->code, password);
+        writes.commit();
+        return {};
+    }
     markUnmarked();
     m_connection.run(
         QStringLiteral("UPDATE baseinfo SET expand1 = ?1 WHERE %1 = ?2 AND flag = 9").arg(m_connection.rowKey()),

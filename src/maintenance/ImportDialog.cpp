@@ -52,11 +52,11 @@ QString workFolder()
 
 // A list checked or added through a connection of its own to the program's database: the work
 // runs off the user-interface thread, which keeps the program's connection.
-ListImport::Outcome listIntoDatabase(const QString& file, const QString& connectionString,
+ListImport::Outcome listIntoDatabase(const QString& file, const ConnectionTarget& database,
                                      const ListImport::Options& options, WorkControl& control)
 {
     Connection connection;
-    connection.setConnectionString(connectionString);
+    connection.setTarget(database);
     connection.connect();
     const std::unique_ptr<ListReader> reader = ListImport::openList(file);
     ListImport::Options named = options;
@@ -179,7 +179,7 @@ void ImportDialog::preview(const QString& file)
 {
     clearPreview();
     const bool list = ListImport::isListFile(file);
-    const QString connectionString = dataModule().connection.connectionString();
+    const ConnectionTarget database = dataModule().connection.target();
     const QString folder = workFolder();
     ListImport::Options options = listOptions();
     options.dryRun = true;
@@ -190,7 +190,7 @@ void ImportDialog::preview(const QString& file)
     const bool stays = runWork(
         [&](WorkControl& control) {
             if (list)
-                listOutcome = listIntoDatabase(file, connectionString, options, control);
+                listOutcome = listIntoDatabase(file, database, options, control);
             else
                 contents = OldDataImport::contentsOf(file, folder);
         },
@@ -252,11 +252,10 @@ void ImportDialog::importList()
     ListImport::Outcome outcome;
     QString error;
     const QString file = m_file;
-    const QString connectionString = dataModule().connection.connectionString();
+    const ConnectionTarget database = dataModule().connection.target();
     ListImport::Options options = listOptions();
     options.allowRefused = allowRefused;
-    if (!runWork([&](WorkControl& control) { outcome = listIntoDatabase(file, connectionString, options, control); },
-                 error))
+    if (!runWork([&](WorkControl& control) { outcome = listIntoDatabase(file, database, options, control); }, error))
         return;
     if (!error.isEmpty()) {
         showInfo(QStringLiteral("导入失败，没有写入任何记录。\n原因：") + error);
@@ -365,8 +364,9 @@ std::optional<LiveDatabase::Replaced> ImportDialog::replaceOnServer(const QStrin
 {
     // The built file goes onto the server as a file backup's rows do in a restore: into a new
     // database beside the live one, which takes the live one's name only once it is complete.
-    ServerBackup worker(Connection::dataSourceOf(dataModule().connection.connectionString()), built,
-                        ServerBackup::RestoreMode);
+    const Connection& live = dataModule().connection;
+    ServerBackup worker(Connection::dataSourceOf(live.connectionString()), built, ServerBackup::RestoreMode,
+                        live.serverUser(), live.serverPassword());
     bool ready = false;
     QString error;
     if (!runWork([&](WorkControl& control) { ready = worker.run(control); }, error))

@@ -337,7 +337,8 @@ bool MaintenanceDialog::backUp()
     };
     bool windowStays = false;
     if (sharedDataModule->connection.onServer()) {
-        ServerBackup worker(serverAddress(), chosen, ServerBackup::BackupMode);
+        ServerBackup worker(serverAddress(), chosen, ServerBackup::BackupMode,
+                            sharedDataModule->connection.serverUser(), sharedDataModule->connection.serverPassword());
         windowStays = runWorker(worker);
     } else {
         BackupWork worker(sharedDataModule->connection, chosen, BackupWork::BackupMode, 1);
@@ -451,7 +452,8 @@ QString MaintenanceDialog::serverAddress() const
 
 bool MaintenanceDialog::restoreOnServer(const QString& chosen)
 {
-    ServerBackup worker(serverAddress(), chosen, ServerBackup::RestoreMode);
+    ServerBackup worker(serverAddress(), chosen, ServerBackup::RestoreMode, sharedDataModule->connection.serverUser(),
+                        sharedDataModule->connection.serverPassword());
     bool ready = false;
     if (!prepareRestore(worker, ready))
         return false;

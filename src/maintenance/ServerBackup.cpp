@@ -68,8 +68,9 @@ struct TableProgress {
 
 } // namespace
 
-ServerBackup::ServerBackup(const QString& address, const QString& fileName, int mode)
-    : m_address(address.trimmed()), m_fileName(fileName), m_mode(mode)
+ServerBackup::ServerBackup(const QString& address, const QString& fileName, int mode, const QString& user,
+                           const QString& password)
+    : m_address(address.trimmed()), m_user(user), m_password(password), m_fileName(fileName), m_mode(mode)
 {
 }
 
@@ -83,7 +84,7 @@ void ServerBackup::dropNew()
     if (m_new.isEmpty() || m_switched)
         return;
     try {
-        const auto maintenance = openMaintenance(m_address);
+        const auto maintenance = openMaintenance(login(m_address));
         dropDatabase(*maintenance, m_new);
         m_new.clear();
     } catch (const DatabaseError&) {
@@ -126,7 +127,7 @@ bool ServerBackup::writeBackup(WorkControl& control)
         return fail(QStringLiteral("文件夹 %1 不存在").arg(QDir::toNativeSeparators(target.absolutePath())));
     int serverMajor = 0;
     {
-        PostgresEngine live(m_address);
+        PostgresEngine live(login(m_address));
         serverMajor = rightsOn(live).serverMajor;
     }
     QString reason;
@@ -144,11 +145,13 @@ bool ServerBackup::writeBackup(WorkControl& control)
         return fail(why);
     };
     TableProgress progress{QStringLiteral("dumping contents of table"), 0, 80};
-    const ServerTools::Outcome dumped = ServerTools::run(
-        pgDump,
-        {QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--verbose"),
-         QStringLiteral("--file=") + partial, QStringLiteral("--dbname=") + m_address},
-        control, [&](const QString& line) { progress(line, control); });
+    const ServerTools::Outcome dumped =
+        ServerTools::run(pgDump,
+                         // Every row, as the operators' row security lets every role read them.
+                         {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                          QStringLiteral("--verbose"), QStringLiteral("--enable-row-security"),
+                          QStringLiteral("--file=") + partial, QStringLiteral("--dbname=") + m_address},
+                         control, [&](const QString& line) { progress(line, control); }, {m_user, m_password});
     if (!dumped.done)
         return failRemoving(QStringLiteral("数据库服务器的备份没有做成：%1").arg(dumped.reason));
     // Read back whole: an archive the server's own program cannot list would not restore.
@@ -190,7 +193,7 @@ bool ServerBackup::stageRestore(WorkControl& control)
     Rights rights;
     Privileges privileges;
     {
-        PostgresEngine live(m_address);
+        PostgresEngine live(login(m_address));
         rights = rightsOn(live);
         privileges = privilegesOn(live);
     }
@@ -209,7 +212,7 @@ bool ServerBackup::stageRestore(WorkControl& control)
     }
     control.report(2);
     {
-        const auto maintenance = openMaintenance(m_address);
+        const auto maintenance = openMaintenance(login(m_address));
         const QString name = freeName(*maintenance, m_live, QStringLiteral("_restore_") + stamp());
         createDatabase(*maintenance, name, rights.databaseOwner);
         m_new = name;
@@ -221,7 +224,7 @@ bool ServerBackup::stageRestore(WorkControl& control)
                              : QString();
     {
         // The extension is the database owner's to create, whichever role then makes the tables.
-        PostgresEngine created(target);
+        PostgresEngine created(login(target));
         created.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
     }
     control.report(5);
@@ -229,9 +232,11 @@ bool ServerBackup::stageRestore(WorkControl& control)
                         : copyLocalBackup(target, role, control)))
         return false;
 
-    PostgresEngine restored(target);
+    PostgresEngine restored(login(target));
     if (!role.isEmpty())
         restored.execute(QStringLiteral("SET ROLE %1").arg(quotedIdentifier(role)));
+    // The database takes the live one's name, and with it its operators' groups.
+    restored.execute(QStringLiteral("SET qitang.groups = off"));
     // The program's own functions and triggers replace the archive's, whatever version it says
     // it is of: its record of the version is forgotten and the schema brought up to date.
     try {
@@ -293,8 +298,8 @@ bool ServerBackup::restoreArchive(const QString& pgRestore, const QStringList& e
         arguments << QStringLiteral("--role=") + role;
     arguments << m_fileName;
     TableProgress progress{QStringLiteral("processing data for table"), 5, 90};
-    const ServerTools::Outcome restored =
-        ServerTools::run(pgRestore, arguments, control, [&](const QString& line) { progress(line, control); });
+    const ServerTools::Outcome restored = ServerTools::run(
+        pgRestore, arguments, control, [&](const QString& line) { progress(line, control); }, {m_user, m_password});
     if (!restored.done)
         return fail(restored.reason);
     return true;
@@ -329,9 +334,11 @@ bool ServerBackup::copyLocalBackup(const QString& target, const QString& role, W
         !problem.isEmpty())
         return fail(problem);
     const auto source = SqliteEngine::open(staged);
-    PostgresEngine into(target);
+    PostgresEngine into(login(target));
     if (!role.isEmpty())
         into.execute(QStringLiteral("SET ROLE %1").arg(quotedIdentifier(role)));
+    // The database takes the live one's name, and with it its operators' groups.
+    into.execute(QStringLiteral("SET qitang.groups = off"));
     createSchema(into, InitialRows::None);
     control.report(50);
     copyRows(*source, into);
@@ -341,7 +348,7 @@ bool ServerBackup::copyLocalBackup(const QString& target, const QString& role, W
 
 QStringList ServerBackup::otherOperators(qint64 ownBackend)
 {
-    const auto maintenance = openMaintenance(m_address);
+    const auto maintenance = openMaintenance(login(m_address));
     return programSessions(*maintenance, m_live, ownBackend);
 }
 
@@ -350,7 +357,7 @@ bool ServerBackup::install()
     if (m_mode != RestoreMode || m_new.isEmpty())
         return fail(QStringLiteral("没有可恢复的数据库"));
     try {
-        const auto maintenance = openMaintenance(m_address);
+        const auto maintenance = openMaintenance(login(m_address));
         m_kept = freeName(*maintenance, m_live, QStringLiteral("_before_restore_") + stamp());
         // The program's own session may take a moment to end after its connection closed; any
         // other keeps the rename from happening, and is named.

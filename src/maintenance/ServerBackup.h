@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/postgres/PostgresEngine.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,7 +29,10 @@ public:
     enum { BackupMode = 1, RestoreMode = 2 };
 
     // `address`: the program's own connection URI (no password in it).
-    ServerBackup(const QString& address, const QString& fileName, int mode);
+    // `user` and `password`: the operator's own role on the server, as logged in (empty: the
+    // address's user).
+    ServerBackup(const QString& address, const QString& fileName, int mode, const QString& user = {},
+                 const QString& password = {});
     // Drops a new database that did not take the live one's place.
     ~ServerBackup();
     ServerBackup(const ServerBackup&) = delete;
@@ -65,6 +70,10 @@ private:
     void dropNew();
 
     QString m_address;
+    QString m_user;
+    QString m_password;
+    // A session's target as this work logs in.
+    PostgresLogin login(const QString& uri) const { return {uri, m_user, m_password}; }
     QString m_fileName;
     int m_mode;
     QString m_live;

@@ -69,12 +69,18 @@ QString find(const QString& name, int serverMajor, QString& reason)
 }
 
 Outcome run(const QString& program, const QStringList& arguments, WorkControl& control,
-            const std::function<void(const QString& line)>& line)
+            const std::function<void(const QString& line)>& line, const QStringList& login)
 {
     Outcome outcome;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
+    if (login.size() == 2 && !login[0].isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGUSER"), login[0]);
+        environment.insert(QStringLiteral("PGPASSWORD"), login[1]);
+        process.setProcessEnvironment(environment);
+    }
     process.start();
     if (!process.waitForStarted(30000)) {
         outcome.reason = QStringLiteral("不能运行 %1：%2").arg(program, process.errorString());

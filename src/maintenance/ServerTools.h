@@ -27,8 +27,10 @@ struct Outcome {
 // Runs the program with the arguments, never asking for a password (it reads ~/.pgpass and
 // the like as the program's own connection does). `line` hears each line it writes to its error
 // output (its progress with --verbose); stopping the work ends it.
+// `login` names the role and password of an operator who logs in as their own role (empty: the
+// address's user): they reach the program through its environment, never its arguments.
 Outcome run(const QString& program, const QStringList& arguments, WorkControl& control,
-            const std::function<void(const QString& line)>& line = {});
+            const std::function<void(const QString& line)>& line = {}, const QStringList& login = {});
 
 // Why a program's error output says it failed, in Chinese: missing rights, a full disk, a file
 // that is not a server backup, or its own words.

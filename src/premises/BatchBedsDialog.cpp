@@ -169,8 +169,7 @@ void BatchBedsDialog::addBeds()
     charges.custom[3] = numericValue(charge4Edit->text());
     charges.description = descriptionEdit->text();
 
-    const std::optional<BatchOutcome> outcome =
-        createAside(connection.connectionString(), parseBedNumbers(list), charges);
+    const std::optional<BatchOutcome> outcome = createAside(connection.target(), parseBedNumbers(list), charges);
     if (!outcome)
         return; // the dialog went away meanwhile
     showInfo(batchSummary(*outcome));
@@ -179,7 +178,7 @@ void BatchBedsDialog::addBeds()
         accept();
 }
 
-std::optional<BatchOutcome> BatchBedsDialog::createAside(const QString& database, const QStringList& numbers,
+std::optional<BatchOutcome> BatchBedsDialog::createAside(const ConnectionTarget& database, const QStringList& numbers,
                                                          const BedCharges& charges)
 {
     // The beds are written off the user-interface thread through a connection of the work's
@@ -209,7 +208,7 @@ std::optional<BatchOutcome> BatchBedsDialog::createAside(const QString& database
                 control.stop();
             try {
                 Connection own;
-                own.setConnectionString(database);
+                own.setTarget(database);
                 own.connect();
                 outcome = createBeds(own, numbers, charges, &control);
             } catch (const DatabaseError& error) {

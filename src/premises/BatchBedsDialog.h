@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/connection/Connection.h"
 #include "premises/BatchBeds.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ private:
     explicit BatchBedsDialog(QWidget* parent = nullptr);
     QLineEdit* addChargeBox(const QString& name, int x, int y);
     // The batch written on a worker with progress; nothing when the dialog went away meanwhile.
-    std::optional<BatchOutcome> createAside(const QString& database, const QStringList& numbers,
+    std::optional<BatchOutcome> createAside(const ConnectionTarget& database, const QStringList& numbers,
                                             const BedCharges& charges);
 
     QLabel* bedNumbersLabel;

@@ -18,6 +18,8 @@
 #include "support/DataFolder.h"
 #include "support/IdentityNumbers.h"
 #include "support/ServerAddress.h"
+#include "tools/OperatorCommands.h"
+#include "tools/ToolOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,12 +28,6 @@
 #include <cstdio>
 
 namespace {
-
-void print(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, bytes.size(), stream);
-}
 
 QString usageText()
 {
@@ -50,10 +46,16 @@ QString usageText()
         "  qitang-admin import 文件 目标文件夹 [--replace] [--allow-refused] [--codepage 代码页]\n"
         "                                                       把旧版程序的 ss.mdb 或 .jbk 备份导入目标文件夹；\n"
         "                                                       铺位或住户列表（.csv、.xlsx）加入目标文件夹的数据库\n"
+        "  qitang-admin operator add 文件夹|服务器地址 编号 姓名 [--admin]\n"
+        "  qitang-admin operator password|disable|enable|admin|clerk 文件夹|服务器地址 编号\n"
+        "                                                       "
+        "增加操作员、设置密码、停用、启用、设为管理员或普通操作员；\n"
+        "                                                       密码从标准输入读取（在终端上输入时不显示）\n"
         "  qitang-admin --help                                  显示这段说明\n"
         "\n"
-        "服务器地址是 PostgreSQL 的连接地址，例如 postgresql://clerk@dorm-server:5432/qitang；\n"
-        "密码不写在地址里，放在用户的 ~/.pgpass 文件里。\n"
+        "服务器地址是 PostgreSQL 的连接地址，例如 postgresql://dba@dorm-server:5432/qitang；\n"
+        "密码不写在地址里，放在用户的 ~/.pgpass 文件里。在服务器上每个操作员用自己的数据库角色登录，\n"
+        "newdb 和 copy 为各操作员建立角色（设置密码之前不能登录），程序设置里的服务器地址不写用户名。\n"
         "没有给出文件夹时，使用程序的数据文件夹：--data 给出的文件夹；程序所在文件夹里有 ss.mdb 时就是它；\n"
         "否则是 $XDG_DATA_HOME/qitang（未设置时为 ~/.local/share/qitang）。\n"
         "sql 查询时按列用制表符分隔输出各行，第一行是列名；其他语句输出改动的行数。\n"
@@ -145,6 +147,13 @@ int copyDatabase(const QString& from, const QString& to)
             print(stdout, QStringLiteral("%1\t%2\n").arg(count.table).arg(count.rows));
         ChangeEvents::record(*target, ChangeEvents::Kind::Import,
                              QStringLiteral("从 %1 复制整个数据库").arg(source->description()));
+        if (ServerAddress::isServerAddress(to)) {
+            Connection server;
+            server.setConnectionString(QStringLiteral("Data Source=") +
+                                       Connection::quotedConnectionValue(to.trimmed()));
+            server.connect();
+            giveOperatorsRoles(server);
+        }
         print(stdout, QStringLiteral("已复制到 %1\n").arg(target->description()));
         return 0;
     }
@@ -266,9 +275,16 @@ int run(QStringList args)
             role = args[1];
         else if (!args.isEmpty())
             return usage();
-        PostgresEngine server(address);
-        createSchema(server, InitialRows::Operator);
-        print(stdout, QStringLiteral("已在 %1 建立本程序的表\n").arg(server.description()));
+        {
+            PostgresEngine server(address);
+            createSchema(server, InitialRows::Operator);
+            print(stdout, QStringLiteral("已在 %1 建立本程序的表\n").arg(server.description()));
+        }
+        Connection connection;
+        connection.setConnectionString(QStringLiteral("Data Source=") + Connection::quotedConnectionValue(address));
+        connection.connect();
+        giveOperatorsRoles(connection);
+        PostgresEngine& server = dynamic_cast<PostgresEngine&>(connection.engine());
         // Clerks reach it across the office's network: their address should ask for an
         // encrypted connection to this very server.
         if (!address.contains(QLatin1String("sslmode=verify-full")))
@@ -295,6 +311,8 @@ int run(QStringList args)
         return copyDatabase(args[0], args[1]);
     if (command == QLatin1String("import"))
         return importFile(args);
+    if (command == QLatin1String("operator") && args.size() >= 3)
+        return operatorCommand(QStringList{args[0]} + args.mid(2), databaseOf(args[1]));
     return usage();
 }
 

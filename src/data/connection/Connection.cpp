@@ -81,7 +81,7 @@ void Connection::connect()
     disconnect();
     const QString source = dataSourceOf(m_connectionString);
     if (ServerAddress::isServerAddress(source)) {
-        auto server = std::make_unique<PostgresEngine>(source.trimmed());
+        auto server = std::make_unique<PostgresEngine>(PostgresLogin{source.trimmed(), m_serverUser, m_serverPassword});
         // Nothing is created or changed on a server that lacks the program's tables: its
         // database is made by qitang-admin newdb, with the current schema.
         if (const QString problem = missingProgramTables(server->tableNames()); !problem.isEmpty())

@@ -15,6 +15,15 @@ struct sqlite3;
 struct JetStatement;
 class Dataset;
 
+// What a connection opens, to open another like it (a worker's connection of its own): the
+// connection string and the operator's own login to the server.
+struct ConnectionTarget {
+    QString connectionString;
+    QString serverUser;
+    QString serverPassword;
+    bool operatorsAsRoles = false;
+};
+
 // The one connection to the database. The connection string is the one the program composes
 // ("Provider=...;Data Source=<file>;...;Jet OLEDB:Database Password=..."); only the Data Source
 // counts here: the file is a SQLite database, which has no file password. Everything the data
@@ -27,6 +36,28 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void setConnectionString(const QString& text) { m_connectionString = text; }
+    // On a server whose address names no user: the operator's own role and password, typed at
+    // the login (empty: the address's user). Kept for the sessions that replace a lost one.
+    void setServerLogin(const QString& user, const QString& password)
+    {
+        m_serverUser = user;
+        m_serverPassword = password;
+    }
+    const QString& serverUser() const { return m_serverUser; }
+    const QString& serverPassword() const { return m_serverPassword; }
+    ConnectionTarget target() const { return {m_connectionString, m_serverUser, m_serverPassword, m_operatorsAsRoles}; }
+    void setTarget(const ConnectionTarget& target)
+    {
+        m_connectionString = target.connectionString;
+        setServerLogin(target.serverUser, target.serverPassword);
+        m_operatorsAsRoles = target.operatorsAsRoles;
+    }
+    // Whether the database's operators are managed as the server's roles through this
+    // connection (OperatorRoles): so for an operator logged in as their own role, and for the
+    // command-line tool on a server with the operators' groups. Otherwise operators are rows,
+    // as on a file and for a role that logs in for every clerk.
+    void setOperatorsAsRoles(bool asRoles) { m_operatorsAsRoles = asRoles; }
+    bool operatorsAsRoles() const { return m_operatorsAsRoles && onServer(); }
     const QString& connectionString() const { return m_connectionString; }
     // The value of the Data Source key, read by the rules of OLE DB connection strings: a value
     // in double or single quotes may hold semicolons, the quote doubled inside stands for itself.
@@ -110,6 +141,9 @@ private:
                   qint64* changes = nullptr);
 
     QString m_connectionString;
+    QString m_serverUser;
+    QString m_serverPassword;
+    bool m_operatorsAsRoles = false;
     std::unique_ptr<DatabaseEngine> m_engine;
     QHash<QString, QList<ColumnInfo>> m_columns;
     std::unordered_map<QString, std::unique_ptr<EngineStatement>> m_kept;

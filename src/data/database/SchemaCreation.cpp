@@ -63,6 +63,7 @@ void grantUse(DatabaseEngine& engine, const QString& role)
                              .arg(tables.join(QStringLiteral(", ")), grantee),
                          // The record of changes is written by the server's triggers alone.
                          QStringLiteral("GRANT SELECT ON %1 TO %2").arg(Schema::changesTable(), grantee),
+                         QStringLiteral("GRANT EXECUTE ON FUNCTION qitang_record_event(text, text) TO %1").arg(grantee),
                          // USAGE draws keys; SELECT lets the role's backup (pg_dump) read where they stand.
                          QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(grantee)});
     } catch (const DatabaseError& error) {

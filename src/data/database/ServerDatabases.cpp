@@ -60,11 +60,18 @@ QString addressOf(const QString& address, const QString& database)
 
 std::unique_ptr<DatabaseEngine> openMaintenance(const QString& address)
 {
+    return openMaintenance(PostgresLogin{address, {}, {}});
+}
+
+std::unique_ptr<DatabaseEngine> openMaintenance(const PostgresLogin& login)
+{
     try {
-        return std::make_unique<PostgresEngine>(addressOf(address, QStringLiteral("postgres")));
+        return std::make_unique<PostgresEngine>(
+            PostgresLogin{addressOf(login.uri, QStringLiteral("postgres")), login.user, login.password});
     } catch (const DatabaseError&) {
         // A server whose "postgres" database is gone or closed to the role still has template1.
-        return std::make_unique<PostgresEngine>(addressOf(address, QStringLiteral("template1")));
+        return std::make_unique<PostgresEngine>(
+            PostgresLogin{addressOf(login.uri, QStringLiteral("template1")), login.user, login.password});
     }
 }
 
@@ -253,6 +260,10 @@ QString foreignArchiveEntry(const QString& listing)
             entries << QStringLiteral("FUNCTION public ") + function;
         for (const QString& trigger : objects.triggers)
             entries << QStringLiteral("TRIGGER public ") + trigger;
+        for (const QString& policy : objects.policies)
+            entries << QStringLiteral("POLICY public ") + policy;
+        for (const QString& table : objects.rowSecurity)
+            entries << QStringLiteral("ROW SECURITY public ") + table;
         return entries;
     }();
     for (const QString& line : listing.split(u'\n')) {

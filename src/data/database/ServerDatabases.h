@@ -9,6 +9,7 @@
 #include <memory>
 
 class DatabaseEngine;
+struct PostgresLogin;
 
 namespace ServerDatabases {
 
@@ -20,6 +21,8 @@ QString addressOf(const QString& address, const QString& database);
 // Opens a connection to the server's maintenance database ("postgres", else "template1"),
 // from which databases are created, renamed and dropped. Throws DatabaseError.
 std::unique_ptr<DatabaseEngine> openMaintenance(const QString& address);
+// The same as the role and with the password of `login` (an operator's own), when it names one.
+std::unique_ptr<DatabaseEngine> openMaintenance(const PostgresLogin& login);
 
 // What the connected role may do with the database it is connected to.
 struct Rights {

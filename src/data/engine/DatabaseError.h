@@ -14,6 +14,9 @@ public:
         // done (the server undoes a transaction whose client went), unless the message says
         // otherwise of a commit.
         ConnectionLost,
+        // A login the server refused: the password is wrong, or the role may not log in.
+        WrongPassword,
+        LoginDisabled,
     };
 
     explicit DatabaseError(QString message, QString statement = {}, Kind kind = Kind::Refused)
@@ -33,6 +36,7 @@ public:
     }
     const char* what() const noexcept override { return m_utf8.constData(); }
     bool connectionLost() const { return m_kind == Kind::ConnectionLost; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_message;

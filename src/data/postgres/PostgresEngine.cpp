@@ -96,9 +96,9 @@ void PostgresSessionClose::operator()(pg_conn* session) const
     PQfinish(session);
 }
 
-PostgresEngine::PostgresEngine(const QString& uri) : m_uri(uri)
+PostgresEngine::PostgresEngine(PostgresLogin login) : m_login(std::move(login))
 {
-    m_connection = openSession(uri).release();
+    m_connection = openSession(m_login).release();
     m_roundTrips = 2; // the connection's start-up and the session's settings
 }
 

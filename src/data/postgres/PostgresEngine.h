@@ -62,18 +62,38 @@ struct PostgresCommand {
 // it counts as done; otherwise the failure says whether it was undone or is not known yet.
 // The session's life (opening, losing, resuming, a cut-off commit) is defined in
 // PostgresEngineSession.cpp, the exchanges over it in PostgresEngine.cpp.
+// Where a session goes and as whom: the URI, and where an operator logs in as their own role,
+// its name and password as typed at the login (never written into the URI, kept only in memory
+// for the sessions that replace a lost one). Without a user the URI's (or libpq's default) is
+// used, its password found by libpq (~/.pgpass).
+struct PostgresLogin {
+    QString uri;
+    QString user;
+    QString password;
+};
+
 class PostgresEngine : public DatabaseEngine {
 public:
     // Connects and sets the session up; a server that cannot be reached, a refused login or a
-    // missing database throw DatabaseError in Chinese. Nothing is created on the server.
-    explicit PostgresEngine(const QString& uri);
+    // missing database throw DatabaseError in Chinese (a wrong password and a role that may not
+    // log in of their own kinds). Nothing is created on the server.
+    explicit PostgresEngine(const QString& uri) : PostgresEngine(PostgresLogin{uri, {}, {}}) {}
+    explicit PostgresEngine(PostgresLogin login);
+    // Whether the URI names the role to log in as.
+    static bool namesUser(const QString& uri);
 
     // A new session to the server of the URI, connected (waiting at most `connectSeconds`
     // unless the URI says otherwise), kept alive, set up for the program and listening for
     // other clerks' writes, its statements limited to `statementMs` by the server. Safe on any
     // thread; throws DatabaseError in Chinese.
-    static PostgresSession openSession(const QString& uri, int statementMs = 120000, int connectSeconds = 10);
-    const QString& uri() const { return m_uri; }
+    static PostgresSession openSession(const PostgresLogin& login, int statementMs = 120000, int connectSeconds = 10);
+    const QString& uri() const { return m_login.uri; }
+    const PostgresLogin& login() const { return m_login; }
+    // After the role's password changed: the sessions that replace a lost one log in with it.
+    void setLoginPassword(const QString& password) { m_login.password = password; }
+    // The verifier the server stores for the role's password (SCRAM-SHA-256, made here: the
+    // password itself never goes to the server). Throws DatabaseError.
+    QString passwordVerifier(const QString& role, const QString& password);
     // The limit a new session for this engine sets on its statements.
     int statementLimitMs() const { return m_answerMs > 0 ? m_answerMs : 120000; }
     // Puts a session opened for this engine in place of a lost one. The kept statements are
@@ -190,7 +210,7 @@ private:
         QString shown;
     };
 
-    QString m_uri;
+    PostgresLogin m_login;
     pg_conn* m_connection = nullptr;        // null while the connection is lost
     int m_answerMs = 0;                     // 0: no deadline
     qint64 m_transactionId = 0;             // of the open transaction, learned with its BEGIN

@@ -59,24 +59,45 @@ void completeConnection(PGconn* connection, const QDeadlineTimer& deadline)
 
 } // namespace
 
-PostgresSession PostgresEngine::openSession(const QString& uri, int statementMs, int connectSeconds)
+bool PostgresEngine::namesUser(const QString& uri)
 {
-    const QByteArray target = uri.toUtf8();
+    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), nullptr);
+    bool named = false;
+    for (PQconninfoOption* option = options; option && option->keyword; ++option)
+        if (qstrcmp(option->keyword, "user") == 0 && option->val && *option->val)
+            named = true;
+    PQconninfoFree(options);
+    return named;
+}
+
+QString PostgresEngine::passwordVerifier(const QString& role, const QString& password)
+{
+    requireSession(QStringLiteral("ALTER ROLE"));
+    char* made =
+        PQencryptPasswordConn(m_connection, password.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256");
+    if (!made)
+        throw DatabaseError(QStringLiteral("无法加密密码：%1").arg(QString::fromUtf8(PQerrorMessage(m_connection))));
+    const QString verifier = QString::fromUtf8(made);
+    PQfreemem(made);
+    return verifier;
+}
+
+PostgresSession PostgresEngine::openSession(const PostgresLogin& login, int statementMs, int connectSeconds)
+{
+    const QByteArray target = login.uri.toUtf8();
+    const QByteArray user = login.user.toUtf8();
+    const QByteArray password = login.password.toUtf8();
     const QByteArray timeout = QByteArray::number(connectSeconds);
     // The defaults come first so that the URI may change them; the encoding comes after it. A
     // peer that goes silent is found by keepalives on an idle link and by the user timeout on
     // data sent and never acknowledged, each within about ten seconds.
-    const char* const keys[] = {"connect_timeout",
-                                "keepalives",
-                                "keepalives_idle",
-                                "keepalives_interval",
-                                "keepalives_count",
-                                "tcp_user_timeout",
-                                "dbname",
-                                "client_encoding",
-                                nullptr};
-    const char* const values[] = {timeout.constData(), "1",    "5",    "2", "3", "10000",
-                                  target.constData(),  "UTF8", nullptr};
+    const char* const keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                "keepalives_count", "tcp_user_timeout", "dbname", "client_encoding",
+                                // An operator's own role, over the URI's user; none: the URI's.
+                                login.user.isEmpty() ? nullptr : "user", "password", nullptr};
+    const char* const values[] = {
+        timeout.constData(),  "1",    "5", "2", "3", "10000", target.constData(), "UTF8", user.constData(),
+        password.constData(), nullptr};
     PostgresSession connection(PQconnectStartParams(keys, values, 1));
     if (connection && PQstatus(connection.get()) != CONNECTION_BAD) {
         // The verbose form names the server's SQLSTATE, which tells a refused login from a
@@ -95,7 +116,7 @@ PostgresSession PostgresEngine::openSession(const QString& uri, int statementMs,
         QString reason = postgresOpeningReason(connection.get());
         if (connection && PQstatus(connection.get()) != CONNECTION_BAD)
             reason = QStringLiteral("连接数据库服务器超时：服务器没有应答");
-        throw DatabaseError(reason);
+        throw DatabaseError(reason, {}, postgresOpeningKind(connection.get()));
     }
     PQsetErrorVerbosity(connection.get(), PQERRORS_DEFAULT);
     PQsetNoticeProcessor(connection.get(), ignoreNotice, nullptr);
@@ -179,7 +200,7 @@ void PostgresEngine::settleCutOffCommit(qint64 transaction, const QString& shown
     // The server knows what became of it: a new session asks.
     QString status;
     try {
-        resume(openSession(m_uri, statementLimitMs(), settleConnectSeconds));
+        resume(openSession(m_login, statementLimitMs(), settleConnectSeconds));
         status = transactionStatus(transaction, settleWaitMs);
     } catch (const DatabaseError&) {
         dropSession();

@@ -79,6 +79,16 @@ QString postgresReason(pg_conn* connection, const pg_result* result)
     return postgresReason(state, words);
 }
 
+DatabaseError::Kind postgresOpeningKind(pg_conn* connection)
+{
+    const QString message = connection ? QString::fromUtf8(PQerrorMessage(connection)) : QString();
+    if (message.contains(QLatin1String("28P01")))
+        return DatabaseError::Kind::WrongPassword;
+    if (message.contains(QLatin1String("28000")) && message.contains(QLatin1String("not permitted to log in")))
+        return DatabaseError::Kind::LoginDisabled;
+    return DatabaseError::Kind::Refused;
+}
+
 QString postgresOpeningReason(pg_conn* connection)
 {
     if (!connection)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/engine/DatabaseError.h"
+
 #include <QString>
 
 struct pg_conn;
@@ -16,3 +18,6 @@ QString postgresReason(pg_conn* connection, const pg_result* result);
 // Why a connection could not be opened: the server unreachable, the login refused, the
 // database missing, ... with libpq's and the server's words in brackets.
 QString postgresOpeningReason(pg_conn* connection);
+// Which kind of refusal a failed connection is: a wrong password (28P01), a role that may not
+// log in (28000, the server's words naming it), else Refused.
+DatabaseError::Kind postgresOpeningKind(pg_conn* connection);

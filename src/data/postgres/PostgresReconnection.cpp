@@ -55,14 +55,14 @@ void PostgresReconnection::tryAgain()
         return;
     }
     m_trying = true;
-    const QString uri = engine->uri();
+    const PostgresLogin login = engine->login();
     const int statementMs = engine->statementLimitMs();
     auto opened = std::make_shared<PostgresSession>();
     LongWork::start(
         this,
-        [uri, statementMs, opened](WorkControl&) {
+        [login, statementMs, opened](WorkControl&) {
             try {
-                *opened = PostgresEngine::openSession(uri, statementMs);
+                *opened = PostgresEngine::openSession(login, statementMs);
             } catch (const DatabaseError&) {
                 // not yet: the next try follows a longer pause
             }

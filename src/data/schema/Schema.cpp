@@ -22,10 +22,10 @@ namespace {
 
 // The record of changes (操作记录): one row for each insert, update and delete of a recorded
 // table's row, and for each event that changes more than rows (settings, imports, restores).
-const QString changesTableStatement =
-    QStringLiteral("CREATE TABLE changes (changed DATETIME, operatorcode TEXT(50) COLLATE NOCASE,"
-                   " computer TEXT(255) COLLATE NOCASE, tablename TEXT(50) COLLATE NOCASE, flag INTEGER, recordid INTEGER,"
-                   " rowkey INTEGER, kind TEXT(20) COLLATE NOCASE, detail LONGTEXT COLLATE NOCASE)");
+const QString changesTableStatement = QStringLiteral(
+    "CREATE TABLE changes (changed DATETIME, operatorcode TEXT(50) COLLATE NOCASE,"
+    " computer TEXT(255) COLLATE NOCASE, tablename TEXT(50) COLLATE NOCASE, flag INTEGER, recordid INTEGER,"
+    " rowkey INTEGER, kind TEXT(20) COLLATE NOCASE, detail LONGTEXT COLLATE NOCASE)");
 // The record by time, and one row's history: a resident's or a reference row's by its
 // identifier, a check-out's (which has none) by its row key.
 const QStringList changesIndexColumns{QStringLiteral("changes_changed ON changes(changed)"),

@@ -31,6 +31,13 @@ QStringList changesStatements(bool ifMissing);
 // whose text changed is made again); on the server the recording functions and a trigger per
 // table. The file's triggers ask the connection's functions qitang_operator(),
 // qitang_computer() and qitang_recording() (SqliteEngine); the server's read session_user.
+// The server's operators as roles of their own (SchemaRoles.cpp): the database's two groups,
+// the row security that keeps the clerks' group off the operators' rows, the functions through
+// which operators and their roles are managed ("name(argument declarations)", as
+// operatorFunctionNames() lists them), and the groups' rights. Made by the tables' owner where
+// it may make roles; nothing changes for a database without the groups.
+QStringList serverRoleStatements();
+QStringList operatorFunctionNames();
 struct RecordingTrigger {
     QString name;
     QString statement;
@@ -123,6 +130,8 @@ struct ServerObjects {
     QStringList indexes;     // those made now and those superseded since, which older databases hold
     QStringList functions;   // "name(argument types)", the types as the server writes them
     QStringList triggers;    // "table trigger"
+    QStringList policies;    // "table policy": the row security of the operators' rows
+    QStringList rowSecurity; // the tables whose rows the policies guard
     QStringList extensions;
 };
 const ServerObjects& serverObjects();

@@ -119,7 +119,8 @@ QStringList createStatements(SqlDialect dialect)
     QStringList statements = serverFunctionStatements();
     for (const QString& statement : createStatements())
         statements << serverStatement(statement);
-    return statements + changeNoticeStatements() + serverRecordingStatements() + QStringList{schemaVersionStatement()};
+    return statements + changeNoticeStatements() + serverRecordingStatements() + serverRoleStatements() +
+           QStringList{schemaVersionStatement()};
 }
 
 namespace {
@@ -130,7 +131,7 @@ QStringList serverUpgradeStatements()
     QStringList statements = serverFunctionStatements();
     for (const QString& statement : upgradeStatements())
         statements << serverStatement(statement);
-    return statements + changeNoticeStatements() + serverRecordingStatements();
+    return statements + changeNoticeStatements() + serverRecordingStatements() + serverRoleStatements();
 }
 
 } // namespace
@@ -176,6 +177,8 @@ const ServerObjects& serverObjects()
             QStringLiteral(R"(^CREATE (?:UNIQUE )?INDEX (?:IF NOT EXISTS )?(\w+) ON)"));
         static const QRegularExpression function(QStringLiteral(R"(^CREATE OR REPLACE FUNCTION (\w+)\(([^)]*)\))"));
         static const QRegularExpression trigger(QStringLiteral(R"(CREATE TRIGGER (\w+) .*? ON (\w+) )"));
+        static const QRegularExpression policy(QStringLiteral(R"(CREATE POLICY (\w+) ON (\w+))"));
+        static const QRegularExpression rowSecurity(QStringLiteral(R"(ALTER TABLE (\w+) ENABLE ROW LEVEL SECURITY)"));
         for (const QString& statement :
              createStatements(SqlDialect::Postgres) + upgradeStatements(SqlDialect::Postgres)) {
             if (const auto m = extension.match(statement); m.hasMatch())
@@ -184,6 +187,10 @@ const ServerObjects& serverObjects()
                 found.indexes << m.captured(1);
             if (const auto m = trigger.match(statement); m.hasMatch())
                 found.triggers << m.captured(2) + u' ' + m.captured(1);
+            for (const QRegularExpressionMatch& m : policy.globalMatch(statement))
+                found.policies << m.captured(2) + u' ' + m.captured(1);
+            if (const auto m = rowSecurity.match(statement); m.hasMatch())
+                found.rowSecurity << m.captured(1);
             if (const auto m = function.match(statement); m.hasMatch()) {
                 // Every argument is declared "name type"; the archive names the types alone.
                 QStringList types;
@@ -200,7 +207,8 @@ const ServerObjects& serverObjects()
             found.sequences << table + u'_' + serverRowKey() + QStringLiteral("_seq");
             found.constraints << table + u' ' + table + QStringLiteral("_pkey");
         }
-        for (QStringList* names : {&found.extensions, &found.indexes, &found.functions, &found.triggers})
+        for (QStringList* names : {&found.extensions, &found.indexes, &found.functions, &found.triggers,
+                                   &found.policies, &found.rowSecurity})
             names->removeDuplicates();
         return found;
     }();
