@@ -64,6 +64,8 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent)
     passwordHintLabel->setObjectName(QStringLiteral("passwordHintLabel"));
     passwordHintLabel->setStyleSheet(QStringLiteral("color: blue;"));
     passwordHintLabel->setGeometry(66, 70, 128, 20);
+    // On a server an operator's own role always has a password.
+    passwordHintLabel->setVisible(!DataModule::operatorsHaveRoles());
 
     loginButton = new QPushButton(QStringLiteral("确定"), this);
     loginButton->setObjectName(QStringLiteral("loginButton"));
