@@ -88,6 +88,36 @@ private slots:
                              << QStringList{"code: A101 → a101", "expand12: 300 → 350"}
                              << QStringList{"id: 50 → -",      "flag: 4 → -",     "code: a101 → -",
                                             "expand10: 0 → -", "expand11: 0 → -", "expand12: 350 → -"};
+        // Departments, events and contacts are reference rows as beds are, each of its kind.
+        QTest::newRow("department")
+            << "INSERT INTO baseinfo(id, flag, code, name, expand1) VALUES (61, 3, '01', '后勤', '1')"
+            << "UPDATE baseinfo SET name = '后勤部' WHERE id = 61"
+            << "DELETE FROM baseinfo WHERE id = 61"
+            << "baseinfo"
+            << "61" << QStringList{"id: - → 61",     "flag: - → 3",     "code: - → 01",   "name: - → 后勤",
+                                   "expand1: - → 1", "expand10: - → 0", "expand11: - → 0"}
+            << QStringList{"name: 后勤 → 后勤部"}
+            << QStringList{"id: 61 → -",     "flag: 3 → -",     "code: 01 → -",   "name: 后勤部 → -",
+                           "expand1: 1 → -", "expand10: 0 → -", "expand11: 0 → -"};
+        QTest::newRow("event") << "INSERT INTO baseinfo(id, flag, expand20) VALUES (62, 10, '停水')"
+                               << "UPDATE baseinfo SET expand11 = 1, expand30 = '已修' WHERE id = 62"
+                               << "DELETE FROM baseinfo WHERE id = 62"
+                               << "baseinfo"
+                               << "62"
+                               << QStringList{"id: - → 62", "flag: - → 10", "expand10: - → 0", "expand11: - → 0",
+                                              "expand20: - → 停水"}
+                               << QStringList{"expand11: 0 → 1", "expand30: - → 已修"}
+                               << QStringList{"id: 62 → -",      "flag: 10 → -",       "expand10: 0 → -",
+                                              "expand11: 1 → -", "expand20: 停水 → -", "expand30: 已修 → -"};
+        QTest::newRow("contact") << "INSERT INTO baseinfo(id, flag, name, expand3) VALUES (63, 33, '水电班', '5551234')"
+                                 << "UPDATE baseinfo SET expand3 = '5554321' WHERE id = 63"
+                                 << "DELETE FROM baseinfo WHERE id = 63"
+                                 << "baseinfo"
+                                 << "63" << QStringList{"id: - → 63",           "flag: - → 33",    "name: - → 水电班",
+                                                        "expand3: - → 5551234", "expand10: - → 0", "expand11: - → 0"}
+                                 << QStringList{"expand3: 5551234 → 5554321"}
+                                 << QStringList{"id: 63 → -",           "flag: 33 → -",    "name: 水电班 → -",
+                                                "expand3: 5554321 → -", "expand10: 0 → -", "expand11: 0 → -"};
         QTest::newRow("resident") << "INSERT INTO client_into(id, xm, fwcode, rzrq, yj) VALUES (7, '张三', 'A101', "
                                      "'2026-12-01 09:30:00', 300)"
                                   << "UPDATE client_into SET istrue = 0, yj = 0 WHERE id = 7"
