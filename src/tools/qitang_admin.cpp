@@ -1,5 +1,6 @@
 // qitang-admin: maintenance from the command line (see usageText() for the commands).
 #include "data/ChangeEvents.h"
+#include "data/OperatorRoles.h"
 #include "data/connection/Connection.h"
 #include "data/database/DatabaseCopy.h"
 #include "data/database/DatabaseFileCopy.h"
@@ -36,8 +37,11 @@ QString usageText()
         "\n"
         "用法：\n"
         "  qitang-admin [--data 文件夹] newdb [文件夹]          在文件夹里建立新的数据库 ss.mdb（已有的不会覆盖）\n"
-        "  qitang-admin newdb 服务器地址 [--grant 角色]         在服务器上的空数据库里建立本程序的表，\n"
-        "                                                       --grant 让程序登录所用的角色读写这些表\n"
+        "  qitang-admin newdb 服务器地址 [--admin 编号] [--grant 角色]\n"
+        "                                                       在服务器上的空数据库里建立本程序的表和操作员组，\n"
+        "                                                       第一个管理员的编号是 --admin 给出的（不给时是 "
+        "system）；\n"
+        "                                                       --grant 让以前共用的登录角色读写这些表\n"
         "  qitang-admin [--data 文件夹] sql [文件夹|服务器地址] \"语句\"\n"
         "                                                       执行一条程序所用方言的 SQL 语句\n"
         "  qitang-admin copy 来源 目标                          复制整个数据库，来源和目标各是文件夹（其中的 ss.mdb）\n"
@@ -271,9 +275,12 @@ int run(QStringList args)
     if (command == QLatin1String("newdb") && !args.isEmpty() && ServerAddress::isServerAddress(args[0])) {
         const QString address = args.takeFirst();
         QString role;
-        if (args.size() == 2 && args[0] == QLatin1String("--grant"))
-            role = args[1];
-        else if (!args.isEmpty())
+        QString administrator;
+        while (args.size() >= 2 && (args[0] == QLatin1String("--grant") || args[0] == QLatin1String("--admin"))) {
+            (args[0] == QLatin1String("--grant") ? role : administrator) = args[1];
+            args.remove(0, 2);
+        }
+        if (!args.isEmpty())
             return usage();
         {
             PostgresEngine server(address);
@@ -283,6 +290,11 @@ int run(QStringList args)
         Connection connection;
         connection.setConnectionString(QStringLiteral("Data Source=") + Connection::quotedConnectionValue(address));
         connection.connect();
+        // The first administrator's code names a role of the whole server: another database's
+        // may already be called "system".
+        if (!administrator.trimmed().isEmpty())
+            connection.run(QStringLiteral("UPDATE baseinfo SET code = ?1 WHERE flag = 9 AND code = 'system'"),
+                           {OperatorRoles::roleName(administrator)});
         giveOperatorsRoles(connection);
         PostgresEngine& server = dynamic_cast<PostgresEngine&>(connection.engine());
         // Clerks reach it across the office's network: their address should ask for an
