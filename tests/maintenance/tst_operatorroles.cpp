@@ -80,10 +80,10 @@ private slots:
         m_owner->connect();
         m_owner->setOperatorsAsRoles(true); // as the command-line tool manages them
         OperatorRoster roster(*m_owner);
-        QCOMPARE(roster.add("PW_Admin", QStringLiteral("管理员甲"), "adminpw", true), QString());
-        QCOMPARE(roster.add("pw_clerk", QStringLiteral("操作员乙"), "clerkpw", false), QString());
+        QCOMPARE(roster.add("PW_Boss", QStringLiteral("管理员甲"), "adminpw", true), QString());
+        QCOMPARE(roster.add("pw_staff", QStringLiteral("操作员乙"), "clerkpw", false), QString());
         // The test server asks these roles for their passwords.
-        QCOMPARE(m_database->execute({"GRANT qitang_passworded TO pw_admin, pw_clerk"}), QString());
+        QCOMPARE(m_database->execute({"GRANT qitang_passworded TO pw_boss, pw_staff"}), QString());
     }
     void cleanup()
     {
@@ -93,7 +93,7 @@ private slots:
         m_database.reset();
         // Roles belong to the whole server: the next test makes them again.
         const PlainSession server(qEnvironmentVariable("QITANG_TEST_PG_URL"), "qitang", {});
-        server.run("DROP ROLE IF EXISTS pw_admin, pw_clerk, pw_new, pw_off, pw_zhao, pw_qian, pw_sun");
+        server.run("DROP ROLE IF EXISTS pw_boss, pw_staff, pw_new, pw_off, pw_zhao, pw_qian, pw_sun");
     }
 
     // What the program shows disabled for a clerk, a clerk's own role cannot do by any client.
@@ -102,24 +102,24 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<bool>("fails"); // else it runs and changes nothing
         QTest::newRow("make oneself administrator")
-            << "UPDATE baseinfo SET expand2 = '管理员' WHERE flag = 9 AND code = 'pw_clerk'" << false;
+            << "UPDATE baseinfo SET expand2 = '管理员' WHERE flag = 9 AND code = 'pw_staff'" << false;
         QTest::newRow("clear every role mark") << "UPDATE baseinfo SET expand2 = NULL WHERE flag = 9" << false;
         QTest::newRow("write a password into a row") << "UPDATE baseinfo SET expand1 = 'x' WHERE flag = 9" << false;
         QTest::newRow("delete an operator") << "DELETE FROM baseinfo WHERE flag = 9" << false;
         QTest::newRow("add an operator row") << "INSERT INTO baseinfo(id, flag, code) VALUES (99, 9, 'evil')" << true;
         QTest::newRow("turn a bed into an operator") << "UPDATE baseinfo SET flag = 9 WHERE flag = 4" << true;
         QTest::newRow("join the administrators")
-            << "DO $$BEGIN EXECUTE format('GRANT %I TO pw_clerk', qitang_group_name('admin')); END$$" << true;
-        QTest::newRow("another's password") << "ALTER ROLE pw_admin PASSWORD 'x'" << true;
-        QTest::newRow("disable the administrator") << "SELECT qitang_operator_state('pw_admin', true)" << true;
-        QTest::newRow("promote oneself") << "SELECT qitang_operator_group('pw_clerk', true)" << true;
+            << "DO $$BEGIN EXECUTE format('GRANT %I TO pw_staff', qitang_group_name('admin')); END$$" << true;
+        QTest::newRow("another's password") << "ALTER ROLE pw_boss PASSWORD 'x'" << true;
+        QTest::newRow("disable the administrator") << "SELECT qitang_operator_state('pw_boss', true)" << true;
+        QTest::newRow("promote oneself") << "SELECT qitang_operator_group('pw_staff', true)" << true;
         QTest::newRow("read password material") << "SELECT rolpassword FROM pg_authid" << true;
         QTest::newRow("delete the log") << "DELETE FROM log" << true;
         QTest::newRow("change the log") << "UPDATE log SET gn = 'x'" << true;
         QTest::newRow("read the record of changes") << "SELECT * FROM changes" << true;
         QTest::newRow("delete the record of changes") << "DELETE FROM changes" << true;
         QTest::newRow("write the record in another's name")
-            << "INSERT INTO changes(operatorcode, kind) VALUES ('pw_admin', 'SETTINGS')" << true;
+            << "INSERT INTO changes(operatorcode, kind) VALUES ('pw_boss', 'SETTINGS')" << true;
         QTest::newRow("create a table") << "CREATE TABLE mine (x integer)" << true;
     }
     void aClerksRoleIsRefusedWhatTheProgramRefuses()
@@ -131,7 +131,7 @@ private slots:
                                              "ORDER BY code) FROM baseinfo WHERE flag = 9")
                                        .firstColumn;
         m_database->execute({"INSERT INTO baseinfo(id, flag, code) VALUES (80, 4, 'A101')"});
-        const PlainSession clerk(m_database->uri(), "pw_clerk", "clerkpw");
+        const PlainSession clerk(m_database->uri(), "pw_staff", "clerkpw");
         QVERIFY2(clerk.connected(), qPrintable(clerk.failure()));
         int changed = -1;
         const QString error = clerk.run(statement, &changed);
@@ -146,7 +146,7 @@ private slots:
                  before);
         QCOMPARE(m_database
                      ->run("SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member"
-                           " WHERE r.rolname = 'pw_clerk'")
+                           " WHERE r.rolname = 'pw_staff'")
                      .firstColumn,
                  QStringList{"2"}); // the clerks' group and the test's password group only
         // The register's own rows stay the clerk's to write, and the log to add to.
@@ -157,18 +157,42 @@ private slots:
         QCOMPARE(clerk.run("SELECT code FROM baseinfo WHERE flag = 9"), QString());
     }
 
+    // The server's functions run as the tables' owner: a temporary table of the caller's never
+    // stands in for the record, nor a temporary pg_roles for the server's roles.
+    void aCallersTemporaryTablesChangeNothing()
+    {
+        const PlainSession clerk(m_database->uri(), "pw_staff", "clerkpw");
+        QCOMPARE(clerk.run("CREATE TEMP TABLE changes (changed timestamp, operatorcode text, computer text,"
+                           " tablename text, flag bigint, recordid bigint, rowkey bigint, kind text, detail text);"
+                           " GRANT ALL ON pg_temp.changes TO PUBLIC"),
+                 QString());
+        QCOMPARE(clerk.run("INSERT INTO baseinfo(id, flag, code) VALUES (900001, 4, 'B-SKIP')"), QString());
+        QCOMPARE(m_database->run("SELECT operatorcode FROM changes WHERE recordid = 900001").firstColumn,
+                 QStringList{"pw_staff"});
+        const PlainSession boss(m_database->uri(), "pw_boss", "adminpw");
+        QCOMPARE(boss.run("CREATE TEMP TABLE pg_roles AS SELECT * FROM pg_catalog.pg_roles;"
+                          " UPDATE pg_temp.pg_roles SET oid = 'pw_boss'::regrole, rolsuper = false WHERE rolname ="
+                          " 'qitang'; GRANT SELECT ON pg_temp.pg_roles TO PUBLIC"),
+                 QString());
+        QVERIFY(!boss.run("SELECT qitang_operator_state('qitang', true)").isEmpty());
+        QCOMPARE(m_database->run("SELECT rolcanlogin FROM pg_roles WHERE rolname = 'qitang'").firstColumn,
+                 QStringList{"t"});
+    }
+
     // An administrator's own role manages operators through the program; the server keeps the
     // last administrator who can log in.
     void anAdministratorsRoleManagesOperators()
     {
         Connection admin;
         admin.setConnectionString(QStringLiteral("Data Source=") + m_database->uri());
-        admin.setServerLogin("pw_admin", "adminpw");
+        admin.setServerLogin("pw_boss", "adminpw");
         admin.setOperatorsAsRoles(true);
         admin.connect();
         OperatorRoster roster(admin);
         QCOMPARE(roster.add("pw_new", QStringLiteral("新人"), "", false),
                  QStringLiteral("服务器上的操作员必须有密码，请输入密码！"));
+        // A code that could name a database's group never becomes a role.
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, roster.add("otherdb_admin", QStringLiteral("抢先"), "x", false));
         QCOMPARE(roster.add("pw_new", QStringLiteral("新人"), "newpw", false), QString());
         QCOMPARE(m_database->execute({"GRANT qitang_passworded TO pw_new"}), QString());
         QVERIFY(PlainSession(m_database->uri(), "pw_new", "newpw").connected());
@@ -194,15 +218,15 @@ private slots:
                  QStringList{"t"});
         // The other administrator disabled: the server refuses to disable the last one.
         QCOMPARE(roster.setDisabled(rowOf("pw_new"), true), QString());
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, OperatorRoles::setDisabled(admin, "pw_admin", true));
-        QCOMPARE(m_database->run("SELECT rolcanlogin FROM pg_roles WHERE rolname = 'pw_admin'").firstColumn,
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, OperatorRoles::setDisabled(admin, "pw_boss", true));
+        QCOMPARE(m_database->run("SELECT rolcanlogin FROM pg_roles WHERE rolname = 'pw_boss'").firstColumn,
                  QStringList{"t"});
         // Each change is in the record, under the administrator's role.
         QCOMPARE(m_database
                      ->run("SELECT DISTINCT operatorcode FROM changes WHERE recordid = (SELECT id FROM baseinfo"
                            " WHERE code = 'pw_new')")
                      .firstColumn,
-                 QStringList{"pw_admin"});
+                 QStringList{"pw_boss"});
     }
 
     void theLoginDialogLogsInAsTheOperatorsRole_data()
@@ -210,13 +234,13 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message"); // empty when the login succeeds
-        QTest::newRow("administrator, code in other case") << "PW_Admin"
+        QTest::newRow("administrator, code in other case") << "PW_Boss"
                                                            << "adminpw"
                                                            << "";
-        QTest::newRow("clerk") << "pw_clerk"
+        QTest::newRow("clerk") << "pw_staff"
                                << "clerkpw"
                                << "";
-        QTest::newRow("wrong password") << "pw_clerk"
+        QTest::newRow("wrong password") << "pw_staff"
                                         << "wrong" << QStringLiteral("密码错误，请重新登录！");
         QTest::newRow("disabled") << "pw_off"
                                   << "offpw" << QStringLiteral("该操作员已停用，不能登录！");
@@ -246,8 +270,8 @@ private slots:
         }
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.lastText()));
         QCOMPARE(module.connection.serverUser(), code.toLower());
-        QCOMPARE(Shared().operatorIsAdministrator, code == u"PW_Admin");
-        QCOMPARE(Shared().operatorName, code == u"PW_Admin" ? QStringLiteral("管理员甲") : QStringLiteral("操作员乙"));
+        QCOMPARE(Shared().operatorIsAdministrator, code == u"PW_Boss");
+        QCOMPARE(Shared().operatorName, code == u"PW_Boss" ? QStringLiteral("管理员甲") : QStringLiteral("操作员乙"));
         QCOMPARE(module.connection.firstValue("SELECT session_user").toString(), code.toLower());
     }
 

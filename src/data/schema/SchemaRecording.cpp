@@ -107,23 +107,26 @@ QStringList serverRecordingStatements()
     QStringList statements{
         QStringLiteral(
             "CREATE OR REPLACE FUNCTION qitang_record_change() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER"
-            " SET search_path = pg_catalog, public AS $$"
+            " SET search_path = pg_catalog, public, pg_temp SET TimeZone FROM CURRENT AS $$"
             "DECLARE"
             " before jsonb := CASE WHEN TG_OP <> 'INSERT' THEN to_jsonb(OLD) END;"
             " after jsonb := CASE WHEN TG_OP <> 'DELETE' THEN to_jsonb(NEW) END;"
             " whole jsonb := coalesce(after, before);"
-            " operator_row boolean := TG_TABLE_NAME = 'baseinfo' AND whole->>'flag' = '9';"
+            " operator_before boolean := TG_TABLE_NAME = 'baseinfo' AND before->>'flag' = '9';"
+            " operator_after boolean := TG_TABLE_NAME = 'baseinfo' AND after->>'flag' = '9';"
             " detail jsonb;"
             " BEGIN"
             " IF current_setting('qitang.recording', true) = 'off' AND pg_has_role(session_user, current_user,"
             " 'MEMBER') THEN RETURN NULL; END IF;"
             " SELECT jsonb_object_agg(k, jsonb_build_array("
-            " CASE WHEN operator_row AND k = 'expand1' AND coalesce(before->>k, '') <> '' THEN to_jsonb(%1::text)"
+            " CASE WHEN operator_before AND k = 'expand1' AND coalesce(before->>k, '') <> '' THEN to_jsonb(%1::text)"
             " ELSE coalesce(before->k, 'null') END,"
-            " CASE WHEN operator_row AND k = 'expand1' AND coalesce(after->>k, '') <> '' THEN to_jsonb(%1::text)"
+            " CASE WHEN operator_after AND k = 'expand1' AND coalesce(after->>k, '') <> '' THEN to_jsonb(%1::text)"
             " ELSE coalesce(after->k, 'null') END))"
             " INTO detail FROM jsonb_object_keys(whole) AS k"
-            " WHERE k <> '%2' AND coalesce(before->k, 'null') IS DISTINCT FROM coalesce(after->k, 'null');"
+            // A row's key moved is recorded too: a check-out's history follows it.
+            " WHERE (k <> '%2' OR TG_OP = 'UPDATE') AND coalesce(before->k, 'null') IS DISTINCT FROM"
+            " coalesce(after->k, 'null');"
             " IF detail IS NULL THEN RETURN NULL; END IF;"
             " INSERT INTO changes(changed, operatorcode, computer, tablename, flag, recordid, rowkey, kind, detail)"
             " VALUES (localtimestamp(0), session_user, %3, TG_TABLE_NAME, (whole->>'flag')::bigint,"
@@ -134,13 +137,16 @@ QStringList serverRecordingStatements()
             .arg(sqlText(passwordShown), serverRowKey(), computer),
         // Events that change more than rows; a row's own kinds are the triggers' alone.
         QStringLiteral("CREATE OR REPLACE FUNCTION qitang_record_event(event_kind text, event_detail text) RETURNS"
-                       " void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$BEGIN"
+                       " void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp"
+                       " SET TimeZone FROM CURRENT AS $$BEGIN"
                        " IF event_kind NOT IN ('SETTINGS', 'IMPORT', 'RESTORE') THEN"
                        " RAISE EXCEPTION 'not an event of the record: %', event_kind; END IF;"
                        " INSERT INTO changes(changed, operatorcode, computer, tablename, kind, detail)"
                        " VALUES (localtimestamp(0), session_user, %1, '', event_kind, event_detail);"
                        " END$$")
             .arg(computer)};
+    // Only the triggers call it: no role may fire it on a table of its own.
+    statements << QStringLiteral("REVOKE ALL ON FUNCTION qitang_record_change() FROM PUBLIC");
     for (const QString& table : recordedTables())
         statements << QStringLiteral("DO $$BEGIN IF to_regclass('%1') IS NOT NULL AND NOT EXISTS "
                                      "(SELECT 1 FROM pg_trigger WHERE tgname = '%1_recorded' AND tgrelid = "

@@ -41,6 +41,7 @@ const QString operatorCheck = QStringLiteral(
 // (a role of another database or of the server's own is never taken over).
 const QString newRoleCheck =
     QStringLiteral(" IF operator_code = '' OR operator_code <> lower(operator_code) OR operator_code LIKE 'pg\\_%'"
+                   " OR operator_code LIKE 'qitang\\_%' OR operator_code ~ '_(clerk|admin)$'"
                    " OR octet_length(operator_code) > 63 THEN RAISE EXCEPTION '操作员编号 % 不能用作数据库角色',"
                    " operator_code USING ERRCODE = '22023'; END IF;"
                    " IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = operator_code) THEN RAISE EXCEPTION"
@@ -48,12 +49,15 @@ const QString newRoleCheck =
 
 // Refuses a password sent in clear text: only a verifier made on the client is stored.
 const QString verifierCheck =
-    QStringLiteral(" IF verifier IS NOT NULL AND verifier NOT LIKE 'SCRAM-SHA-256$%' THEN"
+    QStringLiteral(" IF verifier IS NOT NULL AND verifier !~"
+                   " '^SCRAM-SHA-256\\$[0-9]+:[A-Za-z0-9+/=]+\\$[A-Za-z0-9+/]{43}=:[A-Za-z0-9+/]{43}=$' THEN"
                    " RAISE EXCEPTION '密码必须在客户端加密后传送' USING ERRCODE = '22023'; END IF;");
 
-// Refuses a change that leaves no enabled administrator who can log in.
+// Refuses a change that leaves no enabled administrator who can log in; two such changes at
+// once take turns.
 const QString administratorKept =
-    QStringLiteral(" IF NOT EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolcanlogin AND NOT r.rolsuper AND r.rolname NOT "
+    QStringLiteral(" PERFORM pg_advisory_xact_lock(hashtext('qitang operators'));"
+                   " IF NOT EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolcanlogin AND NOT r.rolsuper AND r.rolname NOT "
                    "IN (clerk, admin) AND"
                    " pg_has_role(r.oid, admin, 'MEMBER')) THEN RAISE EXCEPTION '系统中至少要有一个可以登录的管理员'"
                    " USING ERRCODE = '23514'; END IF;");
@@ -61,7 +65,7 @@ const QString administratorKept =
 QString operatorFunction(const QString& signature, const QString& declarations, const QString& body)
 {
     return QStringLiteral("CREATE OR REPLACE FUNCTION %1 RETURNS void LANGUAGE plpgsql SECURITY DEFINER"
-                          " SET search_path = pg_catalog, public AS $$DECLARE%2%3 BEGIN%4 END$$")
+                          " SET search_path = pg_catalog, public, pg_temp AS $$DECLARE%2%3 BEGIN%4 END$$")
         .arg(signature, groupNames, declarations, body);
 }
 
@@ -84,9 +88,10 @@ QStringList serverRoleStatements()
     QStringList statements{
         // A group's name: "<database>_clerk" or "<database>_admin", within the server's 63
         // bytes (a long database name gives way to its digest).
-        QStringLiteral("CREATE OR REPLACE FUNCTION qitang_group_name(kind text) RETURNS text LANGUAGE sql STABLE"
-                       " SET search_path = pg_catalog AS $$SELECT CASE WHEN octet_length(current_database()) <= 56"
-                       " THEN current_database() ELSE 'qitang_' || md5(current_database()) END || '_' || kind$$"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION qitang_group_name(kind text) RETURNS text LANGUAGE sql STABLE"
+            " SET search_path = pg_catalog, pg_temp AS $$SELECT CASE WHEN octet_length(current_database()) <= 56"
+            " THEN current_database() ELSE 'qitang_' || md5(current_database()) END || '_' || kind$$"),
         // The groups, made where the tables' owner may make roles; without them the database
         // is used as before, through roles given the tables (grantUse). A restore's database
         // makes none (qitang.groups off): it takes the live one's name, and its groups, after.
@@ -94,6 +99,9 @@ QStringList serverRoleStatements()
             "DO $$DECLARE%1 BEGIN"
             " IF NOT (SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user) OR"
             " current_setting('qitang.groups', true) = 'off' THEN RETURN; END IF;"
+            " IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname IN (clerk, admin) AND (rolcanlogin OR rolsuper OR"
+            " rolcreaterole OR rolcreatedb)) THEN RAISE EXCEPTION '数据库服务器上的角色 % 或 % 不是本程序的操作员组',"
+            " clerk, admin; END IF;"
             " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = clerk) THEN"
             " EXECUTE format('CREATE ROLE %I NOLOGIN', clerk); END IF;"
             " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = admin) THEN"
@@ -144,8 +152,7 @@ QStringList serverRoleStatements()
                     " marked := EXISTS (SELECT 1 FROM baseinfo WHERE flag = 9 AND trim(expand2) IN ('管理员', "
                     "'操作员'));"
                     " EXECUTE format('CREATE ROLE %I %s NOSUPERUSER NOCREATEDB NOCREATEROLE INHERIT NOREPLICATION"
-                    " NOBYPASSRLS PASSWORD NULL IN ROLE %I', operator_code, CASE WHEN trim(existing.expand3) = '停用'"
-                    " THEN 'NOLOGIN' ELSE 'LOGIN' END, clerk);"
+                    " NOBYPASSRLS PASSWORD NULL IN ROLE %I', operator_code, 'NOLOGIN', clerk);"
                     " IF NOT marked OR trim(existing.expand2) = '管理员' THEN"
                     " EXECUTE format('GRANT %I TO %I', admin, operator_code); END IF;"
                     " UPDATE baseinfo SET expand1 = '', expand2 = CASE WHEN NOT marked OR trim(expand2) = '管理员'"
@@ -156,7 +163,11 @@ QStringList serverRoleStatements()
             QStringLiteral(" IF session_user <> operator_code THEN") + managerCheck + QStringLiteral(" END IF;") +
                 operatorCheck + verifierCheck +
                 QStringLiteral(" IF verifier IS NULL THEN RAISE EXCEPTION '密码不能为空' USING ERRCODE = '22023';"
-                               " END IF; EXECUTE format('ALTER ROLE %I PASSWORD %L', operator_code, verifier);")),
+                               " END IF; EXECUTE format('ALTER ROLE %I PASSWORD %L', operator_code, verifier);"
+                               // A role waiting for its first password may log in now, unless disabled.
+                               " IF NOT EXISTS (SELECT 1 FROM baseinfo WHERE flag = 9 AND code = operator_code AND"
+                               " trim(expand3) = '停用') THEN EXECUTE format('ALTER ROLE %I LOGIN', operator_code);"
+                               " END IF;")),
         operatorFunction(
             functions[3], QString(),
             managerCheck + operatorCheck +
@@ -189,6 +200,10 @@ QStringList serverRoleStatements()
     }
     statements << QStringLiteral(
                       "DO $$DECLARE%1 BEGIN"
+                      " REVOKE ALL ON FUNCTION %2 FROM PUBLIC;"
+                      // Nobody may create in the tables' schema: a function of the same name
+                      // there could stand in for the server's own.
+                      " BEGIN REVOKE CREATE ON SCHEMA public FROM PUBLIC; EXCEPTION WHEN OTHERS THEN NULL; END;"
                       " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = clerk) THEN RETURN; END IF;"
                       " EXECUTE format('GRANT CONNECT, TEMPORARY ON DATABASE %I TO %I', current_database(), clerk);"
                       " EXECUTE format('GRANT USAGE ON SCHEMA public TO %I', clerk);"
@@ -197,7 +212,6 @@ QStringList serverRoleStatements()
                       " EXECUTE format('GRANT SELECT, INSERT ON log TO %I', clerk);"
                       " EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %I', clerk);"
                       " EXECUTE format('GRANT SELECT ON changes TO %I', admin);"
-                      " REVOKE ALL ON FUNCTION %2 FROM PUBLIC;"
                       " EXECUTE format('GRANT EXECUTE ON FUNCTION %3 TO %I', clerk);"
                       " END$$")
                       .arg(groupNames, executable.join(QStringLiteral(", ")),
