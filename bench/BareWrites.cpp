@@ -22,6 +22,8 @@ BareWrites::BareWrites(const QString& path)
 {
     if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
         die(m_db);
+    // The schema's triggers record the writes, as they record the program's.
+    registerRecordFunctions(m_db, true);
     execOrDie(m_db, "PRAGMA journal_mode=WAL");
     execOrDie(m_db, "PRAGMA synchronous=FULL");
 }

@@ -1,12 +1,14 @@
 #include "BenchReport.h"
 
 #include "data/connection/Connection.h"
+#include "data/sqlite/RecordingFunctions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <utility>
@@ -112,6 +114,16 @@ QVariant plainValue(sqlite3_stmt* stmt, int column)
     }
 }
 
+void registerRecordFunctions(sqlite3* db, bool recorded)
+{
+    static const std::atomic<bool> on{true};
+    static const std::atomic<bool> off{false};
+    if (!registerRecordingFunctions(db, recorded ? &on : &off)) {
+        std::fprintf(stderr, "bench setup failed: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
 sqlite3* newBenchDatabase(const QString& folder)
 {
     QDir().mkpath(folder);
@@ -120,6 +132,7 @@ sqlite3* newBenchDatabase(const QString& folder)
     createDatabaseFile(path);
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
+    registerRecordFunctions(db, false);
     execOrDie(db, "BEGIN");
     return db;
 }

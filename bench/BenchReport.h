@@ -36,8 +36,12 @@ QString benchFolder();
 struct sqlite3;
 // Runs a set-up statement; a failure ends the benchmark with its message.
 void execOrDie(sqlite3* db, const char* sql);
+// Registers the functions the file's triggers of the record of changes call, so that a plain
+// sqlite3 connection can write the recorded tables; `recorded` says whether its writes go into
+// the record (a fixture's set-up does not, a baseline of the program's writes does).
+void registerRecordFunctions(sqlite3* db, bool recorded);
 // A new ss.mdb with the program's schema in the folder (made when missing), open, with a
-// transaction begun for the fixture's inserts; the caller commits and closes it.
+// transaction begun for the fixture's inserts (not recorded); the caller commits and closes it.
 sqlite3* newBenchDatabase(const QString& folder);
 // Runs an insert once for each number 1..count, bound as ?1 (set-up of large fixtures).
 void insertNumbered(sqlite3* db, const char* sql, int count);

@@ -90,8 +90,12 @@ QString ServerBenchDatabase::connectionString() const
 
 void ServerBenchDatabase::execute(const QStringList& statements) const
 {
+    // A fixture's rows are not a clerk's writes: they stay out of the record of changes, as a
+    // copy's do (the bench's role owns the tables).
+    run(m_plain, QStringLiteral("SET qitang.recording = off"));
     for (const QString& sql : statements)
         run(m_plain, sql);
+    run(m_plain, QStringLiteral("RESET qitang.recording"));
 }
 
 QString ServerBenchDatabase::columnsOf(const QString& table) const

@@ -23,7 +23,8 @@ public:
     QString connectionString() const;
     // The bench's own libpq session on the database (dates in ISO form).
     pg_conn* plain() const { return m_plain; }
-    // Runs set-up statements one after another; a failure ends the benchmark with its message.
+    // Runs set-up statements one after another, outside the record of changes; a failure ends
+    // the benchmark with its message.
     void execute(const QStringList& statements) const;
     // The table's columns as `SELECT *` returns them to the program (the hidden key left out).
     QString columnsOf(const QString& table) const;

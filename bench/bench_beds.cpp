@@ -55,6 +55,7 @@ double plainInsertMs(const QStringList& numbers, const BedCharges& charges)
         const QString path = freshDatabase(QStringLiteral("plain"));
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
+        registerRecordFunctions(db, true); // recorded, as the batch's rows are
         QElapsedTimer timer;
         timer.start();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

@@ -28,6 +28,7 @@ QString makeDatabase()
     createDatabaseFile(folder + "ss.mdb");
     sqlite3* db = nullptr;
     sqlite3_open((folder + "ss.mdb").toUtf8().constData(), &db);
+    registerRecordFunctions(db, false);
     const QByteArray fill =
         QStringLiteral(
             "BEGIN;"

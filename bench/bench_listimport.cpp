@@ -68,6 +68,7 @@ qint64 plainInsert(const QString& listPath, const QString& database)
 {
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(database).constData(), &db);
+    registerRecordFunctions(db, true); // recorded, as the import's rows are
     execOrDie(db, "PRAGMA journal_mode=WAL");
     execOrDie(db, "PRAGMA synchronous=FULL");
     execOrDie(db, "BEGIN");
