@@ -1,10 +1,13 @@
 #include "ResidentsFigures.h"
 
 #include "BenchReport.h"
+#include "ServerFigures.h"
 #include "controls/AppFont.h"
 #include "controls/DBEdit.h"
 #include "data/DataModule.h"
 #include "data/QueryRunner.h"
+#include "data/connection/Connection.h"
+#include "data/postgres/PostgresEngine.h"
 #include "residents/ResidentRegisterWindow.h"
 #include "residents/ResidentStatements.h"
 #include "support/SharedHelpers.h"
@@ -12,11 +15,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <numeric>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int kRuns = 11;
+// The name typed into every check-in the bench saves.
+const QString kNewResident = QStringLiteral("新住户");
 
 // Lets the event loop lay the window out and paint what is due, as it does on screen.
 void settle()
@@ -115,5 +122,118 @@ void enterCheckIn(ResidentRegisterWindow& window, const QString& bed)
 {
     window.checkIn();
     window.findChild<DBEdit*>("bedNumberEdit")->setText(bed);
-    window.findChild<DBEdit*>("nameEdit")->setText(QStringLiteral("新住户"));
+    window.findChild<DBEdit*>("nameEdit")->setText(kNewResident);
+}
+
+RecordingCost measureRecordingCost(DataModule& module, ResidentRegisterWindow& window, int rounds)
+{
+    Connection& connection = module.connection;
+    auto* server = dynamic_cast<PostgresEngine*>(&connection.engine());
+    const auto recordRows = [&connection] {
+        return connection.firstValue(QStringLiteral("SELECT count(*) FROM changes")).toLongLong();
+    };
+    std::optional<WalPages> log;
+    if (connection.handle())
+        log.emplace(std::initializer_list<sqlite3*>{connection.handle()});
+    RecordingCost cost;
+    cost.rounds = rounds;
+
+    struct Save {
+        double ms = 0;
+        qint64 exchanges = 0;
+        qint64 recordRows = 0; // rows the record gained
+        double pages = 0;      // written to the log
+    };
+    // One save of a kind: the record set and the check-in entered untimed, 保存 timed.
+    const auto save = [&](bool recorded) {
+        connection.engine().setChangesRecorded(recorded);
+        enterCheckIn(window, QStringLiteral("NEW1"));
+        if (log)
+            log->take(); // the identifier's own commit belongs to 入住
+        const qint64 rowsBefore = recordRows();
+        const qint64 before = server ? server->roundTrips() : 0;
+        Save done;
+        done.ms = timedMs([&] { window.save(); });
+        done.exchanges = server ? server->roundTrips() - before : 0;
+        if (log) {
+            const std::vector<double> written = log->take();
+            done.pages = std::accumulate(written.begin(), written.end(), 0.0);
+        }
+        done.recordRows = recordRows() - rowsBefore;
+        cost.saved = cost.saved && !module.residents.isEditing();
+        return done;
+    };
+    save(true); // prepares the statements
+
+    std::vector<double> pages[2]; // without, with
+    const auto turn = [&](bool recorded) {
+        const Save done = save(recorded);
+        pages[recorded].push_back(done.pages);
+        (recorded ? cost.recordedRows : cost.unrecordedRows) += done.recordRows;
+        return done.ms;
+    };
+    cost.save = medianInTurns(
+        rounds, [&] { return turn(true); }, [&] { return turn(false); });
+    cost.pagesWith = medianOf(pages[1]);
+    cost.pagesWithout = medianOf(pages[0]);
+
+    if (server) {
+        // The exchanges of each kind over as many saves from the same list: the check-ins saved
+        // before are deleted and the register's list read again (neither counted), so that both
+        // kinds meet it alike (the register reads a new page of its rows every so many saves).
+        std::vector<double> each;
+        const auto exchangesFromTheSameList = [&](bool recorded) {
+            connection.engine().setChangesRecorded(false);
+            connection.run(QStringLiteral("DELETE FROM client_into WHERE xm = ?1"), {kNewResident});
+            window.showAll();
+            qint64 all = 0;
+            for (int i = 0; i < rounds; ++i) {
+                const qint64 exchanges = save(recorded).exchanges;
+                all += exchanges;
+                if (recorded)
+                    each.push_back(double(exchanges));
+            }
+            return all;
+        };
+        cost.exchangesWith = exchangesFromTheSameList(true);
+        cost.exchangesWithout = exchangesFromTheSameList(false);
+        cost.medianExchanges = medianOf(each);
+    }
+    connection.engine().setChangesRecorded(true);
+    return cost;
+}
+
+void printRecordingCost(const RecordingCost& cost, bool server)
+{
+    const bool recorded = cost.recordedRows >= cost.rounds && cost.unrecordedRows == 0;
+    QString problems;
+    if (!cost.saved)
+        problems += QStringLiteral("; not every check-in was saved");
+    if (!recorded)
+        problems += QStringLiteral("; the record did not follow its setting");
+    printFigure(QStringLiteral("check-in saved with the record of changes vs without%1 (median ratio of %2 rounds in "
+                               "turns)")
+                    .arg(placed(server))
+                    .arg(cost.rounds),
+                cost.save.ratio, "x",
+                QString("<= 1.5; medians %1 ms vs %2 ms; rows of the record %3 vs %4%5%6")
+                    .arg(cost.save.work, 0, 'f', 3)
+                    .arg(cost.save.baseline, 0, 'f', 3)
+                    .arg(cost.recordedRows)
+                    .arg(cost.unrecordedRows)
+                    .arg(server ? QString()
+                                : QString("; log pages a commit %1 vs %2").arg(cost.pagesWith).arg(cost.pagesWithout))
+                    .arg(problems),
+                cost.save.ratio <= 1.5 && cost.saved && recorded);
+    if (!server)
+        return;
+    printFigure(
+        QStringLiteral("round trips of a check-in saved with the record of changes on the server (median of %1)")
+            .arg(cost.rounds),
+        cost.medianExchanges, "round trips",
+        QString("as many as without it, %1 saves of each from the same list: in all %2 vs %3")
+            .arg(cost.rounds)
+            .arg(cost.exchangesWith)
+            .arg(cost.exchangesWithout),
+        cost.exchangesWith == cost.exchangesWithout && cost.saved && recorded);
 }

@@ -3,6 +3,7 @@
 // The resident register's fixture and measurements, which the file's and the server's groups
 // share.
 
+#include "BenchReport.h"
 #include "support/MessageService.h"
 
 #include <QString>
@@ -40,3 +41,25 @@ void printRegisterOpening(const RegisterOpening& opening, const QString& where);
 
 // 入住 pressed and a check-in typed as a clerk does, onto the bed, ready for 保存 (save).
 void enterCheckIn(ResidentRegisterWindow& window, const QString& bed);
+
+// Check-ins saved as the register saves them (入住 and the typing untimed, 保存 timed) in turns
+// with the record of changes on and off on the module's connection
+// (DatabaseEngine::setChangesRecorded; on a server the bench's role owns the tables), after one
+// save untimed that prepares the statements.
+struct RecordingCost {
+    int rounds = 0;
+    TurnMedians save;            // with the record over without it
+    qint64 exchangesWith = 0;    // with the server, over as many recorded saves from the same list
+    qint64 exchangesWithout = 0; // and unrecorded ones (0 on a file)
+    double medianExchanges = 0;  // of a recorded save
+    double pagesWith = 0;        // log pages a recorded save's commit writes, median (a file)
+    double pagesWithout = 0;     // an unrecorded one's
+    qint64 recordedRows = 0;     // rows the record gained over the recorded saves
+    qint64 unrecordedRows = 0;   // over the unrecorded ones
+    bool saved = true;           // every check-in left the register saved
+};
+RecordingCost measureRecordingCost(DataModule& module, ResidentRegisterWindow& window, int rounds);
+// Prints the ratio against its target 1.5 (each recorded save writing a row of the record and
+// no unrecorded one any) with a file's log pages, and on the server the exchanges of each,
+// which must be equal.
+void printRecordingCost(const RecordingCost& cost, bool server);

@@ -11,12 +11,14 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 constexpr int kResidents = 100000;
 constexpr int kSaves = 21;
 constexpr int kRoundTripTarget = 3;
+constexpr int kRecordingRounds = 41;
 
 struct Saving {
     double ms = 0;            // median of the saves
@@ -25,17 +27,29 @@ struct Saving {
     bool saved = true;
 };
 
+// The register shown over its whole list as a clerk opens it, its data module connected to the
+// server database the address names (to the folder's file when it is empty).
+struct ShownRegister {
+    ShownRegister(const QString& folder, const QString& server) : module(folder, folder)
+    {
+        connectModule(module, server);
+        window = std::make_unique<ResidentRegisterWindow>();
+        window->setFont(programFont());
+        window->show();
+        QApplication::processEvents();
+        window->showAll();
+    }
+    DataModule module;
+    std::unique_ptr<ResidentRegisterWindow> window;
+};
+
 // Check-ins saved with their bed's mark as the register saves them: 入住 and the typing
 // untimed, 保存 timed and its exchanges with the server counted.
 Saving saveCheckIns(const QString& folder, const QString& server)
 {
-    DataModule module(folder, folder);
-    connectModule(module, server);
-    ResidentRegisterWindow window;
-    window.setFont(programFont());
-    window.show();
-    QApplication::processEvents();
-    window.showAll();
+    ShownRegister shown(folder, server);
+    DataModule& module = shown.module;
+    ResidentRegisterWindow& window = *shown.window;
     auto* engine = dynamic_cast<PostgresEngine*>(&module.connection.engine());
     Saving saving;
     std::vector<double> ms;
@@ -55,6 +69,14 @@ Saving saveCheckIns(const QString& folder, const QString& server)
     saving.ms = medianOf(ms);
     saving.roundTrips = medianOf(trips);
     return saving;
+}
+
+// Check-ins saved as the register saves them with the record of changes and without it, in
+// turns on one connection.
+RecordingCost recordingCost(const QString& folder, const QString& server)
+{
+    ShownRegister shown(folder, server);
+    return measureRecordingCost(shown.module, *shown.window, kRecordingRounds);
 }
 
 } // namespace
@@ -94,4 +116,6 @@ void runServerRegisterFigures()
         for (const QByteArray& sent : remote.logged)
             std::printf("  - %s\n", sent.left(400).constData());
     }
+    printRecordingCost(recordingCost(fullFolder, full.uri()), true);
+    printRecordingCost(recordingCost(fullFolder, QString()), false);
 }

@@ -139,5 +139,8 @@ void runResidentsBench()
                     .arg(bareWritten)
                     .arg(saved ? "" : "; not saved in one commit each time"),
                 save.ratio <= 1.2 && saved && savedPages <= bareWritten);
+
+    // The same save with the record of changes and without it, in turns on the same connection.
+    printRecordingCost(measureRecordingCost(module, window, kSaveRounds), false);
     setMessageService(nullptr);
 }
