@@ -525,6 +525,32 @@ std::unique_ptr<ListReader> openList(const QString& path)
     return std::make_unique<CsvFile>(path);
 }
 
+namespace {
+
+// The connection's writes left out of the record of changes while it lasts.
+class RecordingPaused {
+public:
+    explicit RecordingPaused(Connection& connection) : m_connection(connection)
+    {
+        m_connection.engine().setChangesRecorded(false);
+    }
+    ~RecordingPaused()
+    {
+        try {
+            m_connection.engine().setChangesRecorded(true);
+        } catch (const DatabaseError&) {
+            // A lost session takes the setting with it.
+        }
+    }
+    RecordingPaused(const RecordingPaused&) = delete;
+    RecordingPaused& operator=(const RecordingPaused&) = delete;
+
+private:
+    Connection& m_connection;
+};
+
+} // namespace
+
 Outcome intoDatabase(Connection& connection, ListReader& list, const Options& options,
                      const std::function<void(double fractionRead)>& progress)
 {
@@ -574,6 +600,10 @@ Outcome intoDatabase(Connection& connection, ListReader& list, const Options& op
         // The identifiers are handed out first, in a transaction of their own, so that other
         // clerks' new records never wait for the writing; a writing undone leaves them unspent.
         const qint64 firstId = DataModule::allocateIds(connection, records->idTable(), int(records->count()));
+        // The import is recorded as one event, not a record per row: thousands of rows in one
+        // transaction would hold their record in memory too. On a server only the tables'
+        // owner may leave the rows unrecorded; a clerk's import records them as any write.
+        const RecordingPaused paused(connection);
         try {
             Transaction writes(connection);
             const AllOrNothing whole(connection);

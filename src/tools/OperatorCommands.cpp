@@ -41,6 +41,26 @@ const OperatorEntry* findByCode(const QList<OperatorEntry>& roster, const QStrin
     return nullptr;
 }
 
+// What change() returns for a code no operator has.
+const QString kUnknown = QStringLiteral("\x01unknown");
+
+// The change the action names, through the roster; the refusal, empty when done.
+QString change(OperatorRoster& roster, const QString& action, const QString& code, const QString& name,
+               bool administrator)
+{
+    if (action == u"add")
+        return roster.add(code, name, readPassword(QStringLiteral("新操作员的密码：")), administrator);
+    const QList<OperatorEntry> operators = roster.operators();
+    const OperatorEntry* entry = findByCode(operators, code);
+    if (!entry)
+        return kUnknown;
+    if (action == u"password")
+        return roster.resetPassword(entry->rowid, readPassword(QStringLiteral("操作员 %1 的新密码：").arg(code)));
+    if (action == u"disable" || action == u"enable")
+        return roster.setDisabled(entry->rowid, action == u"disable");
+    return roster.setAdministrator(entry->rowid, action == u"admin");
+}
+
 int usage()
 {
     print(stderr, QStringLiteral("用法：qitang-admin operator add 数据库 编号 姓名 [--admin]\n"
@@ -71,22 +91,15 @@ int operatorCommand(const QStringList& given, const QString& database)
     connection.setOperatorsAsRoles(OperatorRoles::groupsExist(connection));
     OperatorRoster roster(connection);
     QString refused;
-    if (action == u"add") {
-        refused = roster.add(code, args[2], readPassword(QStringLiteral("新操作员的密码：")), administrator);
-    } else {
-        const QList<OperatorEntry> operators = roster.operators();
-        const OperatorEntry* entry = findByCode(operators, code);
-        if (!entry) {
-            print(stderr, QStringLiteral("没有操作员 %1\n").arg(code));
-            return 1;
-        }
-        if (action == u"password")
-            refused =
-                roster.resetPassword(entry->rowid, readPassword(QStringLiteral("操作员 %1 的新密码：").arg(code)));
-        else if (action == u"disable" || action == u"enable")
-            refused = roster.setDisabled(entry->rowid, action == u"disable");
-        else
-            refused = roster.setAdministrator(entry->rowid, action == u"admin");
+    try {
+        refused = change(roster, action, code, args.value(2), administrator);
+    } catch (const DatabaseError& error) {
+        // The server's refusal alone: the statement behind it means nothing to whoever typed.
+        refused = error.reason();
+    }
+    if (refused == kUnknown) {
+        print(stderr, QStringLiteral("没有操作员 %1\n").arg(code));
+        return 1;
     }
     if (!refused.isEmpty()) {
         print(stderr, refused + u'\n');

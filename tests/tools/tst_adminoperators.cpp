@@ -281,8 +281,6 @@ private slots:
         } else if (exitCode == 1) {
             QCOMPARE(outcome.out, QString());
             QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
-            QEXPECT_FAIL("server: add, a code the server has a role for",
-                         "qitang-admin prints the failed statement and a CRLF before the server's refusal", Continue);
             QCOMPARE(outcome.err, message + u'\n');
         } else {
             QVERIFY2(outcome.err.startsWith(message), qPrintable(outcome.err));
