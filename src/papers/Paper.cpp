@@ -1,6 +1,7 @@
 #include "papers/Paper.h"
 
 #include "papers/CapitalAmount.h"
+#include "support/RentPeriods.h"
 #include "support/Settlement.h"
 
 namespace Papers {
@@ -14,12 +15,7 @@ QString headingOf(const QString& officeName)
     return name.isEmpty() ? QStringLiteral("栖棠居务") : name;
 }
 
-QString centsText(qint64 cents)
-{
-    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
-    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + u'.' +
-           QStringLiteral("%1").arg(int(magnitude % 100), 2, 10, QLatin1Char('0'));
-}
+using Settlement::centsText;
 
 QString dateText(const QDateTime& value)
 {
@@ -39,22 +35,23 @@ QString money(const QString& amount)
     return cents ? centsText(*cents) : amount.trimmed();
 }
 
-QString rentWorking(const QDateTime& checkOut, const std::optional<QString>& monthlyRent, const QString& settlementDay,
-                    const QString& storedRent)
+QString rentWorking(const QDateTime& checkIn, const QDateTime& checkOut, const StayRent& stay,
+                    const QString& settlementDay, const QString& storedRent)
 {
     const std::optional<int> day = Settlement::settlementDay(settlementDay);
-    if (!checkOut.isValid() || !monthlyRent || !day || monthlyRent->trimmed().isEmpty())
+    const std::optional<QString>& monthlyRent = stay.monthlyRent;
+    if (!checkIn.isValid() || !checkOut.isValid() || !monthlyRent || !day || monthlyRent->trimmed().isEmpty())
         return QString();
-    const int checkOutDay = checkOut.date().day();
-    const std::optional<QString> computed = Settlement::proratedRent(checkOutDay, *day, *monthlyRent);
+    const QDate start = RentPeriods::chargeableStart(checkIn.date(), stay.freeRentEnd);
+    const int days = RentPeriods::checkOutRentDays(start, checkOut.date(), *day);
+    const std::optional<QString> computed = Settlement::rentForDays(days, *monthlyRent);
     const std::optional<qint64> stored = Settlement::cents(storedRent);
     if (!computed || !stored || Settlement::cents(*computed) != stored)
         return QString();
     const QString rent = money(*monthlyRent);
-    if (checkOutDay == *day)
+    if (days == RentPeriods::kDaysInPeriod)
         return QStringLiteral("标准月租 %1 整月 = %2").arg(rent, centsText(*stored));
-    return QStringLiteral("标准月租 %1 × %2/30 天 = %3")
-        .arg(rent, QString::number(Settlement::rentDays(checkOutDay, *day)), centsText(*stored));
+    return QStringLiteral("标准月租 %1 × %2/30 天 = %3").arg(rent, QString::number(days), centsText(*stored));
 }
 
 Paper settlementSlip(const SettlementFacts& facts)
@@ -76,7 +73,7 @@ Paper settlementSlip(const SettlementFacts& facts)
         {QStringLiteral("退房日期"), dateText(row.tfrq)},
     };
 
-    const QString working = rentWorking(row.tfrq, facts.monthlyRent, facts.settlementDay, row.zj);
+    const QString working = rentWorking(row.rzrq, row.tfrq, facts.stay, facts.settlementDay, row.zj);
     paper.amounts << AmountLine{QStringLiteral("房租"), working, money(row.zj)};
     for (int i = 0; i < 4; ++i)
         paper.amounts << AmountLine{facts.chargeCaptions.value(i), QString(), money(row.charges.value(i))};

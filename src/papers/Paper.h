@@ -56,10 +56,15 @@ struct CheckOutRow {
     QString jsdh;        // the slip's number, given when the check-out was recorded
 };
 
+// What the rent's working needs of the stay a check-out ended.
+struct StayRent {
+    std::optional<QString> monthlyRent; // the check-in row's standard monthly rent, when known
+    QDate freeRentEnd;                  // the end of its rent-free period; invalid: none known
+};
+
 struct SettlementFacts {
     CheckOutRow row;
-    // The standard monthly rent of the stay when it is known (the check-in row's rent).
-    std::optional<QString> monthlyRent;
+    StayRent stay;
     QString settlementDay;      // as configured
     QStringList chargeCaptions; // the four custom charges, as SharedValues::fieldCaption names them
     QString operatorName;
@@ -95,8 +100,9 @@ Paper registrationCard(const CheckInFacts& facts);
 // The working of the rent due, e.g. "标准月租 300.00 × 15/30 天 = 150.00" or
 // "标准月租 300.00 整月 = 300.00"; empty when the stored rent is not what the settlement
 // computes (typed by hand or corrected later) or a value it needs is missing.
-QString rentWorking(const QDateTime& checkOut, const std::optional<QString>& monthlyRent, const QString& settlementDay,
-                    const QString& storedRent);
+// Rent counts from the later of the check-in and the end of free rent.
+QString rentWorking(const QDateTime& checkIn, const QDateTime& checkOut, const StayRent& stay,
+                    const QString& settlementDay, const QString& storedRent);
 
 // An amount text as "0.00"; the text itself when it is no amount, "0.00" when empty.
 QString money(const QString& amount);

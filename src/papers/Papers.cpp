@@ -56,9 +56,9 @@ bool hasCurrentRow(Dataset& rows)
     return rows.state() == DatasetState::Insert || (!rows.isEmpty() && rows.recNo() >= 0);
 }
 
-void showSlip(QWidget* parent, const CheckOutRow& row, const std::optional<QString>& monthlyRent)
+void showSlip(QWidget* parent, const CheckOutRow& row, const StayRent& stay)
 {
-    const Paper paper = settlementSlip(settlementFactsOf(row, monthlyRent));
+    const Paper paper = settlementSlip(settlementFactsOf(row, stay));
     paperPreview().show(parent,
                         {paper.title, QStringLiteral("退房结算单_%1_%2.pdf").arg(row.xm, fileDate(row.tfrq)), {paper}});
 }
@@ -128,30 +128,33 @@ CheckInRow checkInRowOf(Dataset& rows)
     return row;
 }
 
-std::optional<QString> monthlyRentOf(Connection& connection, const CheckOutRow& row)
+StayRent stayRentOf(Connection& connection, const CheckOutRow& row)
 {
     if (!row.rzrq.isValid())
-        return std::nullopt;
+        return {};
     const QDate day = row.rzrq.date();
     Dataset lookup(connection, QStringLiteral("paperMonthlyRent"));
-    lookup.setSql(QStringLiteral("select zj from client_into where ") + textIs("xm", row.xm) + QStringLiteral(" and ") +
-                  textIs("fwcode", row.fwcode) + QStringLiteral(" and rzrq>=") + dateLiteral(day) +
-                  QStringLiteral(" and rzrq<") + dateLiteral(day.addDays(1)));
+    lookup.setSql(QStringLiteral("select zj, mzrq from client_into where ") + textIs("xm", row.xm) +
+                  QStringLiteral(" and ") + textIs("fwcode", row.fwcode) + QStringLiteral(" and rzrq>=") +
+                  dateLiteral(day) + QStringLiteral(" and rzrq<") + dateLiteral(day.addDays(1)));
     lookup.open();
-    std::optional<QString> rent;
+    StayRent stay;
     for (lookup.first(); !lookup.eof(); lookup.next()) {
         const QString found = lookup.fieldByName(QStringLiteral("zj")).asString();
-        if (rent && Settlement::cents(*rent) != Settlement::cents(found))
-            return std::nullopt; // two stays that do not agree: no working rather than a wrong one
-        rent = found;
+        const QDate freeRentEnd = lookup.fieldByName(QStringLiteral("mzrq")).asDateTime().date();
+        // Two stays that do not agree: no working rather than a wrong one.
+        if (stay.monthlyRent &&
+            (Settlement::cents(*stay.monthlyRent) != Settlement::cents(found) || stay.freeRentEnd != freeRentEnd))
+            return {};
+        stay = {found, freeRentEnd};
     }
-    return rent;
+    return stay;
 }
 
-SettlementFacts settlementFactsOf(const CheckOutRow& row, const std::optional<QString>& monthlyRent)
+SettlementFacts settlementFactsOf(const CheckOutRow& row, const StayRent& stay)
 {
     return {row,
-            monthlyRent,
+            stay,
             Shared().settlementDay,
             chargeCaptions(),
             Shared().operatorName,
@@ -164,13 +167,13 @@ void previewSettlementSlip(QWidget* parent, Dataset& checkOuts)
     if (!hasCurrentRow(checkOuts))
         return;
     const CheckOutRow row = checkOutRowOf(checkOuts);
-    showSlip(parent, row, monthlyRentOf(checkOuts.connection(), row));
+    showSlip(parent, row, stayRentOf(checkOuts.connection(), row));
 }
 
-void previewSettlementSlip(QWidget* parent, Dataset& checkOuts, const QString& monthlyRent)
+void previewSettlementSlip(QWidget* parent, Dataset& checkOuts, const StayRent& stay)
 {
     if (hasCurrentRow(checkOuts))
-        showSlip(parent, checkOutRowOf(checkOuts), monthlyRent);
+        showSlip(parent, checkOutRowOf(checkOuts), stay);
 }
 
 void enableWhileBrowsingARow(QWidget* control, Dataset& rows)

@@ -15,10 +15,10 @@ class QWidget;
 namespace Papers {
 
 // 退房结算单 for the current row of a check-out query (tf1), recorded or being entered. The
-// standard monthly rent that the rent's working needs is the one given, or else that of the
-// check-in row the check-out ended (same name, bed number and check-in day).
+// standard monthly rent and end of free rent that the rent's working needs are those given, or
+// else those of the check-in row the check-out ended (same name, bed number and check-in day).
 void previewSettlementSlip(QWidget* parent, Dataset& checkOuts);
-void previewSettlementSlip(QWidget* parent, Dataset& checkOuts, const QString& monthlyRent);
+void previewSettlementSlip(QWidget* parent, Dataset& checkOuts, const StayRent& stay);
 
 // 入住登记表 for the current row of a check-in query (client_into).
 void previewRegistrationCard(QWidget* parent, Dataset& checkIns);
@@ -30,11 +30,11 @@ void enableWhileBrowsingARow(QWidget* control, Dataset& rows);
 // What the previews gather, for the current row of the query.
 CheckOutRow checkOutRowOf(Dataset& checkOuts);
 CheckInRow checkInRowOf(Dataset& checkIns); // with the department's name in place of bm_id
-// The standard monthly rent of the check-in row that the check-out ended; none when no
-// check-in row matches or those that match disagree.
-std::optional<QString> monthlyRentOf(Connection& connection, const CheckOutRow& row);
+// The standard monthly rent and end of free rent of the check-in row that the check-out ended;
+// neither when no check-in row matches or those that match disagree.
+StayRent stayRentOf(Connection& connection, const CheckOutRow& row);
 // The facts of the settlement slip with the configured settlement day, charge captions and
 // operator, printed today.
-SettlementFacts settlementFactsOf(const CheckOutRow& row, const std::optional<QString>& monthlyRent);
+SettlementFacts settlementFactsOf(const CheckOutRow& row, const StayRent& stay);
 
 } // namespace Papers

@@ -15,6 +15,7 @@
 #include "papers/Papers.h"
 #include "residents/StayWrites.h"
 #include "support/MessageService.h"
+#include "support/RentPeriods.h"
 #include "support/Settlement.h"
 #include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
@@ -80,7 +81,9 @@ CheckOutWindow::CheckOutWindow(QWidget* parent) : QDialog(parent), m_codeAtOpen(
     QWidget::setTabOrder(printSlipButton, m_panel.saveButton);
     connect(printSlipButton, &QPushButton::clicked, this, guarded([this] {
                 if (checkOuts().state() == DatasetState::Insert)
-                    Papers::previewSettlementSlip(this, checkOuts(), m_handOver.monthlyRent);
+                    Papers::previewSettlementSlip(
+                        this, checkOuts(),
+                        {m_handOver.monthlyRent, ValueConversion::parseDateTime(m_handOver.freeRentEnd).date()});
             }));
     // Enter moves to the next control, as in every entry window; in the notes it starts a new line.
     installEnterMovesFocus(this);
@@ -172,10 +175,14 @@ bool CheckOutWindow::computeRent(QStringList& problems)
         return false;
     }
     const QDateTime checkOut = field("tfrq").asDateTime();
-    if (!checkOut.isValid())
+    const QDateTime checkIn = field("rzrq").asDateTime();
+    if (!checkOut.isValid() || !checkIn.isValid())
         return false;
-    const std::optional<QString> rent =
-        Settlement::proratedRent(checkOut.date().day(), *settlementDay, m_handOver.monthlyRent);
+    // No rent for days before the arrival or inside the rent-free period.
+    const QDate start =
+        RentPeriods::chargeableStart(checkIn.date(), ValueConversion::parseDateTime(m_handOver.freeRentEnd).date());
+    const int days = RentPeriods::checkOutRentDays(start, checkOut.date(), *settlementDay);
+    const std::optional<QString> rent = Settlement::rentForDays(days, m_handOver.monthlyRent);
     if (!rent) {
         problems << notANumber(QStringLiteral("标准月租"), m_handOver.monthlyRent, QStringLiteral("房租"));
         return false;

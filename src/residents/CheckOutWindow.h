@@ -26,6 +26,7 @@ struct CheckOutHandOver {
     QString accountNumber;
     QString department; // the department's name
     QString deposit;
+    QString freeRentEnd; // "yyyy-MM-dd", the end of the rent-free period; empty: none
 };
 
 // The check-out window: adds one check-out row (tf1) for a current resident on the data

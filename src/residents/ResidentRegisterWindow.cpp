@@ -623,11 +623,14 @@ void ResidentRegisterWindow::startCheckOut()
     Dataset& list = residents();
     const auto text = [&list](const char* field) { return list.fieldByName(QString::fromLatin1(field)).asString(); };
     const QDateTime checkInDate = list.fieldByName(QStringLiteral("rzrq")).asDateTime();
+    const QDateTime freeRentEnd = list.fieldByName(QStringLiteral("mzrq")).asDateTime();
+    const auto day = [](const QDateTime& moment) {
+        return moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    };
     CheckOutWindow checkOut(this);
     checkOut.setHandOver({text("id"), text("xm"), text("fwcode"), text("cph"), text("dw"), text("flxz"),
-                          checkInDate.isValid() ? checkInDate.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
-                          text("zj"), text("zdy1"), text("zdy2"), text("zdy3"), text("zdy4"), text("memo1"),
-                          text("yhzh"), departmentCombo->text(), text("yj")});
+                          day(checkInDate), text("zj"), text("zdy1"), text("zdy2"), text("zdy3"), text("zdy4"),
+                          text("memo1"), text("yhzh"), departmentCombo->text(), text("yj"), day(freeRentEnd)});
     centreOver(&checkOut, this);
     checkOut.exec();
     // A resident checked out leaves the list.

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace Settlement {
 
@@ -127,15 +128,6 @@ std::optional<int> settlementDay(const QString& text)
     return day;
 }
 
-int rentDays(int checkOutDay, int settlementDay)
-{
-    if (checkOutDay < settlementDay)
-        return kDaysInMonth - settlementDay + checkOutDay;
-    if (checkOutDay > settlementDay)
-        return checkOutDay - settlementDay;
-    return kDaysInMonth;
-}
-
 bool isAmount(const QString& text)
 {
     return parseExact(text).has_value();
@@ -149,14 +141,38 @@ std::optional<qint64> cents(const QString& text)
     return qint64(toCents(*value));
 }
 
-std::optional<QString> proratedRent(int checkOutDay, int settlementDay, const QString& monthlyRent)
+qint64 centsOfStored(double value)
+{
+    const double hundredfold = value * 100.0;
+    const double nearest = std::round(hundredfold);
+    // An amount of whole cents comes back within a hair of a whole number; anything else is
+    // rounded from its decimal text, as a typed amount is.
+    if (std::fabs(hundredfold - nearest) < 1e-6 && std::fabs(nearest) < 1e15)
+        return qint64(nearest);
+    return cents(QString::number(value, 'g', 15)).value_or(0);
+}
+
+QString centsText(qint64 cents)
+{
+    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + u'.' +
+           QStringLiteral("%1").arg(int(magnitude % 100), 2, 10, QLatin1Char('0'));
+}
+
+qint64 rentCentsForDays(int days, qint64 monthlyRentCents)
+{
+    if (days == kDaysInMonth)
+        return monthlyRentCents;
+    return qint64(divideRounded(Wide(monthlyRentCents) * days, kDaysInMonth));
+}
+
+std::optional<QString> rentForDays(int days, const QString& monthlyRent)
 {
     const std::optional<Exact> rent = parseExact(monthlyRent);
     if (!rent)
         return std::nullopt;
-    if (checkOutDay == settlementDay)
+    if (days == kDaysInMonth)
         return monthlyRent;
-    const Wide days = rentDays(checkOutDay, settlementDay);
     // rent × days / 30 in cents: units × days × 100 / (30 × 10^scale), the powers of ten
     // cancelled first so that the product stays small.
     const Wide cents = rent->scale >= 2 ? divideRounded(rent->units * days, kDaysInMonth * powerOfTen(rent->scale - 2))

@@ -6,6 +6,7 @@
 #include "data/connection/Connection.h"
 #include "data/engine/ValueConversion.h"
 #include "support/IniFile.h"
+#include "support/RentPeriods.h"
 #include "support/Settlement.h"
 
 #include <QFile>
@@ -300,8 +301,9 @@ void writeCheckOuts(Writer& out, QList<const Stay*> leaving)
         const QString number =
             day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("-%1").arg(++ofTheDay, 3, 10, QLatin1Char('0'));
         const Bed& bed = *stay->bed;
-        const QString rent = Settlement::proratedRent(stay->checkOut.date().day(), kSettlementDay, amount(bed.rent))
-                                 .value_or(QStringLiteral("0"));
+        const QDate start = RentPeriods::chargeableStart(stay->checkIn.date(), stay->rentFreeUntil);
+        const int days = RentPeriods::checkOutRentDays(start, stay->checkOut.date(), kSettlementDay);
+        const QString rent = Settlement::rentForDays(days, amount(bed.rent)).value_or(QStringLiteral("0"));
         const QString depositBack = Settlement::depositBack(amount(stay->deposit)).value_or(QStringLiteral("0"));
         const QString total = Settlement::total({amount(bed.charges[0]), amount(bed.charges[3]), amount(bed.charges[1]),
                                                  amount(bed.charges[2]), depositBack, rent})

@@ -53,19 +53,23 @@ void grantUse(DatabaseEngine& engine, const QString& role)
     if (engine.dialect() != SqlDialect::Postgres)
         return; // a database file has no roles
     QStringList tables;
+    const QStringList addedOnly{Schema::chargeMonthsTable(), Schema::chargeLinesTable()};
     for (const QString& table : Schema::tableNames())
-        if (table != Schema::changesTable())
+        if (table != Schema::changesTable() && !addedOnly.contains(table))
             tables << table;
     const QString grantee = quotedIdentifier(role);
     try {
-        executeTogether(engine,
-                        {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
-                             .arg(tables.join(QStringLiteral(", ")), grantee),
-                         // The record of changes is written by the server's triggers alone.
-                         QStringLiteral("GRANT SELECT ON %1 TO %2").arg(Schema::changesTable(), grantee),
-                         QStringLiteral("GRANT EXECUTE ON FUNCTION qitang_record_event(text, text) TO %1").arg(grantee),
-                         // USAGE draws keys; SELECT lets the role's backup (pg_dump) read where they stand.
-                         QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(grantee)});
+        executeTogether(
+            engine,
+            {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
+                 .arg(tables.join(QStringLiteral(", ")), grantee),
+             // Posted charge sheets are only added to.
+             QStringLiteral("GRANT SELECT, INSERT ON %1 TO %2").arg(addedOnly.join(QStringLiteral(", ")), grantee),
+             // The record of changes is written by the server's triggers alone.
+             QStringLiteral("GRANT SELECT ON %1 TO %2").arg(Schema::changesTable(), grantee),
+             QStringLiteral("GRANT EXECUTE ON FUNCTION qitang_record_event(text, text) TO %1").arg(grantee),
+             // USAGE draws keys; SELECT lets the role's backup (pg_dump) read where they stand.
+             QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(grantee)});
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("无法让角色 %1 使用本程序的表：%2").arg(role, error.reason()));
     }

@@ -15,7 +15,7 @@ QStringList firstTableNames()
 
 QStringList tableNames()
 {
-    return firstTableNames() << changesTable();
+    return firstTableNames() << changesTable() << chargeMonthsTable() << chargeLinesTable();
 }
 
 namespace {
@@ -32,7 +32,45 @@ const QStringList changesIndexColumns{QStringLiteral("changes_changed ON changes
                                       QStringLiteral("changes_record ON changes(tablename, recordid)"),
                                       QStringLiteral("changes_row ON changes(tablename, rowkey)")};
 
+// The monthly charge sheets posted (确认入账): one row per month posted, which the unique index
+// keeps to one however many clerks post at once, and the sheet's lines as posted with the
+// adjustments made since. Rows are only ever added.
+const QStringList chargeTableStatements{
+    QStringLiteral("CREATE TABLE chargemonths (period TEXT(7) COLLATE NOCASE, settlementday INTEGER,"
+                   " posted DATETIME, operatorcode TEXT(50) COLLATE NOCASE, linecount INTEGER, total DOUBLE)"),
+    QStringLiteral("CREATE TABLE chargelines (period TEXT(7) COLLATE NOCASE, kind TEXT(10) COLLATE NOCASE,"
+                   " clientid INTEGER, dw TEXT(100) COLLATE NOCASE, bm TEXT(100) COLLATE NOCASE,"
+                   " cph TEXT(50) COLLATE NOCASE, xm TEXT(50) COLLATE NOCASE, fwcode TEXT(50) COLLATE NOCASE,"
+                   " yhzh TEXT(50) COLLATE NOCASE, days INTEGER, zj DOUBLE, fields1 DOUBLE, fields2 DOUBLE,"
+                   " fields3 DOUBLE, fields4 DOUBLE, field5 DOUBLE, field6 DOUBLE, hj DOUBLE,"
+                   " reason TEXT(255) COLLATE NOCASE, posted DATETIME, operatorcode TEXT(50) COLLATE NOCASE)")};
+const QStringList chargeIndexColumns{QStringLiteral("UNIQUE INDEX %1chargemonths_period ON chargemonths(period)"),
+                                     QStringLiteral("INDEX %1chargelines_period ON chargelines(period, clientid)")};
+
 } // namespace
+
+QString chargeMonthsTable()
+{
+    return QStringLiteral("chargemonths");
+}
+
+QString chargeLinesTable()
+{
+    return QStringLiteral("chargelines");
+}
+
+QStringList addedTableStatements(bool ifMissing)
+{
+    QStringList statements = changesStatements(ifMissing);
+    for (QString table : chargeTableStatements) {
+        if (ifMissing)
+            table.replace(QLatin1String("CREATE TABLE"), QLatin1String("CREATE TABLE IF NOT EXISTS"));
+        statements << table;
+    }
+    for (const QString& index : chargeIndexColumns)
+        statements << QStringLiteral("CREATE ") + index.arg(ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString());
+    return statements;
+}
 
 QStringList createStatements()
 {
@@ -95,7 +133,7 @@ QStringList createStatements()
                // Also lets the log's row set be fixed from this small index instead of the whole table.
                "CREATE INDEX log_oprdate ON log(oprdate)",
            } +
-           changesStatements(false);
+           addedTableStatements(false);
 }
 
 QStringList changesStatements(bool ifMissing)
@@ -124,7 +162,7 @@ QStringList upgradeStatements()
                QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)"),
                QStringLiteral("CREATE INDEX IF NOT EXISTS tf1_jsdh ON tf1(jsdh)"),
            } +
-           changesStatements(true);
+           addedTableStatements(true);
 }
 
 QList<AddedColumn> addedColumns()

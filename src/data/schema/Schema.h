@@ -19,6 +19,14 @@ QStringList tableNames();
 // installation's database holds; those added since are made at connecting (upgradeStatements()).
 QStringList firstTableNames();
 
+// The monthly charge sheets posted (月度收费, 确认入账): a row per month posted, and the lines
+// as posted with the adjustments made since. Rows are only added, never changed.
+QString chargeMonthsTable();
+QString chargeLinesTable();
+// The tables added since the first databases (the record of changes, the charge sheets) with
+// their indexes; "IF NOT EXISTS" ones for upgrading an older database.
+QStringList addedTableStatements(bool ifMissing);
+
 // The record of changes (操作记录): who changed which row of a recorded table, when and from
 // which computer, and for an update the columns changed with their old and new values.
 QString changesTable();

@@ -84,7 +84,8 @@ QString changesTable()
 
 QStringList recordedTables()
 {
-    return {QStringLiteral("baseinfo"), QStringLiteral("client_into"), QStringLiteral("tf1")};
+    return {QStringLiteral("baseinfo"), QStringLiteral("client_into"), QStringLiteral("tf1"), chargeMonthsTable(),
+            chargeLinesTable()};
 }
 
 QList<RecordingTrigger> fileRecordingTriggers()

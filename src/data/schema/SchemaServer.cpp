@@ -32,7 +32,7 @@ QString serverTable(const QString& statement)
 // told; an index whose columns sort as SQLite's do serves the translated ORDER BY both ways.
 QString serverIndex(const QString& statement)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^(CREATE INDEX .* ON \w+)\(([^)]*)\)(.*)$)"));
+    static const QRegularExpression form(QStringLiteral(R"(^(CREATE (?:UNIQUE )?INDEX .* ON \w+)\(([^)]*)\)(.*)$)"));
     const QRegularExpressionMatch m = form.match(statement);
     QStringList columns;
     for (const QString& column : m.captured(2).split(u','))

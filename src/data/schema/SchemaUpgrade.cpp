@@ -107,10 +107,12 @@ void upgradeFileRecording(DatabaseEngine& engine)
             continue;
         statements << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(trigger.name) << trigger.statement;
     }
-    if (statements.isEmpty() && engine.tableNames().contains(Schema::changesTable()))
+    const QStringList tables = engine.tableNames();
+    if (statements.isEmpty() && tables.contains(Schema::changesTable()) && tables.contains(Schema::chargeLinesTable()))
         return;
     try {
-        executeTogether(engine, Schema::changesStatements(true) + statements);
+        // The tables first: a trigger names its table.
+        executeTogether(engine, Schema::addedTableStatements(true) + statements);
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("无法在数据库里建立操作记录（%1）").arg(error.reason()));
     }

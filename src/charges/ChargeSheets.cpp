@@ -1,0 +1,387 @@
+#include "charges/ChargeSheets.h"
+
+#include "data/connection/Connection.h"
+#include "data/connection/RowInserts.h"
+#include "data/connection/StatementRows.h"
+#include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/engine/ValueConversion.h"
+#include "data/sql/TextCompare.h"
+#include "support/RentPeriods.h"
+#include "support/Settlement.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace ChargeSheets {
+
+namespace {
+
+const QString kStayColumns = QStringLiteral("c.id, c.dw, c.bm_id, c.cph, c.xm, c.fwcode, c.yhzh, c.rzrq, c.mzrq,"
+                                            " c.zj, c.zdy1, c.zdy2, c.zdy3, c.zdy4");
+enum StayColumn { Id, Unit, DepartmentId, StaffNumber, Name, Bed, Account, CheckIn, FreeRentEnd, Rent, Charge1 };
+
+const QString kLineColumns = QStringLiteral("kind, clientid, dw, bm, cph, xm, fwcode, yhzh, days, zj, fields1, fields2,"
+                                            " fields3, fields4, field5, field6, hj, reason, posted, operatorcode");
+const QString kCharge = QStringLiteral("入账");
+const QString kAdjustment = QStringLiteral("调整");
+
+QString dateTimeText(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString dayText(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A stored date-time's day: the common "yyyy-MM-dd..." read directly, any other form as the
+// program reads dates.
+QDate dayOf(const QString& text)
+{
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        bool y = false, m = false, d = false;
+        const QDate day(text.left(4).toInt(&y), text.mid(5, 2).toInt(&m), text.mid(8, 2).toInt(&d));
+        if (y && m && d && day.isValid())
+            return day;
+    }
+    return ValueConversion::parseDateTime(text).date();
+}
+
+// An amount column of the row in cents; a text that is no number is named in `problem`.
+qint64 amountOf(const StatementRows& rows, int column, const QString& caption, QString& problem)
+{
+    switch (rows.kind(column)) {
+    case StatementRows::Kind::Null: return 0;
+    case StatementRows::Kind::Integer: return rows.integer(column) * 100;
+    case StatementRows::Kind::Real: return Settlement::centsOfStored(rows.real(column));
+    case StatementRows::Kind::Text: break;
+    }
+    const QString text = rows.text(column);
+    if (const std::optional<qint64> cents = Settlement::cents(text))
+        return *cents;
+    if (problem.isEmpty())
+        problem = QStringLiteral("%1“%2”不是数字").arg(caption, text);
+    return 0;
+}
+
+// The rent for the days: exact from the stored rent's decimal text when it holds fractions of a
+// cent, which cents alone would round twice.
+qint64 rentOf(const StatementRows& rows, int days, QString& problem)
+{
+    if (rows.kind(Rent) == StatementRows::Kind::Real) {
+        const double value = rows.real(Rent);
+        const qint64 cents = Settlement::centsOfStored(value);
+        if (std::fabs(value * 100.0 - double(cents)) > 1e-6)
+            return Settlement::cents(
+                       Settlement::rentForDays(days, QString::number(value, 'g', 15)).value_or(QStringLiteral("0")))
+                .value_or(0);
+        return Settlement::rentCentsForDays(days, cents);
+    }
+    return Settlement::rentCentsForDays(days, amountOf(rows, Rent, QStringLiteral("标准月租"), problem));
+}
+
+struct BedFees {
+    qint64 fees[2] = {0, 0};
+    QString problem;
+};
+
+// Every bed's two shared fees by its folded number; the departments' names by id.
+QHash<QString, BedFees> bedFees(Connection& connection)
+{
+    QHash<QString, BedFees> beds;
+    StatementRows rows(connection, QStringLiteral("SELECT code, field5, field6 FROM baseinfo WHERE flag = 4"));
+    while (rows.next()) {
+        BedFees bed;
+        bed.fees[0] = amountOf(rows, 1, QStringLiteral("开水器公摊电费"), bed.problem);
+        bed.fees[1] = amountOf(rows, 2, QStringLiteral("外用冷水公摊水费"), bed.problem);
+        beds.insert(foldedAsDatabase(rows.text(0).trimmed()), bed);
+    }
+    return beds;
+}
+
+QHash<qint64, QString> departmentNames(Connection& connection)
+{
+    QHash<qint64, QString> names;
+    StatementRows rows(connection, QStringLiteral("SELECT id, name FROM baseinfo WHERE flag = 3"));
+    while (rows.next())
+        names.insert(rows.integer(0), rows.text(1));
+    return names;
+}
+
+// The stays on the sheet: the current ones that began by the settlement date, and those ended
+// by a check-out after it (found as the check-out browse finds a check-out's stay: by name, bed
+// and check-in day).
+QStringList staySelects(const Connection& connection)
+{
+    const bool server = connection.onServer();
+    const QString dayStart = server ? QStringLiteral("date_trunc('day', t.rzrq)") : QStringLiteral("date(t.rzrq)");
+    const QString nextDay = server ? QStringLiteral("date_trunc('day', t.rzrq) + interval '1 day'")
+                                   : QStringLiteral("date(t.rzrq, '+1 day')");
+    return {
+        QStringLiteral("SELECT %1 FROM client_into c WHERE c.istrue <> 0 AND c.rzrq < ?1").arg(kStayColumns),
+        QStringLiteral("SELECT DISTINCT %1 FROM tf1 t JOIN client_into c ON c.xm = t.xm AND c.fwcode = t.fwcode"
+                       " AND c.rzrq >= %2 AND c.rzrq < %3 WHERE t.tfrq >= ?1 AND c.istrue = 0 AND c.rzrq < ?1")
+            .arg(kStayColumns, dayStart, nextDay),
+    };
+}
+
+ChargeLine lineOf(const StatementRows& rows, const ChargeSheet& sheet, const QHash<QString, BedFees>& beds,
+                  const QHash<qint64, QString>& departments)
+{
+    ChargeLine line;
+    line.residentId = rows.integer(Id);
+    line.unit = rows.text(Unit);
+    line.department = departments.value(rows.integer(DepartmentId));
+    line.staffNumber = rows.text(StaffNumber);
+    line.name = rows.text(Name);
+    line.bed = rows.text(Bed);
+    line.account = rows.text(Account);
+
+    const int month = sheet.month;
+    const int day = sheet.settlementDay;
+    const QDate checkIn = dayOf(rows.text(CheckIn));
+    const QDate freeRentEnd = dayOf(rows.text(FreeRentEnd));
+    const QDate start = RentPeriods::chargeableStart(checkIn, freeRentEnd);
+    line.days = RentPeriods::sheetRentDays(start, month, day);
+    line.rent = rentOf(rows, line.days, line.problem);
+    if (RentPeriods::livedInPeriod(checkIn, month, day)) {
+        for (int i = 0; i < 4; ++i)
+            line.charges[i] = amountOf(rows, Charge1 + i, QStringLiteral("自定义费%1").arg(i + 1), line.problem);
+        const auto bed = beds.constFind(foldedAsDatabase(line.bed.trimmed()));
+        if (bed != beds.constEnd()) {
+            line.sharedFees = {bed->fees[0], bed->fees[1]};
+            if (line.problem.isEmpty())
+                line.problem = bed->problem;
+        }
+    }
+    line.total = line.rent;
+    for (const qint64 charge : line.charges)
+        line.total += charge;
+    for (const qint64 fee : line.sharedFees)
+        line.total += fee;
+
+    if (line.days < RentPeriods::kDaysInPeriod) {
+        const bool freeRent = start > checkIn;
+        if (line.days == 0 && RentPeriods::periodOf(start, day) > month)
+            line.reason = freeRent ? QStringLiteral("免租至 %1").arg(dayText(start))
+                                   : QStringLiteral("%1 入住（结算日）").arg(dayText(checkIn));
+        else
+            line.reason = freeRent ? QStringLiteral("%1 免租期满").arg(dayText(start))
+                                   : QStringLiteral("%1 入住").arg(dayText(checkIn));
+    }
+    return line;
+}
+
+bool lineOrder(const ChargeLine& a, const ChargeLine& b)
+{
+    if (int c = a.unit.compare(b.unit); c != 0)
+        return c < 0;
+    if (int c = a.department.compare(b.department); c != 0)
+        return c < 0;
+    if (int c = a.staffNumber.compare(b.staffNumber); c != 0)
+        return c < 0;
+    if (int c = a.name.compare(b.name); c != 0)
+        return c < 0;
+    return a.residentId < b.residentId;
+}
+
+double yuan(qint64 cents)
+{
+    return double(cents) / 100.0;
+}
+
+QVariantList lineValues(const ChargeLine& line, const QString& period)
+{
+    const bool adjustment = line.kind == ChargeLine::Kind::Adjustment;
+    const auto amount = [adjustment](qint64 cents) { return adjustment ? QVariant() : QVariant(yuan(cents)); };
+    return {period,
+            adjustment ? kAdjustment : kCharge,
+            line.residentId,
+            line.unit,
+            line.department,
+            line.staffNumber,
+            line.name,
+            line.bed,
+            line.account,
+            adjustment ? QVariant() : QVariant(line.days),
+            amount(line.rent),
+            amount(line.charges[0]),
+            amount(line.charges[1]),
+            amount(line.charges[2]),
+            amount(line.charges[3]),
+            amount(line.sharedFees[0]),
+            amount(line.sharedFees[1]),
+            yuan(line.total),
+            line.reason,
+            dateTimeText(line.posted),
+            line.operatorCode};
+}
+
+ChargeLine storedLine(const StatementRows& rows)
+{
+    QString ignored;
+    ChargeLine line;
+    line.kind = rows.text(0) == kAdjustment ? ChargeLine::Kind::Adjustment : ChargeLine::Kind::Charge;
+    line.residentId = rows.integer(1);
+    line.unit = rows.text(2);
+    line.department = rows.text(3);
+    line.staffNumber = rows.text(4);
+    line.name = rows.text(5);
+    line.bed = rows.text(6);
+    line.account = rows.text(7);
+    line.days = int(rows.integer(8));
+    line.rent = amountOf(rows, 9, {}, ignored);
+    for (int i = 0; i < 4; ++i)
+        line.charges[i] = amountOf(rows, 10 + i, {}, ignored);
+    line.sharedFees = {amountOf(rows, 14, {}, ignored), amountOf(rows, 15, {}, ignored)};
+    line.total = amountOf(rows, 16, {}, ignored);
+    line.reason = rows.text(17);
+    line.posted = ValueConversion::parseDateTime(rows.text(18));
+    line.operatorCode = rows.text(19);
+    return line;
+}
+
+void setPeriod(ChargeSheet& sheet, int month, int settlementDay)
+{
+    sheet.month = month;
+    sheet.settlementDay = settlementDay;
+    sheet.periodFirstDay = RentPeriods::settlementDate(month - 1, settlementDay).addDays(1);
+    sheet.periodLastDay = RentPeriods::settlementDate(month, settlementDay);
+}
+
+} // namespace
+
+ChargeSheet compute(Connection& connection, int month, int settlementDay)
+{
+    ChargeSheet sheet;
+    setPeriod(sheet, month, settlementDay);
+    const QHash<QString, BedFees> beds = bedFees(connection);
+    const QHash<qint64, QString> departments = departmentNames(connection);
+    // Checked in and checked out "on or before the settlement date" by the day: before the day after.
+    const QString dayAfter = dayText(sheet.periodLastDay.addDays(1));
+    QSet<qint64> seen;
+    for (const QString& select : staySelects(connection)) {
+        StatementRows rows(connection, select, {dayAfter});
+        while (rows.next()) {
+            const QDate checkIn = dayOf(rows.text(CheckIn));
+            if (!checkIn.isValid() || RentPeriods::periodOf(checkIn, settlementDay) > month)
+                continue;
+            ChargeLine line = lineOf(rows, sheet, beds, departments);
+            // A stay two check-outs name is one line.
+            if (!seen.contains(line.residentId) || line.residentId == 0) {
+                seen.insert(line.residentId);
+                sheet.lines.append(std::move(line));
+            }
+        }
+    }
+    std::sort(sheet.lines.begin(), sheet.lines.end(), lineOrder);
+    return sheet;
+}
+
+std::optional<ChargeSheet> posted(Connection& connection, int month)
+{
+    const QString period = ChargeMonths::text(month);
+    const QVariantList head = connection.firstRow(
+        QStringLiteral("SELECT settlementday, posted, operatorcode FROM chargemonths WHERE period = ?1"), {period});
+    if (head.isEmpty())
+        return std::nullopt;
+    ChargeSheet sheet;
+    setPeriod(sheet, month, head[0].toInt());
+    sheet.posted = true;
+    sheet.postedAt = ValueConversion::parseDateTime(ValueConversion::toText(head[1]));
+    sheet.postedBy = ValueConversion::toText(head[2]);
+    StatementRows rows(connection,
+                       QStringLiteral("SELECT %1 FROM chargelines WHERE period = ?1 ORDER BY %2")
+                           .arg(kLineColumns, connection.rowKey()),
+                       {period});
+    while (rows.next()) {
+        ChargeLine line = storedLine(rows);
+        if (line.kind == ChargeLine::Kind::Adjustment)
+            sheet.adjustments.append(std::move(line));
+        else
+            sheet.lines.append(std::move(line));
+    }
+    return sheet;
+}
+
+ChargeSheet load(Connection& connection, int month, int settlementDay)
+{
+    if (std::optional<ChargeSheet> sheet = posted(connection, month))
+        return *sheet;
+    return compute(connection, month, settlementDay);
+}
+
+void post(Connection& connection, ChargeSheet& sheet, const QString& operatorCode)
+{
+    const QString period = ChargeMonths::text(sheet.month);
+    if (sheet.posted)
+        throw DatabaseError(QStringLiteral("%1的收费已经入账，不能重复入账！").arg(ChargeMonths::caption(sheet.month)));
+    if (const QStringList problems = sheet.problems(); !problems.isEmpty())
+        throw DatabaseError(QStringLiteral("以下住户的金额不是数字，请先改正再入账：\n") +
+                            problems.mid(0, 20).join(u'\n'));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime postedAt =
+        ValueConversion::naive(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    Transaction writes(connection);
+    AllOrNothing together(connection);
+    // Two clerks posting the month at once: the second waits here, then finds it posted.
+    connection.lockKey(QStringLiteral("charge month ") + period);
+    if (connection.hasRow(QStringLiteral("SELECT 1 FROM chargemonths WHERE period = ?1"), {period}))
+        throw DatabaseError(QStringLiteral("%1的收费已经入账，不能重复入账！").arg(ChargeMonths::caption(sheet.month)));
+    connection.run(
+        QStringLiteral("INSERT INTO chargemonths(period, settlementday, posted, operatorcode, linecount,"
+                       " total) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+        {period, sheet.settlementDay, dateTimeText(postedAt), operatorCode, sheet.lines.size(), yuan(sheet.total())});
+    const QStringList columns = kLineColumns.split(QStringLiteral(", "));
+    const qsizetype perStatement = rowsPerInsert(columns.size());
+    for (qsizetype at = 0; at < sheet.lines.size(); at += perStatement) {
+        const qsizetype count = std::min(perStatement, sheet.lines.size() - at);
+        QVariantList values;
+        values.reserve(count * columns.size());
+        for (qsizetype i = at; i < at + count; ++i) {
+            ChargeLine& line = sheet.lines[i];
+            line.posted = postedAt;
+            line.operatorCode = operatorCode;
+            values.append(lineValues(line, period));
+        }
+        connection.run(rowsInsert(QStringLiteral("chargelines"), columns, count), values);
+    }
+    writes.commit();
+    sheet.posted = true;
+    sheet.postedAt = postedAt;
+    sheet.postedBy = operatorCode;
+}
+
+ChargeLine addAdjustment(Connection& connection, int month, const ChargeLine& line, qint64 amount,
+                         const QString& reason, const QString& operatorCode)
+{
+    if (reason.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("请填写调整的原因！"));
+    const QString period = ChargeMonths::text(month);
+    ChargeLine adjustment;
+    adjustment.kind = ChargeLine::Kind::Adjustment;
+    adjustment.residentId = line.residentId;
+    adjustment.unit = line.unit;
+    adjustment.department = line.department;
+    adjustment.staffNumber = line.staffNumber;
+    adjustment.name = line.name;
+    adjustment.bed = line.bed;
+    adjustment.account = line.account;
+    adjustment.total = amount;
+    adjustment.reason = reason.trimmed();
+    const QDateTime now = QDateTime::currentDateTime();
+    adjustment.posted =
+        ValueConversion::naive(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    adjustment.operatorCode = operatorCode;
+    Transaction writes(connection);
+    if (!connection.hasRow(QStringLiteral("SELECT 1 FROM chargemonths WHERE period = ?1"), {period}))
+        throw DatabaseError(QStringLiteral("%1的收费还没有入账，不能调整。").arg(ChargeMonths::caption(month)));
+    connection.run(rowsInsert(QStringLiteral("chargelines"), kLineColumns.split(QStringLiteral(", ")), 1),
+                   lineValues(adjustment, period));
+    writes.commit();
+    return adjustment;
+}
+
+} // namespace ChargeSheets

@@ -1,0 +1,95 @@
+#include "support/RentPeriods.h"
+
+#include <algorithm>
+
+namespace RentPeriods {
+
+int monthNumber(int year, int month)
+{
+    return year * 12 + month - 1;
+}
+
+int monthNumber(QDate date)
+{
+    return monthNumber(date.year(), date.month());
+}
+
+QDate firstDayOf(int month)
+{
+    return QDate(month / 12, month % 12 + 1, 1);
+}
+
+QDate settlementDate(int month, int settlementDay)
+{
+    const QDate first = firstDayOf(month);
+    if (settlementDay <= 0)
+        return first.addMonths(1).addDays(-1);
+    return first.addDays(std::min(settlementDay, first.daysInMonth()) - 1);
+}
+
+int periodOf(QDate date, int settlementDay)
+{
+    const int month = monthNumber(date);
+    return date <= settlementDate(month, settlementDay) ? month : month + 1;
+}
+
+int placeInPeriod(QDate date, int settlementDay)
+{
+    const int day = date.day();
+    if (settlementDay <= 0)
+        return std::min(day, kDaysInPeriod);
+    const QDate ownSettlement = settlementDate(monthNumber(date), settlementDay);
+    if (date == ownSettlement)
+        return kDaysInPeriod;
+    if (date > ownSettlement)
+        return day - settlementDay; // after this month's settlement day: at most 30
+    // Before it: the month before counts 30 days. A settlement day of 31 counts as the 30th, so
+    // that the day after a short month's settlement date is the period's first, not its 0th.
+    return kDaysInPeriod - std::min(settlementDay, kDaysInPeriod) + day;
+}
+
+QDate chargeableStart(QDate checkIn, QDate freeRentEnd)
+{
+    if (!freeRentEnd.isValid())
+        return checkIn;
+    return std::max(checkIn, freeRentEnd);
+}
+
+bool onSheet(QDate checkIn, std::optional<QDate> checkOut, int month, int settlementDay)
+{
+    if (periodOf(checkIn, settlementDay) > month)
+        return false;
+    return !checkOut || periodOf(*checkOut, settlementDay) > month;
+}
+
+bool livedInPeriod(QDate checkIn, int month, int settlementDay)
+{
+    const int period = periodOf(checkIn, settlementDay);
+    if (period != month)
+        return period < month;
+    // With settlement day 0 the period ends after its last day, which is still a night in it.
+    return settlementDay <= 0 || checkIn != settlementDate(month, settlementDay);
+}
+
+int sheetRentDays(QDate chargeableStart, int month, int settlementDay)
+{
+    const int period = periodOf(chargeableStart, settlementDay);
+    if (period < month)
+        return kDaysInPeriod;
+    if (period > month)
+        return 0;
+    return kDaysInPeriod - placeInPeriod(chargeableStart, settlementDay);
+}
+
+int checkOutRentDays(QDate chargeableStart, QDate checkOut, int settlementDay)
+{
+    const int period = periodOf(checkOut, settlementDay);
+    const int startPeriod = periodOf(chargeableStart, settlementDay);
+    if (startPeriod < period)
+        return placeInPeriod(checkOut, settlementDay);
+    if (startPeriod > period || chargeableStart >= checkOut)
+        return 0;
+    return placeInPeriod(checkOut, settlementDay) - placeInPeriod(chargeableStart, settlementDay);
+}
+
+} // namespace RentPeriods

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDate>
+#include <optional>
+
+// The monthly rent periods, in the check-out's own day count: every period counts 30 days and
+// ends on a settlement date. Month M's period ends on day `settlementDay` of month M, or on the
+// month's last day when the month is shorter; with settlement day 0 the period is the calendar
+// month, ending at the turn of the month. Rent is due for the days after the chargeable start
+// (the later of the check-in and the end of the rent-free period) up to and including the day
+// of leaving.
+namespace RentPeriods {
+
+constexpr int kDaysInPeriod = 30;
+
+// A month as one number, year * 12 + month - 1, so that the month before is one less.
+int monthNumber(int year, int month);
+int monthNumber(QDate date);
+QDate firstDayOf(int month);
+
+// The month whose period holds the date: the date's own month up to its settlement date, the
+// next after it.
+int periodOf(QDate date, int settlementDay);
+
+// The settlement date of month M: day `settlementDay` of M or M's last day when M is shorter;
+// with settlement day 0 the last day of M (the period ends after it).
+QDate settlementDate(int month, int settlementDay);
+
+// The date's place in its period, from 0 to 30: the days of rent a check-out on that date pays
+// for the whole period. Its period's settlement date is 30 (a whole period); with settlement
+// day 0 it is the day of the month, at most 30.
+int placeInPeriod(QDate date, int settlementDay);
+
+// The first day rent is charged after: the later of the check-in and the end of free rent.
+QDate chargeableStart(QDate checkIn, QDate freeRentEnd);
+
+// Whether a stay shows on the sheet of month M: checked in on or before M's settlement date and
+// not checked out on or before it.
+bool onSheet(QDate checkIn, std::optional<QDate> checkOut, int month, int settlementDay);
+
+// Whether the resident lived at least one night of M's period (checked in before its
+// settlement date): the custom charges and shared fees are then due for it whole.
+bool livedInPeriod(QDate checkIn, int month, int settlementDay);
+
+// Days of rent on the sheet of month M: 30 when the chargeable start is in an earlier period,
+// 30 minus its place when it falls inside M's period, 0 from M's settlement date on.
+int sheetRentDays(QDate chargeableStart, int month, int settlementDay);
+
+// Days of rent at a check-out: the check-out's place in its period, or, when the chargeable
+// start falls in that same period, the days between them (0 when it is not before the
+// check-out); 0 when it comes in a later period.
+int checkOutRentDays(QDate chargeableStart, QDate checkOut, int settlementDay);
+
+} // namespace RentPeriods
