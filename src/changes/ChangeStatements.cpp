@@ -25,6 +25,7 @@ QString kindOfRow(Category category)
     case Category::Events: return reference(FlagKind::Event);
     case Category::Contacts: return reference(FlagKind::Contact);
     case Category::Operators: return reference(FlagKind::Operator);
+    case Category::Charges: return QStringLiteral("tablename in ('chargemonths', 'chargelines')");
     case Category::Settings: return QStringLiteral("kind = 'SETTINGS'");
     case Category::Import: return QStringLiteral("kind = 'IMPORT'");
     case Category::Restore: return QStringLiteral("kind = 'RESTORE'");

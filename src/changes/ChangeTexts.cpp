@@ -18,6 +18,12 @@ const QString kBaseinfo = QStringLiteral("baseinfo");
 const QString kResidents = QStringLiteral("client_into");
 const QString kCheckOuts = QStringLiteral("tf1");
 
+bool isChargeTable(const QString& table)
+{
+    return table.compare(Schema::chargeMonthsTable(), Qt::CaseInsensitive) == 0 ||
+           table.compare(Schema::chargeLinesTable(), Qt::CaseInsensitive) == 0;
+}
+
 struct Caption {
     const char* column;
     const char* caption;
@@ -45,6 +51,27 @@ QList<Caption> captionsOf(const QString& table, int flag)
             {"xm", "姓名"},   {"fwcode", "铺位编号"}, {"cph", "厂牌号"},         {"flxz", "分类性质"}, {"dw", "单位"},
             {"yhzh", "账号"}, {"bm", "部门"},         {"rzrq", "入住日期"},      {"tfrq", "退房日期"}, {"zj", "房租"},
             {"yj", "押金"},   {"hj", "合计金额"},     {"memo1", "住宿期间情况"}, {"jsdh", "结算单号"}};
+    if (table == Schema::chargeMonthsTable())
+        return {{"period", "月份"},         {"settlementday", "结算日"}, {"posted", "入账时间"},
+                {"operatorcode", "操作员"}, {"linecount", "行数"},       {"total", "合计"}};
+    if (table == Schema::chargeLinesTable())
+        return {{"period", "月份"},
+                {"kind", "类别"},
+                {"clientid", "住户编号"},
+                {"dw", "单位"},
+                {"bm", "部门"},
+                {"cph", "工号"},
+                {"xm", "姓名"},
+                {"fwcode", "铺位编号"},
+                {"yhzh", "账号"},
+                {"days", "天数"},
+                {"zj", "房租"},
+                {"field5", "开水器公摊电费"},
+                {"field6", "外用冷水公摊水费"},
+                {"hj", "合计"},
+                {"reason", "说明"},
+                {"posted", "入账时间"},
+                {"operatorcode", "操作员"}};
     if (table != kBaseinfo)
         return {};
     switch (flag) {
@@ -83,7 +110,8 @@ int chargeIndex(const QString& table, int flag, const QString& column)
         return 0;
     const QString prefix = match.captured(1);
     const bool ofTable = (table == kBaseinfo && flag == toInt(FlagKind::Bed) && prefix == u"field") ||
-                         (table == kResidents && prefix == u"zdy") || (table == kCheckOuts && prefix == u"fields");
+                         (table == kResidents && prefix == u"zdy") ||
+                         ((table == kCheckOuts || table == Schema::chargeLinesTable()) && prefix == u"fields");
     return ofTable ? match.captured(2).toInt() : 0;
 }
 
@@ -144,9 +172,9 @@ bool identifies(const QString& column)
 
 QList<Category> categories()
 {
-    return {Category::All,         Category::Beds,   Category::Residents, Category::CheckOuts,
-            Category::Departments, Category::Events, Category::Contacts,  Category::Operators,
-            Category::Settings,    Category::Import, Category::Restore};
+    return {Category::All,         Category::Beds,     Category::Residents, Category::CheckOuts,
+            Category::Departments, Category::Events,   Category::Contacts,  Category::Operators,
+            Category::Charges,     Category::Settings, Category::Import,    Category::Restore};
 }
 
 QString caption(Category category)
@@ -160,6 +188,7 @@ QString caption(Category category)
     case Category::Events: return QStringLiteral("事件记录");
     case Category::Contacts: return QStringLiteral("联系表");
     case Category::Operators: return QStringLiteral("操作员");
+    case Category::Charges: return QStringLiteral("月度收费");
     case Category::Settings: return QStringLiteral("系统设置");
     case Category::Import: return QStringLiteral("导入");
     case Category::Restore: return QStringLiteral("恢复");
@@ -173,6 +202,8 @@ Category categoryOf(const QString& table, int flag, const QString& kind)
         return Category::Residents;
     if (table.compare(kCheckOuts, Qt::CaseInsensitive) == 0)
         return Category::CheckOuts;
+    if (isChargeTable(table))
+        return Category::Charges;
     if (table.compare(kBaseinfo, Qt::CaseInsensitive) == 0) {
         switch (flag) {
         case toInt(FlagKind::Bed): return Category::Beds;

@@ -21,6 +21,7 @@ enum class Category {
     Events,
     Contacts,
     Operators,
+    Charges,
     Settings,
     Import,
     Restore

@@ -23,6 +23,11 @@ enum StayColumn { Id, Unit, DepartmentId, StaffNumber, Name, Bed, Account, Check
 
 const QString kLineColumns = QStringLiteral("kind, clientid, dw, bm, cph, xm, fwcode, yhzh, days, zj, fields1, fields2,"
                                             " fields3, fields4, field5, field6, hj, reason, posted, operatorcode");
+// What a line is written with: its month, then the columns read back.
+QStringList writtenColumns()
+{
+    return (QStringLiteral("period, ") + kLineColumns).split(QStringLiteral(", "));
+}
 const QString kCharge = QStringLiteral("入账");
 const QString kAdjustment = QStringLiteral("调整");
 
@@ -164,7 +169,7 @@ ChargeLine lineOf(const StatementRows& rows, const ChargeSheet& sheet, const QHa
 
     if (line.days < RentPeriods::kDaysInPeriod) {
         const bool freeRent = start > checkIn;
-        if (line.days == 0 && RentPeriods::periodOf(start, day) > month)
+        if (line.days == 0)
             line.reason = freeRent ? QStringLiteral("免租至 %1").arg(dayText(start))
                                    : QStringLiteral("%1 入住（结算日）").arg(dayText(checkIn));
         else
@@ -334,7 +339,7 @@ void post(Connection& connection, ChargeSheet& sheet, const QString& operatorCod
         QStringLiteral("INSERT INTO chargemonths(period, settlementday, posted, operatorcode, linecount,"
                        " total) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
         {period, sheet.settlementDay, dateTimeText(postedAt), operatorCode, sheet.lines.size(), yuan(sheet.total())});
-    const QStringList columns = kLineColumns.split(QStringLiteral(", "));
+    const QStringList columns = writtenColumns();
     const qsizetype perStatement = rowsPerInsert(columns.size());
     for (qsizetype at = 0; at < sheet.lines.size(); at += perStatement) {
         const qsizetype count = std::min(perStatement, sheet.lines.size() - at);
@@ -378,8 +383,7 @@ ChargeLine addAdjustment(Connection& connection, int month, const ChargeLine& li
     Transaction writes(connection);
     if (!connection.hasRow(QStringLiteral("SELECT 1 FROM chargemonths WHERE period = ?1"), {period}))
         throw DatabaseError(QStringLiteral("%1的收费还没有入账，不能调整。").arg(ChargeMonths::caption(month)));
-    connection.run(rowsInsert(QStringLiteral("chargelines"), kLineColumns.split(QStringLiteral(", ")), 1),
-                   lineValues(adjustment, period));
+    connection.run(rowsInsert(QStringLiteral("chargelines"), writtenColumns(), 1), lineValues(adjustment, period));
     writes.commit();
     return adjustment;
 }

@@ -121,6 +121,10 @@ private slots:
         QTest::newRow("write the record in another's name")
             << "INSERT INTO changes(operatorcode, kind) VALUES ('pw_boss', 'SETTINGS')" << true;
         QTest::newRow("create a table") << "CREATE TABLE mine (x integer)" << true;
+        // A posted month's lines are kept as posted; corrections are lines of their own.
+        QTest::newRow("change a posted charge") << "UPDATE chargelines SET hj = 0" << true;
+        QTest::newRow("delete a posted charge") << "DELETE FROM chargelines" << true;
+        QTest::newRow("unpost a month") << "DELETE FROM chargemonths" << true;
     }
     void aClerksRoleIsRefusedWhatTheProgramRefuses()
     {
