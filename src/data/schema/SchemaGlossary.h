@@ -71,7 +71,8 @@
 //                field1..field4, "自定义费1".."自定义费4" when not set.
 //     field5     shared water-heater electricity fee (开水器公摊电费), yuan: a hidden column of
 //                the bed grid, written only by the bed list import (null for beds added in the
-//                program); no calculation reads it.
+//                program); charged monthly to each resident of the bed on the charge sheet
+//                (ChargeSheets).
 //     field6     shared outside cold-water fee (外用冷水公摊水费), yuan: as field5.
 //     expand30   description (详细说明).
 //     name is not used. A check-in copies none of the bed's amounts: client_into.yj and zj are
@@ -145,8 +146,9 @@
 //   yhzh       TEXT(50)   bank account number (账号).
 //   rzrq       DATETIME   check-in date (入住日期): the moment of 入住 until a day is entered.
 //   mzrq       DATETIME   end of the rent-free period (免租截止日期): the moment of 入住 until
-//                         changed (list import: the check-in date). Shown and printed only; no
-//                         calculation reads it.
+//                         changed (list import: the check-in date). Rent counts from the later of
+//                         its day and rzrq's (RentPeriods::chargeableStart): at check-out and on
+//                         the charge sheet.
 //   csrq       DATETIME   date of birth (出生日期), from sfzh.
 //   yjqk       TEXT(20)   deposit status (押金情况): "交" paid (on a new check-in), "无" none,
 //                         "退" returned, "免" waived, "特别" special; the overview counts "交" as
@@ -186,9 +188,11 @@
 //   tfrq       DATETIME   check-out date (退房日期): the moment of the check-out; a day entered
 //                         later keeps that time of day. CheckOutWindow refuses a day before
 //                         that of rzrq.
-//   zj         DOUBLE     rent due (房租), yuan: client_into.zj for the days since the settlement
-//                         day, 30 to a month, or the whole rent on that day
-//                         (Settlement::proratedRent); may be typed over.
+//   zj         DOUBLE     rent due (房租), yuan: client_into.zj for the days of the period the
+//                         check-out falls in, counted from the settlement date before it or from
+//                         the chargeable start when that is later, 30 to a period, the whole rent
+//                         on the settlement date (RentPeriods::checkOutRentDays,
+//                         Settlement::rentForDays); may be typed over.
 //   fields1..fields4 DOUBLE  the custom charges due (captions of baseinfo field1..field4), yuan,
 //                         from client_into.zdy1..zdy4.
 //   yj         DOUBLE     deposit paid back (押金; 退还押金 on the slip), yuan, negative: minus
@@ -248,6 +252,33 @@
 //                           text ("2026-12-14 09:30:00" on a file, "2026-12-14T09:30:00" on a
 //                           server), an operator's password shown as "（密码）". An event: its
 //                           description in Chinese.
+//
+// ---------------------------------------------------------------------------------------------
+// chargemonths, chargelines: the monthly charge sheets posted (月度收费, 确认入账); made at
+// connecting to an older database (Schema::addedTableStatements). Rows are only added: the
+// program never updates or deletes them, and on a server the groups may only read and add.
+// Written by ChargeSheets::post and addAdjustment; read by ChargeSheets::posted.
+// ---------------------------------------------------------------------------------------------
+//   chargemonths: one row per month posted; the unique index on period keeps it to one.
+//   period       TEXT(7)    the month, "2026-12": its period ends on its settlement date.
+//   settlementday INTEGER   the settlement day the sheet was computed with.
+//   posted       DATETIME   when it was posted.
+//   operatorcode TEXT(50)   who posted it (the code logged in with).
+//   linecount    INTEGER    its lines; total DOUBLE, their sum in yuan.
+//
+//   chargelines: a posted sheet's lines as shown, and the adjustments made since.
+//   period       TEXT(7)    the month.
+//   kind         TEXT(10)   "入账" a line of the sheet, "调整" an adjustment.
+//   clientid     INTEGER    the resident's client_into.id.
+//   dw, bm, cph, xm, fwcode, yhzh  unit, department's name, staff number, name, bed number and
+//                           account number as they were at posting.
+//   days         INTEGER    days of rent, 0 to 30 (null for an adjustment).
+//   zj           DOUBLE     rent for those days; fields1..fields4 the custom charges, field5 and
+//                           field6 the bed's shared fees (all null for an adjustment), yuan.
+//   hj           DOUBLE     the line's total; an adjustment's amount (negative: given back).
+//   reason       TEXT(255)  why fewer than 30 days ("2026-11-26 入住", "2026-12-05 免租期满"), or
+//                           the adjustment's reason.
+//   posted       DATETIME, operatorcode TEXT(50): when and by whom the line was written.
 //
 // ---------------------------------------------------------------------------------------------
 // Added by this program (old files lack them)
