@@ -1,6 +1,7 @@
 #include "charges/ChargeWorkbook.h"
 
 #include "charges/ChargeSheet.h"
+#include "support/Settlement.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,51 @@ bool replaceFile(const QString& from, const QString& to, QString* reason)
 #endif
 }
 
+// The first column of a subtotal row.
+QString sumLabel(ChargeSheetRow::Kind kind)
+{
+    switch (kind) {
+    case ChargeSheetRow::Kind::DepartmentSubtotal: return QStringLiteral("部门小计");
+    case ChargeSheetRow::Kind::UnitSubtotal: return QStringLiteral("单位合计");
+    case ChargeSheetRow::Kind::GrandTotal: return QStringLiteral("总计");
+    case ChargeSheetRow::Kind::Line: break;
+    }
+    return {};
+}
+
+// The second and third columns of a subtotal row: the unit's name, the department's, or the
+// number of lines of the whole sheet.
+QString sumName(const ChargeSheetRow& row)
+{
+    switch (row.kind) {
+    case ChargeSheetRow::Kind::UnitSubtotal: return row.unit;
+    case ChargeSheetRow::Kind::GrandTotal: return QStringLiteral("%1 行").arg(row.sums.lines);
+    default: return {};
+    }
+}
+
+// The last column: why a line has fewer days, an adjustment's reason, an amount that is no number.
+QString noteOf(const ChargeLine& line)
+{
+    QString note =
+        line.kind == ChargeLine::Kind::Adjustment ? QStringLiteral("调整：%1").arg(line.reason) : line.reason;
+    if (!line.problem.isEmpty())
+        note = note.isEmpty() ? line.problem : note + QStringLiteral("；") + line.problem;
+    return note;
+}
+
+QString titleOf(const ChargeSheet& sheet)
+{
+    return QStringLiteral("%1 月度收费表").arg(ChargeMonths::caption(sheet.month));
+}
+
+QString periodOf(const ChargeSheet& sheet)
+{
+    return QStringLiteral("%1 至 %2")
+        .arg(sheet.periodFirstDay.toString(QStringLiteral("yyyy-MM-dd")),
+             sheet.periodLastDay.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 QString postedText(const ChargeSheet& sheet)
 {
     if (!sheet.posted)
@@ -142,7 +188,7 @@ public:
             worksheet_set_column(m_sheet, column, column, kWidths[column], nullptr);
         worksheet_freeze_panes(m_sheet, 2, 0);
 
-        text(0, StaffNumber, QStringLiteral("%1 月度收费表").arg(ChargeMonths::caption(sheet.month)), m_title);
+        text(0, StaffNumber, titleOf(sheet), m_title);
         text(0, Department,
              QStringLiteral("%1 至 %2")
                  .arg(sheet.periodFirstDay.toString(QStringLiteral("yyyy-MM-dd")),
@@ -165,18 +211,12 @@ public:
                 line(row++, *entry.line);
                 break;
             case ChargeSheetRow::Kind::DepartmentSubtotal:
-                text(row, StaffNumber, QStringLiteral("部门小计"), m_bold);
-                text(row, Department, entry.department, m_bold);
-                sums(row++, entry.sums);
-                break;
             case ChargeSheetRow::Kind::UnitSubtotal:
-                text(row, StaffNumber, QStringLiteral("单位合计"), m_bold);
-                text(row, Name, entry.unit, m_bold);
-                sums(row++, entry.sums);
-                break;
             case ChargeSheetRow::Kind::GrandTotal:
-                text(row, StaffNumber, QStringLiteral("总计"), m_bold);
-                text(row, Name, QStringLiteral("%1 人次").arg(entry.sums.lines), m_bold);
+                text(row, StaffNumber, sumLabel(entry.kind), m_bold);
+                text(row, Name, sumName(entry), m_bold);
+                text(row, Department,
+                     entry.kind == ChargeSheetRow::Kind::DepartmentSubtotal ? entry.department : QString(), m_bold);
                 sums(row++, entry.sums);
                 break;
             }
@@ -222,10 +262,7 @@ private:
         text(row, Name, line.name);
         text(row, Department, line.department);
         text(row, Bed, line.bed);
-        QString note = line.reason;
-        if (line.kind == ChargeLine::Kind::Adjustment) {
-            note = QStringLiteral("调整：%1").arg(line.reason);
-        } else {
+        if (line.kind == ChargeLine::Kind::Charge) {
             worksheet_write_number(m_sheet, row, Days, line.days, nullptr);
             money(row, Rent, line.rent, m_money);
             for (int i = 0; i < 4; ++i)
@@ -233,11 +270,9 @@ private:
             for (int i = 0; i < 2; ++i)
                 money(row, lxw_col_t(SharedFee1 + i), line.sharedFees[size_t(i)], m_money);
         }
-        if (!line.problem.isEmpty())
-            note = note.isEmpty() ? line.problem : note + QStringLiteral("；") + line.problem;
         money(row, Total, line.total, m_money);
         text(row, Account, line.account);
-        text(row, Note, note);
+        text(row, Note, noteOf(line));
     }
 
     void sums(lxw_row_t row, const ChargeSums& sums)
@@ -266,11 +301,51 @@ QStringList columnCaptions(const QStringList& chargeCaptions)
                          QStringLiteral("铺位编号"), QStringLiteral("天数"), QStringLiteral("房租")};
     for (int i = 0; i < 4; ++i) {
         const QString caption = chargeCaptions.value(i).trimmed();
-        captions << (caption.isEmpty() ? QStringLiteral("收费%1").arg(i + 1) : caption);
+        captions << (caption.isEmpty() ? QStringLiteral("自定义费%1").arg(i + 1) : caption);
     }
     captions << QStringLiteral("开水器公摊电费") << QStringLiteral("外用冷水公摊水费") << QStringLiteral("合计")
              << QStringLiteral("账号") << QStringLiteral("说明");
     return captions;
+}
+
+QStringList rowTexts(const ChargeSheetRow& row)
+{
+    QStringList texts;
+    texts.reserve(ColumnCount);
+    const auto amounts = [&texts](qint64 rent, const std::array<qint64, 4>& charges, const std::array<qint64, 2>& fees,
+                                  qint64 total) {
+        texts << Settlement::centsText(rent);
+        for (const qint64 charge : charges)
+            texts << Settlement::centsText(charge);
+        for (const qint64 fee : fees)
+            texts << Settlement::centsText(fee);
+        texts << Settlement::centsText(total);
+    };
+    if (row.kind == ChargeSheetRow::Kind::Line) {
+        const ChargeLine& line = *row.line;
+        texts << line.staffNumber << line.name << line.department << line.bed;
+        if (line.kind == ChargeLine::Kind::Charge) {
+            texts << QString::number(line.days);
+            amounts(line.rent, line.charges, line.sharedFees, line.total);
+        } else {
+            for (int i = Days; i < Total; ++i)
+                texts << QString();
+            texts << Settlement::centsText(line.total);
+        }
+        texts << line.account << noteOf(line);
+    } else {
+        texts << sumLabel(row.kind) << sumName(row)
+              << (row.kind == ChargeSheetRow::Kind::DepartmentSubtotal ? row.department : QString()) << QString()
+              << QString();
+        amounts(row.sums.rent, row.sums.charges, row.sums.sharedFees, row.sums.total);
+        texts << QString() << QString();
+    }
+    return texts;
+}
+
+QString title(const ChargeSheet& sheet)
+{
+    return QStringLiteral("%1（%2）%3").arg(titleOf(sheet), periodOf(sheet), postedText(sheet));
 }
 
 bool write(const QString& path, const ChargeSheet& sheet, const QStringList& chargeCaptions, QString* error)

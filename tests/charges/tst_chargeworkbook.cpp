@@ -132,7 +132,7 @@ private slots:
         QVERIFY(ChargeWorkbook::write(path, sampleSheet(), {}, nullptr));
         const XlsxReader book(path);
         QVERIFY(book.rowValues(0).contains(QStringLiteral("未入账")));
-        QCOMPARE(book.cell(1, 6).value, QStringLiteral("收费1"));
+        QCOMPARE(book.cell(1, 6).value, QStringLiteral("自定义费1"));
     }
 
     void aFailedWriteLeavesTheOldFileAndNoScratch()
