@@ -19,6 +19,7 @@
 #include "support/DataFolder.h"
 #include "support/IdentityNumbers.h"
 #include "support/ServerAddress.h"
+#include "tools/ChargeCommands.h"
 #include "tools/OperatorCommands.h"
 #include "tools/ToolOutput.h"
 
@@ -30,7 +31,8 @@
 
 namespace {
 
-QString usageText()
+// The tool's usage; %1 stands for the lines of the commands described beside their code.
+QString usageTemplate()
 {
     return QStringLiteral(
         "栖棠居务的维护工具\n"
@@ -55,6 +57,7 @@ QString usageText()
         "                                                       "
         "增加操作员、设置密码、停用、启用、设为管理员或普通操作员；\n"
         "                                                       密码从标准输入读取（在终端上输入时不显示）\n"
+        "%1"
         "  qitang-admin --help                                  显示这段说明\n"
         "\n"
         "服务器地址是 PostgreSQL 的连接地址，例如 postgresql://dba@dorm-server:5432/qitang；\n"
@@ -66,7 +69,16 @@ QString usageText()
         "import 输出每个表读入和写入的行数、每一条拒收的行及原因；目标已有铺位或住户时要加 --replace\n"
         "（原数据库保留为带日期的安全副本）；有拒收的行时不写入任何内容并返回非零，除非加 --allow-refused。\n"
         "Access 97（Jet 3）格式的旧数据库按代码页 936（简体中文）读文字，别的代码页用 --codepage 指定。\n"
-        "列表按第一行的列标题对应各列（与铺位登记、入住登记窗口的列标题相同），只增加记录，不用 --replace。\n");
+        "列表按第一行的列标题对应各列（与铺位登记、入住登记窗口的列标题相同），只增加记录，不用 --replace。\n"
+        "month 按单位、部门输出收费表的各行、小计和总计（制表符分隔，第一行是标题，第二行是列名）；\n"
+        "结算日和四项自定义收费的名称取自文件夹（服务器地址时是程序的数据文件夹）的\n"
+        "login_sd.ini 和 fields.ini。已入账的月份显示入账时的收费表和其后的调整；\n"
+        "--post 以 qitang-admin 的名义入账，已入账的月份不能再入账。\n");
+}
+
+QString usageText()
+{
+    return usageTemplate().arg(monthUsage());
 }
 
 int usage()
@@ -323,6 +335,8 @@ int run(QStringList args)
         return copyDatabase(args[0], args[1]);
     if (command == QLatin1String("import"))
         return importFile(args);
+    if (command == QLatin1String("month"))
+        return monthCommand(args, folderOr(QString()));
     if (command == QLatin1String("operator") && args.size() >= 3)
         return operatorCommand(QStringList{args[0]} + args.mid(2), databaseOf(args[1]));
     return usage();
