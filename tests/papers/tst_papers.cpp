@@ -1,7 +1,8 @@
-// The printed papers from their rows: the settlement slip's rent working (shown only when the
-// stored rent is what the settlement computes), its charges, deposit and total in figures and
-// capital figures; the registration card's particulars; both written to PDF and read back as
-// text with the Chinese font embedded.
+// The printed papers from their rows: the settlement slip's rent working (counted from the later
+// of the check-in and the end of free rent, and shown only when the stored rent is what the
+// settlement computes), the stay's rent and free rent looked up for a recorded check-out, the
+// slip's charges, deposit and total in figures and capital figures; the registration card's
+// particulars; both written to PDF and read back as text with the Chinese font embedded.
 
 #include "PdfText.h"
 #include "common/ConnectedModule.h"
@@ -34,8 +35,9 @@ private slots:
     void slipFootnoteNamesTheSettlementDay();
     void headAndNumber_data();
     void headAndNumber();
-    void monthlyRentOfTheStay_data();
-    void monthlyRentOfTheStay();
+    void stayRentOfTheStay_data();
+    void stayRentOfTheStay();
+    void slipWorksTheRentFromTheEndOfFreeRent();
     void slipWrittenToPdf();
     void cardWrittenToPdf();
     void onePagePerPaper();
@@ -88,7 +90,7 @@ SettlementFacts PapersTest::slipFacts(const QString& zj, const QString& hj, cons
     row.yj = QStringLiteral("-500");
     row.hj = hj;
     return {row,
-            QStringLiteral("300"),
+            {QStringLiteral("300"), QDate(2026, 11, 20)},
             settlementDay,
             {QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("自定义费3"), QStringLiteral("卫生费")},
             QStringLiteral("李管理"),
@@ -106,67 +108,106 @@ void PapersTest::keepCopy(const QString& path, const QString& name)
 
 void PapersTest::rentWorking_data()
 {
+    QTest::addColumn<QDate>("checkIn");
+    QTest::addColumn<QDate>("freeRentEnd"); // invalid: none recorded
     QTest::addColumn<QDate>("checkOut");
     QTest::addColumn<QString>("monthlyRent"); // "-": not known
     QTest::addColumn<QString>("settlementDay");
     QTest::addColumn<QString>("storedRent");
     QTest::addColumn<QString>("working");
-    QTest::newRow("after the settlement day") << QDate(2026, 12, 16) << "300"
+    const QDate september(2026, 9, 1);
+    const QDate none;
+    QTest::newRow("after the settlement day") << september << none << QDate(2026, 12, 16) << "300"
                                               << "1"
                                               << "150"
                                               << "标准月租 300.00 × 15/30 天 = 150.00";
-    QTest::newRow("before the settlement day") << QDate(2026, 12, 5) << "300"
+    QTest::newRow("before the settlement day") << september << none << QDate(2026, 12, 5) << "300"
                                                << "20"
                                                << "150"
                                                << "标准月租 300.00 × 15/30 天 = 150.00";
-    QTest::newRow("whole month on the settlement day") << QDate(2026, 12, 1) << "300"
+    QTest::newRow("whole month on the settlement day") << september << none << QDate(2026, 12, 1) << "300"
                                                        << "1"
                                                        << "300"
                                                        << "标准月租 300.00 整月 = 300.00";
-    QTest::newRow("rounded to cents") << QDate(2026, 12, 21) << "100"
+    QTest::newRow("rounded to cents") << september << none << QDate(2026, 12, 21) << "100"
                                       << "1"
                                       << "66.67"
                                       << "标准月租 100.00 × 20/30 天 = 66.67";
-    QTest::newRow("rent typed by hand") << QDate(2026, 12, 16) << "300"
+    QTest::newRow("checked in within the period: the days since")
+        << QDate(2026, 12, 3) << none << QDate(2026, 12, 10) << "300"
+        << "25"
+        << "70"
+        << "标准月租 300.00 × 7/30 天 = 70.00";
+    QTest::newRow("free rent ends within the period: the days since")
+        << QDate(2026, 11, 20) << QDate(2026, 12, 3) << QDate(2026, 12, 10) << "300"
+        << "25"
+        << "70"
+        << "标准月租 300.00 × 7/30 天 = 70.00";
+    QTest::newRow("free rent ended in an earlier period")
+        << QDate(2026, 10, 3) << QDate(2026, 11, 5) << QDate(2026, 12, 10) << "300"
+        << "25"
+        << "150"
+        << "标准月租 300.00 × 15/30 天 = 150.00";
+    QTest::newRow("free rent past the check-out: nothing due")
+        << QDate(2026, 11, 20) << QDate(2027, 1, 5) << QDate(2026, 12, 10) << "300"
+        << "25"
+        << "0"
+        << "标准月租 300.00 × 0/30 天 = 0.00";
+    QTest::newRow("stored as if from the settlement day, free rent since")
+        << QDate(2026, 11, 20) << QDate(2026, 12, 3) << QDate(2026, 12, 10) << "300"
+        << "25"
+        << "150"
+        << "";
+    QTest::newRow("rent typed by hand") << september << none << QDate(2026, 12, 16) << "300"
                                         << "1"
                                         << "120"
                                         << "";
-    QTest::newRow("rent corrected by a cent") << QDate(2026, 12, 16) << "300"
+    QTest::newRow("rent corrected by a cent") << september << none << QDate(2026, 12, 16) << "300"
                                               << "1"
                                               << "150.01"
                                               << "";
-    QTest::newRow("settlement day changed since") << QDate(2026, 12, 16) << "300"
+    QTest::newRow("settlement day changed since") << september << none << QDate(2026, 12, 16) << "300"
                                                   << "10"
                                                   << "150"
                                                   << "";
-    QTest::newRow("monthly rent not known") << QDate(2026, 12, 16) << "-"
+    QTest::newRow("monthly rent not known") << september << none << QDate(2026, 12, 16) << "-"
                                             << "1"
                                             << "150"
                                             << "";
-    QTest::newRow("settlement day 0: the days of the month") << QDate(2026, 12, 16) << "300"
+    QTest::newRow("settlement day 0: the days of the month") << september << none << QDate(2026, 12, 16) << "300"
                                                              << "0"
                                                              << "160"
                                                              << "标准月租 300.00 × 16/30 天 = 160.00";
-    QTest::newRow("settlement day not configured") << QDate(2026, 12, 16) << "300"
+    QTest::newRow("settlement day not configured") << september << none << QDate(2026, 12, 16) << "300"
                                                    << ""
                                                    << "150"
                                                    << "";
-    QTest::newRow("no check-out date") << QDate() << "300"
+    QTest::newRow("no check-out date") << september << none << QDate() << "300"
                                        << "1"
                                        << "150"
                                        << "";
+    QTest::newRow("no check-in date") << QDate() << none << QDate(2026, 12, 16) << "300"
+                                      << "1"
+                                      << "150"
+                                      << "";
 }
 
 void PapersTest::rentWorking()
 {
+    QFETCH(QDate, checkIn);
+    QFETCH(QDate, freeRentEnd);
     QFETCH(QDate, checkOut);
     QFETCH(QString, monthlyRent);
     QFETCH(QString, settlementDay);
     QFETCH(QString, storedRent);
     QFETCH(QString, working);
     const std::optional<QString> rent = monthlyRent == QLatin1String("-") ? std::nullopt : std::optional(monthlyRent);
-    const QDateTime date = checkOut.isValid() ? ValueConversion::naive(checkOut, QTime(10, 0)) : QDateTime();
-    QCOMPARE(Papers::rentWorking(date, rent, settlementDay, storedRent), working);
+    const auto at = [](QDate day, QTime time) {
+        return day.isValid() ? ValueConversion::naive(day, time) : QDateTime();
+    };
+    QCOMPARE(Papers::rentWorking(at(checkIn, QTime(18, 0)), at(checkOut, QTime(10, 0)), {rent, freeRentEnd},
+                                 settlementDay, storedRent),
+             working);
 }
 
 void PapersTest::slipTexts_data()
@@ -305,35 +346,75 @@ void PapersTest::headAndNumber()
     QVERIFY(card.number.isEmpty());
 }
 
-void PapersTest::monthlyRentOfTheStay_data()
+void PapersTest::stayRentOfTheStay_data()
 {
-    QTest::addColumn<QString>("more"); // further check-in rows
-    QTest::addColumn<QString>("rent"); // "-": none
+    QTest::addColumn<QString>("more");        // further check-in rows
+    QTest::addColumn<QString>("freeRentEnd"); // the stay's free rent changed to this first; "" as it is
+    QTest::addColumn<QString>("rent");        // "-": none
+    QTest::addColumn<QDate>("foundFreeRentEnd");
     QTest::newRow("the one stay") << ""
-                                  << "300";
-    QTest::newRow("the same stay entered twice") << "(6, false, 'A102', '张三', 300.00, #2026-11-20 18:00:00#)"
-                                                 << "300";
-    QTest::newRow("two stays that disagree") << "(6, false, 'A102', '张三', 280, #2026-11-20 18:00:00#)"
-                                             << "-";
+                                  << ""
+                                  << "300" << QDate(2026, 11, 20);
+    QTest::newRow("the same stay entered twice")
+        << "(6, false, 'A102', '张三', 300.00, #2026-11-20 18:00:00#, #2026-11-20 18:00:00#)"
+        << ""
+        << "300" << QDate(2026, 11, 20);
+    QTest::newRow("two stays that disagree on the rent")
+        << "(6, false, 'A102', '张三', 280, #2026-11-20 18:00:00#, #2026-11-20 18:00:00#)"
+        << ""
+        << "-" << QDate();
+    QTest::newRow("two stays that disagree on the free rent")
+        << "(6, false, 'A102', '张三', 300, #2026-11-20 18:00:00#, #2026-12-01 00:00:00#)"
+        << ""
+        << "-" << QDate();
     QTest::newRow("another day, bed or name does not count")
-        << "(6, false, 'A102', '张三', 280, #2026-11-21 00:00:00#), (7, false, 'A103', '张三', 280, "
-           "#2026-11-20 08:00:00#), (8, false, 'A102', '张三丰', 280, #2026-11-20 08:00:00#)"
-        << "300";
+        << "(6, false, 'A102', '张三', 280, #2026-11-21 00:00:00#, null), (7, false, 'A103', '张三', 280, "
+           "#2026-11-20 08:00:00#, null), (8, false, 'A102', '张三丰', 280, #2026-11-20 08:00:00#, null)"
+        << ""
+        << "300" << QDate(2026, 11, 20);
+    QTest::newRow("free rent into December") << ""
+                                             << "#2026-12-03 00:00:00#"
+                                             << "300" << QDate(2026, 12, 3);
+    QTest::newRow("no free rent recorded") << ""
+                                           << "null"
+                                           << "300" << QDate();
 }
 
-void PapersTest::monthlyRentOfTheStay()
+void PapersTest::stayRentOfTheStay()
 {
     QFETCH(QString, more);
+    QFETCH(QString, freeRentEnd);
     QFETCH(QString, rent);
+    QFETCH(QDate, foundFreeRentEnd);
     if (!more.isEmpty())
         m_module->folder.execSqlite(
-            QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, rzrq) values ") +
+            QStringLiteral("insert into client_into(id, istrue, fwcode, xm, zj, rzrq, mzrq) values ") +
             QString(more).replace(QStringLiteral("false"), QStringLiteral("0")).replace(u'#', u'\''));
+    if (!freeRentEnd.isEmpty())
+        m_module->folder.exec(QStringLiteral("update client_into set mzrq=") + freeRentEnd +
+                              QStringLiteral(" where id=5"));
     Dataset& checkOuts = m_module->dm->checkOuts;
     checkOuts.setSql(QStringLiteral("select * from tf1"));
     checkOuts.open();
-    const std::optional<QString> found = monthlyRentOf(m_module->dm->connection, checkOutRowOf(checkOuts));
-    QCOMPARE(found ? QString::number(found->toDouble()) : QStringLiteral("-"), rent);
+    const StayRent found = stayRentOf(m_module->dm->connection, checkOutRowOf(checkOuts));
+    QCOMPARE(found.monthlyRent ? QString::number(found.monthlyRent->toDouble()) : QStringLiteral("-"), rent);
+    QCOMPARE(found.freeRentEnd, foundFreeRentEnd);
+}
+
+// The slip of a recorded check-out works the rent from the end of the stay's free rent: in on
+// 11-20, free until 12-03, out on 12-16 with settlement day 1: 13 days.
+void PapersTest::slipWorksTheRentFromTheEndOfFreeRent()
+{
+    m_module->folder.exec(QStringLiteral("update client_into set mzrq=#2026-12-03 00:00:00# where id=5"));
+    m_module->folder.exec(QStringLiteral("update tf1 set zj=130"));
+    Dataset& checkOuts = m_module->dm->checkOuts;
+    checkOuts.setSql(QStringLiteral("select * from tf1"));
+    checkOuts.open();
+    const CheckOutRow row = checkOutRowOf(checkOuts);
+    const Paper slip = settlementSlip(settlementFactsOf(row, stayRentOf(m_module->dm->connection, row)));
+    QCOMPARE(slip.amounts.constFirst().item, QStringLiteral("房租"));
+    QCOMPARE(slip.amounts.constFirst().working, QStringLiteral("标准月租 300.00 × 13/30 天 = 130.00"));
+    QCOMPARE(slip.amounts.constFirst().amount, QStringLiteral("130.00"));
 }
 
 void PapersTest::slipWrittenToPdf()
@@ -343,7 +424,7 @@ void PapersTest::slipWrittenToPdf()
     checkOuts.setSql(QStringLiteral("select * from tf1"));
     checkOuts.open();
     const CheckOutRow row = checkOutRowOf(checkOuts);
-    const Paper slip = settlementSlip(settlementFactsOf(row, monthlyRentOf(m_module->dm->connection, row)));
+    const Paper slip = settlementSlip(settlementFactsOf(row, stayRentOf(m_module->dm->connection, row)));
     const QString path = pdfPath("slip.pdf");
     QString error;
     QVERIFY2(writePdf(path, {slip}, &error), qPrintable(error));

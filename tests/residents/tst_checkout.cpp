@@ -1,7 +1,9 @@
 // Check-out end to end on real widgets: from the register's 退房处理 through the settlement in
 // the check-out window to 确认退房, which ends the stay, records the check-out row and frees the
-// bed in one transaction; what the window does with values it cannot use, with amounts typed by
-// hand and with a changed check-out date; and the correction of a recorded check-out.
+// bed in one transaction; the rent counted from the later of the check-in and the end of free
+// rent that the register hands over; what the window does with values it cannot use, with
+// amounts typed by hand and with a changed check-out date; and the correction of a recorded
+// check-out.
 
 #include "app/StartUp.h"
 #include "common/ConnectedModule.h"
@@ -16,6 +18,7 @@
 #include "residents/CheckOutCorrectionDialog.h"
 #include "residents/CheckOutWindow.h"
 #include "residents/ResidentRegisterWindow.h"
+#include "support/RentPeriods.h"
 #include "support/SharedValues.h"
 
 #include <QLabel>
@@ -39,6 +42,28 @@ int daysDueToday()
     return day < 10 ? 30 - 10 + day : day > 10 ? day - 10 : 30;
 }
 
+// A day up to `back` days before today in today's rent period (settlement day 10); today itself
+// when the period begins today.
+QDate earlierInThisPeriod(int back)
+{
+    const QDate today = QDate::currentDate();
+    QDate day = today;
+    for (int k = 1; k <= back && RentPeriods::periodOf(today.addDays(-k), 10) == RentPeriods::periodOf(today, 10); ++k)
+        day = today.addDays(-k);
+    return day;
+}
+
+// Days of rent due today when rent counts from `start`, a day of today's period up to today.
+int daysDueTodayFrom(QDate start)
+{
+    return RentPeriods::placeInPeriod(QDate::currentDate(), 10) - RentPeriods::placeInPeriod(start, 10);
+}
+
+QString dayText(QDate day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
 
 class CheckOutTest : public QObject {
@@ -51,6 +76,9 @@ private slots:
     void cleanup();
 
     void checkOutFromTheRegisterRecordsTheSettlement();
+    void registerHandsOverTheEndOfFreeRent();
+    void rentCountsFromTheChargeableStart_data();
+    void rentCountsFromTheChargeableStart();
     void checkInThenOutThroughTheWindows();
     void sharedBedStaysOccupiedUntilTheLastResidentLeaves();
     void checkOutButtonDoesNothingOnAnEmptyList();
@@ -193,6 +221,69 @@ void CheckOutTest::checkOutFromTheRegisterRecordsTheSettlement()
     QVERIFY(clickButton(&reg, "checkInButton"));
     QVERIFY(childOf<QWidget>(&reg, "saveButton")->isEnabled());
     QVERIFY(clickButton(&reg, "cancelButton"));
+}
+
+// The register hands the stay's end of free rent to the check-out: free until a day of this
+// period, the rent counts from that day.
+void CheckOutTest::registerHandsOverTheEndOfFreeRent()
+{
+    const QDate freeUntil = earlierInThisPeriod(5);
+    m_folder->exec(QStringLiteral("update client_into set mzrq=#%1 12:00:00# where id=5").arg(dayText(freeUntil)));
+    ResidentRegisterWindow reg;
+    reg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&reg));
+    QVERIFY(m_dm->residents.locate("xm", "张三"));
+    QString shownRent;
+    onModal<CheckOutWindow>([&](CheckOutWindow* window) {
+        shownRent = childOf<QLineEdit>(window, "rentEdit")->text();
+        if (!clickButton(window, "saveButton"))
+            window->close();
+    });
+    QVERIFY(clickButton(&reg, "checkOutButton"));
+    QVERIFY(m_messages->shown().isEmpty());
+
+    const int days = daysDueTodayFrom(freeUntil);
+    QVERIFY(days < daysDueToday());
+    QCOMPARE(shownRent, QString::number(10 * days, 'f', 2));
+    QCOMPARE(tf1("zj, hj"), QStringLiteral("%1|%2").arg(QString::number(10 * days),
+                                                        QString::number(10 * days + 12.5 + 3 + 0.5 - 500)));
+}
+
+void CheckOutTest::rentCountsFromTheChargeableStart_data()
+{
+    QTest::addColumn<QString>("checkIn");
+    QTest::addColumn<QString>("freeRentEnd");
+    QTest::addColumn<int>("days"); // of rent at 10 a day, checked out today
+    const QDate today = QDate::currentDate();
+    const QDate inside = earlierInThisPeriod(5);
+    const QDate lastSettlement = RentPeriods::settlementDate(RentPeriods::periodOf(today, 10) - 1, 10);
+    QTest::newRow("free rent ends inside this period") << "2020-03-01" << dayText(inside) << daysDueTodayFrom(inside);
+    QTest::newRow("free rent ended on the last settlement date")
+        << "2020-03-01" << dayText(lastSettlement) << daysDueToday();
+    QTest::newRow("free rent ends after today") << "2020-03-01" << dayText(today.addDays(3)) << 0;
+    QTest::newRow("checked in after the last settlement date")
+        << dayText(inside) << QString() << daysDueTodayFrom(inside);
+    QTest::newRow("checked in on the last settlement date") << dayText(lastSettlement) << QString() << daysDueToday();
+    QTest::newRow("checked in this period, free rent ended before")
+        << dayText(inside) << "2020-03-01" << daysDueTodayFrom(inside);
+}
+
+void CheckOutTest::rentCountsFromTheChargeableStart()
+{
+    QFETCH(QString, checkIn);
+    QFETCH(QString, freeRentEnd);
+    QFETCH(int, days);
+    CheckOutHandOver values = zhangSan();
+    values.checkInDate = checkIn;
+    values.freeRentEnd = freeRentEnd;
+    auto window = openCheckOut(values);
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(childOf<QLineEdit>(window.get(), "rentEdit")->text(), QString::number(10 * days, 'f', 2));
+    QVERIFY(clickButton(window.get(), "saveButton"));
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(
+        tf1("rzrq, zj, hj"),
+        QStringLiteral("%1|%2|%3").arg(checkIn, QString::number(10 * days), QString::number(10 * days + 16 - 500)));
 }
 
 void CheckOutTest::checkInThenOutThroughTheWindows()
@@ -460,12 +551,13 @@ void CheckOutTest::unusableValuesAreNamedOnce_data()
                                          << "2020-03-01"
                                          << "三元" << QStringList{"网费“三元”", "人员管理", "合计金额"}
                                          << "RENT|-500||2020-03-01";
+    // Rent counts from the check-in: without it neither the rent nor the total.
     QTest::newRow("check-in date not a date")
         << "10"
         << "300"
         << "500"
         << "2020-02-30"
-        << "3" << QStringList{"入住日期“2020-02-30”", "人员管理"} << "RENT|-500|TOTAL|";
+        << "3" << QStringList{"入住日期“2020-02-30”", "人员管理", "合计金额"} << "|-500||";
 }
 
 void CheckOutTest::unusableValuesAreNamedOnce()
@@ -490,7 +582,7 @@ void CheckOutTest::unusableValuesAreNamedOnce()
         QVERIFY2(m_messages->lastText().contains(part), qPrintable(m_messages->lastText()));
     const int days = daysDueToday();
     const QString due = days == 30 ? QStringLiteral("300") : QString::number(10 * days);
-    computed.replace("RENT", due).replace("TOTAL", QString::number(10 * days + 16 - 500));
+    computed.replace("RENT", due);
     Dataset& row = m_dm->checkOuts;
     QCOMPARE(QStringList({row.fieldByName("zj").asString(), row.fieldByName("yj").asString(),
                           row.fieldByName("hj").asString(), row.fieldByName("rzrq").asString()})

@@ -1,6 +1,7 @@
-// The settlement of a check-out computed directly: the rent due for the part of the month since
-// the settlement day, the deposit paid back and the total, exact in decimal and rounded half away
-// from zero to cents, including amounts where binary fractions round the wrong way.
+// The settlement of a check-out computed directly: the rent due for a number of days of a 30-day
+// period (tst_rentperiods counts the days), the deposit paid back and the total, exact in decimal
+// and rounded half away from zero to cents, including amounts where binary fractions round the
+// wrong way.
 
 #include "support/Settlement.h"
 
@@ -12,8 +13,8 @@ class SettlementTest : public QObject {
 private slots:
     void settlementDay_data();
     void settlementDay();
-    void proratedRent_data();
-    void proratedRent();
+    void rentForDays_data();
+    void rentForDays();
     void depositBack_data();
     void depositBack();
     void total_data();
@@ -45,69 +46,59 @@ void SettlementTest::settlementDay()
     QCOMPARE(Settlement::settlementDay(text).value_or(-1), day);
 }
 
-void SettlementTest::proratedRent_data()
+void SettlementTest::rentForDays_data()
 {
-    QTest::addColumn<int>("checkOutDay");
-    QTest::addColumn<int>("settlementDay");
+    QTest::addColumn<int>("days");
     QTest::addColumn<QString>("rent");
     QTest::addColumn<QString>("due"); // "-": the rent is no amount
-    QTest::newRow("day 1, out on the 16th: 15 days") << 16 << 1 << "300"
-                                                     << "150.00";
-    QTest::newRow("day 1, out on the 1st: the rent text as it stands") << 1 << 1 << "300"
-                                                                       << "300";
-    QTest::newRow("on the day keeps decimals as typed") << 20 << 20 << "299.5"
-                                                        << "299.5";
-    QTest::newRow("on the day, no rent recorded") << 20 << 20 << ""
-                                                  << "";
-    QTest::newRow("day 1, out on the 31st: 30 days") << 31 << 1 << "300"
-                                                     << "300.00";
-    QTest::newRow("day 20, out on the 5th: 15 days") << 5 << 20 << "300"
-                                                     << "150.00";
-    QTest::newRow("day 31, out on the 30th: 29 days") << 30 << 31 << "300"
-                                                      << "290.00";
-    QTest::newRow("day 31, out on the 1st: nothing") << 1 << 31 << "300"
-                                                     << "0.00";
-    QTest::newRow("day 0, out on the 1st: 1 day") << 1 << 0 << "300"
-                                                  << "10.00";
-    QTest::newRow("day 0, out on the 16th: 16 days") << 16 << 0 << "300"
-                                                     << "160.00";
-    QTest::newRow("day 0, out on the 31st: 31 days") << 31 << 0 << "300"
-                                                     << "310.00";
-    QTest::newRow("a third of the month") << 11 << 1 << "100"
-                                          << "33.33";
-    QTest::newRow("two thirds round up") << 21 << 1 << "100"
+    QTest::newRow("15 days") << 15 << "300"
+                             << "150.00";
+    QTest::newRow("a whole period: the rent text as it stands") << 30 << "300"
+                                                                << "300";
+    QTest::newRow("a whole period keeps decimals as typed") << 30 << "299.5"
+                                                            << "299.5";
+    QTest::newRow("a whole period, no rent recorded") << 30 << ""
+                                                      << "";
+    QTest::newRow("29 days") << 29 << "300"
+                             << "290.00";
+    QTest::newRow("no days") << 0 << "300"
+                             << "0.00";
+    QTest::newRow("1 day") << 1 << "300"
+                           << "10.00";
+    QTest::newRow("a third of the period") << 10 << "100"
+                                           << "33.33";
+    QTest::newRow("two thirds round up") << 20 << "100"
                                          << "66.67";
-    QTest::newRow("1.005 rounds up (binary 1.00499…)") << 2 << 1 << "30.15"
+    QTest::newRow("1.005 rounds up (binary 1.00499…)") << 1 << "30.15"
                                                        << "1.01";
-    QTest::newRow("2.675 rounds up (binary 2.67499…)") << 2 << 1 << "80.25"
+    QTest::newRow("2.675 rounds up (binary 2.67499…)") << 1 << "80.25"
                                                        << "2.68";
-    QTest::newRow("0.125 rounds away from zero, not to even") << 16 << 1 << "0.25"
+    QTest::newRow("0.125 rounds away from zero, not to even") << 15 << "0.25"
                                                               << "0.13";
-    QTest::newRow("negative rent rounds away from zero") << 16 << 1 << "-0.25"
+    QTest::newRow("negative rent rounds away from zero") << 15 << "-0.25"
                                                          << "-0.13";
-    QTest::newRow("rent with an exponent") << 16 << 1 << "3e2"
+    QTest::newRow("rent with an exponent") << 15 << "3e2"
                                            << "150.00";
-    QTest::newRow("rent with many decimals") << 16 << 1 << "300.0049999999999999999"
+    QTest::newRow("rent with many decimals") << 15 << "300.0049999999999999999"
                                              << "150.00";
-    QTest::newRow("no rent recorded counts 0") << 16 << 1 << ""
+    QTest::newRow("no rent recorded counts 0") << 15 << ""
                                                << "0.00";
-    QTest::newRow("words are no rent") << 16 << 1 << "三百"
+    QTest::newRow("words are no rent") << 15 << "三百"
                                        << "-";
-    QTest::newRow("words are no rent on the day either") << 1 << 1 << "三百"
-                                                         << "-";
-    QTest::newRow("thousands separator is no rent") << 16 << 1 << "1,200"
+    QTest::newRow("words are no rent for a whole period either") << 30 << "三百"
+                                                                 << "-";
+    QTest::newRow("thousands separator is no rent") << 15 << "1,200"
                                                     << "-";
-    QTest::newRow("beyond any money") << 16 << 1 << "1e20"
+    QTest::newRow("beyond any money") << 15 << "1e20"
                                       << "-";
 }
 
-void SettlementTest::proratedRent()
+void SettlementTest::rentForDays()
 {
-    QFETCH(int, checkOutDay);
-    QFETCH(int, settlementDay);
+    QFETCH(int, days);
     QFETCH(QString, rent);
     QFETCH(QString, due);
-    QCOMPARE(Settlement::proratedRent(checkOutDay, settlementDay, rent).value_or(QStringLiteral("-")), due);
+    QCOMPARE(Settlement::rentForDays(days, rent).value_or(QStringLiteral("-")), due);
 }
 
 void SettlementTest::depositBack_data()
