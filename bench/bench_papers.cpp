@@ -24,7 +24,8 @@ Papers::Paper slip(int number)
     row.dw = QStringLiteral("第一车间");
     row.bm = QStringLiteral("装配部");
     row.memo1 = QStringLiteral("钥匙已交回，床铺完好。");
-    row.rzrq = ValueConversion::naive(QDate(2026, 1 + number % 12, 1 + number % 28));
+    // Before the check-out's period, so that its rent counts from the settlement date: 15 days.
+    row.rzrq = ValueConversion::naive(QDate(2025, 1 + number % 12, 1 + number % 28));
     row.tfrq = ValueConversion::naive(QDate(2026, 12, 16));
     row.zj = QStringLiteral("150");
     row.charges = {QStringLiteral("20"), QStringLiteral("35.5"), QString(), QStringLiteral("12")};
@@ -32,7 +33,7 @@ Papers::Paper slip(int number)
     row.hj = QStringLiteral("-282.5");
     return Papers::settlementSlip(
         {row,
-         QStringLiteral("300"),
+         StayRent{QStringLiteral("300"), {}},
          QStringLiteral("1"),
          {QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("网络费"), QStringLiteral("卫生费")},
          QStringLiteral("系统管理员"),

@@ -53,6 +53,8 @@ private slots:
         for (const QString& statement : Schema::createStatements())
             if (statement.startsWith(QLatin1String("CREATE INDEX ")))
                 indexes << statement.section(u' ', 2, 2);
+            else if (statement.startsWith(QLatin1String("CREATE UNIQUE INDEX ")))
+                indexes << statement.section(u' ', 3, 3);
         indexes.sort();
         QCOMPARE(values("SELECT indexname FROM pg_indexes WHERE schemaname = 'public' AND indexname NOT LIKE "
                         "'%_pkey' ORDER BY indexname COLLATE \"C\""),
