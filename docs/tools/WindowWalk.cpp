@@ -5,6 +5,7 @@
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
 #include "changes/ChangesWindow.h"
+#include "chargesheet/ChargeSheetWindow.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/ScriptedMessages.h"
 #include "common/ScriptedPreview.h"
@@ -248,7 +249,15 @@ void WindowWalk::overview()
         savePicture(page, QStringLiteral("overview"));
         clickOrStop(page, QStringLiteral("closeButton"));
     });
-    expectMessages(messages, {}, QStringLiteral("the overview"));
+    // The latest month whose period has ended, as the window opens.
+    runFunction<ChargeSheetWindow>(function(frame, "chargeSheetAction"), [](ChargeSheetWindow* sheet) {
+        for (int waited = 0; waited < 200 && !sheet->shownMonth(); ++waited)
+            settle(50);
+        require(sheet->shownMonth().has_value(), QStringLiteral("月度收费 shows no sheet"));
+        savePicture(sheet, QStringLiteral("charges"));
+        clickOrStop(sheet, QStringLiteral("closeButton"));
+    });
+    expectMessages(messages, {}, QStringLiteral("the overview and the charge sheet"));
 }
 
 void WindowWalk::maintenance()

@@ -28,7 +28,7 @@ struct WindowWalk {
     void residents();
     // checkin-browse, checkout-browse, checkout-correction
     void browse();
-    // overview
+    // overview, charges
     void overview();
     // maintenance-password, maintenance-backup, maintenance-backup-running, maintenance-restore,
     // maintenance-import, maintenance-settings, maintenance-operators, maintenance-changes

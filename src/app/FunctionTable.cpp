@@ -16,6 +16,7 @@ const QList<FunctionEntry>& FunctionTable::entries()
         {"checkOutBrowseAction", "退房浏览", "qry", "", FunctionCode::CheckOutBrowse, "退房明细表",
          ":/icons/checkouts.svg"},
         {"overviewAction", "入住概况", "qry", "", FunctionCode::Overview, "入住概况", ":/icons/overview.svg"},
+        {"chargeSheetAction", "月度收费", "qry", "", FunctionCode::ChargeSheet, "月度收费", ":/icons/chargesheet.svg"},
         {"backupAction", "数据备份", "system", "Ctrl+B", FunctionCode::Backup, "数据备份", ":/icons/backup.svg"},
         {"restoreAction", "数据恢复", "system", "", FunctionCode::Restore, "数据恢复", ":/icons/restore.svg"},
         {"importAction", "导入数据", "system", "", FunctionCode::Import, "导入数据", ":/icons/import.svg"},

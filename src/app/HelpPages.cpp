@@ -28,6 +28,7 @@ QString helpPage(FunctionCode code)
     case FunctionCode::Operators: return QStringLiteral("operators");
     case FunctionCode::Settings: return QStringLiteral("settings");
     case FunctionCode::Changes: return QStringLiteral("changes");
+    case FunctionCode::ChargeSheet: return QStringLiteral("charges");
     case FunctionCode::None:
     case FunctionCode::HomePage:
     case FunctionCode::Help:

@@ -99,7 +99,7 @@ void MainWindow::buildToolbar()
         {"passwordAction", "departmentsAction"},
         {"bedsAction", "residentsAction"},
         {"eventsAction", "contactsAction"},
-        {"checkInBrowseAction", "checkOutBrowseAction", "overviewAction"},
+        {"checkInBrowseAction", "checkOutBrowseAction", "overviewAction", "chargeSheetAction"},
         {"backupAction", "restoreAction", "importAction", "settingsAction", "operatorsAction", "changesAction"},
         {"helpAction", "aboutAction", "exitAction"}};
     for (const QStringList& group : groups) {

@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/FunctionDispatcher.h"
 #include "changes/ChangesWindow.h"
+#include "chargesheet/ChargeSheetWindow.h"
 #include "maintenance/ImportDialog.h"
 #include "maintenance/MaintenanceDialog.h"
 #include "maintenance/OperatorsDialog.h"
@@ -34,5 +35,6 @@ void registerProgramWindows(FunctionDispatcher& dispatcher)
     dispatcher.registerWindow(FunctionCode::Operators, [] { return std::make_unique<OperatorsDialog>(); });
     dispatcher.registerWindow(FunctionCode::Changes, [] { return std::make_unique<ChangesWindow>(); });
     dispatcher.registerWindow(FunctionCode::Overview, [] { return std::make_unique<OverviewWindow>(); });
+    dispatcher.registerWindow(FunctionCode::ChargeSheet, [] { return std::make_unique<ChargeSheetWindow>(); });
     dispatcher.registerWindow(FunctionCode::About, [] { return std::make_unique<AboutDialog>(); });
 }

@@ -6,14 +6,13 @@
 
 namespace Papers {
 
-namespace {
-
-// The head of a paper: the organisation's name, the program's while none is set.
 QString headingOf(const QString& officeName)
 {
     const QString name = officeName.trimmed();
     return name.isEmpty() ? QStringLiteral("栖棠居务") : name;
 }
+
+namespace {
 
 using Settlement::centsText;
 

@@ -24,6 +24,21 @@ struct AmountLine {
     QString amount;
 };
 
+// A table that runs over as many pages as it needs (a month's charge sheet): the captions repeat
+// at the top of every page, each page ends with the operator and its number.
+struct TableRow {
+    QStringList cells;
+    bool bold = false;   // a subtotal or the total
+    bool shaded = false; // a line set apart from the others
+};
+
+struct PaperTable {
+    QStringList captions;
+    QList<qreal> widths;      // the columns' shares of the page's width
+    QList<bool> rightAligned; // amounts and counts
+    QList<TableRow> rows;
+};
+
 struct PaperTotal {
     QString label;   // "合计（应收）" or "合计（应退）"
     QString figures; // the amount without sign, "¥0.00"
@@ -43,7 +58,12 @@ struct Paper {
     QString operatorName;
     QString printedOn; // "yyyy-MM-dd"
     QStringList signatures;
+    QString subtitle;                // a table's line under the title (its period)
+    std::optional<PaperTable> table; // printed on landscape pages in place of the slip's parts
 };
+
+// The head of a paper: the organisation's name, the program's while none is set.
+QString headingOf(const QString& officeName);
 
 // The columns of one check-out row (tf1), amounts as stored.
 struct CheckOutRow {

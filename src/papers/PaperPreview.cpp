@@ -20,7 +20,7 @@ public:
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(job.title);
-        setUpPage(printer);
+        setUpPage(printer, orientationOf(job.papers));
         QPrintPreviewDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("PaperPreviewDialog"));
         dialog.setWindowTitle(job.title);

@@ -197,6 +197,74 @@ void paintSignatures(PagePainter& page, const Paper& paper, qreal y)
     }
 }
 
+// A table's rows: a fixed height each, so that the pages are known before painting.
+constexpr qreal kTableRow = 6;
+constexpr qreal kTableFoot = 8;
+
+void paintTableRow(PagePainter& page, const PaperTable& table, qreal y, const QStringList& cells, bool bold,
+                   bool shaded)
+{
+    qreal shares = 0;
+    for (const qreal share : table.widths)
+        shares += share;
+    const QFont font = paperFont(7.5, bold);
+    qreal x = 0;
+    for (int i = 0; i < table.captions.size(); ++i) {
+        const qreal w = shares > 0 && i < table.widths.size() ? page.width() * table.widths[i] / shares
+                                                              : page.width() / table.captions.size();
+        page.cell(x, y, w, kTableRow, shaded);
+        const bool right = i < table.rightAligned.size() && table.rightAligned[i];
+        // One line a cell: a text too long for its column is cut at the cell's edge.
+        page.text(x, y, w, kTableRow, i < cells.size() ? cells[i] : QString(), font,
+                  (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        x += w;
+    }
+}
+
+// The rows that fit on the first page (below the heading and the captions) and on each later one.
+int tableRowsOnPage(qreal pageHeight, bool first)
+{
+    const qreal room = pageHeight - kTableFoot - kTableRow - (first ? 28 : 0);
+    return std::max(1, int(room / kTableRow));
+}
+
+int tablePageCount(qreal pageHeight, const PaperTable& table)
+{
+    const int first = tableRowsOnPage(pageHeight, true);
+    const int later = tableRowsOnPage(pageHeight, false);
+    const qsizetype rest = std::max<qsizetype>(0, table.rows.size() - first);
+    return 1 + int((rest + later - 1) / later);
+}
+
+// The table's pages: the heading on the first, the captions on each, the operator and the
+// page's number at the foot of each.
+void paintTablePaper(QPagedPaintDevice& device, PagePainter& page, qreal pageHeight, const Paper& paper)
+{
+    const PaperTable& table = *paper.table;
+    const int pages = tablePageCount(pageHeight, table);
+    qsizetype at = 0;
+    for (int number = 1; number <= pages; ++number) {
+        if (number > 1)
+            device.newPage();
+        qreal y = 0;
+        if (number == 1) {
+            y = paintHeading(page, paper);
+            if (!paper.subtitle.isEmpty())
+                page.text(0, 21, page.width(), 6, paper.subtitle, paperFont(9.5), kLeftMiddle);
+        }
+        paintTableRow(page, table, y, table.captions, true, true);
+        y += kTableRow;
+        const qsizetype end = std::min(table.rows.size(), at + tableRowsOnPage(pageHeight, number == 1));
+        for (; at < end; ++at, y += kTableRow)
+            paintTableRow(page, table, y, table.rows[at].cells, table.rows[at].bold, table.rows[at].shaded);
+        const qreal foot = pageHeight - kTableFoot + 2;
+        page.text(0, foot, page.width() / 2, 6, QStringLiteral("经办人：") + paper.operatorName, paperFont(9),
+                  kLeftMiddle);
+        page.text(page.width() / 2, foot, page.width() / 2, 6,
+                  QStringLiteral("第 %1 页，共 %2 页").arg(number).arg(pages), paperFont(9), kRightMiddle);
+    }
+}
+
 void paintPaper(PagePainter& page, const Paper& paper)
 {
     qreal y = paintHeading(page, paper);
@@ -208,9 +276,15 @@ void paintPaper(PagePainter& page, const Paper& paper)
 
 } // namespace
 
-void setUpPage(QPagedPaintDevice& device)
+QPageLayout::Orientation orientationOf(const QList<Paper>& papers)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+    const bool table = std::any_of(papers.begin(), papers.end(), [](const Paper& paper) { return paper.table; });
+    return table ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void setUpPage(QPagedPaintDevice& device, QPageLayout::Orientation orientation)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
                                      QMarginsF(kMarginSide, kMarginTop, kMarginSide, kMarginBottom),
                                      QPageLayout::Millimeter));
 }
@@ -223,13 +297,17 @@ bool paintPapers(QPagedPaintDevice& device, const QList<Paper>& papers)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal dotsPerMm = device.logicalDpiX() / 25.4;
     const qreal width = device.width() / dotsPerMm;
+    const qreal height = device.height() / (device.logicalDpiY() / 25.4);
     bool first = true;
     for (const Paper& paper : papers) {
         if (!first)
             device.newPage();
         first = false;
         PagePainter page(painter, dotsPerMm, width);
-        paintPaper(page, paper);
+        if (paper.table)
+            paintTablePaper(device, page, height, paper);
+        else
+            paintPaper(page, paper);
     }
     return painter.end();
 }
@@ -243,7 +321,7 @@ bool writePdf(const QString& path, const QList<Paper>& papers, QString* error)
         writer.setCreator(QStringLiteral("栖棠居务"));
         writer.setTitle(papers.isEmpty() ? QString() : papers.constFirst().title);
         writer.setResolution(600);
-        setUpPage(writer);
+        setUpPage(writer, orientationOf(papers));
         paintPapers(writer, papers);
     }
     QSaveFile file(path);

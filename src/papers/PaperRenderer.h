@@ -3,14 +3,17 @@
 #include "papers/Paper.h"
 
 #include <QList>
+#include <QPageLayout>
 #include <QString>
 
 class QPagedPaintDevice;
 
 namespace Papers {
 
-// Puts the device on A4 portrait with the papers' margins. Call before painting begins.
-void setUpPage(QPagedPaintDevice& device);
+// Puts the device on A4 with the papers' margins, portrait unless asked. Call before painting begins.
+void setUpPage(QPagedPaintDevice& device, QPageLayout::Orientation orientation = QPageLayout::Portrait);
+// Tables are printed across the page: landscape when any of the papers holds one.
+QPageLayout::Orientation orientationOf(const QList<Paper>& papers);
 
 // Paints the papers on the device, one page each, in black and white with a Chinese font that
 // the device embeds. The device is set up with setUpPage() first.

@@ -16,6 +16,7 @@ enum class FunctionCode : int {
     CheckInBrowse = 51,
     CheckOutBrowse = 103,
     Overview = 120,
+    ChargeSheet = 121, // 月度收费
     Backup = 42,
     Restore = 43,
     Settings = 24,  // 系统设置, administrators only
