@@ -14,6 +14,8 @@ void runServerBatchFigures();
 void runServerOpeningFigures();
 // The overview's figures against hand-written aggregates.
 void runServerOverviewFigures();
+// The monthly charge sheet computed against one plain query over the same residents.
+void runServerChargeFigures();
 
 // " on the server" or " on a file", ending a figure's name.
 inline QString placed(bool server)

@@ -156,5 +156,7 @@ void runServerBench()
         runServerOpeningFigures();
     if (only.isEmpty() || only == QLatin1String("overview"))
         runServerOverviewFigures();
+    if (only.isEmpty() || only == QLatin1String("charges"))
+        runServerChargeFigures();
     setMessageService(nullptr);
 }

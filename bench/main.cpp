@@ -2,6 +2,7 @@
 // with a plain baseline in the same run.
 #include "bench_beds.h"
 #include "bench_browse.h"
+#include "bench_charges.h"
 #include "bench_checkout.h"
 #include "bench_clerks.h"
 #include "bench_controls.h"
@@ -50,6 +51,8 @@ int main(int argc, char* argv[])
         runBrowseBench();
     if (wanted("overview"))
         runOverviewBench();
+    if (wanted("charges"))
+        runChargesBench();
     if (wanted("server"))
         runServerBench();
     // A broken rule under the clerks' load fails the run.
