@@ -81,7 +81,7 @@ void MainWindow::buildToolbar()
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     toolBar->setStyleSheet(QStringLiteral("QToolBar#toolBar { background: rgb(240,251,255); border: none;"
                                           " border-bottom: 1px solid #c5d7e6; spacing: 0px; padding: 2px; }"
-                                          "QToolButton { min-width: 67px; max-width: 67px; min-height: 51px;"
+                                          "QToolButton { min-width: 60px; max-width: 60px; min-height: 51px;"
                                           " max-height: 51px; border: 1px solid transparent; border-radius: 3px; }"
                                           "QToolButton:hover { background: #dcecf8; border-color: #a9c7e2; }"
                                           "QToolButton:pressed { background: #c8def2; }"
@@ -94,7 +94,7 @@ void MainWindow::buildToolbar()
     homePageButton->setDefaultAction(action(QStringLiteral("homePageAction")));
     toolBar->addWidget(homePageButton)->setVisible(false);
 
-    // The toolbar's groups, a separator between two groups; the overview closes the query group.
+    // The toolbar's groups, a separator between two groups; the charge sheet closes the query group.
     const QList<QStringList> groups = {
         {"passwordAction", "departmentsAction"},
         {"bedsAction", "residentsAction"},

@@ -55,6 +55,12 @@ bool runAside(QWidget* window, const std::function<void(Connection&)>& work, QSt
     });
 }
 
+// A month is posted once its period has ended: on its settlement date or later.
+bool periodEnded(const ChargeSheet& sheet)
+{
+    return sheet.periodLastDay <= QDate::currentDate();
+}
+
 } // namespace
 
 ChargeSheetWindow::ChargeSheetWindow(QWidget* parent) : QDialog(parent)
@@ -90,7 +96,7 @@ ChargeSheetWindow::ChargeSheetWindow(QWidget* parent) : QDialog(parent)
     sheetGrid->verticalHeader()->setDefaultSectionSize(sheetGrid->fontMetrics().height() + 8);
     sheetGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sheetGrid->horizontalHeader()->setHighlightSections(false);
-    const QList<int> widths = {110, 100, 70, 70, 76, 46, 76, 76, 76, 76, 76, 100, 110, 86, 220};
+    const QList<int> widths = {100, 100, 70, 64, 70, 40, 66, 66, 66, 66, 66, 96, 106, 76, 200};
     for (int column = 0; column < widths.size(); ++column)
         sheetGrid->setColumnWidth(column, widths[column]);
     sheetGrid->horizontalHeader()->setStretchLastSection(true);
@@ -172,7 +178,8 @@ void ChargeSheetWindow::prepareForShow()
     const int month = RentPeriods::periodOf(QDate::currentDate(), day.value_or(0)) - 1;
     showMonth(month);
     monthEdit->setFocus();
-    monthEdit->setCurrentSection(QDateTimeEdit::MonthSection);
+    // The month selected, once the focus has arrived (which selects the year).
+    QTimer::singleShot(0, monthEdit, [this] { monthEdit->setSelectedSection(QDateTimeEdit::MonthSection); });
 }
 
 int ChargeSheetWindow::chosenMonth() const
@@ -270,7 +277,10 @@ void ChargeSheetWindow::showSheet(const ChargeSheet& sheet)
         m_newAdjustment.reset();
     }
     QString status = ChargeSheetTexts::periodText(sheet) + QStringLiteral("；") + ChargeSheetTexts::stateText(sheet);
-    if (const QStringList problems = sheet.problems(); !problems.isEmpty())
+    if (!sheet.posted && !periodEnded(sheet))
+        status += QStringLiteral("。收费期到 %1 才结束，结束以后才能入账。")
+                      .arg(sheet.periodLastDay.toString(QStringLiteral("yyyy-MM-dd")));
+    else if (const QStringList problems = sheet.problems(); !problems.isEmpty())
         status += QStringLiteral("。%1 个住户的金额不是数字（见“说明”），改正后才能入账。").arg(problems.size());
     statusLabel->setText(status);
     enableButtons();
@@ -289,7 +299,7 @@ void ChargeSheetWindow::enableButtons()
     const bool shown = m_shown.has_value() && !m_loading;
     const bool posted = shown && m_model->sheet().posted;
     refreshButton->setEnabled(!m_loading);
-    postButton->setEnabled(shown && !posted);
+    postButton->setEnabled(shown && !posted && periodEnded(m_model->sheet()));
     adjustButton->setEnabled(posted);
     exportButton->setEnabled(shown);
     printButton->setEnabled(shown);
@@ -297,7 +307,7 @@ void ChargeSheetWindow::enableButtons()
 
 void ChargeSheetWindow::post()
 {
-    if (!m_shown || m_loading || m_model->sheet().posted)
+    if (!m_shown || m_loading || m_model->sheet().posted || !periodEnded(m_model->sheet()))
         return;
     const ChargeSheet& sheet = m_model->sheet();
     const QString month = ChargeMonths::caption(sheet.month);
@@ -311,8 +321,6 @@ void ChargeSheetWindow::post()
                           .arg(month, ChargeSheetTexts::periodText(sheet))
                           .arg(sheet.lines.size())
                           .arg(centsText(sheet.total()))))
-            return;
-        if (sheet.periodLastDay > QDate::currentDate() && !askYesNo(QStringLiteral("本月结算日尚未到，仍要入账吗？")))
             return;
     }
     ChargeSheet posting = sheet;

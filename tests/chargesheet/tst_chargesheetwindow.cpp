@@ -1,8 +1,8 @@
-// 月度收费 on real widgets, on both engines: opened through the program's dispatch by a clerk, a
-// month picked with the keyboard, the grid's lines, subtotals and marks read; 确认入账 with its
-// questions answered writes the lines once, a month another clerk posted meanwhile is refused
-// and nothing changes; 调整 refuses bad input and keeps it, then adds its line; the printed
-// table and the export; a settlement day that is missing or wrong gives a message, not a sheet.
+// 月度收费 on real widgets, on both engines: opened through the program's dispatch by a clerk,
+// months picked with the keyboard, the grid's lines, subtotals and marks read; 确认入账 waits for
+// the month's period to end, then with its question answered writes the lines once, a month
+// another clerk posted meanwhile is refused and nothing changes; 调整 refuses bad input and keeps it, then adds its
+// line; the printed table and the export; a settlement day that is missing or wrong gives a message, not a sheet.
 
 #include "app/FunctionDispatcher.h"
 #include "app/StartUp.h"
@@ -35,8 +35,8 @@
 
 namespace {
 
+const int kNovember = RentPeriods::monthNumber(2026, 11);
 const int kDecember = RentPeriods::monthNumber(2026, 12);
-const int kJanuary = RentPeriods::monthNumber(2027, 1);
 
 // Settlement day 25; rent 300, custom charges 20 and 0.5; bed A101 shares 5.50 and 3.00. For
 // December 2026 (2026-11-26 to 2026-12-25): a whole month, an arrival inside the period, free
@@ -84,6 +84,21 @@ const QStringList kDecemberRows = {
 
 const QString kDecemberState = "2026-11-26 至 2026-12-25，结算日 25 日；未入账，共 4 行，合计 1180.50 元";
 
+// November (2026-10-26 to 2026-11-25), a month whose period has ended: the arrival of 11-26 is
+// not on it, the free rent runs past it (its charges due all the same).
+const QStringList kNovemberRows = {
+    "一车间|织造部|整月|30|300.00|20.00|0.50|5.50|3.00|329.00|",
+    "一车间|织造部|部门小计||300.00|20.00|0.50|5.50|3.00|329.00|1 行",
+    "一车间||单位小计||300.00|20.00|0.50|5.50|3.00|329.00|1 行",
+    "二车间|后勤部|免租期满|0|0.00|20.00|0.50|0.00|0.00|20.50|免租至 2026-12-05",
+    "二车间|后勤部|结算日后退房|30|300.00|20.00|0.50|0.00|0.00|320.50|",
+    "二车间|后勤部|部门小计||300.00|40.00|1.00|0.00|0.00|341.00|2 行",
+    "二车间||单位小计||300.00|40.00|1.00|0.00|0.00|341.00|2 行",
+    "总计||||600.00|60.00|1.50|5.50|3.00|670.00|3 行",
+};
+
+const QString kNovemberState = "2026-10-26 至 2026-11-25，结算日 25 日；未入账，共 3 行，合计 670.00 元";
+
 } // namespace
 
 class ChargeSheetWindowTest : public QObject {
@@ -108,9 +123,9 @@ private slots:
     }
 
     void aClerkPicksTheMonthReadsAndPostsIt();
-    void aDeclinedQuestionPostsNothing_data();
     void aDeclinedQuestionPostsNothing();
     void aMonthPostedMeanwhileIsRefused();
+    void anAmountThatIsNoNumberIsShownAndRefused();
     void anAdjustmentIsCheckedThenShown();
     void theSheetIsPrintedAndExported();
     void noSheetWithoutAValidSettlementDay_data();
@@ -163,7 +178,7 @@ void ChargeSheetWindowTest::postDirectly(int month, const QString& who)
 void ChargeSheetWindowTest::aClerkPicksTheMonthReadsAndPostsIt()
 {
     const int latestEnded = RentPeriods::periodOf(QDate::currentDate(), 25) - 1;
-    const bool settlementAhead = RentPeriods::settlementDate(kDecember, 25) > QDate::currentDate();
+    const bool decemberEnded = RentPeriods::settlementDate(kDecember, 25) <= QDate::currentDate();
     bool stepsRan = false;
     onModal<ChargeSheetWindow>([&](ChargeSheetWindow* window) {
         stepsRan = true;
@@ -184,7 +199,11 @@ void ChargeSheetWindowTest::aClerkPicksTheMonthReadsAndPostsIt()
         QTest::keyClick(month, Qt::Key_Return);
         QTRY_COMPARE(window->shownMonth(), std::optional<int>(kDecember));
         QCOMPARE(gridRows(window), kDecemberRows);
-        QCOMPARE(status(window), kDecemberState);
+        QVERIFY(status(window).startsWith(kDecemberState));
+        // Posted only once its period has ended.
+        QCOMPARE(childOf<QWidget>(window, "postButton")->isEnabled(), decemberEnded);
+        if (!decemberEnded)
+            QVERIFY(status(window).endsWith(QStringLiteral("。收费期到 2026-12-25 才结束，结束以后才能入账。")));
 
         // Subtotals bold on grey, the short lines on a soft background, the whole month plain.
         const QAbstractItemModel* rows = childOf<QTableView>(window, "sheetGrid")->model();
@@ -198,14 +217,22 @@ void ChargeSheetWindowTest::aClerkPicksTheMonthReadsAndPostsIt()
         QCOMPARE(rows->headerData(ChargeSheetTexts::Charge1 + 3, Qt::Horizontal).toString(), QStringLiteral("卫生费"));
         QVERIFY(!childOf<QWidget>(window, "adjustButton")->isEnabled());
 
+        // A month back with the arrow key (the month section is the current one), read once
+        // the steps pause.
+        month->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClick(month, Qt::Key_Down);
+        QTRY_COMPARE(window->shownMonth(), std::optional<int>(kNovember));
+        QCOMPARE(gridRows(window), kNovemberRows);
+        QCOMPARE(status(window), kNovemberState);
+
         QVERIFY(clickButton(window, "postButton"));
         QTRY_VERIFY(status(window).contains(QStringLiteral("已入账")));
         QVERIFY(!childOf<QWidget>(window, "postButton")->isEnabled());
         QVERIFY(childOf<QWidget>(window, "adjustButton")->isEnabled());
         QVERIFY(status(window).contains(QStringLiteral("已入账（%1，").arg(m_operator)));
-        QVERIFY(status(window).endsWith(QStringLiteral("，共 4 行，合计 1180.50 元")));
+        QVERIFY(status(window).endsWith(QStringLiteral("，共 3 行，合计 670.00 元")));
         // The posted sheet reads back as it was computed.
-        QCOMPARE(gridRows(window), kDecemberRows);
+        QCOMPARE(gridRows(window), kNovemberRows);
     });
     FunctionDispatcher dispatcher;
     registerProgramWindows(dispatcher);
@@ -214,46 +241,28 @@ void ChargeSheetWindowTest::aClerkPicksTheMonthReadsAndPostsIt()
     QVERIFY(stepsRan);
     QCOMPARE(Shared().currentFunctionCode, FunctionCode::ChargeSheet);
 
-    QStringList expected = {"确认将2026年12月的收费入账吗？\n2026-11-26 至 2026-12-25，结算日 25 日\n"
-                            "共 4 行，合计 1180.50 元。\n入账后不能修改，只能调整。"};
-    if (settlementAhead)
-        expected << "本月结算日尚未到，仍要入账吗？";
-    expected << "2026年12月的收费已入账：共 4 行，合计 1180.50 元。";
-    QCOMPARE(m_module->messages.texts(), expected);
-    QCOMPARE(count("select count(*) from chargemonths where period = '2026-12'"), 1);
-    QCOMPARE(count("select count(*) from chargelines where period = '2026-12' and operatorcode = '" + m_operator + "'"),
-             4);
-    QCOMPARE(m_module->dm->connection.firstValue("select sum(hj) from chargelines where period = '2026-12'").toDouble(),
-             1180.5);
-    QCOMPARE(
-        m_module->dm->connection.firstValue("select days from chargelines where period = '2026-12' and xm = '免租期满'")
-            .toInt(),
-        20);
-}
-
-void ChargeSheetWindowTest::aDeclinedQuestionPostsNothing_data()
-{
-    QTest::addColumn<int>("month");
-    QTest::addColumn<QList<MsgAnswer>>("answers");
-    QTest::newRow("the posting declined") << kDecember << QList<MsgAnswer>{MsgAnswer::No};
-    QTest::newRow("a settlement date still ahead declined")
-        << kJanuary << QList<MsgAnswer>{MsgAnswer::Yes, MsgAnswer::No};
+    QCOMPARE(m_module->messages.texts(),
+             (QStringList{"确认将2026年11月的收费入账吗？\n2026-10-26 至 2026-11-25，结算日 "
+                          "25 日\n共 3 行，合计 670.00 元。\n入账后不能修改，只能调整。",
+                          "2026年11月的收费已入账：共 3 行，合计 670.00 元。"}));
+    QCOMPARE(count("select count(*) from chargemonths where period = '2026-11'"), 1);
+    QCOMPARE(count("select count(*) from chargelines where period = '2026-11' and operatorcode = '" + m_operator + "'"),
+             3);
+    QCOMPARE(m_module->dm->connection.firstValue("select sum(hj) from chargelines where period = '2026-11'").toDouble(),
+             670.0);
+    QCOMPARE(m_module->dm->connection
+                 .firstValue("select days from chargelines where period = '2026-11' and xm = '结算日后退房'")
+                 .toInt(),
+             30);
 }
 
 void ChargeSheetWindowTest::aDeclinedQuestionPostsNothing()
 {
-    QFETCH(int, month);
-    QFETCH(QList<MsgAnswer>, answers);
-    if (answers.size() > 1 && RentPeriods::settlementDate(month, 25) <= QDate::currentDate())
-        QSKIP("the month's settlement date has passed");
-    auto window = openAt(month);
-    QTRY_COMPARE(window->shownMonth(), std::optional<int>(month));
-    for (MsgAnswer answer : answers)
-        m_module->messages.answerNext(answer);
+    auto window = openAt(kNovember);
+    QTRY_COMPARE(window->shownMonth(), std::optional<int>(kNovember));
+    m_module->messages.answerNext(MsgAnswer::No);
     QVERIFY(clickButton(window.get(), "postButton"));
-    QCOMPARE(m_module->messages.shown().size(), answers.size());
-    if (answers.size() > 1)
-        QCOMPARE(m_module->messages.lastText(), QStringLiteral("本月结算日尚未到，仍要入账吗？"));
+    QCOMPARE(m_module->messages.shown().size(), 1);
     QCOMPARE(count("select count(*) from chargemonths"), 0);
     QCOMPARE(count("select count(*) from chargelines"), 0);
     QVERIFY(childOf<QWidget>(window.get(), "postButton")->isEnabled());
@@ -261,29 +270,50 @@ void ChargeSheetWindowTest::aDeclinedQuestionPostsNothing()
 
 void ChargeSheetWindowTest::aMonthPostedMeanwhileIsRefused()
 {
-    auto window = openAt(kDecember);
-    QTRY_COMPARE(window->shownMonth(), std::optional<int>(kDecember));
-    QCOMPARE(status(window.get()), kDecemberState);
+    auto window = openAt(kNovember);
+    QTRY_COMPARE(window->shownMonth(), std::optional<int>(kNovember));
+    QCOMPARE(status(window.get()), kNovemberState);
     // Another clerk posts the month while this window shows it unposted.
-    postDirectly(kDecember, QStringLiteral("other"));
+    postDirectly(kNovember, QStringLiteral("other"));
     QVERIFY(clickButton(window.get(), "postButton"));
     QTRY_VERIFY(status(window.get()).contains(QStringLiteral("已入账（other，")));
-    QCOMPARE(m_module->messages.lastText(), QStringLiteral("2026年12月的收费已经入账，不能重复入账！"));
+    QCOMPARE(m_module->messages.lastText(), QStringLiteral("2026年11月的收费已经入账，不能重复入账！"));
     QCOMPARE(count("select count(*) from chargemonths"), 1);
-    QCOMPARE(count("select count(*) from chargelines"), 4);
-    QCOMPARE(count("select count(*) from chargelines where operatorcode = 'other'"), 4);
+    QCOMPARE(count("select count(*) from chargelines"), 3);
+    QCOMPARE(count("select count(*) from chargelines where operatorcode = 'other'"), 3);
     QVERIFY(!childOf<QWidget>(window.get(), "postButton")->isEnabled());
+}
+
+void ChargeSheetWindowTest::anAmountThatIsNoNumberIsShownAndRefused()
+{
+    if (TestEngines::onServer())
+        QSKIP("a server's amount column holds numbers only");
+    m_module->folder.execSqlite(QStringLiteral("UPDATE client_into SET zdy3 = '一百' WHERE xm = '整月'"));
+    auto window = openAt(kNovember);
+    QTRY_COMPARE(window->shownMonth(), std::optional<int>(kNovember));
+    const QAbstractItemModel* rows = childOf<QTableView>(window.get(), "sheetGrid")->model();
+    QCOMPARE(rows->index(0, ChargeSheetTexts::Reason).data().toString(), QStringLiteral("自定义费3“一百”不是数字"));
+    QCOMPARE(rows->index(0, ChargeSheetTexts::Reason).data(Qt::ForegroundRole).value<QBrush>().color(),
+             QColor(Qt::red));
+    QVERIFY(status(window.get()).endsWith(QStringLiteral("1 个住户的金额不是数字（见“说明”），改正后才能入账。")));
+    // Refused unasked, with the resident named; nothing written.
+    QVERIFY(clickButton(window.get(), "postButton"));
+    QTRY_VERIFY(window->shownMonth().has_value());
+    QCOMPARE(m_module->messages.shown().size(), 1);
+    QVERIFY(m_module->messages.lastText().contains(QStringLiteral("整月（A101）：自定义费3“一百”不是数字")));
+    QCOMPARE(count("select count(*) from chargemonths"), 0);
+    QCOMPARE(count("select count(*) from chargelines"), 0);
 }
 
 void ChargeSheetWindowTest::anAdjustmentIsCheckedThenShown()
 {
-    postDirectly(kDecember, QStringLiteral("other"));
-    auto window = openAt(kDecember);
-    QTRY_COMPARE(window->shownMonth(), std::optional<int>(kDecember));
+    postDirectly(kNovember, QStringLiteral("other"));
+    auto window = openAt(kNovember);
+    QTRY_COMPARE(window->shownMonth(), std::optional<int>(kNovember));
     auto* grid = childOf<QTableView>(window.get(), "sheetGrid");
 
     // A subtotal is no resident.
-    grid->setCurrentIndex(grid->model()->index(2, 0));
+    grid->setCurrentIndex(grid->model()->index(1, 0));
     QVERIFY(clickButton(window.get(), "adjustButton"));
     QCOMPARE(m_module->messages.lastText(), QStringLiteral("请先在表中选中要调整的住户。"));
 
@@ -299,7 +329,7 @@ void ChargeSheetWindowTest::anAdjustmentIsCheckedThenShown()
     QStringList told;
     QString keptAmount;
     onModal<AdjustmentDialog>([&](AdjustmentDialog* dialog) {
-        QCOMPARE(childOf<QLabel>(dialog, "residentLabel")->text(), QStringLiteral("月中入住（A102，一车间）"));
+        QCOMPARE(childOf<QLabel>(dialog, "residentLabel")->text(), QStringLiteral("整月（A101，一车间）"));
         for (const Entry& entry : entries) {
             m_module->messages.clear();
             typeAndLeave(dialog, "amountEdit", entry.amount);
@@ -312,7 +342,7 @@ void ChargeSheetWindowTest::anAdjustmentIsCheckedThenShown()
             }
         }
     });
-    grid->setCurrentIndex(grid->model()->index(1, 0));
+    grid->setCurrentIndex(grid->model()->index(0, 0));
     QVERIFY(clickButton(window.get(), "adjustButton"));
     QStringList expected;
     for (const Entry& entry : entries)
@@ -323,16 +353,16 @@ void ChargeSheetWindowTest::anAdjustmentIsCheckedThenShown()
     QTRY_VERIFY(status(window.get()).contains(QStringLiteral("调整 1 行")));
     QCOMPARE(count("select count(*) from chargelines where kind = '调整'"), 1);
     QCOMPARE(m_module->dm->connection.firstValue("select hj from chargelines where kind = '调整'").toDouble(), -50.0);
-    QStringList rows = kDecemberRows;
-    rows.insert(2, "一车间|织造部|月中入住|||||||-50.00|调整：少住一天");
-    rows[3] = "一车间|织造部|部门小计||590.00|40.00|1.00|5.50|3.00|589.50|3 行";
-    rows[4] = "一车间||单位小计||590.00|40.00|1.00|5.50|3.00|589.50|3 行";
-    rows[9] = "总计||||1090.00|80.00|2.00|5.50|3.00|1130.50|5 行";
+    QStringList rows = kNovemberRows;
+    rows.insert(1, "一车间|织造部|整月|||||||-50.00|调整：少住一天");
+    rows[2] = "一车间|织造部|部门小计||300.00|20.00|0.50|5.50|3.00|279.00|2 行";
+    rows[3] = "一车间||单位小计||300.00|20.00|0.50|5.50|3.00|279.00|2 行";
+    rows[8] = "总计||||600.00|60.00|1.50|5.50|3.00|620.00|4 行";
     QCOMPARE(gridRows(window.get()), rows);
     // The new line is the current row, set apart.
-    QCOMPARE(grid->currentIndex().row(), 2);
-    QVERIFY(grid->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
-    QVERIFY(status(window.get()).endsWith(QStringLiteral("共 5 行（其中调整 1 行），合计 1130.50 元")));
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QVERIFY(grid->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+    QVERIFY(status(window.get()).endsWith(QStringLiteral("共 4 行（其中调整 1 行），合计 620.00 元")));
 }
 
 void ChargeSheetWindowTest::theSheetIsPrintedAndExported()
