@@ -33,7 +33,7 @@ Papers::Paper slip(int number)
     row.hj = QStringLiteral("-282.5");
     return Papers::settlementSlip(
         {row,
-         StayRent{QStringLiteral("300"), {}},
+         Papers::StayRent{QStringLiteral("300"), {}},
          QStringLiteral("1"),
          {QStringLiteral("水费"), QStringLiteral("电费"), QStringLiteral("网络费"), QStringLiteral("卫生费")},
          QStringLiteral("系统管理员"),

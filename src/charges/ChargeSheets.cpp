@@ -6,12 +6,15 @@
 #include "data/dataset/Transaction.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/ValueConversion.h"
+#include "data/schema/Schema.h"
 #include "data/sql/TextCompare.h"
 #include "support/RentPeriods.h"
 #include "support/Settlement.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace ChargeSheets {
 
@@ -60,7 +63,14 @@ qint64 amountOf(const StatementRows& rows, int column, const QString& caption, Q
     switch (rows.kind(column)) {
     case StatementRows::Kind::Null: return 0;
     case StatementRows::Kind::Integer: return rows.integer(column) * 100;
-    case StatementRows::Kind::Real: return Settlement::centsOfStored(rows.real(column));
+    case StatementRows::Kind::Real: {
+        const double value = rows.real(column);
+        if (std::isfinite(value) && std::fabs(value) < 1e13)
+            return Settlement::centsOfStored(value);
+        if (problem.isEmpty())
+            problem = QStringLiteral("%1“%2”超出可以计算的范围").arg(caption, QString::number(value, 'g', 15));
+        return 0;
+    }
     case StatementRows::Kind::Text: break;
     }
     const QString text = rows.text(column);
@@ -75,7 +85,8 @@ qint64 amountOf(const StatementRows& rows, int column, const QString& caption, Q
 // cent, which cents alone would round twice.
 qint64 rentOf(const StatementRows& rows, int days, QString& problem)
 {
-    if (rows.kind(Rent) == StatementRows::Kind::Real) {
+    if (rows.kind(Rent) == StatementRows::Kind::Real && std::isfinite(rows.real(Rent)) &&
+        std::fabs(rows.real(Rent)) < 1e13) {
         const double value = rows.real(Rent);
         const qint64 cents = Settlement::centsOfStored(value);
         if (std::fabs(value * 100.0 - double(cents)) > 1e-6)
@@ -116,19 +127,27 @@ QHash<qint64, QString> departmentNames(Connection& connection)
 }
 
 // The stays on the sheet: the current ones that began by the settlement date, and those ended
-// by a check-out after it (found as the check-out browse finds a check-out's stay: by name, bed
-// and check-in day).
+// by a check-out after it. A check-out row names its stay's name, bed and check-in day (as the
+// check-out browse finds it); where one day holds two stays of a name in a bed, each stay's own
+// check-out is the first one after its check-in, so a stay ended before the settlement date is
+// not put on the sheet by the later one's.
 QStringList staySelects(const Connection& connection)
 {
     const bool server = connection.onServer();
-    const QString dayStart = server ? QStringLiteral("date_trunc('day', t.rzrq)") : QStringLiteral("date(t.rzrq)");
-    const QString nextDay = server ? QStringLiteral("date_trunc('day', t.rzrq) + interval '1 day'")
-                                   : QStringLiteral("date(t.rzrq, '+1 day')");
+    const auto sameStay = [server](const QString& t) {
+        const QString day =
+            server ? QStringLiteral("date_trunc('day', %1.rzrq)").arg(t) : QStringLiteral("date(%1.rzrq)").arg(t);
+        const QString next = server ? QStringLiteral("date_trunc('day', %1.rzrq) + interval '1 day'").arg(t)
+                                    : QStringLiteral("date(%1.rzrq, '+1 day')").arg(t);
+        return QStringLiteral("%1.xm = c.xm AND %1.fwcode = c.fwcode AND c.rzrq >= %2 AND c.rzrq < %3"
+                              " AND %1.tfrq >= c.rzrq")
+            .arg(t, day, next);
+    };
     return {
         QStringLiteral("SELECT %1 FROM client_into c WHERE c.istrue <> 0 AND c.rzrq < ?1").arg(kStayColumns),
-        QStringLiteral("SELECT DISTINCT %1 FROM tf1 t JOIN client_into c ON c.xm = t.xm AND c.fwcode = t.fwcode"
-                       " AND c.rzrq >= %2 AND c.rzrq < %3 WHERE t.tfrq >= ?1 AND c.istrue = 0 AND c.rzrq < ?1")
-            .arg(kStayColumns, dayStart, nextDay),
+        QStringLiteral("SELECT DISTINCT %1 FROM tf1 t JOIN client_into c ON %2 WHERE t.tfrq >= ?1 AND c.istrue = 0"
+                       " AND c.rzrq < ?1 AND NOT EXISTS (SELECT 1 FROM tf1 u WHERE %3 AND u.tfrq < ?1)")
+            .arg(kStayColumns, sameStay(QStringLiteral("t")), sameStay(QStringLiteral("u"))),
     };
 }
 
@@ -170,8 +189,9 @@ ChargeLine lineOf(const StatementRows& rows, const ChargeSheet& sheet, const QHa
     if (line.days < RentPeriods::kDaysInPeriod) {
         const bool freeRent = start > checkIn;
         if (line.days == 0)
-            line.reason = freeRent ? QStringLiteral("免租至 %1").arg(dayText(start))
-                                   : QStringLiteral("%1 入住（结算日）").arg(dayText(checkIn));
+            line.reason = freeRent                         ? QStringLiteral("免租至 %1").arg(dayText(start))
+                          : checkIn == sheet.periodLastDay ? QStringLiteral("%1 入住（结算日）").arg(dayText(checkIn))
+                                                           : QStringLiteral("%1 入住").arg(dayText(checkIn));
         else
             line.reason = freeRent ? QStringLiteral("%1 免租期满").arg(dayText(start))
                                    : QStringLiteral("%1 入住").arg(dayText(checkIn));
@@ -248,6 +268,30 @@ ChargeLine storedLine(const StatementRows& rows)
     return line;
 }
 
+// The same residents with the same days and amounts.
+bool sameLines(const ChargeSheet& fresh, const ChargeSheet& shown)
+{
+    if (fresh.lines.size() != shown.lines.size())
+        return false;
+    for (qsizetype i = 0; i < fresh.lines.size(); ++i) {
+        const ChargeLine& a = fresh.lines[i];
+        const ChargeLine& b = shown.lines[i];
+        if (a.residentId != b.residentId || a.days != b.days || a.rent != b.rent || a.charges != b.charges ||
+            a.sharedFees != b.sharedFees || a.total != b.total)
+            return false;
+    }
+    return true;
+}
+
+bool isPosted(Connection& connection, const QString& period)
+{
+    try {
+        return connection.hasRow(QStringLiteral("SELECT 1 FROM chargemonths WHERE period = ?1"), {period});
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
 void setPeriod(ChargeSheet& sheet, int month, int settlementDay)
 {
     sheet.month = month;
@@ -288,8 +332,16 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay)
 std::optional<ChargeSheet> posted(Connection& connection, int month)
 {
     const QString period = ChargeMonths::text(month);
-    const QVariantList head = connection.firstRow(
-        QStringLiteral("SELECT settlementday, posted, operatorcode FROM chargemonths WHERE period = ?1"), {period});
+    QVariantList head;
+    try {
+        head = connection.firstRow(
+            QStringLiteral("SELECT settlementday, posted, operatorcode FROM chargemonths WHERE period = ?1"), {period});
+    } catch (const DatabaseError& error) {
+        if (!error.connectionLost() && !connection.engine().tableNames().contains(Schema::chargeMonthsTable()))
+            throw DatabaseError(QStringLiteral("数据库里还没有月度收费的表：请管理员用新版本的 qitang-admin"
+                                               "（数据库的所有者）连接一次数据库，再使用月度收费。"));
+        throw;
+    }
     if (head.isEmpty())
         return std::nullopt;
     ChargeSheet sheet;
@@ -321,42 +373,81 @@ ChargeSheet load(Connection& connection, int month, int settlementDay)
 void post(Connection& connection, ChargeSheet& sheet, const QString& operatorCode)
 {
     const QString period = ChargeMonths::text(sheet.month);
+    const QString postedAlready =
+        QStringLiteral("%1的收费已经入账，不能重复入账！").arg(ChargeMonths::caption(sheet.month));
     if (sheet.posted)
-        throw DatabaseError(QStringLiteral("%1的收费已经入账，不能重复入账！").arg(ChargeMonths::caption(sheet.month)));
+        throw DatabaseError(postedAlready);
+    // A period not yet ended is not final: a resident may still arrive or leave inside it.
+    if (QDate::currentDate() < sheet.periodLastDay)
+        throw DatabaseError(QStringLiteral("%1的收费期到 %2 才结束，结束以后才能入账。")
+                                .arg(ChargeMonths::caption(sheet.month), dayText(sheet.periodLastDay)));
     if (const QStringList problems = sheet.problems(); !problems.isEmpty())
-        throw DatabaseError(QStringLiteral("以下住户的金额不是数字，请先改正再入账：\n") +
+        throw DatabaseError(QStringLiteral("以下住户的金额无法计算，请先改正再入账：\n") +
                             problems.mid(0, 20).join(u'\n'));
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime postedAt =
         ValueConversion::naive(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    Transaction writes(connection);
-    AllOrNothing together(connection);
-    // Two clerks posting the month at once: the second waits here, then finds it posted.
-    connection.lockKey(QStringLiteral("charge month ") + period);
-    if (connection.hasRow(QStringLiteral("SELECT 1 FROM chargemonths WHERE period = ?1"), {period}))
-        throw DatabaseError(QStringLiteral("%1的收费已经入账，不能重复入账！").arg(ChargeMonths::caption(sheet.month)));
-    connection.run(
-        QStringLiteral("INSERT INTO chargemonths(period, settlementday, posted, operatorcode, linecount,"
-                       " total) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-        {period, sheet.settlementDay, dateTimeText(postedAt), operatorCode, sheet.lines.size(), yuan(sheet.total())});
-    const QStringList columns = writtenColumns();
-    const qsizetype perStatement = rowsPerInsert(columns.size());
-    for (qsizetype at = 0; at < sheet.lines.size(); at += perStatement) {
-        const qsizetype count = std::min(perStatement, sheet.lines.size() - at);
-        QVariantList values;
-        values.reserve(count * columns.size());
-        for (qsizetype i = at; i < at + count; ++i) {
-            ChargeLine& line = sheet.lines[i];
-            line.posted = postedAt;
-            line.operatorCode = operatorCode;
-            values.append(lineValues(line, period));
+    try {
+        Transaction writes(connection);
+        AllOrNothing together(connection);
+        // Two clerks posting the month at once: the second waits here, then finds it posted.
+        connection.lockKey(QStringLiteral("charge month ") + period);
+        if (connection.hasRow(QStringLiteral("SELECT 1 FROM chargemonths WHERE period = ?1"), {period}))
+            throw DatabaseError(postedAlready);
+        // What is posted is what the clerk saw: a register changed since (a rent, a back-dated
+        // check-out) asks for the sheet to be looked at again.
+        if (!sameLines(compute(connection, sheet.month, sheet.settlementDay), sheet))
+            throw DatabaseError(QStringLiteral("计算以后住户登记有了变化，%1的收费表已经不同：请刷新，核对后再入账。")
+                                    .arg(ChargeMonths::caption(sheet.month)));
+        connection.run(QStringLiteral("INSERT INTO chargemonths(period, settlementday, posted, operatorcode,"
+                                      " linecount, total) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+                       {period, sheet.settlementDay, dateTimeText(postedAt), operatorCode, sheet.lines.size(),
+                        yuan(sheet.total())});
+        const QStringList columns = writtenColumns();
+        const qsizetype perStatement = rowsPerInsert(columns.size());
+        for (qsizetype at = 0; at < sheet.lines.size(); at += perStatement) {
+            const qsizetype count = std::min(perStatement, sheet.lines.size() - at);
+            QVariantList values;
+            values.reserve(count * columns.size());
+            for (qsizetype i = at; i < at + count; ++i) {
+                ChargeLine line = sheet.lines[i];
+                line.posted = postedAt;
+                line.operatorCode = operatorCode;
+                values.append(lineValues(line, period));
+            }
+            connection.run(rowsInsert(QStringLiteral("chargelines"), columns, count), values);
         }
-        connection.run(rowsInsert(QStringLiteral("chargelines"), columns, count), values);
+        writes.commit();
+    } catch (const DatabaseError& error) {
+        // Another copy of the program that posted first makes a file's write wait and then
+        // fail, or the month's unique index refuse: said as what it is.
+        if (!error.connectionLost() && error.message() != postedAlready && !connection.inTransaction() &&
+            isPosted(connection, period))
+            throw DatabaseError(postedAlready);
+        throw;
     }
-    writes.commit();
+    for (ChargeLine& line : sheet.lines) {
+        line.posted = postedAt;
+        line.operatorCode = operatorCode;
+    }
     sheet.posted = true;
     sheet.postedAt = postedAt;
     sheet.postedBy = operatorCode;
+}
+
+std::optional<QDate> chargedUntil(Connection& connection, qint64 residentId)
+{
+    StatementRows rows(connection,
+                       QStringLiteral("SELECT m.period, m.settlementday FROM chargelines l JOIN chargemonths m"
+                                      " ON m.period = l.period WHERE l.clientid = ?1 AND l.kind = ?2"
+                                      " ORDER BY m.period DESC LIMIT 1"),
+                       {residentId, kCharge});
+    if (!rows.next())
+        return std::nullopt;
+    const std::optional<int> month = ChargeMonths::parse(rows.text(0));
+    if (!month)
+        return std::nullopt;
+    return RentPeriods::settlementDate(*month, int(rows.integer(1)));
 }
 
 ChargeLine addAdjustment(Connection& connection, int month, const ChargeLine& line, qint64 amount,

@@ -21,9 +21,17 @@ std::optional<ChargeSheet> posted(Connection& connection, int month);
 ChargeSheet load(Connection& connection, int month, int settlementDay);
 
 // Writes the computed sheet's lines in one transaction, with the operator and the time, and
-// marks the sheet posted. Refused (DatabaseError, nothing written) when the month is posted
-// already, by this clerk or another at the same moment, or a line's amount is no number.
+// marks the sheet posted. Refused (DatabaseError, nothing written) before the month's period has
+// ended, when the month is posted already (by this clerk or another at the same moment), when a
+// line's amount is no number, or when the register has changed since the sheet was computed.
+// Posting on the settlement date itself is safe: a check-out later that day charges no rent
+// for the posted period (chargedUntil).
 void post(Connection& connection, ChargeSheet& sheet, const QString& operatorCode);
+
+// The last day a posted sheet charged the resident's rent for: the settlement date of the latest
+// posted month with a line for the resident. A check-out counts rent only after it, so that no
+// day is charged twice. std::nullopt when no posted month holds the resident.
+std::optional<QDate> chargedUntil(Connection& connection, qint64 residentId);
 
 // A correction of a posted month: a line of its own for the resident of `line` with the amount
 // and the reason. Refused when the month is not posted or the reason is empty.

@@ -1,5 +1,6 @@
 #include "residents/CheckOutWindow.h"
 
+#include "charges/ChargeSheets.h"
 #include "controls/BitButton.h"
 #include "controls/DBDateEdit.h"
 #include "controls/DBEdit.h"
@@ -178,9 +179,21 @@ bool CheckOutWindow::computeRent(QStringList& problems)
     const QDateTime checkIn = field("rzrq").asDateTime();
     if (!checkOut.isValid() || !checkIn.isValid())
         return false;
-    // No rent for days before the arrival or inside the rent-free period.
-    const QDate start =
+    // No rent for days before the arrival, inside the rent-free period, or charged already by
+    // a posted monthly sheet.
+    QDate start =
         RentPeriods::chargeableStart(checkIn.date(), ValueConversion::parseDateTime(m_handOver.freeRentEnd).date());
+    bool isId = false;
+    const qint64 residentId = m_handOver.residentId.trimmed().toLongLong(&isId);
+    if (isId) {
+        try {
+            if (const std::optional<QDate> charged = ChargeSheets::chargedUntil(dataModule().connection, residentId))
+                start = std::max(start, *charged);
+        } catch (const DatabaseError& error) {
+            problems << QStringLiteral("无法读取已入账的月度收费（%1），房租没有计算。").arg(error.message());
+            return false;
+        }
+    }
     const int days = RentPeriods::checkOutRentDays(start, checkOut.date(), *settlementDay);
     const std::optional<QString> rent = Settlement::rentForDays(days, m_handOver.monthlyRent);
     if (!rent) {

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kSettlementDay = 25;
-const int kDecember = RentPeriods::monthNumber(2026, 12);
+const int kDecember = RentPeriods::monthNumber(2025, 12);
 
 // name, bed, check-in, free rent until, current, check-out (empty: none)
 struct Stay {
@@ -29,14 +29,14 @@ struct Stay {
 
 // Settlement day 25, rent 300, custom charges 20 and 0.5; bed A101 shares 5.50 and 3.00.
 const Stay kStays[] = {
-    {"整月", "A101", "2026-10-03 09:00:00", "2026-10-03 09:00:00", ""},
-    {"月中入住", "A102", "2026-11-26 10:00:00", "2026-11-26 10:00:00", ""},
-    {"结算日入住", "A103", "2026-12-25 10:00:00", "2026-12-25 10:00:00", ""},
-    {"免租期满", "A104", "2026-11-20 10:00:00", "2026-12-05 00:00:00", ""},
-    {"结算日后退房", "A105", "2026-09-01 10:00:00", "2026-09-01 10:00:00", "2026-12-28 11:00:00"},
-    {"结算日退房", "A106", "2026-09-01 10:00:00", "2026-09-01 10:00:00", "2026-12-25 16:00:00"},
-    {"下期入住", "A107", "2026-12-26 08:00:00", "2026-12-26 08:00:00", ""},
-    {"免租未满", "A108", "2026-12-01 08:00:00", "2027-01-10 00:00:00", ""},
+    {"整月", "A101", "2025-10-03 09:00:00", "2025-10-03 09:00:00", ""},
+    {"月中入住", "A102", "2025-11-26 10:00:00", "2025-11-26 10:00:00", ""},
+    {"结算日入住", "A103", "2025-12-25 10:00:00", "2025-12-25 10:00:00", ""},
+    {"免租期满", "A104", "2025-11-20 10:00:00", "2025-12-05 00:00:00", ""},
+    {"结算日后退房", "A105", "2025-09-01 10:00:00", "2025-09-01 10:00:00", "2025-12-28 11:00:00"},
+    {"结算日退房", "A106", "2025-09-01 10:00:00", "2025-09-01 10:00:00", "2025-12-25 16:00:00"},
+    {"下期入住", "A107", "2025-12-26 08:00:00", "2025-12-26 08:00:00", ""},
+    {"免租未满", "A108", "2025-12-01 08:00:00", "2026-01-10 00:00:00", ""},
 };
 
 const ChargeLine* lineNamed(const ChargeSheet& sheet, const QString& name)
@@ -77,6 +77,10 @@ private slots:
     void aMonthIsPostedOnce();
     void anotherConnectionCannotPostTheMonthAgain();
     void anAdjustmentShowsOnItsMonth();
+    void aPeriodNotEndedIsNotPosted();
+    void aRegisterChangedSinceIsLookedAtAgain();
+    void eachStayOfADayHasItsOwnCheckOut();
+    void aCheckOutCountsAfterThePostedMonth();
     void anAmountThatIsNoNumberStopsThePosting();
     void anOlderDatabaseGetsTheTables();
 
@@ -136,13 +140,13 @@ void ChargeSheetsTest::theSheetFollowsTheDates_data()
                                     << "";
     QTest::newRow("arrived after the last settlement date") << "月中入住" << 29 << "290.00"
                                                             << "310.50"
-                                                            << "2026-11-26 入住";
+                                                            << "2025-11-26 入住";
     QTest::newRow("arrived on the settlement date: nothing due") << "结算日入住" << 0 << "0.00"
                                                                  << "0.00"
-                                                                 << "2026-12-25 入住（结算日）";
+                                                                 << "2025-12-25 入住（结算日）";
     QTest::newRow("free rent ended inside the period") << "免租期满" << 20 << "200.00"
                                                        << "220.50"
-                                                       << "2026-12-05 免租期满";
+                                                       << "2025-12-05 免租期满";
     QTest::newRow("left after the settlement date: still on it") << "结算日后退房" << 30 << "300.00"
                                                                  << "320.50"
                                                                  << "";
@@ -154,7 +158,7 @@ void ChargeSheetsTest::theSheetFollowsTheDates_data()
                                                 << "";
     QTest::newRow("free rent past the period: the charges only") << "免租未满" << 0 << "0.00"
                                                                  << "20.50"
-                                                                 << "免租至 2027-01-10";
+                                                                 << "免租至 2026-01-10";
 }
 
 void ChargeSheetsTest::theSheetFollowsTheDates()
@@ -165,8 +169,8 @@ void ChargeSheetsTest::theSheetFollowsTheDates()
     QFETCH(QString, total);
     QFETCH(QString, reason);
     const ChargeSheet sheet = ChargeSheets::compute(*m_connection, kDecember, kSettlementDay);
-    QCOMPARE(sheet.periodFirstDay, QDate(2026, 11, 26));
-    QCOMPARE(sheet.periodLastDay, QDate(2026, 12, 25));
+    QCOMPARE(sheet.periodFirstDay, QDate(2025, 11, 26));
+    QCOMPARE(sheet.periodLastDay, QDate(2025, 12, 25));
     const ChargeLine* line = lineNamed(sheet, name);
     if (days < 0) {
         QVERIFY2(!line, qPrintable(name));
@@ -214,8 +218,8 @@ void ChargeSheetsTest::aMonthIsPostedOnce()
     QVERIFY(!ChargeSheets::posted(*m_connection, kDecember));
     ChargeSheets::post(*m_connection, sheet, QStringLiteral("clerk1"));
     QVERIFY(sheet.posted);
-    QCOMPARE(count("SELECT count(*) FROM chargemonths WHERE period = '2026-12'"), 1);
-    QCOMPARE(count("SELECT count(*) FROM chargelines WHERE period = '2026-12'"), 6);
+    QCOMPARE(count("SELECT count(*) FROM chargemonths WHERE period = '2025-12'"), 1);
+    QCOMPARE(count("SELECT count(*) FROM chargelines WHERE period = '2025-12'"), 6);
 
     // What was posted is read back as it was, whatever the register says since.
     m_connection->run(QStringLiteral("UPDATE client_into SET zj = 999"));
@@ -231,7 +235,7 @@ void ChargeSheetsTest::aMonthIsPostedOnce()
     QCOMPARE(arrived->charges[1], 50);
     QCOMPARE(arrived->department, QStringLiteral("织造部"));
     QCOMPARE(arrived->account, QStringLiteral("622211"));
-    QCOMPARE(arrived->reason, QStringLiteral("2026-11-26 入住"));
+    QCOMPARE(arrived->reason, QStringLiteral("2025-11-26 入住"));
     QCOMPARE(ChargeSheets::load(*m_connection, kDecember, kSettlementDay).total(), sheet.total());
 
     // A second posting of the same month is refused and writes nothing.
@@ -240,7 +244,7 @@ void ChargeSheetsTest::aMonthIsPostedOnce()
         ChargeSheets::post(*m_connection, again, QStringLiteral("clerk1"));
         QFAIL("posted twice");
     } catch (const DatabaseError& error) {
-        QCOMPARE(error.message(), QStringLiteral("2026年12月的收费已经入账，不能重复入账！"));
+        QCOMPARE(error.message(), QStringLiteral("2025年12月的收费已经入账，不能重复入账！"));
     }
     QVERIFY(!again.posted);
     QCOMPARE(count("SELECT count(*) FROM chargelines"), 6);
@@ -257,7 +261,7 @@ void ChargeSheetsTest::anotherConnectionCannotPostTheMonthAgain()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, ChargeSheets::post(*m_connection, mine, QStringLiteral("clerk1")));
     // Past the program's own check, the database itself keeps one posting a month.
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_connection->run(QStringLiteral(
-                                                "INSERT INTO chargemonths(period, linecount) VALUES ('2026-12', 0)")));
+                                                "INSERT INTO chargemonths(period, linecount) VALUES ('2025-12', 0)")));
     QCOMPARE(count("SELECT count(*) FROM chargemonths"), 1);
     QCOMPARE(count("SELECT count(*) FROM chargelines"), 6);
     QCOMPARE(ChargeSheets::posted(*m_connection, kDecember)->postedBy, QStringLiteral("clerk2"));
@@ -290,6 +294,71 @@ void ChargeSheetsTest::anAdjustmentShowsOnItsMonth()
     QCOMPARE(shown, (QStringList{"639.50", "541.00", "1180.50"}));
     // Another month is not touched.
     QVERIFY(!ChargeSheets::posted(*m_connection, kDecember + 1));
+}
+
+void ChargeSheetsTest::aPeriodNotEndedIsNotPosted()
+{
+    // The period after today's ends in the future whatever day the test runs.
+    const int month = RentPeriods::periodOf(QDate::currentDate(), kSettlementDay) + 1;
+    ChargeSheet sheet = ChargeSheets::compute(*m_connection, month, kSettlementDay);
+    try {
+        ChargeSheets::post(*m_connection, sheet, QStringLiteral("clerk1"));
+        QFAIL("a period not ended was posted");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("结束以后才能入账")), qPrintable(error.message()));
+    }
+    QCOMPARE(count("SELECT count(*) FROM chargemonths"), 0);
+}
+
+void ChargeSheetsTest::aRegisterChangedSinceIsLookedAtAgain()
+{
+    ChargeSheet sheet = ChargeSheets::compute(*m_connection, kDecember, kSettlementDay);
+    // Another clerk corrects a rent while this one looks at the sheet.
+    connectAgain()->run(QStringLiteral("UPDATE client_into SET zj = 350 WHERE xm = '整月'"));
+    try {
+        ChargeSheets::post(*m_connection, sheet, QStringLiteral("clerk1"));
+        QFAIL("a sheet computed before a change was posted");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("请刷新")), qPrintable(error.message()));
+    }
+    QCOMPARE(count("SELECT count(*) FROM chargemonths"), 0);
+    QCOMPARE(count("SELECT count(*) FROM chargelines"), 0);
+    ChargeSheet fresh = ChargeSheets::compute(*m_connection, kDecember, kSettlementDay);
+    ChargeSheets::post(*m_connection, fresh, QStringLiteral("clerk1"));
+    QCOMPARE(Settlement::centsText(lineNamed(fresh, QStringLiteral("整月"))->rent), QStringLiteral("350.00"));
+}
+
+void ChargeSheetsTest::eachStayOfADayHasItsOwnCheckOut()
+{
+    // Checked in by mistake and out again the same afternoon, then in for good that evening
+    // until after the settlement date: one line, the second stay's.
+    m_connection->run(QStringLiteral("INSERT INTO client_into(id, istrue, fwcode, xm, dw, rzrq, mzrq, zj) VALUES"
+                                     " (30, 0, 'B201', '李四', '三车间', '2025-12-01 10:00:00', '2025-12-01 10:00:00',"
+                                     " 300), (31, 0, 'B201', '李四', '三车间', '2025-12-01 16:00:00',"
+                                     " '2025-12-01 16:00:00', 300)"));
+    m_connection->run(QStringLiteral("INSERT INTO tf1(xm, fwcode, rzrq, tfrq) VALUES ('李四', 'B201',"
+                                     " '2025-12-01 00:00:00', '2025-12-01 15:00:00'), ('李四', 'B201',"
+                                     " '2025-12-01 00:00:00', '2025-12-28 09:00:00')"));
+    const ChargeSheet sheet = ChargeSheets::compute(*m_connection, kDecember, kSettlementDay);
+    QList<qint64> stays;
+    for (const ChargeLine& line : sheet.lines)
+        if (line.name == u"李四")
+            stays << line.residentId;
+    QCOMPARE(stays, QList<qint64>{31});
+}
+
+void ChargeSheetsTest::aCheckOutCountsAfterThePostedMonth()
+{
+    QVERIFY(!ChargeSheets::chargedUntil(*m_connection, 10));
+    ChargeSheet sheet = ChargeSheets::compute(*m_connection, kDecember, kSettlementDay);
+    ChargeSheets::post(*m_connection, sheet, QStringLiteral("clerk1"));
+    QCOMPARE(ChargeSheets::chargedUntil(*m_connection, 10), std::optional(QDate(2025, 12, 25)));
+    // Not on the posted sheet: nothing charged for it yet.
+    QVERIFY(!ChargeSheets::chargedUntil(*m_connection, 16));
+    // An adjustment is no charge of days.
+    ChargeSheets::addAdjustment(*m_connection, kDecember, *lineNamed(sheet, QStringLiteral("整月")), 100,
+                                QStringLiteral("补收"), "clerk1");
+    QCOMPARE(ChargeSheets::chargedUntil(*m_connection, 10), std::optional(QDate(2025, 12, 25)));
 }
 
 void ChargeSheetsTest::anAmountThatIsNoNumberStopsThePosting()

@@ -6,6 +6,7 @@
 // check-out.
 
 #include "app/StartUp.h"
+#include "charges/ChargeSheet.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
 #include "common/RefusedCommits.h"
@@ -31,8 +32,8 @@ namespace {
 // 张三's values as the register hands them over.
 CheckOutHandOver zhangSan()
 {
-    return {"5",    "张三", "A102", "G001", "一车间", "公",   "2020-03-01", "300",
-            "12.5", "",     "3",    "0.5",  "靠窗",   "6222", "行政部",     "500"};
+    return {"5", "张三", "A102", "G001", "一车间", "公",     "2020-03-01", "300", "12.5",
+            "",  "3",    "0.5",  "靠窗", "6222",   "行政部", "500",        ""};
 }
 
 // Rent of 300 a month due for a check-out today with settlement day 10, at 10 a day.
@@ -79,6 +80,8 @@ private slots:
     void registerHandsOverTheEndOfFreeRent();
     void rentCountsFromTheChargeableStart_data();
     void rentCountsFromTheChargeableStart();
+    void aPostedMonthIsNotChargedAgain_data();
+    void aPostedMonthIsNotChargedAgain();
     void checkInThenOutThroughTheWindows();
     void sharedBedStaysOccupiedUntilTheLastResidentLeaves();
     void checkOutButtonDoesNothingOnAnEmptyList();
@@ -286,6 +289,32 @@ void CheckOutTest::rentCountsFromTheChargeableStart()
         QStringLiteral("%1|%2|%3").arg(checkIn, QString::number(10 * days), QString::number(10 * days + 16 - 500)));
 }
 
+void CheckOutTest::aPostedMonthIsNotChargedAgain_data()
+{
+    QTest::addColumn<int>("postedPeriod"); // relative to today's period
+    QTest::addColumn<int>("days");
+    // Posted up to today's period's settlement date (a sheet posted early, or a check-out entered
+    // late): those days were charged on the sheet.
+    QTest::newRow("today's period posted") << 0 << 0;
+    QTest::newRow("the period before posted") << -1 << daysDueToday();
+}
+
+void CheckOutTest::aPostedMonthIsNotChargedAgain()
+{
+    QFETCH(int, postedPeriod);
+    QFETCH(int, days);
+    const QString period = ChargeMonths::text(RentPeriods::periodOf(QDate::currentDate(), 10) + postedPeriod);
+    m_folder->exec(
+        QStringLiteral("insert into chargemonths(period, settlementday, linecount) values ('%1', 10, 1)").arg(period));
+    m_folder->exec(
+        QStringLiteral("insert into chargelines(period, kind, clientid, xm, days, zj, hj) values ('%1', '入账', 5, "
+                       "'张三', 30, 300, 300)")
+            .arg(period));
+    auto window = openCheckOut(zhangSan());
+    QVERIFY(m_messages->shown().isEmpty());
+    QCOMPARE(childOf<QLineEdit>(window.get(), "rentEdit")->text(), QString::number(10 * days, 'f', 2));
+}
+
 void CheckOutTest::checkInThenOutThroughTheWindows()
 {
     m_folder->exec("insert into maxvalue(tablename, id) values ('client_into', 6)");
@@ -314,12 +343,13 @@ void CheckOutTest::checkInThenOutThroughTheWindows()
 void CheckOutTest::sharedBedStaysOccupiedUntilTheLastResidentLeaves()
 {
     auto window =
-        openCheckOut({"6", "李四", "B201", "", "", "", "2020-05-01", "300", "", "", "", "", "", "", "", "100"});
+        openCheckOut({"6", "李四", "B201", "", "", "", "2020-05-01", "300", "", "", "", "", "", "", "", "100", ""});
     QVERIFY(clickButton(window.get(), "saveButton"));
     QVERIFY(!window->isVisible());
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 1);
 
-    window = openCheckOut({"4", "钱七", "B201", "", "", "", "2020-05-01", "300", "", "", "", "", "", "", "", "100"});
+    window =
+        openCheckOut({"4", "钱七", "B201", "", "", "", "2020-05-01", "300", "", "", "", "", "", "", "", "100", ""});
     QVERIFY(clickButton(window.get(), "saveButton"));
     QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code='B201'").toInt(), 0);
     QCOMPARE(m_folder->rows("select xm from tf1"), (QStringList{"李四", "钱七"}));
