@@ -362,6 +362,8 @@ bool write(const QString& path, const ChargeSheet& sheet, const QStringList& cha
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open())
         return fail(folderReason(path));
+    // A temporary file is its owner's alone; the workbook is read as any other file.
+    temporary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     const QString scratchName = temporary.fileName();
     temporary.close();
 

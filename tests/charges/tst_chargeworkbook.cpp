@@ -8,6 +8,7 @@
 #include "common/XlsxReader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace {
@@ -153,9 +154,10 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         QCOMPARE(folder.readBytes("收费表.xlsx"), QByteArray("old"));
 
-        // Written over, the old file is replaced whole.
+        // Written over, the old file is replaced whole, readable as any other file.
         QVERIFY(ChargeWorkbook::write(path, sampleSheet(), {}, &error));
         QVERIFY(XlsxReader(path).isValid());
+        QVERIFY(QFileInfo(path).permissions().testFlag(QFile::ReadOther));
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 };

@@ -24,7 +24,8 @@ struct Outcome {
     QString err;
 };
 
-const int kDecember = RentPeriods::monthNumber(2026, 12);
+// A month whose period has ended: only such a month can be posted.
+const int kDecember = RentPeriods::monthNumber(2025, 12);
 
 } // namespace
 
@@ -47,12 +48,12 @@ private slots:
 
     void printsTheComputedFigures()
     {
-        const Outcome printed = month({"2026-12"});
+        const Outcome printed = month({"2025-12"});
         QCOMPARE(printed.err, QString());
         QCOMPARE(printed.exit, 0);
         const QStringList lines = printed.out.split(u'\n', Qt::SkipEmptyParts);
         QVERIFY2(lines.size() > 3, qPrintable(printed.out));
-        QCOMPARE(lines[0], QStringLiteral("2026年12月 月度收费表（2026-11-26 至 2026-12-25）未入账"));
+        QCOMPARE(lines[0], QStringLiteral("2025年12月 月度收费表（2025-11-26 至 2025-12-25）未入账"));
         QCOMPARE(lines[1], QStringLiteral("单位\t工号\t姓名\t部门\t铺位编号\t天数\t房租\t管理费\t网费\t自定义费3\t"
                                           "卫生费\t开水器公摊电费\t外用冷水公摊水费\t合计\t账号\t说明"));
 
@@ -79,10 +80,10 @@ private slots:
             QCOMPARE(row[15], line.reason);
         }
         // The fixture's own figures: 300 + 20 + 5.50 + 3 for the whole month; 290 + 20 for
-        // the one who arrived on 2026-11-26; 20 days for the one free of rent until 2026-12-05.
+        // the one who arrived on 2025-11-26; 20 days for the one free of rent until 2025-12-05.
         QCOMPARE(rowOf(lines, "G1")[13], QStringLiteral("328.50"));
         QCOMPARE(rowOf(lines, "G2")[13], QStringLiteral("310.00"));
-        QCOMPARE(rowOf(lines, "G2")[15], QStringLiteral("2026-11-26 入住"));
+        QCOMPARE(rowOf(lines, "G2")[15], QStringLiteral("2025-11-26 入住"));
         QCOMPARE(rowOf(lines, "G4").mid(5, 2), QStringList({"20", "200.00"}));
         QVERIFY(rowOf(lines, "G5").isEmpty());
         // Subtotals by department and unit, the grand total last.
@@ -96,9 +97,9 @@ private slots:
 
     void postsOnceAndPrintsAsPosted()
     {
-        const Outcome posted = month({"2026-12", "--post"});
+        const Outcome posted = month({"2025-12", "--post"});
         QCOMPARE(posted.exit, 0);
-        QVERIFY2(posted.err.contains(QStringLiteral("2026年12月的收费已入账，共 4 行，合计 1178.50")),
+        QVERIFY2(posted.err.contains(QStringLiteral("2025年12月的收费已入账，共 4 行，合计 1178.50")),
                  qPrintable(posted.err));
         QVERIFY(posted.out.section(u'\n', 0, 0).contains(QStringLiteral("已入账")));
         QCOMPARE(m_folder->scalar("SELECT count(*) FROM chargelines").toInt(), 4);
@@ -106,13 +107,13 @@ private slots:
 
         // Changed since, the register does not change the posted sheet.
         m_folder->exec("UPDATE client_into SET zj = 999");
-        const Outcome again = month({"2026-12", "--post"});
+        const Outcome again = month({"2025-12", "--post"});
         QCOMPARE(again.exit, 1);
         QCOMPARE(again.out, QString());
-        QCOMPARE(again.err, QStringLiteral("2026年12月的收费已经入账，不能重复入账！\n"));
+        QCOMPARE(again.err, QStringLiteral("2025年12月的收费已经入账，不能重复入账！\n"));
         QCOMPARE(m_folder->scalar("SELECT count(*) FROM chargelines").toInt(), 4);
 
-        const Outcome shown = month({"2026-12"});
+        const Outcome shown = month({"2025-12"});
         QCOMPARE(shown.exit, 0);
         QVERIFY2(shown.out.section(u'\n', 0, 0).contains(QStringLiteral("已入账（")), qPrintable(shown.out));
         QVERIFY(shown.out.section(u'\n', 0, 0).contains(QStringLiteral("操作员 qitang-admin")));
@@ -122,7 +123,7 @@ private slots:
     void writesTheWorkbook()
     {
         const QString path = m_folder->file("十二月.xlsx");
-        const Outcome written = month({"2026-12", "--xlsx", path});
+        const Outcome written = month({"2025-12", "--xlsx", path});
         QCOMPARE(written.exit, 0);
         QVERIFY(written.err.contains(QStringLiteral("已写入")));
         const XlsxReader book(path);
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(book.cell(last, 0).value, QStringLiteral("总计"));
         QCOMPARE(book.cell(last, 12).number(), 1178.50);
 
-        const Outcome failed = month({"2026-12", "--xlsx", m_folder->file("无此文件夹/a.xlsx")});
+        const Outcome failed = month({"2025-12", "--xlsx", m_folder->file("无此文件夹/a.xlsx")});
         QCOMPARE(failed.exit, 1);
         QVERIFY2(failed.err.contains(QStringLiteral("原因：文件夹不存在")), qPrintable(failed.err));
     }
@@ -149,13 +150,13 @@ private slots:
                                   << QStringLiteral("月份“2026-13”无效，应写成 年-月，例如 2026-12");
         QTest::newRow("not a month") << QStringList{"十二月"} << "25" << 2 << QStringLiteral("月份“十二月”无效");
         QTest::newRow("--xlsx without a file")
-            << QStringList{"2026-12", "--xlsx"} << "25" << 2 << QStringLiteral("--xlsx 后面应给出文件名");
+            << QStringList{"2025-12", "--xlsx"} << "25" << 2 << QStringLiteral("--xlsx 后面应给出文件名");
         QTest::newRow("an unknown option")
-            << QStringList{"2026-12", "--force"} << "25" << 2 << QStringLiteral("不认识的选项 --force");
+            << QStringList{"2025-12", "--force"} << "25" << 2 << QStringLiteral("不认识的选项 --force");
         QTest::newRow("no settlement day")
-            << QStringList{"2026-12", "--post"} << "" << 1 << QStringLiteral("还没有设置结算日");
+            << QStringList{"2025-12", "--post"} << "" << 1 << QStringLiteral("还没有设置结算日");
         QTest::newRow("a settlement day out of range")
-            << QStringList{"2026-12"} << "32" << 1 << QStringLiteral("结算日“32”无效");
+            << QStringList{"2025-12"} << "32" << 1 << QStringLiteral("结算日“32”无效");
     }
     void refusesWhatItCannotRead()
     {
@@ -181,11 +182,11 @@ private:
         m_folder->exec(
             "INSERT INTO baseinfo(id, flag, code, expand10, field5, field6) VALUES (50, 4, 'A101', 1, 5.5, 3)");
         const QStringList stays{
-            "1, 'A101', '整月', 'G1', '一车间', 2, '2026-10-03 09:00:00', '2026-10-03 09:00:00'",
-            "2, 'A102', '月中', 'G2', '一车间', 3, '2026-11-26 10:00:00', '2026-11-26 10:00:00'",
-            "3, 'B201', '二号', 'G3', '二车间', 3, '2026-09-01 10:00:00', '2026-09-01 10:00:00'",
-            "4, 'B202', '免租', 'G4', '二车间', 3, '2026-11-20 10:00:00', '2026-12-05 00:00:00'",
-            "5, 'B203', '下期', 'G5', '二车间', 3, '2026-12-26 10:00:00', '2026-12-26 10:00:00'",
+            "1, 'A101', '整月', 'G1', '一车间', 2, '2025-10-03 09:00:00', '2025-10-03 09:00:00'",
+            "2, 'A102', '月中', 'G2', '一车间', 3, '2025-11-26 10:00:00', '2025-11-26 10:00:00'",
+            "3, 'B201', '二号', 'G3', '二车间', 3, '2025-09-01 10:00:00', '2025-09-01 10:00:00'",
+            "4, 'B202', '免租', 'G4', '二车间', 3, '2025-11-20 10:00:00', '2025-12-05 00:00:00'",
+            "5, 'B203', '下期', 'G5', '二车间', 3, '2025-12-26 10:00:00', '2025-12-26 10:00:00'",
         };
         for (const QString& stay : stays)
             m_folder->exec("INSERT INTO client_into(id, fwcode, xm, cph, dw, bm_id, rzrq, mzrq, istrue, zj, zdy1,"
