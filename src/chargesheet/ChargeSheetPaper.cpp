@@ -21,7 +21,7 @@ Papers::Paper chargeSheetPaper(const ChargeSheet& sheet, const QStringList& char
     Papers::PaperTable table;
     table.captions = captions(chargeCaptions);
     // Millimetres on a landscape page, as shares of its width.
-    table.widths = {20, 20, 13, 14, 14, 8, 14, 13, 13, 13, 13, 18, 19, 16, 34};
+    table.widths = {19, 19, 12, 16, 13, 7, 14, 12, 12, 12, 12, 20, 22, 15, 31};
     for (int column = 0; column < ColumnCount; ++column)
         table.rightAligned << isFigure(column);
     const QList<ChargeSheetRow> rows = groupedRows(sheet);

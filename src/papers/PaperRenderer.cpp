@@ -202,7 +202,7 @@ constexpr qreal kTableRow = 6;
 constexpr qreal kTableFoot = 8;
 
 void paintTableRow(PagePainter& page, const PaperTable& table, qreal y, const QStringList& cells, bool bold,
-                   bool shaded)
+                   bool shaded, bool captions = false)
 {
     qreal shares = 0;
     for (const qreal share : table.widths)
@@ -214,9 +214,10 @@ void paintTableRow(PagePainter& page, const PaperTable& table, qreal y, const QS
                                                               : page.width() / table.captions.size();
         page.cell(x, y, w, kTableRow, shaded);
         const bool right = i < table.rightAligned.size() && table.rightAligned[i];
-        // One line a cell: a text too long for its column is cut at the cell's edge.
-        page.text(x, y, w, kTableRow, i < cells.size() ? cells[i] : QString(), font,
-                  (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        // One line a cell: a text too long for its column is cut at the cell's edge; captions
+        // are centred, so that a long one loses both ends alike.
+        const int flags = captions ? kCentre : (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        page.text(x, y, w, kTableRow, i < cells.size() ? cells[i] : QString(), font, flags);
         x += w;
     }
 }
@@ -252,7 +253,7 @@ void paintTablePaper(QPagedPaintDevice& device, PagePainter& page, qreal pageHei
             if (!paper.subtitle.isEmpty())
                 page.text(0, 21, page.width(), 6, paper.subtitle, paperFont(9.5), kLeftMiddle);
         }
-        paintTableRow(page, table, y, table.captions, true, true);
+        paintTableRow(page, table, y, table.captions, true, true, true);
         y += kTableRow;
         const qsizetype end = std::min(table.rows.size(), at + tableRowsOnPage(pageHeight, number == 1));
         for (; at < end; ++at, y += kTableRow)
