@@ -10,6 +10,7 @@
 #include "data/sql/TextCompare.h"
 #include "support/RentPeriods.h"
 #include "support/Settlement.h"
+#include "support/SharedValues.h"
 
 #include <QHash>
 #include <QSet>
@@ -152,7 +153,7 @@ QStringList staySelects(const Connection& connection)
 }
 
 ChargeLine lineOf(const StatementRows& rows, const ChargeSheet& sheet, const QHash<QString, BedFees>& beds,
-                  const QHash<qint64, QString>& departments)
+                  const QHash<qint64, QString>& departments, const QStringList& chargeCaptions)
 {
     ChargeLine line;
     line.residentId = rows.integer(Id);
@@ -172,7 +173,7 @@ ChargeLine lineOf(const StatementRows& rows, const ChargeSheet& sheet, const QHa
     line.rent = rentOf(rows, line.days, line.problem);
     if (RentPeriods::livedInPeriod(checkIn, month, day)) {
         for (int i = 0; i < 4; ++i)
-            line.charges[i] = amountOf(rows, Charge1 + i, QStringLiteral("自定义费%1").arg(i + 1), line.problem);
+            line.charges[i] = amountOf(rows, Charge1 + i, chargeCaptions.value(i), line.problem);
         const auto bed = beds.constFind(foldedAsDatabase(line.bed.trimmed()));
         if (bed != beds.constEnd()) {
             line.sharedFees = {bed->fees[0], bed->fees[1]};
@@ -308,6 +309,10 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay)
     setPeriod(sheet, month, settlementDay);
     const QHash<QString, BedFees> beds = bedFees(connection);
     const QHash<qint64, QString> departments = departmentNames(connection);
+    // A charge that is no number is named as the windows name it.
+    QStringList chargeCaptions;
+    for (int i = 1; i <= 4; ++i)
+        chargeCaptions << Shared().fieldCaption(i);
     // Checked in and checked out "on or before the settlement date" by the day: before the day after.
     const QString dayAfter = dayText(sheet.periodLastDay.addDays(1));
     QSet<qint64> seen;
@@ -317,7 +322,7 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay)
             const QDate checkIn = dayOf(rows.text(CheckIn));
             if (!checkIn.isValid() || RentPeriods::periodOf(checkIn, settlementDay) > month)
                 continue;
-            ChargeLine line = lineOf(rows, sheet, beds, departments);
+            ChargeLine line = lineOf(rows, sheet, beds, departments, chargeCaptions);
             // A stay two check-outs name is one line.
             if (!seen.contains(line.residentId) || line.residentId == 0) {
                 seen.insert(line.residentId);

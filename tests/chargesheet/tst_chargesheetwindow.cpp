@@ -292,7 +292,8 @@ void ChargeSheetWindowTest::anAmountThatIsNoNumberIsShownAndRefused()
     auto window = openAt(kNovember);
     QTRY_COMPARE(window->shownMonth(), std::optional<int>(kNovember));
     const QAbstractItemModel* rows = childOf<QTableView>(window.get(), "sheetGrid")->model();
-    QCOMPARE(rows->index(0, ChargeSheetTexts::Reason).data().toString(), QStringLiteral("自定义费3“一百”不是数字"));
+    // The charge is named by its caption.
+    QCOMPARE(rows->index(0, ChargeSheetTexts::Reason).data().toString(), QStringLiteral("网费“一百”不是数字"));
     QCOMPARE(rows->index(0, ChargeSheetTexts::Reason).data(Qt::ForegroundRole).value<QBrush>().color(),
              QColor(Qt::red));
     QVERIFY(status(window.get()).endsWith(QStringLiteral("1 个住户的金额不是数字（见“说明”），改正后才能入账。")));
@@ -300,7 +301,7 @@ void ChargeSheetWindowTest::anAmountThatIsNoNumberIsShownAndRefused()
     QVERIFY(clickButton(window.get(), "postButton"));
     QTRY_VERIFY(window->shownMonth().has_value());
     QCOMPARE(m_module->messages.shown().size(), 1);
-    QVERIFY(m_module->messages.lastText().contains(QStringLiteral("整月（A101）：自定义费3“一百”不是数字")));
+    QVERIFY(m_module->messages.lastText().contains(QStringLiteral("整月（A101）：网费“一百”不是数字")));
     QCOMPARE(count("select count(*) from chargemonths"), 0);
     QCOMPARE(count("select count(*) from chargelines"), 0);
 }
