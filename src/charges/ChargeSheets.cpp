@@ -13,6 +13,7 @@
 #include "support/SharedValues.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,11 @@ QString dateTimeText(const QDateTime& moment)
 
 QString dayText(const QDate& day)
 {
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
+    // Written out directly: a sheet writes one for each short line.
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
 // A stored date-time's day: the common "yyyy-MM-dd..." read directly, any other form as the
@@ -51,7 +56,8 @@ QDate dayOf(const QString& text)
 {
     if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
         bool y = false, m = false, d = false;
-        const QDate day(text.left(4).toInt(&y), text.mid(5, 2).toInt(&m), text.mid(8, 2).toInt(&d));
+        const QStringView view(text);
+        const QDate day(view.left(4).toInt(&y), view.mid(5, 2).toInt(&m), view.mid(8, 2).toInt(&d));
         if (y && m && d && day.isValid())
             return day;
     }
@@ -99,21 +105,44 @@ qint64 rentOf(const StatementRows& rows, int days, QString& problem)
     return Settlement::rentCentsForDays(days, amountOf(rows, Rent, QStringLiteral("标准月租"), problem));
 }
 
+// A bed number as the database compares it (ASCII letters without regard to case), hashed and
+// compared without making a folded copy of each of a sheet's many numbers.
+struct BedNumber {
+    QString text;
+};
+
+size_t qHash(const BedNumber& number, size_t seed = 0)
+{
+    size_t hash = seed ^ 0x9e3779b97f4a7c15ULL;
+    for (const QChar c : number.text) {
+        char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            u = char16_t(u + (u'a' - u'A'));
+        hash = (hash ^ u) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+bool operator==(const BedNumber& a, const BedNumber& b)
+{
+    return a.text.compare(b.text, Qt::CaseSensitive) == 0 || foldedAsDatabase(a.text) == foldedAsDatabase(b.text);
+}
+
 struct BedFees {
     qint64 fees[2] = {0, 0};
     QString problem;
 };
 
 // Every bed's two shared fees by its folded number; the departments' names by id.
-QHash<QString, BedFees> bedFees(Connection& connection)
+QHash<BedNumber, BedFees> bedFees(Connection& connection)
 {
-    QHash<QString, BedFees> beds;
+    QHash<BedNumber, BedFees> beds;
     StatementRows rows(connection, QStringLiteral("SELECT code, field5, field6 FROM baseinfo WHERE flag = 4"));
     while (rows.next()) {
         BedFees bed;
         bed.fees[0] = amountOf(rows, 1, QStringLiteral("开水器公摊电费"), bed.problem);
         bed.fees[1] = amountOf(rows, 2, QStringLiteral("外用冷水公摊水费"), bed.problem);
-        beds.insert(foldedAsDatabase(rows.text(0).trimmed()), bed);
+        beds.insert(BedNumber{rows.text(0).trimmed()}, bed);
     }
     return beds;
 }
@@ -152,7 +181,8 @@ QStringList staySelects(const Connection& connection)
     };
 }
 
-ChargeLine lineOf(const StatementRows& rows, const ChargeSheet& sheet, const QHash<QString, BedFees>& beds,
+ChargeLine lineOf(const StatementRows& rows, QDate checkIn, const ChargeSheet& sheet,
+                  const RentPeriods::MonthPeriod& period, const QHash<BedNumber, BedFees>& beds,
                   const QHash<qint64, QString>& departments, const QStringList& chargeCaptions)
 {
     ChargeLine line;
@@ -164,17 +194,14 @@ ChargeLine lineOf(const StatementRows& rows, const ChargeSheet& sheet, const QHa
     line.bed = rows.text(Bed);
     line.account = rows.text(Account);
 
-    const int month = sheet.month;
-    const int day = sheet.settlementDay;
-    const QDate checkIn = dayOf(rows.text(CheckIn));
     const QDate freeRentEnd = dayOf(rows.text(FreeRentEnd));
     const QDate start = RentPeriods::chargeableStart(checkIn, freeRentEnd);
-    line.days = RentPeriods::sheetRentDays(start, month, day);
+    line.days = period.rentDays(start);
     line.rent = rentOf(rows, line.days, line.problem);
-    if (RentPeriods::livedInPeriod(checkIn, month, day)) {
+    if (period.livedIn(checkIn)) {
         for (int i = 0; i < 4; ++i)
             line.charges[i] = amountOf(rows, Charge1 + i, chargeCaptions.value(i), line.problem);
-        const auto bed = beds.constFind(foldedAsDatabase(line.bed.trimmed()));
+        const auto bed = beds.constFind(BedNumber{line.bed.trimmed()});
         if (bed != beds.constEnd()) {
             line.sharedFees = {bed->fees[0], bed->fees[1]};
             if (line.problem.isEmpty())
@@ -200,17 +227,43 @@ ChargeLine lineOf(const StatementRows& rows, const ChargeSheet& sheet, const QHa
     return line;
 }
 
-bool lineOrder(const ChargeLine& a, const ChargeLine& b)
+// The lines by unit, department, staff number, name and identifier. The few units and
+// departments are ranked once, and positions are sorted rather than the lines themselves.
+void sortLines(QList<ChargeLine>& lines)
 {
-    if (int c = a.unit.compare(b.unit); c != 0)
-        return c < 0;
-    if (int c = a.department.compare(b.department); c != 0)
-        return c < 0;
-    if (int c = a.staffNumber.compare(b.staffNumber); c != 0)
-        return c < 0;
-    if (int c = a.name.compare(b.name); c != 0)
-        return c < 0;
-    return a.residentId < b.residentId;
+    QMap<std::pair<QString, QString>, int> groups;
+    for (const ChargeLine& line : std::as_const(lines))
+        groups.insert({line.unit, line.department}, 0);
+    int rank = 0;
+    for (int& value : groups)
+        value = rank++;
+    struct Key {
+        int group;
+        QStringView staffNumber;
+        QStringView name;
+        qint64 residentId;
+        qsizetype at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ChargeLine& line = lines[i];
+        keys.push_back({groups.value({line.unit, line.department}), line.staffNumber, line.name, line.residentId, i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (int c = a.staffNumber.compare(b.staffNumber); c != 0)
+            return c < 0;
+        if (int c = a.name.compare(b.name); c != 0)
+            return c < 0;
+        return a.residentId < b.residentId;
+    });
+    QList<ChargeLine> sorted;
+    sorted.reserve(lines.size());
+    for (const Key& key : keys)
+        sorted.append(std::move(lines[key.at]));
+    lines = std::move(sorted);
 }
 
 double yuan(qint64 cents)
@@ -307,7 +360,7 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay)
 {
     ChargeSheet sheet;
     setPeriod(sheet, month, settlementDay);
-    const QHash<QString, BedFees> beds = bedFees(connection);
+    const QHash<BedNumber, BedFees> beds = bedFees(connection);
     const QHash<qint64, QString> departments = departmentNames(connection);
     // A charge that is no number is named as the windows name it.
     QStringList chargeCaptions;
@@ -316,13 +369,14 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay)
     // Checked in and checked out "on or before the settlement date" by the day: before the day after.
     const QString dayAfter = dayText(sheet.periodLastDay.addDays(1));
     QSet<qint64> seen;
+    const RentPeriods::MonthPeriod period(month, settlementDay);
     for (const QString& select : staySelects(connection)) {
         StatementRows rows(connection, select, {dayAfter});
         while (rows.next()) {
             const QDate checkIn = dayOf(rows.text(CheckIn));
-            if (!checkIn.isValid() || RentPeriods::periodOf(checkIn, settlementDay) > month)
+            if (!checkIn.isValid() || !period.reachedBy(checkIn))
                 continue;
-            ChargeLine line = lineOf(rows, sheet, beds, departments, chargeCaptions);
+            ChargeLine line = lineOf(rows, checkIn, sheet, period, beds, departments, chargeCaptions);
             // A stay two check-outs name is one line.
             if (!seen.contains(line.residentId) || line.residentId == 0) {
                 seen.insert(line.residentId);
@@ -330,7 +384,7 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay)
             }
         }
     }
-    std::sort(sheet.lines.begin(), sheet.lines.end(), lineOrder);
+    sortLines(sheet.lines);
     return sheet;
 }
 

@@ -55,30 +55,41 @@ QDate chargeableStart(QDate checkIn, QDate freeRentEnd)
     return std::max(checkIn, freeRentEnd);
 }
 
+MonthPeriod::MonthPeriod(int month, int settlementDay)
+    : m_settlementDay(settlementDay), m_first(settlementDate(month - 1, settlementDay).addDays(1)),
+      m_last(settlementDate(month, settlementDay))
+{
+}
+
+bool MonthPeriod::livedIn(QDate checkIn) const
+{
+    // With settlement day 0 the period ends after its last day, which is still a night in it.
+    return m_settlementDay <= 0 ? checkIn <= m_last : checkIn < m_last;
+}
+
+int MonthPeriod::rentDays(QDate chargeableStart) const
+{
+    if (chargeableStart < m_first)
+        return kDaysInPeriod;
+    if (chargeableStart > m_last)
+        return 0;
+    return kDaysInPeriod - placeInPeriod(chargeableStart, m_settlementDay);
+}
+
 bool onSheet(QDate checkIn, std::optional<QDate> checkOut, int month, int settlementDay)
 {
-    if (periodOf(checkIn, settlementDay) > month)
-        return false;
-    return !checkOut || periodOf(*checkOut, settlementDay) > month;
+    const MonthPeriod period(month, settlementDay);
+    return period.reachedBy(checkIn) && (!checkOut || !period.reachedBy(*checkOut));
 }
 
 bool livedInPeriod(QDate checkIn, int month, int settlementDay)
 {
-    const int period = periodOf(checkIn, settlementDay);
-    if (period != month)
-        return period < month;
-    // With settlement day 0 the period ends after its last day, which is still a night in it.
-    return settlementDay <= 0 || checkIn != settlementDate(month, settlementDay);
+    return MonthPeriod(month, settlementDay).livedIn(checkIn);
 }
 
 int sheetRentDays(QDate chargeableStart, int month, int settlementDay)
 {
-    const int period = periodOf(chargeableStart, settlementDay);
-    if (period < month)
-        return kDaysInPeriod;
-    if (period > month)
-        return 0;
-    return kDaysInPeriod - placeInPeriod(chargeableStart, settlementDay);
+    return MonthPeriod(month, settlementDay).rentDays(chargeableStart);
 }
 
 int checkOutRentDays(QDate chargeableStart, QDate checkOut, int settlementDay)

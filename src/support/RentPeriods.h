@@ -46,6 +46,24 @@ bool livedInPeriod(QDate checkIn, int month, int settlementDay);
 // 30 minus its place when it falls inside M's period, 0 from M's settlement date on.
 int sheetRentDays(QDate chargeableStart, int month, int settlementDay);
 
+// One month's period, to judge many residents' dates against it without working out its
+// settlement dates again for each (the sheet of a month). The functions above answer the same.
+class MonthPeriod {
+public:
+    MonthPeriod(int month, int settlementDay);
+    QDate firstDay() const { return m_first; }
+    QDate lastDay() const { return m_last; } // the settlement date
+    // Checked in (or out) on or before the settlement date.
+    bool reachedBy(QDate date) const { return date <= m_last; }
+    bool livedIn(QDate checkIn) const;
+    int rentDays(QDate chargeableStart) const;
+
+private:
+    int m_settlementDay;
+    QDate m_first;
+    QDate m_last;
+};
+
 // Days of rent at a check-out: the check-out's place in its period, or, when the chargeable
 // start falls in that same period, the days between them (0 when it is not before the
 // check-out); 0 when it comes in a later period.
