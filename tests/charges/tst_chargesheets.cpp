@@ -248,6 +248,13 @@ void ChargeSheetsTest::aMonthIsPostedOnce()
     }
     QVERIFY(!again.posted);
     QCOMPARE(count("SELECT count(*) FROM chargelines"), 6);
+    // Nor are the posted lines changed or deleted behind the program's back (on a server the
+    // groups have no right to; tst_operatorroles).
+    if (!TestEngines::onServer()) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_connection->run(QStringLiteral("UPDATE chargelines SET hj = 0")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_connection->run(QStringLiteral("DELETE FROM chargemonths")));
+        QCOMPARE(count("SELECT count(*) FROM chargemonths"), 1);
+    }
     // The posting is in the record of changes, with its operator.
     QCOMPARE(count("SELECT count(*) FROM changes WHERE tablename = 'chargemonths' AND kind = 'INSERT'"), 1);
 }

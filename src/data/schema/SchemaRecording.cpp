@@ -94,6 +94,14 @@ QList<RecordingTrigger> fileRecordingTriggers()
     for (const QString& table : recordedTables())
         for (const QString& kind : {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")})
             triggers.append({table + QStringLiteral("_recorded_") + kind.toLower(), fileTrigger(table, kind)});
+    // Posted charges are only added to: a statement that would change or delete them is refused
+    // (a copy of a whole database, which runs unrecorded, may still empty its target).
+    for (const QString& table : {chargeMonthsTable(), chargeLinesTable()})
+        for (const QString& kind : {QStringLiteral("UPDATE"), QStringLiteral("DELETE")})
+            triggers.append({table + QStringLiteral("_kept_") + kind.toLower(),
+                             QStringLiteral("CREATE TRIGGER %1_kept_%2 BEFORE %3 ON %1 WHEN qitang_recording() BEGIN"
+                                            " SELECT RAISE(ABORT, '已入账的月度收费不能修改或删除'); END")
+                                 .arg(table, kind.toLower(), kind)});
     return triggers;
 }
 
