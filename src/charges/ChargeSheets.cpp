@@ -10,7 +10,6 @@
 #include "data/sql/TextCompare.h"
 #include "support/RentPeriods.h"
 #include "support/Settlement.h"
-#include "support/SharedValues.h"
 
 #include <QHash>
 #include <QMap>
@@ -356,16 +355,17 @@ void setPeriod(ChargeSheet& sheet, int month, int settlementDay)
 
 } // namespace
 
-ChargeSheet compute(Connection& connection, int month, int settlementDay)
+ChargeSheet compute(Connection& connection, int month, int settlementDay, const QStringList& chargeCaptions)
 {
     ChargeSheet sheet;
     setPeriod(sheet, month, settlementDay);
     const QHash<BedNumber, BedFees> beds = bedFees(connection);
     const QHash<qint64, QString> departments = departmentNames(connection);
-    // A charge that is no number is named as the windows name it.
-    QStringList chargeCaptions;
-    for (int i = 1; i <= 4; ++i)
-        chargeCaptions << Shared().fieldCaption(i);
+    QStringList captions;
+    for (int i = 0; i < 4; ++i) {
+        const QString caption = chargeCaptions.value(i).trimmed();
+        captions << (caption.isEmpty() ? QStringLiteral("自定义费%1").arg(i + 1) : caption);
+    }
     // Checked in and checked out "on or before the settlement date" by the day: before the day after.
     const QString dayAfter = dayText(sheet.periodLastDay.addDays(1));
     QSet<qint64> seen;
@@ -376,7 +376,7 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay)
             const QDate checkIn = dayOf(rows.text(CheckIn));
             if (!checkIn.isValid() || !period.reachedBy(checkIn))
                 continue;
-            ChargeLine line = lineOf(rows, checkIn, sheet, period, beds, departments, chargeCaptions);
+            ChargeLine line = lineOf(rows, checkIn, sheet, period, beds, departments, captions);
             // A stay two check-outs name is one line.
             if (!seen.contains(line.residentId) || line.residentId == 0) {
                 seen.insert(line.residentId);
@@ -422,11 +422,11 @@ std::optional<ChargeSheet> posted(Connection& connection, int month)
     return sheet;
 }
 
-ChargeSheet load(Connection& connection, int month, int settlementDay)
+ChargeSheet load(Connection& connection, int month, int settlementDay, const QStringList& chargeCaptions)
 {
     if (std::optional<ChargeSheet> sheet = posted(connection, month))
         return *sheet;
-    return compute(connection, month, settlementDay);
+    return compute(connection, month, settlementDay, chargeCaptions);
 }
 
 void post(Connection& connection, ChargeSheet& sheet, const QString& operatorCode)

@@ -12,13 +12,16 @@ namespace ChargeSheets {
 // dates, so a resident who left since is on it), with the rent for the days after the later of
 // the check-in and the end of free rent, the four custom charges and the bed's two shared fees
 // when they lived a night of the period. Throws DatabaseError.
-ChargeSheet compute(Connection& connection, int month, int settlementDay);
+// A charge that is no number is named by its caption (chargeCaptions, the settings' four; an
+// empty one as 自定义费N). Safe off the user-interface thread: nothing of the process's
+// settings is read here.
+ChargeSheet compute(Connection& connection, int month, int settlementDay, const QStringList& chargeCaptions = {});
 
 // The month's sheet as posted, with its adjustments; std::nullopt when the month is not posted.
 std::optional<ChargeSheet> posted(Connection& connection, int month);
 
 // The posted sheet, or else the one computed now.
-ChargeSheet load(Connection& connection, int month, int settlementDay);
+ChargeSheet load(Connection& connection, int month, int settlementDay, const QStringList& chargeCaptions = {});
 
 // Writes the computed sheet's lines in one transaction, with the operator and the time, and
 // marks the sheet posted. Refused (DatabaseError, nothing written) before the month's period has

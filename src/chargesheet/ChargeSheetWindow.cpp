@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -174,8 +175,9 @@ void ChargeSheetWindow::prepareForShow()
         m_captions << Shared().fieldCaption(i);
     QString reason;
     const std::optional<int> day = settlementDay(&reason);
-    // The latest month whose period has ended.
-    const int month = RentPeriods::periodOf(QDate::currentDate(), day.value_or(0)) - 1;
+    // The latest month whose period has ended, this month's on its settlement date (the day
+    // it may be posted).
+    const int month = RentPeriods::periodOf(QDate::currentDate().addDays(1), day.value_or(0)) - 1;
     showMonth(month);
     monthEdit->setFocus();
     // The month selected, once the focus has arrived (which selects the year).
@@ -229,14 +231,15 @@ void ChargeSheetWindow::load(int month)
     const auto reading = std::make_shared<Reading>();
     const ConnectionTarget database = dataModule().connection.target();
     const int settlement = *day;
+    const QStringList captions = m_captions;
     LongWork::start(
         this,
-        [reading, database, month, settlement](WorkControl&) {
+        [reading, database, month, settlement, captions](WorkControl&) {
             try {
                 Connection own;
                 own.setTarget(database);
                 own.connect();
-                reading->sheet = ChargeSheets::load(own, month, settlement);
+                reading->sheet = ChargeSheets::load(own, month, settlement, captions);
             } catch (const DatabaseError& error) {
                 reading->refusal = error.reason();
             }
@@ -298,6 +301,13 @@ void ChargeSheetWindow::enableButtons()
 {
     const bool shown = m_shown.has_value() && !m_loading;
     const bool posted = shown && m_model->sheet().posted;
+    // A button about to be disabled does not hand the focus on to 关闭, where Enter would close
+    // the window: the grid takes it.
+    if (QWidget* focused = focusWidget();
+        focused && focused != sheetGrid &&
+        (focused == refreshButton || focused == postButton || focused == adjustButton || focused == exportButton ||
+         focused == printButton))
+        sheetGrid->setFocus();
     refreshButton->setEnabled(!m_loading);
     postButton->setEnabled(shown && !posted && periodEnded(m_model->sheet()));
     adjustButton->setEnabled(posted);
@@ -366,6 +376,13 @@ void ChargeSheetWindow::exportSheet()
 {
     if (!m_shown || m_loading)
         return;
+    // One export at a time: a second click while the file is written waits for nothing.
+    m_loading = true;
+    enableButtons();
+    const auto done = qScopeGuard([this] {
+        m_loading = false;
+        enableButtons();
+    });
     const QString path = GridExport::exportPath();
     const ChargeSheet sheet = m_model->sheet();
     const QStringList captions = m_captions;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -55,6 +56,13 @@ public:
         m_p.setFont(font);
         m_p.setPen(Qt::black);
         m_p.drawText(rect(x + kPadding, y, w - 2 * kPadding, h), flags, text);
+    }
+
+    // A table's cell: a text wider than its column is set smaller until it fits, so that an
+    // amount is never printed without its first digits.
+    void fittedText(qreal x, qreal y, qreal w, qreal h, const QString& text, const QFont& font, int flags)
+    {
+        this->text(x, y, w, h, text, fittedFont(text, font, (w - 2 * kPadding) * m_mm, m_p.device()), flags);
     }
 
     void cell(qreal x, qreal y, qreal w, qreal h, bool shaded = false)
@@ -214,10 +222,9 @@ void paintTableRow(PagePainter& page, const PaperTable& table, qreal y, const QS
                                                               : page.width() / table.captions.size();
         page.cell(x, y, w, kTableRow, shaded);
         const bool right = i < table.rightAligned.size() && table.rightAligned[i];
-        // One line a cell: a text too long for its column is cut at the cell's edge; captions
-        // are centred, so that a long one loses both ends alike.
+        // One line a cell, set smaller where it is too long for its column; captions are centred.
         const int flags = captions ? kCentre : (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        page.text(x, y, w, kTableRow, i < cells.size() ? cells[i] : QString(), font, flags);
+        page.fittedText(x, y, w, kTableRow, i < cells.size() ? cells[i] : QString(), font, flags);
         x += w;
     }
 }
@@ -276,6 +283,14 @@ void paintPaper(PagePainter& page, const Paper& paper)
 }
 
 } // namespace
+
+QFont fittedFont(const QString& text, QFont font, qreal width, QPaintDevice* device)
+{
+    constexpr qreal kSmallest = 4.0;
+    while (font.pointSizeF() > kSmallest && QFontMetricsF(font, device).horizontalAdvance(text) > width)
+        font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.5));
+    return font;
+}
 
 QPageLayout::Orientation orientationOf(const QList<Paper>& papers)
 {

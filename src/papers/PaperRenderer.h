@@ -2,11 +2,13 @@
 
 #include "papers/Paper.h"
 
+#include <QFont>
 #include <QList>
 #include <QPageLayout>
 #include <QString>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 
 namespace Papers {
 
@@ -21,5 +23,9 @@ bool paintPapers(QPagedPaintDevice& device, const QList<Paper>& papers);
 
 // Writes the papers to a PDF file; false with the reason in `error` when it cannot be written.
 bool writePdf(const QString& path, const QList<Paper>& papers, QString* error = nullptr);
+
+// The font a table's cell is printed in: the font given, set smaller (down to 4 points) until the
+// text fits the width (device pixels on that device), so that an amount never loses its digits.
+QFont fittedFont(const QString& text, QFont font, qreal width, QPaintDevice* device);
 
 } // namespace Papers

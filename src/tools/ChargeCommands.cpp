@@ -66,6 +66,9 @@ int monthCommand(QStringList args, const QString& dataFolder)
     const bool server = ServerAddress::isServerAddress(place);
     SharedValues settings;
     SettingsFiles::read(settings, AppPaths::withTrailingSeparator(server ? dataFolder : place));
+    QStringList captions;
+    for (int i = 1; i <= 4; ++i)
+        captions << settings.fieldCaption(i);
     const QString database = ListImport::databaseOf(place);
     if (!ServerAddress::isServerAddress(database) && !QFileInfo::exists(database))
         throw DatabaseError(QStringLiteral("文件夹 %1 中没有数据库 ss.mdb").arg(QDir::toNativeSeparators(place)));
@@ -84,7 +87,7 @@ int monthCommand(QStringList args, const QString& dataFolder)
                       : QStringLiteral("结算日“%1”无效（应为 0 到 31 的整数），无法计算月度收费\n").arg(configured));
             return 1;
         }
-        sheet = ChargeSheets::compute(connection, *month, *day);
+        sheet = ChargeSheets::compute(connection, *month, *day, captions);
     }
     if (post) {
         if (sheet->posted) {
@@ -95,9 +98,6 @@ int monthCommand(QStringList args, const QString& dataFolder)
         ChargeSheets::post(connection, *sheet, WorkingOperator::code());
     }
 
-    QStringList captions;
-    for (int i = 1; i <= 4; ++i)
-        captions << settings.fieldCaption(i);
     print(stdout, ChargeWorkbook::title(*sheet) + u'\n');
     print(stdout, QStringLiteral("单位\t") + ChargeWorkbook::columnCaptions(captions).join(u'\t') + u'\n');
     QString text;

@@ -177,7 +177,8 @@ void ChargeSheetWindowTest::postDirectly(int month, const QString& who)
 
 void ChargeSheetWindowTest::aClerkPicksTheMonthReadsAndPostsIt()
 {
-    const int latestEnded = RentPeriods::periodOf(QDate::currentDate(), 25) - 1;
+    // The latest period that has ended, this month's on its settlement date (when it may be posted).
+    const int latestEnded = RentPeriods::periodOf(QDate::currentDate().addDays(1), 25) - 1;
     const bool decemberEnded = RentPeriods::settlementDate(kDecember, 25) <= QDate::currentDate();
     bool stepsRan = false;
     onModal<ChargeSheetWindow>([&](ChargeSheetWindow* window) {

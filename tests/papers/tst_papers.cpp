@@ -41,6 +41,7 @@ private slots:
     void slipWrittenToPdf();
     void cardWrittenToPdf();
     void onePagePerPaper();
+    void aTableCellPrintsItsAmountWhole();
     void unwritableFileIsReported();
 
 private:
@@ -512,6 +513,24 @@ void PapersTest::cardWrittenToPdf()
                                  "李管理"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)),
                  qPrintable(QString::fromUtf8(expected) + QStringLiteral(" not in:\n") + text));
+}
+
+void PapersTest::aTableCellPrintsItsAmountWhole()
+{
+    // A custom charge's column of the charge sheet is about 9.3 mm wide inside its padding; a
+    // total of seven digits is set smaller until it fits, never cut.
+    QImage page(2970, 2100, QImage::Format_RGB32); // A4 landscape at 10 dots a millimetre
+    page.setDotsPerMeterX(10000);
+    page.setDotsPerMeterY(10000);
+    const QFont font(QStringLiteral("Noto Sans CJK SC"), 7);
+    const qreal width = 93; // 9.3 mm
+    const QList<std::pair<QString, bool>> amounts{
+        {"20.00", false}, {"10000.00", true}, {"1234567.00", true}}; // the amount, set smaller
+    for (const auto& [amount, smaller] : amounts) {
+        const QFont fitted = fittedFont(amount, font, width, &page);
+        QVERIFY2(QFontMetricsF(fitted, &page).horizontalAdvance(amount) <= width, qPrintable(amount));
+        QCOMPARE(fitted.pointSizeF() < font.pointSizeF(), smaller);
+    }
 }
 
 void PapersTest::onePagePerPaper()
