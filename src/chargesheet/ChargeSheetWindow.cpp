@@ -155,6 +155,13 @@ QWidget* ChargeSheetWindow::buildToolbar()
     return bar;
 }
 
+ChargeSheetWindow::~ChargeSheetWindow()
+{
+    // The picker loses the focus as the children go, after this window's own members: its
+    // signals must not reach them.
+    disconnect(monthEdit, nullptr, this, nullptr);
+}
+
 std::optional<int> ChargeSheetWindow::settlementDay(QString* reason) const
 {
     const QString configured = Shared().settlementDay.trimmed();

@@ -21,6 +21,7 @@ class ChargeSheetWindow : public QDialog {
     Q_OBJECT
 public:
     explicit ChargeSheetWindow(QWidget* parent = nullptr);
+    ~ChargeSheetWindow() override;
 
     void prepareForShow();
     // Shows the month's sheet now (the month picker follows).
