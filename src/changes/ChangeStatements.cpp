@@ -26,6 +26,8 @@ QString kindOfRow(Category category)
     case Category::Contacts: return reference(FlagKind::Contact);
     case Category::Operators: return reference(FlagKind::Operator);
     case Category::Charges: return QStringLiteral("tablename in ('chargemonths', 'chargelines')");
+    case Category::Moves: return QStringLiteral("tablename = 'moves'");
+    case Category::Payments: return QStringLiteral("tablename = 'payments'");
     case Category::Settings: return QStringLiteral("kind = 'SETTINGS'");
     case Category::Import: return QStringLiteral("kind = 'IMPORT'");
     case Category::Restore: return QStringLiteral("kind = 'RESTORE'");

@@ -45,7 +45,7 @@ QList<Caption> captionsOf(const QString& table, int flag)
                 {"csrq", "出生日期"},   {"yjqk", "押金情况"},
                 {"yj", "押金"},         {"zj", "标准月租"},
                 {"flxz", "分类性质"},   {"memo1", "住宿期间情况"},
-                {"grqkbz", "个人情况"}};
+                {"grqkbz", "个人情况"}, {"fkfs", "付款方式"}};
     if (table == kCheckOuts)
         return {
             {"xm", "姓名"},   {"fwcode", "铺位编号"}, {"cph", "厂牌号"},         {"flxz", "分类性质"}, {"dw", "单位"},
@@ -71,7 +71,14 @@ QList<Caption> captionsOf(const QString& table, int flag)
                 {"hj", "合计"},
                 {"reason", "说明"},
                 {"posted", "入账时间"},
-                {"operatorcode", "操作员"}};
+                {"operatorcode", "操作员"},
+                {"fkfs", "付款方式"}};
+    if (table == Schema::movesTable())
+        return {{"clientid", "住户编号"}, {"movedate", "调宿日期"}, {"fromcode", "原铺位"},     {"tocode", "新铺位"},
+                {"oldzj", "原标准月租"},  {"newzj", "新标准月租"},  {"operatorcode", "操作员"}, {"moved", "登记时间"}};
+    if (table == Schema::paymentsTable())
+        return {{"clientid", "住户编号"},   {"paydate", "收款日期"}, {"amount", "金额"},      {"receipt", "收据号"},
+                {"operatorcode", "操作员"}, {"memo", "说明"},        {"recorded", "登记时间"}};
     if (table != kBaseinfo)
         return {};
     switch (flag) {
@@ -156,6 +163,12 @@ QString shownCaption(const QString& table, int flag, const QString& column)
 {
     if (const int charge = chargeIndex(table, flag, column))
         return Shared().fieldCaption(charge);
+    // A move's custom charges before and after: 原… and 新….
+    static const QRegularExpression moveCharge(QStringLiteral("^(old|new)zdy([1-4])$"));
+    if (const QRegularExpressionMatch match = moveCharge.match(column);
+        match.hasMatch() && table.compare(Schema::movesTable(), Qt::CaseInsensitive) == 0)
+        return (match.captured(1) == u"old" ? QStringLiteral("原") : QStringLiteral("新")) +
+               Shared().fieldCaption(match.captured(2).toInt());
     for (const Caption& caption : captionsOf(table, flag))
         if (column.compare(QLatin1String(caption.column), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(caption.caption);
@@ -172,9 +185,9 @@ bool identifies(const QString& column)
 
 QList<Category> categories()
 {
-    return {Category::All,         Category::Beds,     Category::Residents, Category::CheckOuts,
-            Category::Departments, Category::Events,   Category::Contacts,  Category::Operators,
-            Category::Charges,     Category::Settings, Category::Import,    Category::Restore};
+    return {Category::All,      Category::Beds,     Category::Residents, Category::CheckOuts, Category::Departments,
+            Category::Events,   Category::Contacts, Category::Operators, Category::Charges,   Category::Moves,
+            Category::Payments, Category::Settings, Category::Import,    Category::Restore};
 }
 
 QString caption(Category category)
@@ -189,6 +202,8 @@ QString caption(Category category)
     case Category::Contacts: return QStringLiteral("联系表");
     case Category::Operators: return QStringLiteral("操作员");
     case Category::Charges: return QStringLiteral("月度收费");
+    case Category::Moves: return QStringLiteral("调宿");
+    case Category::Payments: return QStringLiteral("收款");
     case Category::Settings: return QStringLiteral("系统设置");
     case Category::Import: return QStringLiteral("导入");
     case Category::Restore: return QStringLiteral("恢复");
@@ -204,6 +219,10 @@ Category categoryOf(const QString& table, int flag, const QString& kind)
         return Category::CheckOuts;
     if (isChargeTable(table))
         return Category::Charges;
+    if (table.compare(Schema::movesTable(), Qt::CaseInsensitive) == 0)
+        return Category::Moves;
+    if (table.compare(Schema::paymentsTable(), Qt::CaseInsensitive) == 0)
+        return Category::Payments;
     if (table.compare(kBaseinfo, Qt::CaseInsensitive) == 0) {
         switch (flag) {
         case toInt(FlagKind::Bed): return Category::Beds;

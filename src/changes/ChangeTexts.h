@@ -22,6 +22,8 @@ enum class Category {
     Contacts,
     Operators,
     Charges,
+    Moves,
+    Payments,
     Settings,
     Import,
     Restore

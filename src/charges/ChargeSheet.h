@@ -32,6 +32,9 @@ struct ChargeLine {
     QString problem;
     QDateTime posted; // when a posted line or adjustment was written
     QString operatorCode;
+    // How the resident pays: 工资代扣 (deducted from wages, empty too) or 现金, whose posted
+    // lines stay owed until paid.
+    QString paymentMethod;
 };
 
 struct ChargeSheet {

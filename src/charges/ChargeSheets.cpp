@@ -22,11 +22,25 @@ namespace ChargeSheets {
 namespace {
 
 const QString kStayColumns = QStringLiteral("c.id, c.dw, c.bm_id, c.cph, c.xm, c.fwcode, c.yhzh, c.rzrq, c.mzrq,"
-                                            " c.zj, c.zdy1, c.zdy2, c.zdy3, c.zdy4");
-enum StayColumn { Id, Unit, DepartmentId, StaffNumber, Name, Bed, Account, CheckIn, FreeRentEnd, Rent, Charge1 };
+                                            " c.zj, c.zdy1, c.zdy2, c.zdy3, c.zdy4, c.fkfs");
+enum StayColumn {
+    Id,
+    Unit,
+    DepartmentId,
+    StaffNumber,
+    Name,
+    Bed,
+    Account,
+    CheckIn,
+    FreeRentEnd,
+    Rent,
+    Charge1,
+    PaymentMethod = Charge1 + 4
+};
 
-const QString kLineColumns = QStringLiteral("kind, clientid, dw, bm, cph, xm, fwcode, yhzh, days, zj, fields1, fields2,"
-                                            " fields3, fields4, field5, field6, hj, reason, posted, operatorcode");
+const QString kLineColumns =
+    QStringLiteral("kind, clientid, dw, bm, cph, xm, fwcode, yhzh, days, zj, fields1, fields2,"
+                   " fields3, fields4, field5, field6, hj, reason, posted, operatorcode, fkfs");
 // What a line is written with: its month, then the columns read back.
 QStringList writtenColumns()
 {
@@ -192,6 +206,7 @@ ChargeLine lineOf(const StatementRows& rows, QDate checkIn, const ChargeSheet& s
     line.name = rows.text(Name);
     line.bed = rows.text(Bed);
     line.account = rows.text(Account);
+    line.paymentMethod = rows.text(PaymentMethod).trimmed();
 
     const QDate freeRentEnd = dayOf(rows.text(FreeRentEnd));
     const QDate start = RentPeriods::chargeableStart(checkIn, freeRentEnd);
@@ -294,7 +309,8 @@ QVariantList lineValues(const ChargeLine& line, const QString& period)
             yuan(line.total),
             line.reason,
             dateTimeText(line.posted),
-            line.operatorCode};
+            line.operatorCode,
+            line.paymentMethod};
 }
 
 ChargeLine storedLine(const StatementRows& rows)
@@ -318,6 +334,7 @@ ChargeLine storedLine(const StatementRows& rows)
     line.reason = rows.text(17);
     line.posted = ValueConversion::parseDateTime(rows.text(18));
     line.operatorCode = rows.text(19);
+    line.paymentMethod = rows.text(20);
     return line;
 }
 
@@ -330,7 +347,7 @@ bool sameLines(const ChargeSheet& fresh, const ChargeSheet& shown)
         const ChargeLine& a = fresh.lines[i];
         const ChargeLine& b = shown.lines[i];
         if (a.residentId != b.residentId || a.days != b.days || a.rent != b.rent || a.charges != b.charges ||
-            a.sharedFees != b.sharedFees || a.total != b.total)
+            a.sharedFees != b.sharedFees || a.total != b.total || a.paymentMethod != b.paymentMethod)
             return false;
     }
     return true;
@@ -524,6 +541,7 @@ ChargeLine addAdjustment(Connection& connection, int month, const ChargeLine& li
     adjustment.name = line.name;
     adjustment.bed = line.bed;
     adjustment.account = line.account;
+    adjustment.paymentMethod = line.paymentMethod;
     adjustment.total = amount;
     adjustment.reason = reason.trimmed();
     const QDateTime now = QDateTime::currentDateTime();

@@ -1,7 +1,7 @@
 #include "queries/BrowseStatements.h"
 
 #include "data/engine/SqlQuote.h"
-#include "residents/ResidentStatements.h"
+#include "stays/ResidentStatements.h"
 
 namespace BrowseStatements {
 

@@ -14,7 +14,7 @@
 #include "data/engine/DatabaseError.h"
 #include "data/engine/ValueConversion.h"
 #include "papers/Papers.h"
-#include "residents/StayWrites.h"
+#include "stays/StayWrites.h"
 #include "support/MessageService.h"
 #include "support/RentPeriods.h"
 #include "support/Settlement.h"

@@ -53,7 +53,7 @@ void grantUse(DatabaseEngine& engine, const QString& role)
     if (engine.dialect() != SqlDialect::Postgres)
         return; // a database file has no roles
     QStringList tables;
-    const QStringList addedOnly{Schema::chargeMonthsTable(), Schema::chargeLinesTable()};
+    const QStringList addedOnly = Schema::keptTables();
     for (const QString& table : Schema::tableNames())
         if (table != Schema::changesTable() && !addedOnly.contains(table))
             tables << table;
@@ -63,7 +63,7 @@ void grantUse(DatabaseEngine& engine, const QString& role)
             engine,
             {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
                  .arg(tables.join(QStringLiteral(", ")), grantee),
-             // Posted charge sheets are only added to.
+             // Posted charge sheets, moves and payments are only added to.
              QStringLiteral("GRANT SELECT, INSERT ON %1 TO %2").arg(addedOnly.join(QStringLiteral(", ")), grantee),
              // The record of changes is written by the server's triggers alone.
              QStringLiteral("GRANT SELECT ON %1 TO %2").arg(Schema::changesTable(), grantee),

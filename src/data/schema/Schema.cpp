@@ -15,7 +15,8 @@ QStringList firstTableNames()
 
 QStringList tableNames()
 {
-    return firstTableNames() << changesTable() << chargeMonthsTable() << chargeLinesTable();
+    return firstTableNames() << changesTable() << chargeMonthsTable() << chargeLinesTable() << movesTable()
+                             << paymentsTable();
 }
 
 namespace {
@@ -43,9 +44,24 @@ const QStringList chargeTableStatements{
                    " cph TEXT(50) COLLATE NOCASE, xm TEXT(50) COLLATE NOCASE, fwcode TEXT(50) COLLATE NOCASE,"
                    " yhzh TEXT(50) COLLATE NOCASE, days INTEGER, zj DOUBLE, fields1 DOUBLE, fields2 DOUBLE,"
                    " fields3 DOUBLE, fields4 DOUBLE, field5 DOUBLE, field6 DOUBLE, hj DOUBLE,"
-                   " reason TEXT(255) COLLATE NOCASE, posted DATETIME, operatorcode TEXT(50) COLLATE NOCASE)")};
+                   " reason TEXT(255) COLLATE NOCASE, posted DATETIME, operatorcode TEXT(50) COLLATE NOCASE,"
+                   " fkfs TEXT(10) COLLATE NOCASE)"),
+    // Moves of residents between beds (调宿): the bed, rent and charges before and after.
+    QStringLiteral("CREATE TABLE moves (clientid INTEGER, movedate DATETIME, fromcode TEXT(50) COLLATE NOCASE,"
+                   " tocode TEXT(50) COLLATE NOCASE, oldzj DOUBLE, newzj DOUBLE, oldzdy1 DOUBLE, oldzdy2 DOUBLE,"
+                   " oldzdy3 DOUBLE, oldzdy4 DOUBLE, newzdy1 DOUBLE, newzdy2 DOUBLE, newzdy3 DOUBLE, newzdy4 DOUBLE,"
+                   " operatorcode TEXT(50) COLLATE NOCASE, moved DATETIME)"),
+    // Money paid in cash (收款), one row per receipt; the unique index keeps receipt numbers apart.
+    QStringLiteral("CREATE TABLE payments (clientid INTEGER, paydate DATETIME, amount DOUBLE,"
+                   " receipt TEXT(20) COLLATE NOCASE, operatorcode TEXT(50) COLLATE NOCASE,"
+                   " memo TEXT(255) COLLATE NOCASE, recorded DATETIME)")};
 const QStringList chargeIndexColumns{QStringLiteral("UNIQUE INDEX %1chargemonths_period ON chargemonths(period)"),
-                                     QStringLiteral("INDEX %1chargelines_period ON chargelines(period, clientid)")};
+                                     QStringLiteral("INDEX %1chargelines_period ON chargelines(period, clientid)"),
+                                     QStringLiteral("INDEX %1chargelines_client ON chargelines(clientid, period)"),
+                                     QStringLiteral("INDEX %1moves_client ON moves(clientid, movedate)"),
+                                     QStringLiteral("INDEX %1moves_date ON moves(movedate)"),
+                                     QStringLiteral("UNIQUE INDEX %1payments_receipt ON payments(receipt)"),
+                                     QStringLiteral("INDEX %1payments_client ON payments(clientid, paydate)")};
 
 } // namespace
 
@@ -57,6 +73,21 @@ QString chargeMonthsTable()
 QString chargeLinesTable()
 {
     return QStringLiteral("chargelines");
+}
+
+QString movesTable()
+{
+    return QStringLiteral("moves");
+}
+
+QString paymentsTable()
+{
+    return QStringLiteral("payments");
+}
+
+QStringList keptTables()
+{
+    return {chargeMonthsTable(), chargeLinesTable(), movesTable(), paymentsTable()};
 }
 
 QStringList addedTableStatements(bool ifMissing)
@@ -101,7 +132,7 @@ QStringList createStatements()
                " yjqk TEXT(20) COLLATE NOCASE, fyqk TEXT(20) COLLATE NOCASE,"
                " yj DOUBLE, zj DOUBLE, zdy1 DOUBLE, zdy2 DOUBLE, zdy3 DOUBLE, zdy4 DOUBLE,"
                " flxz TEXT(20) COLLATE NOCASE, memo1 LONGTEXT COLLATE NOCASE, grqkbz LONGTEXT COLLATE NOCASE,"
-               " gzxz TEXT(50) COLLATE NOCASE, wx DOUBLE, fk DOUBLE, wyls_gtf DOUBLE)",
+               " gzxz TEXT(50) COLLATE NOCASE, wx DOUBLE, fk DOUBLE, wyls_gtf DOUBLE, fkfs TEXT(10) COLLATE NOCASE)",
                "CREATE INDEX client_into_id ON client_into(id)",
                "CREATE INDEX client_into_fwcode ON client_into(fwcode)",
                // The stay of a check-out row: its name, bed and check-in date.
@@ -169,6 +200,8 @@ QList<AddedColumn> addedColumns()
 {
     return {
         {QStringLiteral("tf1"), QStringLiteral("jsdh"), QStringLiteral("TEXT(20) COLLATE NOCASE")},
+        {QStringLiteral("client_into"), QStringLiteral("fkfs"), QStringLiteral("TEXT(10) COLLATE NOCASE")},
+        {QStringLiteral("chargelines"), QStringLiteral("fkfs"), QStringLiteral("TEXT(10) COLLATE NOCASE")},
     };
 }
 

@@ -23,6 +23,12 @@ QStringList firstTableNames();
 // as posted with the adjustments made since. Rows are only added, never changed.
 QString chargeMonthsTable();
 QString chargeLinesTable();
+// Moves of residents between beds (调宿) and cash payments (收款); only added to as well.
+QString movesTable();
+QString paymentsTable();
+// The tables whose rows are only ever added: the program never changes or deletes them, a file
+// refuses it, and on a server the groups may only read and add.
+QStringList keptTables();
 // The tables added since the first databases (the record of changes, the charge sheets) with
 // their indexes; "IF NOT EXISTS" ones for upgrading an older database.
 QStringList addedTableStatements(bool ifMissing);

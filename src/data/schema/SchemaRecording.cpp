@@ -84,8 +84,7 @@ QString changesTable()
 
 QStringList recordedTables()
 {
-    return {QStringLiteral("baseinfo"), QStringLiteral("client_into"), QStringLiteral("tf1"), chargeMonthsTable(),
-            chargeLinesTable()};
+    return QStringList{QStringLiteral("baseinfo"), QStringLiteral("client_into"), QStringLiteral("tf1")} + keptTables();
 }
 
 QList<RecordingTrigger> fileRecordingTriggers()
@@ -96,12 +95,16 @@ QList<RecordingTrigger> fileRecordingTriggers()
             triggers.append({table + QStringLiteral("_recorded_") + kind.toLower(), fileTrigger(table, kind)});
     // Posted charges are only added to: a statement that would change or delete them is refused
     // (a copy of a whole database, which runs unrecorded, may still empty its target).
-    for (const QString& table : {chargeMonthsTable(), chargeLinesTable()})
+    for (const QString& table : keptTables()) {
+        const QString what = table == movesTable()      ? QStringLiteral("调宿记录")
+                             : table == paymentsTable() ? QStringLiteral("收款记录")
+                                                        : QStringLiteral("已入账的月度收费");
         for (const QString& kind : {QStringLiteral("UPDATE"), QStringLiteral("DELETE")})
             triggers.append({table + QStringLiteral("_kept_") + kind.toLower(),
                              QStringLiteral("CREATE TRIGGER %1_kept_%2 BEFORE %3 ON %1 WHEN qitang_recording() BEGIN"
-                                            " SELECT RAISE(ABORT, '已入账的月度收费不能修改或删除'); END")
-                                 .arg(table, kind.toLower(), kind)});
+                                            " SELECT RAISE(ABORT, '%4不能修改或删除'); END")
+                                 .arg(table, kind.toLower(), kind, what)});
+    }
     return triggers;
 }
 

@@ -210,8 +210,9 @@ QStringList serverRoleStatements()
                       " EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON baseinfo, client_into, tf1, maxvalue"
                       " TO %I', clerk);"
                       " EXECUTE format('GRANT SELECT, INSERT ON log TO %I', clerk);"
-                      // Posted charge sheets are only added to, never changed.
-                      " EXECUTE format('GRANT SELECT, INSERT ON chargemonths, chargelines TO %I', clerk);"
+                      // Posted charge sheets, moves and payments are only added to, never changed.
+                      " EXECUTE format('GRANT SELECT, INSERT ON chargemonths, chargelines, moves, payments"
+                      " TO %I', clerk);"
                       " EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %I', clerk);"
                       " EXECUTE format('GRANT SELECT ON changes TO %I', admin);"
                       " EXECUTE format('GRANT EXECUTE ON FUNCTION %3 TO %I', clerk);"

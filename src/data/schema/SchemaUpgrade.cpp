@@ -108,7 +108,10 @@ void upgradeFileRecording(DatabaseEngine& engine)
         statements << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(trigger.name) << trigger.statement;
     }
     const QStringList tables = engine.tableNames();
-    if (statements.isEmpty() && tables.contains(Schema::changesTable()) && tables.contains(Schema::chargeLinesTable()))
+    const QStringList wanted = Schema::tableNames();
+    const bool tablesPresent =
+        std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString& table) { return tables.contains(table); });
+    if (statements.isEmpty() && tablesPresent)
         return;
     try {
         // The tables first: a trigger names its table.

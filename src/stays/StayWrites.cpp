@@ -1,9 +1,9 @@
-#include "residents/StayWrites.h"
+#include "stays/StayWrites.h"
 
 #include "data/connection/Connection.h"
 #include "data/dataset/Dataset.h"
 #include "data/dataset/Transaction.h"
-#include "residents/ResidentStatements.h"
+#include "stays/ResidentStatements.h"
 
 #include <QDateTime>
 

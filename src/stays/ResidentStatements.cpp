@@ -1,4 +1,4 @@
-#include "residents/ResidentStatements.h"
+#include "stays/ResidentStatements.h"
 
 #include "data/connection/Connection.h"
 #include "data/engine/DatabaseError.h"
