@@ -8,6 +8,8 @@
 #include "data/engine/ValueConversion.h"
 #include "data/schema/Schema.h"
 #include "data/sql/TextCompare.h"
+#include "stays/BedMoves.h"
+#include "stays/PostedRent.h"
 #include "support/RentPeriods.h"
 #include "support/Settlement.h"
 
@@ -241,6 +243,82 @@ ChargeLine lineOf(const StatementRows& rows, QDate checkIn, const ChargeSheet& s
     return line;
 }
 
+qint64 rentCentsOf(const QString& monthlyRent, int days, QString& problem)
+{
+    const std::optional<QString> rent = Settlement::rentForDays(days, monthlyRent);
+    const std::optional<qint64> cents = rent ? Settlement::cents(*rent) : std::nullopt;
+    if (!cents && problem.isEmpty())
+        problem = QStringLiteral("标准月租“%1”不是数字").arg(monthlyRent);
+    return cents.value_or(0);
+}
+
+qint64 chargeCentsOf(const QString& amount, const QString& caption, QString& problem)
+{
+    const std::optional<qint64> cents = Settlement::cents(amount);
+    if (!cents && problem.isEmpty())
+        problem = QStringLiteral("%1“%2”不是数字").arg(caption, amount);
+    return cents.value_or(0);
+}
+
+// The lines of a resident who moved between beds since the period began: a line for each bed
+// held in the period with its days at its rent, the period's first bed's charges and shared fees
+// on the first (the charges follow a new bed from the next period on). One who moved only after
+// the period has one line, on the bed and at the terms held in it.
+QList<ChargeLine> movedLines(const ChargeLine& base, const StatementRows& rows, QDate checkIn,
+                             const QList<BedMove>& moves, const ChargeSheet& sheet,
+                             const RentPeriods::MonthPeriod& period, const QHash<BedNumber, BedFees>& beds,
+                             const QStringList& chargeCaptions)
+{
+    BedTerms current{rows.text(Bed), rows.text(Rent), {}};
+    for (int i = 0; i < 4; ++i)
+        current.charges[size_t(i)] = rows.text(Charge1 + i);
+    const QDate start = RentPeriods::chargeableStart(checkIn, dayOf(rows.text(FreeRentEnd)));
+    const QList<RentPiece> pieces =
+        BedMoves::rentPieces(moves, start, sheet.periodLastDay, sheet.settlementDay, current);
+    QList<ChargeLine> lines;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const RentPiece& piece = pieces[i];
+        ChargeLine line = base;
+        line.problem.clear();
+        line.bed = piece.terms.bed;
+        line.days = piece.days;
+        line.rent = rentCentsOf(piece.terms.rent, piece.days, line.problem);
+        line.charges = {};
+        line.sharedFees = {};
+        if (i == 0 && period.livedIn(checkIn)) {
+            for (int c = 0; c < 4; ++c)
+                line.charges[size_t(c)] =
+                    chargeCentsOf(piece.terms.charges[size_t(c)], chargeCaptions.value(c), line.problem);
+            const auto bed = beds.constFind(BedNumber{line.bed.trimmed()});
+            if (bed != beds.constEnd()) {
+                line.sharedFees = {bed->fees[0], bed->fees[1]};
+                if (line.problem.isEmpty())
+                    line.problem = bed->problem;
+            }
+        }
+        line.total = line.rent;
+        for (const qint64 charge : line.charges)
+            line.total += charge;
+        for (const qint64 fee : line.sharedFees)
+            line.total += fee;
+        QString moved;
+        if (piece.movedIn.isValid() && piece.movedOut.isValid())
+            moved = QStringLiteral("调宿：%1 调入，%2 调出").arg(dayText(piece.movedIn), dayText(piece.movedOut));
+        else if (piece.movedOut.isValid())
+            moved = QStringLiteral("调宿：%1 调往 %2").arg(dayText(piece.movedOut), pieces[i + 1].terms.bed);
+        else if (piece.movedIn.isValid())
+            moved = QStringLiteral("调宿：%1 自 %2 调入").arg(dayText(piece.movedIn), pieces[i - 1].terms.bed);
+        if (i > 0)
+            line.reason = moved;
+        else if (!moved.isEmpty())
+            line.reason = base.reason.isEmpty() ? moved : base.reason + QStringLiteral("；") + moved;
+        else if (base.reason.isEmpty() && line.days < RentPeriods::kDaysInPeriod)
+            line.reason = QStringLiteral("%1 入住").arg(dayText(checkIn));
+        lines << std::move(line);
+    }
+    return lines;
+}
+
 // The lines by unit, department, staff number, name and identifier. The few units and
 // departments are ranked once, and positions are sorted rather than the lines themselves.
 void sortLines(QList<ChargeLine>& lines)
@@ -271,7 +349,9 @@ void sortLines(QList<ChargeLine>& lines)
             return c < 0;
         if (int c = a.name.compare(b.name); c != 0)
             return c < 0;
-        return a.residentId < b.residentId;
+        if (a.residentId != b.residentId)
+            return a.residentId < b.residentId;
+        return a.at < b.at; // a moved resident's beds in the order held
     });
     QList<ChargeLine> sorted;
     sorted.reserve(lines.size());
@@ -387,6 +467,8 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay, const 
     const QString dayAfter = dayText(sheet.periodLastDay.addDays(1));
     QSet<qint64> seen;
     const RentPeriods::MonthPeriod period(month, settlementDay);
+    // The moves since the period began: those in it split a line, later ones tell the bed held.
+    const QHash<qint64, QList<BedMove>> moves = BedMoves::datedAfter(connection, sheet.periodFirstDay.addDays(-1));
     for (const QString& select : staySelects(connection)) {
         StatementRows rows(connection, select, {dayAfter});
         while (rows.next()) {
@@ -397,7 +479,11 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay, const 
             // A stay two check-outs name is one line.
             if (!seen.contains(line.residentId) || line.residentId == 0) {
                 seen.insert(line.residentId);
-                sheet.lines.append(std::move(line));
+                const auto moved = moves.constFind(line.residentId);
+                if (moved == moves.constEnd() || line.residentId == 0)
+                    sheet.lines.append(std::move(line));
+                else
+                    sheet.lines.append(movedLines(line, rows, checkIn, *moved, sheet, period, beds, captions));
             }
         }
     }
@@ -513,17 +599,7 @@ void post(Connection& connection, ChargeSheet& sheet, const QString& operatorCod
 
 std::optional<QDate> chargedUntil(Connection& connection, qint64 residentId)
 {
-    StatementRows rows(connection,
-                       QStringLiteral("SELECT m.period, m.settlementday FROM chargelines l JOIN chargemonths m"
-                                      " ON m.period = l.period WHERE l.clientid = ?1 AND l.kind = ?2"
-                                      " ORDER BY m.period DESC LIMIT 1"),
-                       {residentId, kCharge});
-    if (!rows.next())
-        return std::nullopt;
-    const std::optional<int> month = ChargeMonths::parse(rows.text(0));
-    if (!month)
-        return std::nullopt;
-    return RentPeriods::settlementDate(*month, int(rows.integer(1)));
+    return PostedRent::chargedUntil(connection, residentId);
 }
 
 ChargeLine addAdjustment(Connection& connection, int month, const ChargeLine& line, qint64 amount,

@@ -140,14 +140,15 @@ void CheckOutWindow::prepareForShow()
     m_checkOutTime = now.time();
     const bool rentDone = computeRent(problems);
 
-    const QString charges[] = {m_handOver.charge1, m_handOver.charge2, m_handOver.charge3, m_handOver.charge4};
+    const std::array<QString, 4> charges = chargesOfPeriod(now.date());
     bool chargesDone = true;
     for (int i = 0; i < 4; ++i) {
-        if (Settlement::isAmount(charges[i])) {
-            checkOuts().fieldByName(QStringLiteral("fields%1").arg(i + 1)).setAsString(charges[i]);
+        const QString& charge = charges[size_t(i)];
+        if (Settlement::isAmount(charge)) {
+            checkOuts().fieldByName(QStringLiteral("fields%1").arg(i + 1)).setAsString(charge);
             continue;
         }
-        problems << notANumber(Shared().fieldCaption(i + 1), charges[i], QStringLiteral("该项费用"));
+        problems << notANumber(Shared().fieldCaption(i + 1), charge, QStringLiteral("该项费用"));
         chargesDone = false;
     }
     field("memo1").setAsString(m_handOver.stayNotes);
@@ -194,14 +195,60 @@ bool CheckOutWindow::computeRent(QStringList& problems)
             return false;
         }
     }
-    const int days = RentPeriods::checkOutRentDays(start, checkOut.date(), *settlementDay);
-    const std::optional<QString> rent = Settlement::rentForDays(days, m_handOver.monthlyRent);
+    // A move between beds in the check-out's period splits its days: each bed's at its rent.
+    QList<BedMove> moves;
+    if (isId) {
+        try {
+            moves = BedMoves::ofResident(dataModule().connection, residentId);
+        } catch (const DatabaseError& error) {
+            problems << QStringLiteral("无法读取该住户的调宿记录（%1），房租没有计算。").arg(error.message());
+            return false;
+        }
+    }
+    QStringList rents;
+    for (const RentPiece& piece : BedMoves::rentPieces(moves, start, checkOut.date(), *settlementDay, currentTerms())) {
+        const std::optional<QString> rent = Settlement::rentForDays(piece.days, piece.terms.rent);
+        if (!rent) {
+            problems << notANumber(QStringLiteral("标准月租"), piece.terms.rent, QStringLiteral("房租"));
+            return false;
+        }
+        rents << *rent;
+    }
+    const std::optional<QString> rent =
+        rents.size() == 1 ? std::optional<QString>(rents.first()) : Settlement::total(rents);
     if (!rent) {
-        problems << notANumber(QStringLiteral("标准月租"), m_handOver.monthlyRent, QStringLiteral("房租"));
+        problems << QStringLiteral("房租超出可以计算的范围，没有计算。");
         return false;
     }
     field("zj").setAsString(*rent);
     return true;
+}
+
+BedTerms CheckOutWindow::currentTerms() const
+{
+    return {m_handOver.bedNumber,
+            m_handOver.monthlyRent,
+            {m_handOver.charge1, m_handOver.charge2, m_handOver.charge3, m_handOver.charge4}};
+}
+
+std::array<QString, 4> CheckOutWindow::chargesOfPeriod(QDate checkOut) const
+{
+    // The charges follow a new bed from the period after the move: a resident who moved in the
+    // check-out's period pays the bed's they began the period on.
+    const BedTerms current = currentTerms();
+    const std::optional<int> settlementDay = Settlement::settlementDay(Shared().settlementDay);
+    bool isId = false;
+    const qint64 residentId = m_handOver.residentId.trimmed().toLongLong(&isId);
+    if (!settlementDay || !isId || !checkOut.isValid())
+        return current.charges;
+    try {
+        const QDate periodStart =
+            RentPeriods::settlementDate(RentPeriods::periodOf(checkOut, *settlementDay) - 1, *settlementDay);
+        return BedMoves::termsOn(BedMoves::ofResident(dataModule().connection, residentId), periodStart, current)
+            .charges;
+    } catch (const DatabaseError&) {
+        return current.charges; // the rent's own read says what failed
+    }
 }
 
 bool CheckOutWindow::computeTotal()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "residents/CheckOutPanel.h"
+#include "stays/BedMoves.h"
 #include "support/FunctionCodes.h"
 
 #include <QDialog>
@@ -58,6 +59,10 @@ private:
     // Writes the rent due for the check-out date now in the row; false (with `problems` filled)
     // when the settlement day or the monthly rent is unusable.
     bool computeRent(QStringList& problems);
+    // The resident's bed, rent and charges as the register handed them over.
+    BedTerms currentTerms() const;
+    // The custom charges due for the period of the check-out date.
+    std::array<QString, 4> chargesOfPeriod(QDate checkOut) const;
     // Writes the total of the amounts now in the row; false when one is no amount.
     bool computeTotal();
     // The check-out date is present and not before the check-in date; otherwise says so when

@@ -103,4 +103,17 @@ int checkOutRentDays(QDate chargeableStart, QDate checkOut, int settlementDay)
     return placeInPeriod(checkOut, settlementDay) - placeInPeriod(chargeableStart, settlementDay);
 }
 
+QList<int> rentDaysSplit(QDate chargeableStart, QDate end, const QList<QDate>& moves, int settlementDay)
+{
+    QList<int> days;
+    days.reserve(moves.size() + 1);
+    QDate from = chargeableStart;
+    for (const QDate& move : moves) {
+        days << checkOutRentDays(from, move, settlementDay);
+        from = std::max(from, move);
+    }
+    days << checkOutRentDays(from, end, settlementDay);
+    return days;
+}
+
 } // namespace RentPeriods

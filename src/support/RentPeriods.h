@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <optional>
 
 // The monthly rent periods, in the check-out's own day count: every period counts 30 days and
@@ -68,5 +69,11 @@ private:
 // start falls in that same period, the days between them (0 when it is not before the
 // check-out); 0 when it comes in a later period.
 int checkOutRentDays(QDate chargeableStart, QDate checkOut, int settlementDay);
+
+// The days of rent up to `end` (a settlement date, or a check-out) split at moves between beds:
+// one count per bed, the first for the bed held before the first move. The moves are the ones
+// dated in end's period on or before it, in order; the move day itself is the old bed's. The
+// counts add up to checkOutRentDays(chargeableStart, end).
+QList<int> rentDaysSplit(QDate chargeableStart, QDate end, const QList<QDate>& moves, int settlementDay);
 
 } // namespace RentPeriods
