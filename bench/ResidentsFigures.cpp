@@ -9,7 +9,7 @@
 #include "data/connection/Connection.h"
 #include "data/postgres/PostgresEngine.h"
 #include "residents/ResidentRegisterWindow.h"
-#include "residents/ResidentStatements.h"
+#include "stays/ResidentStatements.h"
 #include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
 

@@ -9,8 +9,8 @@
 #include "data/engine/DatabaseError.h"
 #include "data/engine/SqlQuote.h"
 #include "data/engine/ValueConversion.h"
-#include "residents/ResidentStatements.h"
-#include "residents/StayWrites.h"
+#include "stays/ResidentStatements.h"
+#include "stays/StayWrites.h"
 
 #include <QDeadlineTimer>
 #include <QMap>

@@ -8,7 +8,7 @@
 #include "data/DataModule.h"
 #include "data/QueryRunner.h"
 #include "residents/ResidentRegisterWindow.h"
-#include "residents/ResidentStatements.h"
+#include "stays/ResidentStatements.h"
 #include "support/MessageService.h"
 #include "support/SharedHelpers.h"
 

@@ -24,7 +24,7 @@
 #include "export/GridExport.h"
 #include "queries/CheckOutBrowseWindow.h"
 #include "residents/ResidentRegisterWindow.h"
-#include "residents/StayWrites.h"
+#include "stays/StayWrites.h"
 #include "support/SharedValues.h"
 
 #include <QAction>

@@ -12,7 +12,7 @@
 #include "importer/ListImport.h"
 #include "importer/ListReader.h"
 #include "premises/BatchBeds.h"
-#include "residents/ResidentStatements.h"
+#include "stays/ResidentStatements.h"
 #include "support/LongWork.h"
 
 #include <QtTest>

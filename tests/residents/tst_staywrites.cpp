@@ -4,7 +4,7 @@
 
 #include "common/ServerClerks.h"
 #include "data/dataset/Dataset.h"
-#include "residents/StayWrites.h"
+#include "stays/StayWrites.h"
 
 #include <QtTest>
 #include <thread>
