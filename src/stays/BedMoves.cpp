@@ -157,6 +157,20 @@ BedMove move(Connection& connection, const Request& request)
     return move;
 }
 
+std::optional<BedTerms> standardTerms(Connection& connection, const QString& bed)
+{
+    StatementRows rows(connection,
+                       QStringLiteral("SELECT code, expand13, field1, field2, field3, field4 FROM baseinfo"
+                                      " WHERE flag = 4 AND code = ?1"),
+                       {bed.trimmed()});
+    if (!rows.next())
+        return std::nullopt;
+    BedTerms terms{rows.text(0), rows.text(1), {}};
+    for (int i = 0; i < 4; ++i)
+        terms.charges[size_t(i)] = rows.text(2 + i);
+    return terms;
+}
+
 QList<BedMove> ofResident(Connection& connection, qint64 residentId)
 {
     QList<BedMove> moves;

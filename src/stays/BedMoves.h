@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 
 class Connection;
 
@@ -54,6 +55,10 @@ struct Request {
 // bed does not exist or is the resident's own, the day is before the check-in, before an
 // earlier move, inside a posted month or after today, or an amount is no number.
 BedMove move(Connection& connection, const Request& request);
+
+// The bed's standard rent and charges, as the bed register holds them; std::nullopt when there
+// is no bed of that number.
+std::optional<BedTerms> standardTerms(Connection& connection, const QString& bed);
 
 // The resident's moves, in order.
 QList<BedMove> ofResident(Connection& connection, qint64 residentId);

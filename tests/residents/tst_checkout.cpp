@@ -19,7 +19,9 @@
 #include "residents/CheckOutCorrectionDialog.h"
 #include "residents/CheckOutWindow.h"
 #include "residents/ResidentRegisterWindow.h"
+#include "stays/BedMoves.h"
 #include "support/RentPeriods.h"
+#include "support/Settlement.h"
 #include "support/SharedValues.h"
 
 #include <QLabel>
@@ -82,6 +84,7 @@ private slots:
     void rentCountsFromTheChargeableStart();
     void aPostedMonthIsNotChargedAgain_data();
     void aPostedMonthIsNotChargedAgain();
+    void aMoveInThePeriodSplitsTheRent();
     void checkInThenOutThroughTheWindows();
     void sharedBedStaysOccupiedUntilTheLastResidentLeaves();
     void checkOutButtonDoesNothingOnAnEmptyList();
@@ -313,6 +316,24 @@ void CheckOutTest::aPostedMonthIsNotChargedAgain()
     auto window = openCheckOut(zhangSan());
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(childOf<QLineEdit>(window.get(), "rentEdit")->text(), QString::number(10 * days, 'f', 2));
+}
+
+void CheckOutTest::aMoveInThePeriodSplitsTheRent()
+{
+    // 张三 moved from A102 (300 a month, 水费 12.5) to A101 (600, 水费 20) a few days ago in
+    // this period: the days up to the move at 300, the rest at 600, the period's 水费 the old one.
+    const QDate moved = earlierInThisPeriod(3);
+    BedMoves::move(m_dm->connection, {5, "A101", moved, "600", {"20", "", "3", "0.5"}, "clerk1"});
+    CheckOutHandOver values = zhangSan();
+    values.bedNumber = QStringLiteral("A101");
+    values.monthlyRent = QStringLiteral("600");
+    values.charge1 = QStringLiteral("20");
+    auto window = openCheckOut(values);
+    QVERIFY(m_messages->shown().isEmpty());
+    const int before = RentPeriods::placeInPeriod(moved, 10);
+    const qint64 cents = 1000 * before + 2000 * daysDueTodayFrom(moved);
+    QCOMPARE(childOf<QLineEdit>(window.get(), "rentEdit")->text(), Settlement::centsText(cents));
+    QCOMPARE(childOf<QLineEdit>(window.get(), "charge1Edit")->text(), QStringLiteral("12.50"));
 }
 
 void CheckOutTest::checkInThenOutThroughTheWindows()
