@@ -21,6 +21,7 @@
 #include "support/ServerAddress.h"
 #include "tools/ChargeCommands.h"
 #include "tools/OperatorCommands.h"
+#include "tools/PaymentCommands.h"
 #include "tools/ToolOutput.h"
 
 #include <QCoreApplication>
@@ -73,12 +74,14 @@ QString usageTemplate()
         "month 按单位、部门输出收费表的各行、小计和总计（制表符分隔，第一行是标题，第二行是列名）；\n"
         "结算日和四项自定义收费的名称取自文件夹（服务器地址时是程序的数据文件夹）的\n"
         "login_sd.ini 和 fields.ini。已入账的月份显示入账时的收费表和其后的调整；\n"
-        "--post 以 qitang-admin 的名义入账，已入账的月份不能再入账。\n");
+        "--post 以 qitang-admin 的名义入账，已入账的月份不能再入账。\n"
+        "pay 以 qitang-admin 的名义记下收款，日期不给时是今天；收款先还最早入账的月份，多收的留作预收。\n"
+        "arrears 按单位、部门列出欠费的住户（制表符分隔，第一行是列名）。\n");
 }
 
 QString usageText()
 {
-    return usageTemplate().arg(monthUsage());
+    return usageTemplate().arg(monthUsage() + paymentUsage());
 }
 
 int usage()
@@ -337,6 +340,10 @@ int run(QStringList args)
         return importFile(args);
     if (command == QLatin1String("month"))
         return monthCommand(args, folderOr(QString()));
+    if (command == QLatin1String("pay"))
+        return payCommand(args);
+    if (command == QLatin1String("arrears"))
+        return arrearsCommand(args);
     if (command == QLatin1String("operator") && args.size() >= 3)
         return operatorCommand(QStringList{args[0]} + args.mid(2), databaseOf(args[1]));
     return usage();

@@ -300,10 +300,16 @@
 // residents, oldest first (Arrears).
 // ---------------------------------------------------------------------------------------------
 //   clientid     INTEGER    the resident's client_into.id.
-//   paydate      DATETIME   the day paid; amount DOUBLE, yuan.
-//   receipt      TEXT(20)   the receipt number, "SK" + yyyyMMdd + a three-digit number of the
-//                           day; the unique index keeps it one receipt's.
+//   paydate      DATETIME   the day paid (today or earlier); amount DOUBLE, yuan, never 0: a
+//                           negative one takes back a payment recorded by mistake and has a memo,
+//                           and a resident's payments never sum below 0.
+//   receipt      TEXT(20)   the receipt number, "SK" + yyyyMMdd of the day recorded + "-" + a
+//                           number of that day from 001 (given one payment at a time); the
+//                           unique index keeps it one receipt's.
 //   operatorcode TEXT(50), memo TEXT(255), recorded DATETIME: who, a note, when recorded.
+//   What a resident owes is worked out from these rows at every reading: the payments' sum is
+//   applied to the months of the resident's "现金" lines (with their adjustments) oldest first,
+//   and what is beyond everything charged is credit for the months posted later.
 //
 // ---------------------------------------------------------------------------------------------
 // Added by this program (old files lack them)
