@@ -143,4 +143,33 @@ Paper registrationCard(const CheckInFacts& facts)
     return paper;
 }
 
+Paper moveSlip(const MoveFacts& facts)
+{
+    Paper paper;
+    paper.heading = headingOf(facts.officeName);
+    paper.title = QStringLiteral("调宿单");
+    paper.workingHeader = QStringLiteral("原铺位（元）");
+    paper.amountHeader = QStringLiteral("新铺位（元）");
+    paper.particulars = {
+        {QStringLiteral("姓名"), facts.name},
+        {QStringLiteral("工号"), facts.staffNumber},
+        {QStringLiteral("单位"), facts.unit},
+        {QStringLiteral("部门"), facts.department},
+        {QStringLiteral("原铺位"), facts.fromBed},
+        {QStringLiteral("新铺位"), facts.toBed},
+        {QStringLiteral("调宿日期"), facts.moveDate.toString(QStringLiteral("yyyy-MM-dd"))},
+    };
+    // Each amount as it is on the new bed, the old one beside it.
+    paper.amounts << AmountLine{QStringLiteral("标准月租"), money(facts.oldRent), money(facts.newRent)};
+    for (int i = 0; i < 4; ++i)
+        paper.amounts << AmountLine{facts.chargeCaptions.value(i), money(facts.oldCharges.value(i)),
+                                    money(facts.newCharges.value(i))};
+    paper.footnote = QStringLiteral("调宿当天及以前的房租按原铺位计，以后按新铺位计；本期的自定义费用按原铺位，"
+                                    "下一期起按新铺位。押金不变。");
+    paper.operatorName = facts.operatorName;
+    paper.printedOn = printedOn(facts.printedOn);
+    paper.signatures = {QStringLiteral("住户签名"), QStringLiteral("经办人签名")};
+    return paper;
+}
+
 } // namespace Papers

@@ -52,6 +52,7 @@ struct Paper {
     QList<PaperField> particulars;
     QList<AmountLine> amounts;
     QString workingHeader; // the caption of the amounts' middle column
+    QString amountHeader = QStringLiteral("金额（元）");
     std::optional<PaperTotal> total;
     QString footnote;        // under the amounts table
     QList<PaperField> notes; // longer texts, each in a box of its own
@@ -107,6 +108,23 @@ struct CheckInFacts {
     QDate printedOn;
     QString officeName; // as configured; empty for the program's name
 };
+
+// A move of a resident between beds, for 调宿单.
+struct MoveFacts {
+    QString name, staffNumber, unit, department;
+    QString fromBed, toBed;
+    QDate moveDate;
+    QString oldRent, newRent;
+    QStringList oldCharges, newCharges; // the four custom charges before and after
+    QStringList chargeCaptions;
+    QString operatorName;
+    QDate printedOn;
+    QString officeName; // as configured; empty for the program's name
+};
+
+// 调宿单: the resident, both beds and the day, the rent and charges before and after (the new
+// charges are due from the period after the move's), and the signatures.
+Paper moveSlip(const MoveFacts& facts);
 
 // 退房结算单: the resident, the dates, the rent with its working when the stored rent is what
 // the settlement computes from the row's check-out day, the monthly rent and the settlement

@@ -141,7 +141,7 @@ qreal paintAmounts(PagePainter& page, const Paper& paper, qreal y)
     page.cell(amountX, y, kAmountWidth, kAmountRow, true);
     page.text(0, y, kItemWidth, kAmountRow, QStringLiteral("项目"), header, kCentre);
     page.text(kItemWidth, y, workingWidth, kAmountRow, paper.workingHeader, header, kCentre);
-    page.text(amountX, y, kAmountWidth, kAmountRow, QStringLiteral("金额（元）"), header, kCentre);
+    page.text(amountX, y, kAmountWidth, kAmountRow, paper.amountHeader, header, kCentre);
     y += kAmountRow;
     for (const AmountLine& line : paper.amounts) {
         page.cell(0, y, kItemWidth, kAmountRow);

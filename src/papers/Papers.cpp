@@ -201,4 +201,18 @@ void previewRegistrationCard(QWidget* parent, Dataset& checkIns)
                         {paper.title, QStringLiteral("入住登记表_%1_%2.pdf").arg(row.xm, fileDate(row.rzrq)), {paper}});
 }
 
+void previewMoveSlip(QWidget* parent, MoveFacts facts)
+{
+    facts.chargeCaptions = chargeCaptions();
+    facts.operatorName = Shared().operatorName;
+    facts.printedOn = QDate::currentDate();
+    facts.officeName = Shared().officeName;
+    const Paper paper = moveSlip(facts);
+    paperPreview().show(
+        parent,
+        {paper.title,
+         QStringLiteral("调宿单_%1_%2.pdf").arg(facts.name, facts.moveDate.toString(QStringLiteral("yyyyMMdd"))),
+         {paper}});
+}
+
 } // namespace Papers

@@ -23,6 +23,9 @@ void previewSettlementSlip(QWidget* parent, Dataset& checkOuts, const StayRent& 
 // 入住登记表 for the current row of a check-in query (client_into).
 void previewRegistrationCard(QWidget* parent, Dataset& checkIns);
 
+// 调宿单 for a move just made; the charges' captions, the operator and the office are the
+// configured ones.
+void previewMoveSlip(QWidget* parent, MoveFacts facts);
 // Keeps the control enabled only while the query is browsing and has a current row: a paper
 // is printed for a row that is listed, never for one half entered.
 void enableWhileBrowsingARow(QWidget* control, Dataset& rows);

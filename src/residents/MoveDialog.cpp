@@ -8,6 +8,7 @@
 #include "data/engine/DatabaseError.h"
 #include "data/engine/WorkingOperator.h"
 #include "data/sql/TextCompare.h"
+#include "papers/Papers.h"
 #include "support/FunctionCodes.h"
 #include "support/MessageService.h"
 #include "support/Settlement.h"
@@ -148,6 +149,24 @@ void MoveDialog::confirm()
     } catch (const DatabaseError& error) {
         showInfo(error.message());
         return;
+    }
+    if (askYesNo(QStringLiteral("%1已从 %2 调到 %3。打印调宿单吗？")
+                     .arg(m_resident.name, m_move.before.bed, m_move.after.bed))) {
+        Papers::MoveFacts facts;
+        facts.name = m_resident.name;
+        facts.staffNumber = m_resident.staffNumber;
+        facts.unit = m_resident.unit;
+        facts.department = m_resident.department;
+        facts.fromBed = m_move.before.bed;
+        facts.toBed = m_move.after.bed;
+        facts.moveDate = m_move.date;
+        facts.oldRent = m_move.before.rent;
+        facts.newRent = m_move.after.rent;
+        for (int i = 0; i < 4; ++i) {
+            facts.oldCharges << m_move.before.charges[size_t(i)];
+            facts.newCharges << m_move.after.charges[size_t(i)];
+        }
+        Papers::previewMoveSlip(this, facts);
     }
     accept();
 }

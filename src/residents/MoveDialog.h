@@ -20,6 +20,9 @@ public:
         qint64 id = 0;
         QString name;
         QString bed;
+        QString staffNumber;
+        QString unit;
+        QString department;
     };
     explicit MoveDialog(const Resident& resident, QWidget* parent = nullptr);
 
