@@ -21,6 +21,7 @@
 #include "support/ServerAddress.h"
 #include "tools/ChargeCommands.h"
 #include "tools/OperatorCommands.h"
+#include "tools/MoveCommands.h"
 #include "tools/PaymentCommands.h"
 #include "tools/ToolOutput.h"
 
@@ -76,12 +77,13 @@ QString usageTemplate()
         "login_sd.ini 和 fields.ini。已入账的月份显示入账时的收费表和其后的调整；\n"
         "--post 以 qitang-admin 的名义入账，已入账的月份不能再入账。\n"
         "pay 以 qitang-admin 的名义记下收款，日期不给时是今天；收款先还最早入账的月份，多收的留作预收。\n"
+        "transfer 以 qitang-admin 的名义调宿，检查与调宿窗口相同；调宿当天及以前的房租按原铺位计。\n"
         "arrears 按单位、部门列出欠费的住户（制表符分隔，第一行是列名）。\n");
 }
 
 QString usageText()
 {
-    return usageTemplate().arg(monthUsage() + paymentUsage());
+    return usageTemplate().arg(monthUsage() + paymentUsage() + transferUsage());
 }
 
 int usage()
@@ -342,6 +344,8 @@ int run(QStringList args)
         return monthCommand(args, folderOr(QString()));
     if (command == QLatin1String("pay"))
         return payCommand(args);
+    if (command == QLatin1String("transfer"))
+        return transferCommand(args);
     if (command == QLatin1String("arrears"))
         return arrearsCommand(args);
     if (command == QLatin1String("operator") && args.size() >= 3)

@@ -1,6 +1,7 @@
-// qitang-admin pay and arrears run as processes on a folder's ss.mdb and on a server: a payment
-// is recorded as qitang-admin and printed with its receipt and the months it settled, the
-// owing residents are listed under a header, and usage errors and refusals write nothing.
+// qitang-admin pay, arrears and transfer run as processes on a folder's ss.mdb and on a server: a
+// payment is recorded as qitang-admin and printed with its receipt and the months it settled,
+// the owing residents are listed under a header, a resident is moved to another bed at its
+// standard terms, and usage errors and refusals write nothing.
 #include "common/CashResidents.h"
 #include "common/TestEngines.h"
 #include "common/TestFolder.h"
@@ -123,6 +124,30 @@ private slots:
         QCOMPARE(outcome.out, QString());
         QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
         QCOMPARE(m_folder->scalar("SELECT count(*) FROM payments").toInt(), 0);
+    }
+
+    void transfersAResidentAtTheNewBedsTerms()
+    {
+        m_folder->exec(QStringLiteral("INSERT INTO baseinfo(id, flag, code, expand10, expand13, field1) VALUES"
+                                      " (900, 4, 'Z901', 0, 520, 15)"));
+        const QString bed = m_folder->scalar("SELECT fwcode FROM client_into WHERE id = 10").toString();
+        const Outcome moved = run({"transfer", place(), "10", "Z901", "--date", QDate::currentDate().toString(Qt::ISODate)});
+        QCOMPARE(moved.err, QString());
+        QCOMPARE(moved.exit, 0);
+        QVERIFY2(moved.out.contains(QStringLiteral("从 %1 调到 Z901").arg(bed)), qPrintable(moved.out));
+        QCOMPARE(m_folder->rows("SELECT fwcode, zj, zdy1 FROM client_into WHERE id = 10"), QStringList{"Z901|520|15"});
+        QCOMPARE(m_folder->rows("SELECT fromcode, tocode, operatorcode FROM moves"),
+                 QStringList{bed + QStringLiteral("|Z901|qitang-admin")});
+
+        // The same checks as the window: not back-dated into a posted month, not to its own bed.
+        for (const QStringList& refused : {QStringList{"transfer", place(), "10", bed, "--date", "2025-11-01"},
+                                           QStringList{"transfer", place(), "10", "Z901"}}) {
+            const Outcome outcome = run(refused);
+            QCOMPARE(outcome.exit, 1);
+            QVERIFY(!outcome.err.isEmpty());
+        }
+        QCOMPARE(run({"transfer", place(), "10"}).exit, 2);
+        QCOMPARE(m_folder->scalar("SELECT count(*) FROM moves").toInt(), 1);
     }
 
 private:
