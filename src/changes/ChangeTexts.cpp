@@ -47,10 +47,21 @@ QList<Caption> captionsOf(const QString& table, int flag)
                 {"flxz", "分类性质"},   {"memo1", "住宿期间情况"},
                 {"grqkbz", "个人情况"}, {"fkfs", "付款方式"}};
     if (table == kCheckOuts)
-        return {
-            {"xm", "姓名"},   {"fwcode", "铺位编号"}, {"cph", "厂牌号"},         {"flxz", "分类性质"}, {"dw", "单位"},
-            {"yhzh", "账号"}, {"bm", "部门"},         {"rzrq", "入住日期"},      {"tfrq", "退房日期"}, {"zj", "房租"},
-            {"yj", "押金"},   {"hj", "合计金额"},     {"memo1", "住宿期间情况"}, {"jsdh", "结算单号"}};
+        return {{"xm", "姓名"},
+                {"fwcode", "铺位编号"},
+                {"cph", "厂牌号"},
+                {"flxz", "分类性质"},
+                {"dw", "单位"},
+                {"yhzh", "账号"},
+                {"bm", "部门"},
+                {"rzrq", "入住日期"},
+                {"tfrq", "退房日期"},
+                {"zj", "房租"},
+                {"yj", "押金"},
+                {"hj", "合计金额"},
+                {"memo1", "住宿期间情况"},
+                {"jsdh", "结算单号"},
+                {"qf", "以前欠费"}};
     if (table == Schema::chargeMonthsTable())
         return {{"period", "月份"},         {"settlementday", "结算日"}, {"posted", "入账时间"},
                 {"operatorcode", "操作员"}, {"linecount", "行数"},       {"total", "合计"}};

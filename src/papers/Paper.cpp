@@ -82,6 +82,9 @@ Paper settlementSlip(const SettlementFacts& facts)
                                     ? QStringLiteral("押金 %1 退还，从合计中扣除").arg(centsText(-*depositBack))
                                     : QString(),
                                 money(row.yj)};
+    if (const std::optional<qint64> owed = Settlement::cents(row.qf); owed && *owed != 0)
+        paper.amounts << AmountLine{QStringLiteral("以前欠费"), QStringLiteral("已入账月份的现金欠费，计入合计"),
+                                    money(row.qf)};
     if (!working.isEmpty()) {
         // Day 0 settles at the turn of the month: the days due count from the first.
         const int day = *Settlement::settlementDay(facts.settlementDay);

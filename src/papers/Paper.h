@@ -73,6 +73,7 @@ struct CheckOutRow {
     QString zj;
     QStringList charges; // fields1..fields4
     QString yj;          // deposit paid back, negative
+    QString qf;          // the months owed that the total includes
     QString hj;          // total
     QString jsdh;        // the slip's number, given when the check-out was recorded
 };

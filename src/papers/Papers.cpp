@@ -86,6 +86,8 @@ CheckOutRow checkOutRowOf(Dataset& rows)
     row.zj = text(rows, "zj");
     row.charges = {text(rows, "fields1"), text(rows, "fields2"), text(rows, "fields3"), text(rows, "fields4")};
     row.yj = text(rows, "yj");
+    if (rows.hasField(QStringLiteral("qf")))
+        row.qf = text(rows, "qf");
     row.hj = text(rows, "hj");
     row.jsdh = text(rows, "jsdh");
     return row;

@@ -129,6 +129,11 @@ CheckOutPanel buildCheckOutPanel(QDialog* window, DataSource* source, const QStr
         *chargeEdits[i] = edit;
         panel.chargeLabels << label;
     }
+    // What the resident owes of posted cash months: read from the account, not typed.
+    panel.owedEdit = amount(QStringLiteral("owedEdit"), QStringLiteral("qf"), QStringLiteral("owedLabel"),
+                            QStringLiteral("以前欠费："))
+                         .first;
+    panel.owedEdit->setReadOnly(true);
     QLabel* totalLabel = nullptr;
     std::tie(panel.totalEdit, totalLabel) = amount(QStringLiteral("totalEdit"), QStringLiteral("hj"),
                                                    QStringLiteral("totalLabel"), QStringLiteral("合计金额："));
@@ -156,8 +161,8 @@ CheckOutPanel buildCheckOutPanel(QDialog* window, DataSource* source, const QStr
     for (QWidget* next : {static_cast<QWidget*>(panel.rentEdit), static_cast<QWidget*>(panel.depositEdit),
                           static_cast<QWidget*>(panel.charge1Edit), static_cast<QWidget*>(panel.charge2Edit),
                           static_cast<QWidget*>(panel.charge3Edit), static_cast<QWidget*>(panel.charge4Edit),
-                          static_cast<QWidget*>(panel.totalEdit), static_cast<QWidget*>(panel.stayNotesMemo),
-                          static_cast<QWidget*>(panel.saveButton)}) {
+                          static_cast<QWidget*>(panel.owedEdit), static_cast<QWidget*>(panel.totalEdit),
+                          static_cast<QWidget*>(panel.stayNotesMemo), static_cast<QWidget*>(panel.saveButton)}) {
         QWidget::setTabOrder(previous, next);
         previous = next;
     }

@@ -24,6 +24,7 @@ struct CheckOutPanel {
     DBEdit* charge2Edit = nullptr;
     DBEdit* charge3Edit = nullptr;
     DBEdit* charge4Edit = nullptr;
+    DBEdit* owedEdit = nullptr;      // qf, read-only
     DBEdit* totalEdit = nullptr;     // hj
     DBMemo* stayNotesMemo = nullptr; // memo1
     BitButton* saveButton = nullptr; // 确认退房

@@ -1,6 +1,8 @@
 #include "residents/CheckOutWindow.h"
 
+#include "charges/Arrears.h"
 #include "charges/ChargeSheets.h"
+#include "charges/Payments.h"
 #include "controls/BitButton.h"
 #include "controls/DBDateEdit.h"
 #include "controls/DBEdit.h"
@@ -13,6 +15,7 @@
 #include "data/QueryRunner.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/ValueConversion.h"
+#include "data/engine/WorkingOperator.h"
 #include "papers/Papers.h"
 #include "stays/StayWrites.h"
 #include "support/MessageService.h"
@@ -161,7 +164,8 @@ void CheckOutWindow::prepareForShow()
     else
         problems << notANumber(QStringLiteral("押金"), m_handOver.deposit, QStringLiteral("退还押金"));
 
-    if (rentDone && depositBack && chargesDone)
+    const bool owedDone = readOwed(problems);
+    if (rentDone && depositBack && chargesDone && owedDone)
         computeTotal();
     else
         problems << QStringLiteral("合计金额没有计算。");
@@ -224,6 +228,30 @@ bool CheckOutWindow::computeRent(QStringList& problems)
     return true;
 }
 
+bool CheckOutWindow::readOwed(QStringList& problems)
+{
+    bool isId = false;
+    const qint64 residentId = m_handOver.residentId.trimmed().toLongLong(&isId);
+    if (!isId)
+        return true;
+    try {
+        const Arrears::Account account = Arrears::accountOf(dataModule().connection, residentId);
+        m_owed = account.owed;
+        QStringList months;
+        for (const Arrears::OwedMonth& month : account.months)
+            if (month.owed > 0)
+                months << ChargeMonths::text(month.month);
+        m_panel.owedEdit->setToolTip(
+            months.isEmpty() ? QString() : QStringLiteral("欠费月份：") + months.join(QStringLiteral("、")));
+    } catch (const DatabaseError& error) {
+        problems << QStringLiteral("无法读取该住户的欠费（%1）。").arg(error.message());
+        return false;
+    }
+    if (m_owed > 0)
+        field("qf").setAsString(Settlement::centsText(m_owed));
+    return true;
+}
+
 BedTerms CheckOutWindow::currentTerms() const
 {
     return {m_handOver.bedNumber,
@@ -254,7 +282,7 @@ std::array<QString, 4> CheckOutWindow::chargesOfPeriod(QDate checkOut) const
 bool CheckOutWindow::computeTotal()
 {
     QStringList amounts;
-    for (const char* name : {"fields1", "fields4", "fields2", "fields3", "yj", "zj"})
+    for (const char* name : {"fields1", "fields4", "fields2", "fields3", "yj", "zj", "qf"})
         amounts << field(name).asString();
     const std::optional<QString> sum = Settlement::total(amounts);
     if (!sum) {
@@ -340,7 +368,20 @@ bool CheckOutWindow::recordCheckOut()
     if (checkOut.isValid() && checkOut.time() != m_checkOutTime)
         field("tfrq").setAsDateTime(ValueConversion::naive(checkOut.date(), m_checkOutTime));
 
-    if (!StayWrites::recordCheckOut(dataModule().connection, row, residentId, m_handOver.bedNumber)) {
+    // The months owed that the settlement includes are paid with it, in its transaction: as read
+    // when the window opened, or nothing is saved.
+    const auto settleOwed = [this, residentId](const QString& slipNumber) {
+        Connection& connection = dataModule().connection;
+        const Arrears::Account account = Arrears::accountOf(connection, residentId);
+        if (account.owed != m_owed)
+            throw DatabaseError(QStringLiteral("打开退房以后该住户的欠费有了变化（现在欠 %1 元），这次退房没有保存："
+                                               "请关闭退房窗口，重新办理退房。")
+                                    .arg(Settlement::centsText(account.owed)));
+        if (m_owed > 0)
+            Payments::record(connection, residentId, m_owed, QDate::currentDate(),
+                             QStringLiteral("退房结算单 %1 结清欠费").arg(slipNumber), WorkingOperator::code());
+    };
+    if (!StayWrites::recordCheckOut(dataModule().connection, row, residentId, m_handOver.bedNumber, settleOwed)) {
         showInfo(QStringLiteral("该住户已不在住（可能已经办理了退房），这次退房没有保存！"));
         return false;
     }

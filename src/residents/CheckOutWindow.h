@@ -59,6 +59,9 @@ private:
     // Writes the rent due for the check-out date now in the row; false (with `problems` filled)
     // when the settlement day or the monthly rent is unusable.
     bool computeRent(QStringList& problems);
+    // Reads what the resident owes of posted cash months into the row (以前欠费); false (with
+    // `problems` filled) when it cannot be read.
+    bool readOwed(QStringList& problems);
     // The resident's bed, rent and charges as the register handed them over.
     BedTerms currentTerms() const;
     // The custom charges due for the period of the check-out date.
@@ -70,6 +73,7 @@ private:
     bool checkOutDateAcceptable(bool report);
 
     CheckOutHandOver m_handOver;
+    qint64 m_owed = 0; // cents owed when the window opened, settled with the check-out
     CheckOutPanel m_panel;
     // This window's check-out row waits in the shared query for 确认退房.
     bool m_rowPending = false;

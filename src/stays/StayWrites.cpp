@@ -28,7 +28,8 @@ void saveResident(Connection& connection, Dataset& residents)
     writes.commitPosted(residents);
 }
 
-bool recordCheckOut(Connection& connection, Dataset& checkOut, qint64 residentId, const QString& bedNumber)
+bool recordCheckOut(Connection& connection, Dataset& checkOut, qint64 residentId, const QString& bedNumber,
+                    const std::function<void(const QString& slipNumber)>& alongside)
 {
     // The end of the stay, the freeing of the bed and the check-out record stand together or
     // not at all.
@@ -46,6 +47,8 @@ bool recordCheckOut(Connection& connection, Dataset& checkOut, qint64 residentId
     if (const QDateTime recorded = checkOut.fieldByName(QStringLiteral("tfrq")).asDateTime(); recorded.isValid())
         checkOut.fieldByName(QStringLiteral("jsdh"))
             .setAsString(ResidentStatements::nextSlipNumber(connection, recorded.date()));
+    if (alongside)
+        alongside(checkOut.fieldByName(QStringLiteral("jsdh")).asString());
     checkOut.post();
     // A refused commit records nothing: the same check-out waits again to be confirmed, instead
     // of the shared query showing a row that is not in the database.

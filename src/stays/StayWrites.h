@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Connection;
 class Dataset;
@@ -22,6 +23,9 @@ void saveResident(Connection& connection, Dataset& residents);
 // when no other current resident holds the bed, and gives the settlement slip its number.
 // False, with nothing written, when the resident's stay had already ended. When the database
 // refuses, nothing is kept and the row is pending again as it was typed.
-bool recordCheckOut(Connection& connection, Dataset& checkOut, qint64 residentId, const QString& bedNumber);
+// `alongside` runs inside the same transaction once the slip's number is given (what the
+// check-out settles besides, such as the months owed); what it throws undoes everything.
+bool recordCheckOut(Connection& connection, Dataset& checkOut, qint64 residentId, const QString& bedNumber,
+                    const std::function<void(const QString& slipNumber)>& alongside = {});
 
 } // namespace StayWrites

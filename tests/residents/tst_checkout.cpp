@@ -6,6 +6,7 @@
 // check-out.
 
 #include "app/StartUp.h"
+#include "charges/Arrears.h"
 #include "charges/ChargeSheet.h"
 #include "common/ConnectedModule.h"
 #include "common/ModalDriver.h"
@@ -16,6 +17,8 @@
 #include "controls/DBDateEdit.h"
 #include "controls/DBEdit.h"
 #include "controls/DataGrid.h"
+#include "papers/Paper.h"
+#include "papers/Papers.h"
 #include "residents/CheckOutCorrectionDialog.h"
 #include "residents/CheckOutWindow.h"
 #include "residents/ResidentRegisterWindow.h"
@@ -85,6 +88,8 @@ private slots:
     void aPostedMonthIsNotChargedAgain_data();
     void aPostedMonthIsNotChargedAgain();
     void aMoveInThePeriodSplitsTheRent();
+    void cashMonthsOwedAreSettledWithTheCheckOut();
+    void owedChangedSinceOpeningSavesNothing();
     void checkInThenOutThroughTheWindows();
     void sharedBedStaysOccupiedUntilTheLastResidentLeaves();
     void checkOutButtonDoesNothingOnAnEmptyList();
@@ -334,6 +339,66 @@ void CheckOutTest::aMoveInThePeriodSplitsTheRent()
     const qint64 cents = 1000 * before + 2000 * daysDueTodayFrom(moved);
     QCOMPARE(childOf<QLineEdit>(window.get(), "rentEdit")->text(), Settlement::centsText(cents));
     QCOMPARE(childOf<QLineEdit>(window.get(), "charge1Edit")->text(), QStringLiteral("12.50"));
+}
+
+namespace {
+
+// 张三 pays in cash and owes October's 300 and half of November's 320 of two posted months.
+void owesTwoMonths(TestFolder& folder)
+{
+    for (const char* month : {"2025-10", "2025-11"}) {
+        folder.exec(QStringLiteral("insert into chargemonths(period, settlementday, posted, linecount)"
+                                   " values ('%1', 10, #%1-11 09:00:00#, 1)")
+                        .arg(QLatin1String(month)));
+        folder.exec(QStringLiteral("insert into chargelines(period, kind, clientid, xm, days, zj, hj, fkfs)"
+                                   " values ('%1', '入账', 5, '张三', 30, 300, %2, '现金')")
+                        .arg(QLatin1String(month), QLatin1String(month[6] == '0' ? "300" : "320")));
+    }
+    folder.exec(QStringLiteral("insert into payments(clientid, paydate, amount, receipt) values"
+                               " (5, #2025-11-20#, 460, 'SK20251120-001')"));
+}
+
+} // namespace
+
+void CheckOutTest::cashMonthsOwedAreSettledWithTheCheckOut()
+{
+    owesTwoMonths(*m_folder);
+    auto window = openCheckOut(zhangSan());
+    QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+    QCOMPARE(childOf<QLineEdit>(window.get(), "owedEdit")->text(), QStringLiteral("160.00"));
+    QVERIFY(childOf<QLineEdit>(window.get(), "owedEdit")->toolTip().contains(QStringLiteral("2025-11")));
+    // The total includes what is owed: rent, charges, the deposit back and the 160.
+    const qint64 expected = 1000 * daysDueToday() + 1250 + 300 + 50 - 50000 + 16000;
+    QCOMPARE(childOf<QLineEdit>(window.get(), "totalEdit")->text(), Settlement::centsText(expected));
+    QVERIFY(clickButton(window.get(), "saveButton"));
+    QCOMPARE(m_folder->scalar("select qf from tf1").toDouble(), 160.0);
+    QCOMPARE(qRound64(m_folder->scalar("select hj from tf1").toDouble() * 100), expected);
+    // Paid with the check-out: nothing owed any more, the payment named by the slip.
+    const QString slip = m_folder->scalar("select jsdh from tf1").toString();
+    QCOMPARE(m_folder->rows("select amount, memo from payments where amount = 160"),
+             QStringList{QStringLiteral("160|退房结算单 %1 结清欠费").arg(slip)});
+    QCOMPARE(Arrears::accountOf(m_dm->connection, 5).owed, 0);
+    // The slip prints the line.
+    const Papers::Paper paper =
+        Papers::settlementSlip(Papers::settlementFactsOf(Papers::checkOutRowOf(m_dm->checkOuts), Papers::StayRent{}));
+    QVERIFY(std::any_of(paper.amounts.begin(), paper.amounts.end(), [](const Papers::AmountLine& line) {
+        return line.item == QStringLiteral("以前欠费") && line.amount == QStringLiteral("160.00");
+    }));
+}
+
+void CheckOutTest::owedChangedSinceOpeningSavesNothing()
+{
+    owesTwoMonths(*m_folder);
+    auto window = openCheckOut(zhangSan());
+    // Another clerk takes the 160 at the desk meanwhile.
+    m_folder->exec(QStringLiteral("insert into payments(clientid, paydate, amount, receipt) values"
+                                  " (5, #2025-11-21#, 160, 'SK20251121-001')"));
+    QVERIFY(clickButton(window.get(), "saveButton"));
+    QVERIFY2(m_messages->lastText().contains(QStringLiteral("欠费有了变化")), qPrintable(m_messages->lastText()));
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select count(*) from payments").toInt(), 2);
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id = 5").toBool(), true);
+    QCOMPARE(m_dm->checkOuts.state(), DatasetState::Insert);
 }
 
 void CheckOutTest::checkInThenOutThroughTheWindows()

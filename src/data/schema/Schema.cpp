@@ -151,7 +151,7 @@ QStringList createStatements()
                " flxz TEXT(20) COLLATE NOCASE, dw TEXT(100) COLLATE NOCASE, yhzh TEXT(50) COLLATE NOCASE,"
                " bm TEXT(100) COLLATE NOCASE, rzrq DATETIME, tfrq DATETIME, zj DOUBLE,"
                " fields1 DOUBLE, fields2 DOUBLE, fields3 DOUBLE, fields4 DOUBLE,"
-               " yj DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE, jsdh TEXT(20) COLLATE NOCASE)",
+               " yj DOUBLE, hj DOUBLE, memo1 LONGTEXT COLLATE NOCASE, jsdh TEXT(20) COLLATE NOCASE, qf DOUBLE)",
                // The check-outs of a range of dates, with what the overview sums without reading the rows.
                "CREATE INDEX tf1_tfrq_stay ON tf1(tfrq, rzrq, hj, dw, bm, fwcode)",
                // The slip numbers given on a day, for the next one.
@@ -200,6 +200,7 @@ QList<AddedColumn> addedColumns()
 {
     return {
         {QStringLiteral("tf1"), QStringLiteral("jsdh"), QStringLiteral("TEXT(20) COLLATE NOCASE")},
+        {QStringLiteral("tf1"), QStringLiteral("qf"), QStringLiteral("DOUBLE")},
         {QStringLiteral("client_into"), QStringLiteral("fkfs"), QStringLiteral("TEXT(10) COLLATE NOCASE")},
         {QStringLiteral("chargelines"), QStringLiteral("fkfs"), QStringLiteral("TEXT(10) COLLATE NOCASE")},
     };
