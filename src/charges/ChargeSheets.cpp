@@ -442,6 +442,20 @@ bool isPosted(Connection& connection, const QString& period)
     }
 }
 
+// A server whose owner has not yet connected with this version lacks the newer tables: said as
+// what to do rather than as the server's words.
+[[noreturn]] void rethrowMissingTables(Connection& connection, const DatabaseError& error)
+{
+    if (!error.connectionLost()) {
+        const QStringList present = connection.engine().tableNames();
+        for (const QString& table : {Schema::chargeMonthsTable(), Schema::movesTable(), Schema::paymentsTable()})
+            if (!present.contains(table))
+                throw DatabaseError(QStringLiteral("数据库里还没有月度收费的表：请管理员用新版本的 qitang-admin"
+                                                   "（数据库的所有者）连接一次数据库，再使用月度收费。"));
+    }
+    throw error;
+}
+
 void setPeriod(ChargeSheet& sheet, int month, int settlementDay)
 {
     sheet.month = month;
@@ -468,7 +482,12 @@ ChargeSheet compute(Connection& connection, int month, int settlementDay, const 
     QSet<qint64> seen;
     const RentPeriods::MonthPeriod period(month, settlementDay);
     // The moves since the period began: those in it split a line, later ones tell the bed held.
-    const QHash<qint64, QList<BedMove>> moves = BedMoves::datedAfter(connection, sheet.periodFirstDay.addDays(-1));
+    QHash<qint64, QList<BedMove>> moves;
+    try {
+        moves = BedMoves::datedAfter(connection, sheet.periodFirstDay.addDays(-1));
+    } catch (const DatabaseError& error) {
+        rethrowMissingTables(connection, error);
+    }
     for (const QString& select : staySelects(connection)) {
         StatementRows rows(connection, select, {dayAfter});
         while (rows.next()) {
@@ -499,10 +518,7 @@ std::optional<ChargeSheet> posted(Connection& connection, int month)
         head = connection.firstRow(
             QStringLiteral("SELECT settlementday, posted, operatorcode FROM chargemonths WHERE period = ?1"), {period});
     } catch (const DatabaseError& error) {
-        if (!error.connectionLost() && !connection.engine().tableNames().contains(Schema::chargeMonthsTable()))
-            throw DatabaseError(QStringLiteral("数据库里还没有月度收费的表：请管理员用新版本的 qitang-admin"
-                                               "（数据库的所有者）连接一次数据库，再使用月度收费。"));
-        throw;
+        rethrowMissingTables(connection, error);
     }
     if (head.isEmpty())
         return std::nullopt;

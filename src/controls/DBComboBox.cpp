@@ -1,5 +1,6 @@
 #include "controls/DBComboBox.h"
 
+#include "data/dataset/Dataset.h"
 #include "data/dataset/Field.h"
 #include "data/engine/ValueConversion.h"
 
@@ -14,7 +15,10 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), DataControl(this)
     setCompleter(nullptr); // a typed text stays as typed, never completed to an item
     lineEdit()->setReadOnly(true);
     connect(&m_link, &FieldLink::refreshNeeded, this, &DBComboBox::showValue);
-    connect(&m_link, &FieldLink::editableChanged, this, [this](bool editable) { lineEdit()->setReadOnly(!editable); });
+    connect(&m_link, &FieldLink::editableChanged, this, [this](bool editable) {
+        if (QLineEdit* edit = lineEdit())
+            edit->setReadOnly(!editable);
+    });
     connect(&m_link, &FieldLink::flushNeeded, this, [this] { flush(true); });
     connect(this, &QComboBox::editTextChanged, &m_link, &FieldLink::noteChange);
     connect(this, &QComboBox::activated, this, [this] {
@@ -30,9 +34,23 @@ DBComboBox::DBComboBox(DataSource* source, const QString& fieldName, const QStri
     bind(source, fieldName);
 }
 
+void DBComboBox::setListOnly(const QString& emptyShows)
+{
+    m_listOnly = true;
+    m_emptyShows = emptyShows;
+    setEditable(false);
+    showValue();
+}
+
 void DBComboBox::showValue()
 {
-    const QString value = ValueConversion::toText(m_link.value());
+    QString value = ValueConversion::toText(m_link.value());
+    if (m_listOnly) {
+        const Dataset* rows = m_link.dataset();
+        value = value.trimmed();
+        if (value.isEmpty() && m_link.column() >= 0 && rows->recNo() >= 0)
+            value = m_emptyShows;
+    }
     m_link.show([&] {
         setCurrentIndex(findText(value));
         setEditText(value);

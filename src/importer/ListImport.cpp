@@ -16,6 +16,7 @@
 #include "importer/XlsxFile.h"
 #include "support/AppPaths.h"
 #include "support/IdentityNumbers.h"
+#include "support/PaymentMethods.h"
 #include "support/ServerAddress.h"
 #include "support/SettingsFiles.h"
 #include "support/SharedValues.h"
@@ -29,7 +30,8 @@ namespace ListImport {
 
 namespace {
 
-enum class Cell { Text, Amount, Date, Department };
+// How a column's cells are read. A payment method is one of the register's two, nothing else.
+enum class Cell { Text, Amount, Date, Department, PaymentMethod };
 
 // A column of the register windows: the caption a list names it by, the stored field, and how
 // its cells are read.
@@ -102,6 +104,7 @@ QList<Column> residentColumns(const QStringList& charges)
         {QStringLiteral("个人情况"), QStringLiteral("grqkbz"), Cell::Text},
     };
     columns << chargeColumns(charges, QStringLiteral("zdy"));
+    columns << Column{QStringLiteral("付款方式"), QStringLiteral("fkfs"), Cell::PaymentMethod};
     return columns;
 }
 
@@ -177,6 +180,12 @@ QString readCells(const Layout& layout, const QStringList& fields, int lead, QVa
         switch (column.cell) {
         case Cell::Text:
         case Cell::Department: values[lead + i] = textOrNull(text); break;
+        case Cell::PaymentMethod:
+            if (!text.isEmpty() && !PaymentMethods::all().contains(text))
+                return QStringLiteral("%1“%2”无效，只能填写“%3”或“%4”")
+                    .arg(column.caption, text, PaymentMethods::wages(), PaymentMethods::cash());
+            values[lead + i] = textOrNull(text);
+            break;
         case Cell::Amount: {
             if (text.isEmpty()) {
                 values[lead + i] = QVariant(QMetaType(QMetaType::Double));

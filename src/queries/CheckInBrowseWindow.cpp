@@ -7,6 +7,7 @@
 #include "data/QueryRunner.h"
 #include "export/GridExport.h"
 #include "queries/BrowseStatements.h"
+#include "residents/PaymentMethodColumn.h"
 #include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
 
@@ -84,6 +85,7 @@ void CheckInBrowseWindow::buildGrid()
     for (int i = 1; i <= 4; ++i)
         column(QStringLiteral("charge%1Column").arg(i), Shared().fieldCaption(i), QStringLiteral("zdy%1").arg(i), 64,
                GridColumn::Kind::Money);
+    addPaymentMethodColumn(*checkInsGrid, sharedDataModule ? &sharedDataModule->residents : nullptr);
     // The identity number and the post are shown a second time, as the office's lists have them.
     column(QStringLiteral("secondIdentityNumberColumn"), QStringLiteral("身份证号"), QStringLiteral("sfzh"), 150);
     column(QStringLiteral("sexColumn"), QStringLiteral("性别"), QStringLiteral("xb"), 40);

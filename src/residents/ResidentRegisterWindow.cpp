@@ -21,10 +21,12 @@
 #include "export/GridExport.h"
 #include "papers/Papers.h"
 #include "residents/CheckOutWindow.h"
+#include "residents/PaymentMethodColumn.h"
 #include "stays/ResidentStatements.h"
 #include "stays/StayWrites.h"
 #include "support/IdentityNumbers.h"
 #include "support/MessageService.h"
+#include "support/PaymentMethods.h"
 #include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
 
@@ -59,7 +61,8 @@ int residentsTag()
 // The values a new check-in takes from the row focused when 入住 is pressed.
 const QStringList kCarriedFields = {QStringLiteral("fwcode"), QStringLiteral("gzxz"),  QStringLiteral("hj"),
                                     QStringLiteral("xl"),     QStringLiteral("yj"),    QStringLiteral("xb"),
-                                    QStringLiteral("dw"),     QStringLiteral("bm_id"), QStringLiteral("flxz")};
+                                    QStringLiteral("dw"),     QStringLiteral("bm_id"), QStringLiteral("flxz"),
+                                    QStringLiteral("fkfs")};
 
 // The colour of an enabled control's text; a switched-off control keeps the greyed look.
 void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
@@ -233,6 +236,7 @@ void ResidentRegisterWindow::buildGrid()
     for (int i = 1; i <= 4; ++i)
         column(QStringLiteral("charge%1Column").arg(i), QStringLiteral("zdy%1").arg(i), Shared().fieldCaption(i), 64,
                GridColumn::Kind::Money);
+    addPaymentMethodColumn(*residentsGrid, sharedDataModule ? &sharedDataModule->residents : nullptr);
     residentsGrid->setRowIndicatorVisible(true);
     residentsGrid->setFooterVisible(true);
     if (sharedDataModule)
@@ -359,6 +363,9 @@ void ResidentRegisterWindow::buildPages()
              QStringLiteral("免租截止日期："));
     setTextColour(freeLabel, QPalette::WindowText, Qt::blue);
     setTextColour(rentFreeUntilDateEdit->lineEdit(), QPalette::Text, Qt::blue);
+    paymentMethodCombo = combo(QStringLiteral("paymentMethodCombo"), QStringLiteral("fkfs"), PaymentMethods::all(),
+                               QStringLiteral("paymentMethodLabel"), QStringLiteral("付款方式："));
+    paymentMethodCombo->setListOnly(PaymentMethods::wages());
 
     // The amounts are checked as they are left (a warning only); the fourth charge is not.
     for (DBEdit* amount : {rentEdit, m_chargeEdits[0], m_chargeEdits[1], m_chargeEdits[2], depositEdit}) {
@@ -525,6 +532,7 @@ void ResidentRegisterWindow::checkIn()
     list.fieldByName(QStringLiteral("yjqk")).setAsString(QStringLiteral("交"));
     for (const char* field : {"xb", "bm_id", "flxz"})
         list.fieldByName(QString::fromLatin1(field)).setAsString(carried.value(QString::fromLatin1(field)));
+    list.fieldByName(QStringLiteral("fkfs")).setAsString(PaymentMethods::shown(carried.value(QStringLiteral("fkfs"))));
     for (const char* field : {"wyls_gtf", "wx", "fk"})
         list.fieldByName(QString::fromLatin1(field)).setAsFloat(0);
     toggleControls(this, true);

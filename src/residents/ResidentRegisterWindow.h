@@ -88,6 +88,7 @@ private:
     DBComboBox* classificationCombo;
     DBDateEdit* checkInDateEdit;
     DBDateEdit* rentFreeUntilDateEdit;
+    DBComboBox* paymentMethodCombo; // 付款方式: 工资代扣 or 现金, nothing else
     DBMemo* stayNotesMemo;
     DBMemo* personalNotesMemo;
     QList<QWidget*> m_entryOrder; // the edits of the first tab in tab order

@@ -65,6 +65,8 @@ private slots:
     void refusesResidents_data();
     void refusesResidents();
     void keepsAnIdentityNumberTheRegisterKeeps();
+    void readsThePaymentMethod_data();
+    void readsThePaymentMethod();
     void anOfficeOnAServerImportsThere();
     void keepsTheGoodRecordsOnlyWhenAllowed();
     void dryRunWritesNothing();
@@ -200,6 +202,52 @@ void tst_listimport::keepsAnIdentityNumberTheRegisterKeeps()
     QVERIFY(outcome.report.notes.contains(
         QStringLiteral("第 2 行：身份证号“%1”不是有效的号码，照原样导入，没有据它填写出生日期、性别和户籍")
             .arg(badCheck)));
+}
+
+void tst_listimport::readsThePaymentMethod_data()
+{
+    QTest::addColumn<QString>("cell"); // null: the list has no such column
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cash") << "现金"
+                          << "现金"
+                          << "";
+    QTest::newRow("deducted from wages, blanks around") << " 工资代扣 "
+                                                        << "工资代扣"
+                                                        << "";
+    QTest::newRow("empty cell") << ""
+                                << ""
+                                << "";
+    QTest::newRow("no such column") << QString() << ""
+                                    << "";
+    QTest::newRow("neither") << "月结"
+                             << ""
+                             << "付款方式“月结”无效，只能填写“工资代扣”或“现金”";
+    QTest::newRow("a short form is neither") << "代扣"
+                                             << ""
+                                             << "付款方式“代扣”无效，只能填写“工资代扣”或“现金”";
+}
+
+void tst_listimport::readsThePaymentMethod()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, stored);
+    QFETCH(QString, reason);
+    TestFolder folder;
+    furnish(folder);
+    // A refused record is named even where the others may be written without it.
+    ListImport::Options allowed;
+    allowed.allowRefused = true;
+    const QString list = cell.isNull() ? QStringLiteral("铺位编号,姓名,入住日期\nA101-1,李四,2024-03-05\n")
+                                       : QStringLiteral("铺位编号,姓名,付款方式,入住日期\nA101-1,李四,%1,2024-03-05\n"
+                                                        "A101-1,赵六,现金,2024-03-05\n")
+                                             .arg(cell);
+    const ListImport::Outcome outcome = importList(folder, list, allowed);
+    QCOMPARE(refusals(outcome), reason.isEmpty() ? QStringList{} : QStringList{QStringLiteral("2: ") + reason});
+    QCOMPARE(folder.rows(QStringLiteral("select fkfs from client_into where xm='李四'")),
+             reason.isEmpty() ? QStringList{stored} : QStringList{});
+    if (!cell.isNull())
+        QCOMPARE(folder.rows(QStringLiteral("select fkfs from client_into where xm='赵六'")), QStringList{"现金"});
 }
 
 void tst_listimport::anOfficeOnAServerImportsThere()

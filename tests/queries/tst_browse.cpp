@@ -194,8 +194,8 @@ void BrowseTest::openingListsEveryCheckInCurrentOnesHighlighted()
     for (const GridColumn* column : grid->visibleColumns())
         captions << column->caption();
     QCOMPARE(captions.join(' '), QStringLiteral("铺位编号 姓名 工号 部门 职务 单位 身份证号 联系电话 入住日期 押金情况 "
-                                                "押金 标准月租 水费 电费 自定义费3 卫生费 身份证号 性别 户籍 学历 "
-                                                "职位 账号 有效"));
+                                                "押金 标准月租 水费 电费 自定义费3 卫生费 付款方式 身份证号 性别 户籍 "
+                                                "学历 职位 账号 有效"));
     QCOMPARE(grid->footerText("bedNumberColumn"), QStringLiteral("记录数："));
     QCOMPARE(grid->footerText("nameColumn"), QStringLiteral("8"));
     QCOMPARE(grid->cellText(3, grid->column("departmentColumn")), QStringLiteral("后勤部"));
@@ -477,17 +477,19 @@ void BrowseTest::checkInExportReadsBack()
     XlsxReader book(GridExport::exportPath());
     QVERIFY2(book.isValid(), qPrintable(book.error()));
     QCOMPARE(book.rowCount(), 9);
-    QCOMPARE(book.rowValues(0).size(), 23);
-    QCOMPARE(book.cell(0, 22).value, QStringLiteral("有效"));
-    // 赵六: bed with a quote, department looked up, date as a date, the tick as a boolean.
+    QCOMPARE(book.rowValues(0).size(), 24);
+    QCOMPARE(book.cell(0, 23).value, QStringLiteral("有效"));
+    // 赵六: bed with a quote, department looked up, date as a date, the payment method never set
+    // as what it means, the tick as a boolean.
     QCOMPARE(book.cell(4, 0).value, QStringLiteral("C'1"));
     QCOMPARE(book.cell(4, 3).value, QStringLiteral("后勤部"));
     QVERIFY(book.cell(4, 8).isNumber());
     QCOMPARE(book.cell(4, 8).format, QStringLiteral("yyyy-mm-dd"));
-    QVERIFY(book.cell(4, 22).isBoolean());
-    QCOMPARE(book.cell(4, 22).value, QStringLiteral("1"));
-    QCOMPARE(book.cell(2, 22).value, QStringLiteral("0"));
-    QCOMPARE(book.cell(4, 18).value, QStringLiteral("福建"));
+    QCOMPARE(book.cell(4, 16).value, QStringLiteral("工资代扣"));
+    QVERIFY(book.cell(4, 23).isBoolean());
+    QCOMPARE(book.cell(4, 23).value, QStringLiteral("1"));
+    QCOMPARE(book.cell(2, 23).value, QStringLiteral("0"));
+    QCOMPARE(book.cell(4, 19).value, QStringLiteral("福建"));
 }
 
 void BrowseTest::checkOutExportReadsBack()

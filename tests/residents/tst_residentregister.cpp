@@ -1,7 +1,7 @@
 // The resident register end to end on its real widgets: the list of current residents and its
 // quick-find, a check-in from 入住 to 保存 with the values it carries over and the checks on
-// leaving the bed and identity numbers, editing, cancelling, deleting, and the bed's occupied
-// mark written together with the check-in or the deletion.
+// leaving the bed and identity numbers, the payment method's drop-down, editing, cancelling,
+// deleting, and the bed's occupied mark written together with the check-in or the deletion.
 
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
@@ -25,7 +25,7 @@
 #include "export/GridExport.h"
 #include "importer/ListImport.h"
 #include "residents/ResidentRegisterWindow.h"
-#include "residents/ResidentStatements.h"
+#include "stays/ResidentStatements.h"
 #include "support/IdentityNumbers.h"
 #include "support/SharedValues.h"
 
@@ -57,6 +57,7 @@ private slots:
     void quickFind();
     void checkInCarriesValuesOver_data();
     void checkInCarriesValuesOver();
+    void paymentMethodIsPickedFromItsTwoChoices();
     void leavingTheBedNumber_data();
     void leavingTheBedNumber();
     void leavingTheIdentityNumber_data();
@@ -122,11 +123,11 @@ void ResidentRegisterTest::init()
             folder.exec(QStringLiteral("insert into baseinfo(id, flag, code, name) values (11, 3, 'D2', '工程部')"));
             folder.exec(QStringLiteral("insert into maxvalue(tablename, id) values ('client_into', 7)"));
             // Two current residents share B201; 王五 has left; 赵六 has no bed number, staff number
-            // or unit at all.
+            // or unit at all. 张三 pays in cash; the others' payment method was never set.
             folder.exec(QStringLiteral(
                 "insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id, xb, hj, xl, yj, zj, zdy1, flxz, gzxz, "
-                "rzrq) values (5, true, 'A102', '张三', 'G001', '一车间', 10, '男', '广东省', '大专', 300, 150, 12.5, "
-                "'公', '计件', #2026-03-01 08:30:00#)"));
+                "rzrq, fkfs) values (5, true, 'A102', '张三', 'G001', '一车间', 10, '男', '广东省', '大专', 300, 150, "
+                "12.5, '公', '计件', #2026-03-01 08:30:00#, '现金')"));
             folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw, bm_id) values "
                                        "(6, true, 'B201', '李四', 'G002', 'O''Neil 公司', 11)"));
             folder.exec(QStringLiteral("insert into client_into(id, istrue, fwcode, xm, cph, dw) values "
@@ -196,9 +197,10 @@ void ResidentRegisterTest::opensWithCurrentResidentsColumnsAndCaptions()
     QStringList captions;
     for (GridColumn* column : grid->visibleColumns())
         captions << column->caption();
-    QCOMPARE(captions, (QStringList{"铺位编号", "单位",     "姓名",     "工号",     "部门",      "性别",     "户籍",
-                                    "学历",     "职务",     "身份证号", "联系电话", "账号",      "入住日期", "押金情况",
-                                    "押金",     "标准月租", "水费",     "电费",     "自定义费3", "卫生费"}));
+    QCOMPARE(captions,
+             (QStringList{"铺位编号", "单位",     "姓名",     "工号",     "部门",      "性别",     "户籍",
+                          "学历",     "职务",     "身份证号", "联系电话", "账号",      "入住日期", "押金情况",
+                          "押金",     "标准月租", "水费",     "电费",     "自定义费3", "卫生费",   "付款方式"}));
     QCOMPARE(grid->cellText(0, grid->column("departmentColumn")), QStringLiteral("行政部"));
     QCOMPARE(grid->cellText(0, grid->column("checkInDateColumn")), QStringLiteral("2026-03-01"));
     QCOMPARE(grid->footerText("bedNumberColumn"), QStringLiteral("记录数："));
@@ -254,21 +256,25 @@ void ResidentRegisterTest::quickFind()
 
 void ResidentRegisterTest::checkInCarriesValuesOver_data()
 {
-    QTest::addColumn<bool>("emptyList");
-    QTest::addColumn<QStringList>("carried"); // fwcode gzxz dw hj xl yj xb bm_id flxz
-    QTest::newRow("empty list") << true << QStringList(9);
-    QTest::newRow("focused row") << false
-                                 << QStringList{"A102", "计件", "一车间", "广东省", "大专", "300", "男", "10", "公"};
+    QTest::addColumn<QString>("focused");     // the name of the focused resident; empty: the list is empty
+    QTest::addColumn<QStringList>("carried"); // fwcode gzxz dw hj xl yj xb bm_id flxz fkfs
+    QTest::newRow("empty list") << "" << QStringList{"", "", "", "", "", "", "", "", "", "工资代扣"};
+    QTest::newRow("focused row") << "张三" << QStringList{"A102", "计件", "一车间", "广东省", "大专",
+                                                          "300",  "男",   "10",     "公",     "现金"};
+    QTest::newRow("focused row without a payment method")
+        << "李四" << QStringList{"B201", "", "O'Neil 公司", "", "", "", "", "11", "", "工资代扣"};
 }
 
 void ResidentRegisterTest::checkInCarriesValuesOver()
 {
-    QFETCH(bool, emptyList);
+    QFETCH(QString, focused);
     QFETCH(QStringList, carried);
-    if (emptyList) {
+    if (focused.isEmpty()) {
         child<QLineEdit>("quickFindNameEdit")->setText("没有这个人");
         click("searchButton");
         QCOMPARE(listedNames(), QStringList{});
+    } else {
+        QVERIFY(m_dm->residents.locate("xm", focused));
     }
     child<QTabWidget>("entryTabs")->setCurrentIndex(2);
     click("checkInButton");
@@ -277,7 +283,7 @@ void ResidentRegisterTest::checkInCarriesValuesOver()
     QCOMPARE(QApplication::focusWidget(), child("bedNumberEdit"));
     QCOMPARE(m_dm->residents.state(), DatasetState::Insert);
     QCOMPARE(pending("id"), QStringLiteral("8"));
-    const QStringList fields{"fwcode", "gzxz", "dw", "hj", "xl", "yj", "xb", "bm_id", "flxz"};
+    const QStringList fields{"fwcode", "gzxz", "dw", "hj", "xl", "yj", "xb", "bm_id", "flxz", "fkfs"};
     for (int i = 0; i < fields.size(); ++i)
         QCOMPARE(pending(fields[i]), carried[i]);
     for (const char* empty : {"xm", "cph", "sfzh", "zj", "zdy1", "csrq", "memo1"})
@@ -288,6 +294,60 @@ void ResidentRegisterTest::checkInCarriesValuesOver()
     QCOMPARE(m_dm->residents.fieldByName("rzrq").asDateTime().date(), QDate::currentDate());
     QCOMPARE(m_dm->residents.fieldByName("mzrq").asDateTime().date(), QDate::currentDate());
     QCOMPARE(child<DBEdit>("bedNumberEdit")->text(), carried[0]);
+    QCOMPARE(child<DBComboBox>("paymentMethodCombo")->text(), carried[9]);
+}
+
+void ResidentRegisterTest::paymentMethodIsPickedFromItsTwoChoices()
+{
+    auto* combo = child<DBComboBox>("paymentMethodCombo");
+    auto* grid = child<DataGrid>("residentsGrid");
+    const GridColumn* column = grid->column("paymentMethodColumn");
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE((QStringList{combo->itemText(0), combo->itemText(1)}), (QStringList{"工资代扣", "现金"}));
+    QVERIFY2(!combo->lineEdit(), "nothing can be typed into it");
+    // A method never set is shown as what it means, in the drop-down and in the list.
+    QCOMPARE(combo->text(), QStringLiteral("现金"));
+    QCOMPARE(grid->cellText(0, column), QStringLiteral("现金"));
+    QCOMPARE(grid->cellText(1, column), QStringLiteral("工资代扣"));
+    QVERIFY(m_dm->residents.locate("xm", "李四"));
+    QCOMPARE(combo->text(), QStringLiteral("工资代扣"));
+
+    // While browsing, keys step through nothing.
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->text(), QStringLiteral("工资代扣"));
+    QVERIFY(m_dm->residents.fieldByName("fkfs").isNull());
+
+    // Edited to cash and back: each pick is what is stored.
+    const auto pickAndSave = [&](Qt::Key key, const QString& method) {
+        click("editButton");
+        QVERIFY(editing());
+        combo->setFocus();
+        QTest::keyClick(combo, key);
+        QCOMPARE(combo->text(), method);
+        click("saveButton");
+        QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+        QVERIFY(!editing());
+        QCOMPARE(m_folder->scalar("select fkfs from client_into where id=6").toString(), method);
+    };
+    pickAndSave(Qt::Key_Down, QStringLiteral("现金"));
+    QCOMPARE(grid->cellText(m_dm->residents.recNo(), column), QStringLiteral("现金"));
+    pickAndSave(Qt::Key_Up, QStringLiteral("工资代扣"));
+
+    // A check-in on an empty list is deducted from wages unless another choice is picked; the
+    // drop-down follows the free date in the tab order.
+    child<QLineEdit>("quickFindNameEdit")->setText("没有这个人");
+    click("searchButton");
+    click("checkInButton");
+    typeAndLeave(m_window.get(), "bedNumberEdit", "A101");
+    typeAndLeave(m_window.get(), "nameEdit", "孙八");
+    child<DBDateEdit>("rentFreeUntilDateEdit")->lineEdit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), combo);
+    QCOMPARE(combo->text(), QStringLiteral("工资代扣"));
+    click("saveButton");
+    QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->lastText()));
+    QCOMPARE(m_folder->scalar("select fkfs from client_into where xm='孙八'").toString(), QStringLiteral("工资代扣"));
 }
 
 void ResidentRegisterTest::leavingTheBedNumber_data()
@@ -422,9 +482,9 @@ void ResidentRegisterTest::savedCheckInIsStoredTrimmedAndMarksItsBed()
     click("saveButton");
     QVERIFY(m_messages->shown().isEmpty());
     QVERIFY(!editing());
-    QCOMPARE(m_folder->rows("select id, istrue, fwcode, xm, dw, hj, xb, fyqk, yjqk, wyls_gtf, wx, fk, bm_id from "
-                            "client_into where xm='孙八'"),
-             QStringList{"8|True|A101|孙八|三车间|北京市东城区|男|应交|交|0|0|0|10"});
+    QCOMPARE(m_folder->rows("select id, istrue, fwcode, xm, dw, hj, xb, fyqk, yjqk, wyls_gtf, wx, fk, bm_id, fkfs "
+                            "from client_into where xm='孙八'"),
+             QStringList{"8|True|A101|孙八|三车间|北京市东城区|男|应交|交|0|0|0|10|现金"});
     QCOMPARE(m_folder->scalar("select csrq from client_into where id=8").toDate(), QDate(1990, 3, 7));
     QCOMPARE(m_folder->scalar("select max(id) from maxvalue where tablename='client_into'").toInt(), 8);
     QCOMPARE(m_folder->rows("select code, expand10 from baseinfo where flag=4 order by id"),
@@ -801,6 +861,10 @@ void ResidentRegisterTest::exportWritesTheResidentList()
     QCOMPARE(book.rowCount(), 5);
     QCOMPARE(book.rowValues(0).mid(0, 5), (QStringList{"铺位编号", "单位", "姓名", "工号", "部门"}));
     QCOMPARE(book.rowValues(1).mid(0, 5), (QStringList{"A102", "一车间", "张三", "G001", "行政部"}));
+    // The payment method as the list shows it: one never set is written as what it means.
+    QCOMPARE(book.rowValues(0).constLast(), QStringLiteral("付款方式"));
+    QCOMPARE(book.rowValues(1).constLast(), QStringLiteral("现金"));
+    QCOMPARE(book.rowValues(2).constLast(), QStringLiteral("工资代扣"));
 }
 
 void ResidentRegisterTest::exportedListImportsAgain()
@@ -825,8 +889,8 @@ void ResidentRegisterTest::exportedListImportsAgain()
         reasons << refused.reason;
     reasons.sort();
     QCOMPARE(reasons, (QStringList{"入住日期不能为空！", "入住日期不能为空！", "铺位编号不能为空！"}));
-    const QString shown = QStringLiteral("select fwcode, xm, cph, dw, bm_id, xb, hj, xl, yj, zj, zdy1, zdy2, zdy4 "
-                                         "from client_into where istrue=true and xm='张三'");
+    const QString shown = QStringLiteral("select fwcode, xm, cph, dw, bm_id, xb, hj, xl, yj, zj, zdy1, zdy2, zdy4, "
+                                         "fkfs from client_into where istrue=true and xm='张三'");
     QCOMPARE(office.rows(shown), m_folder->rows(shown));
     QCOMPARE(office.rows(QStringLiteral("select rzrq from client_into")), QStringList{"2026-03-01"});
 }

@@ -120,7 +120,7 @@
 //   打印登记表) and CheckInBrowseWindow (入住查看: every stay); CheckOutWindow ends a stay;
 //   read by OverviewFigures, StayLookup (学历, 性别, 户籍 of CheckOutBrowseWindow), Papers
 //   (registration card, the monthly rent on the slip), ListImport (resident lists).
-//   On 入住 the new row takes fwcode, gzxz, dw, hj, xl, yj, xb, bm_id and flxz from the row
+//   On 入住 the new row takes fwcode, gzxz, dw, hj, xl, yj, xb, bm_id, flxz and fkfs from the row
 //   focused in the list.
 //
 //   id         INTEGER    identifier, from maxvalue under "client_into"; CheckOutWindow ends the
@@ -167,6 +167,10 @@
 //                         program.
 //   wyls_gtf   DOUBLE     shared outside cold-water fee, yuan: written 0 on a new check-in and by
 //                         the list import, shown and read nowhere.
+//   fkfs       TEXT(10)   payment method (付款方式): "工资代扣" (the default; empty means the same)
+//                         or "现金", picked from the register's drop-down (a new check-in without
+//                         a row to carry it from: 工资代扣); the list import refuses a record with
+//                         any other. Copied into chargelines.fkfs at posting.
 //
 // ---------------------------------------------------------------------------------------------
 // tf1: one row per check-out (退房); no identifier column
