@@ -314,8 +314,10 @@ private slots:
             Connection connection;
             connection.setConnectionString("Data Source=" + folder.file("ss.mdb"));
             connection.connect();
-            QCOMPARE(int(connection.columnsOf("tf1").size()), 18);
-            QCOMPARE(connection.columnsOf("tf1").constLast().name, QStringLiteral("jsdh"));
+            const auto columns = connection.columnsOf("tf1");
+            QCOMPARE(int(columns.size()), 19);
+            QCOMPARE(columns.at(17).name, QStringLiteral("jsdh"));
+            QCOMPARE(columns.at(18).name, QStringLiteral("qf"));
         }
         QCOMPARE(folder.rows("select xm, hj, jsdh from tf1"), QStringList{QStringLiteral("张三|-350|")});
     }
