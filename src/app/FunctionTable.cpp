@@ -17,6 +17,8 @@ const QList<FunctionEntry>& FunctionTable::entries()
          ":/icons/checkouts.svg"},
         {"overviewAction", "入住概况", "qry", "", FunctionCode::Overview, "入住概况", ":/icons/overview.svg"},
         {"chargeSheetAction", "月度收费", "qry", "", FunctionCode::ChargeSheet, "月度收费", ":/icons/chargesheet.svg"},
+        {"paymentAction", "收款", "qry", "", FunctionCode::Payment, "收款", ":/icons/payment.svg"},
+        {"arrearsAction", "欠费", "qry", "", FunctionCode::Arrears, "欠费", ":/icons/arrears.svg"},
         {"backupAction", "数据备份", "system", "Ctrl+B", FunctionCode::Backup, "数据备份", ":/icons/backup.svg"},
         {"restoreAction", "数据恢复", "system", "", FunctionCode::Restore, "数据恢复", ":/icons/restore.svg"},
         {"importAction", "导入数据", "system", "", FunctionCode::Import, "导入数据", ":/icons/import.svg"},

@@ -3,6 +3,7 @@
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
 #include "changes/ChangesWindow.h"
+#include "payments/PaymentWindow.h"
 #include "premises/BatchBedsDialog.h"
 #include "residents/CheckOutWindow.h"
 #include "support/SharedValues.h"
@@ -29,6 +30,8 @@ QString helpPage(FunctionCode code)
     case FunctionCode::Settings: return QStringLiteral("settings");
     case FunctionCode::Changes: return QStringLiteral("changes");
     case FunctionCode::ChargeSheet: return QStringLiteral("charges");
+    case FunctionCode::Payment: return QStringLiteral("payments");
+    case FunctionCode::Arrears: return QStringLiteral("arrears");
     case FunctionCode::None:
     case FunctionCode::HomePage:
     case FunctionCode::Help:
@@ -48,6 +51,9 @@ QString ownPage(const QWidget* window)
         return QStringLiteral("checkout");
     if (qobject_cast<const BatchBedsDialog*>(window))
         return QStringLiteral("batch-beds");
+    // Also when opened from the list of arrears.
+    if (qobject_cast<const PaymentWindow*>(window))
+        return QStringLiteral("payments");
     // Also when it shows a row's history, opened from the register or the check-out browse.
     if (qobject_cast<const ChangesWindow*>(window))
         return QStringLiteral("changes");

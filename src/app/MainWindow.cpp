@@ -79,9 +79,11 @@ void MainWindow::buildToolbar()
     toolBar->setIconSize(QSize(32, 32));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Each button as wide as its caption, between 52 and 60 pixels: all twenty-one fit a
+    // 1280-pixel screen.
     toolBar->setStyleSheet(QStringLiteral("QToolBar#toolBar { background: rgb(240,251,255); border: none;"
                                           " border-bottom: 1px solid #c5d7e6; spacing: 0px; padding: 2px; }"
-                                          "QToolButton { min-width: 60px; max-width: 60px; min-height: 51px;"
+                                          "QToolButton { min-width: 52px; max-width: 60px; min-height: 51px;"
                                           " max-height: 51px; border: 1px solid transparent; border-radius: 3px; }"
                                           "QToolButton:hover { background: #dcecf8; border-color: #a9c7e2; }"
                                           "QToolButton:pressed { background: #c8def2; }"
@@ -94,12 +96,14 @@ void MainWindow::buildToolbar()
     homePageButton->setDefaultAction(action(QStringLiteral("homePageAction")));
     toolBar->addWidget(homePageButton)->setVisible(false);
 
-    // The toolbar's groups, a separator between two groups; the charge sheet closes the query group.
+    // The toolbar's groups, a separator between two groups; the charges and the money paid close
+    // the query group.
     const QList<QStringList> groups = {
         {"passwordAction", "departmentsAction"},
         {"bedsAction", "residentsAction"},
         {"eventsAction", "contactsAction"},
-        {"checkInBrowseAction", "checkOutBrowseAction", "overviewAction", "chargeSheetAction"},
+        {"checkInBrowseAction", "checkOutBrowseAction", "overviewAction", "chargeSheetAction", "paymentAction",
+         "arrearsAction"},
         {"backupAction", "restoreAction", "importAction", "settingsAction", "operatorsAction", "changesAction"},
         {"helpAction", "aboutAction", "exitAction"}};
     for (const QStringList& group : groups) {

@@ -9,6 +9,8 @@
 #include "maintenance/OperatorsDialog.h"
 #include "maintenance/SettingsDialog.h"
 #include "overview/OverviewWindow.h"
+#include "payments/ArrearsWindow.h"
+#include "payments/PaymentWindow.h"
 #include "premises/BedRegisterWindow.h"
 #include "premises/DepartmentTreeWindow.h"
 #include "premises/ReferenceDataWindow.h"
@@ -36,5 +38,7 @@ void registerProgramWindows(FunctionDispatcher& dispatcher)
     dispatcher.registerWindow(FunctionCode::Changes, [] { return std::make_unique<ChangesWindow>(); });
     dispatcher.registerWindow(FunctionCode::Overview, [] { return std::make_unique<OverviewWindow>(); });
     dispatcher.registerWindow(FunctionCode::ChargeSheet, [] { return std::make_unique<ChargeSheetWindow>(); });
+    dispatcher.registerWindow(FunctionCode::Payment, [] { return std::make_unique<PaymentWindow>(); });
+    dispatcher.registerWindow(FunctionCode::Arrears, [] { return std::make_unique<ArrearsWindow>(); });
     dispatcher.registerWindow(FunctionCode::About, [] { return std::make_unique<AboutDialog>(); });
 }

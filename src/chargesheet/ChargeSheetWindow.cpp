@@ -9,6 +9,7 @@
 #include "controls/AppFont.h"
 #include "controls/BitButton.h"
 #include "controls/Guarded.h"
+#include "controls/OwnConnectionWork.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
 #include "data/connection/Connection.h"
@@ -38,23 +39,6 @@ using Settlement::centsText;
 
 // The pause after the last step or key in the month picker before the sheet is read.
 constexpr int kPickPauseMs = 300;
-
-// Runs the work on a connection of its own off the user-interface thread, the window painting
-// meanwhile. A refusal of the database comes back as its reason. False when the window went.
-bool runAside(QWidget* window, const std::function<void(Connection&)>& work, QString* refusal)
-{
-    const ConnectionTarget database = dataModule().connection.target();
-    return LongWork::run(window, [&](WorkControl&) {
-        try {
-            Connection own;
-            own.setTarget(database);
-            own.connect();
-            work(own);
-        } catch (const DatabaseError& error) {
-            *refusal = error.reason();
-        }
-    });
-}
 
 // A month is posted once its period has ended: on its settlement date or later.
 bool periodEnded(const ChargeSheet& sheet)
@@ -345,7 +329,7 @@ void ChargeSheetWindow::post()
     QString refusal;
     m_loading = true;
     enableButtons();
-    const bool stays = runAside(
+    const bool stays = runOnOwnConnection(
         this, [&](Connection& own) { ChargeSheets::post(own, posting, operatorCode); }, &refusal);
     if (!stays)
         return;

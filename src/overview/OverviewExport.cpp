@@ -1,27 +1,12 @@
 #include "overview/OverviewExport.h"
 
-#include "controls/DataGrid.h"
-#include "data/connection/Connection.h"
-#include "data/dataset/DataSource.h"
-#include "data/dataset/Dataset.h"
-#include "data/dataset/Transaction.h"
-#include "data/engine/SqlQuote.h"
-#include "data/schema/Schema.h"
-#include "export/GridExport.h"
-#include "support/SharedHelpers.h"
+#include "export/RowsExport.h"
 
 namespace {
 
 QString monthText(const QDate& month)
 {
     return month.toString(QStringLiteral("yyyy-MM"));
-}
-
-QString sqlValue(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("NULL");
-    return QString::number(value.toDouble(), 'g', 17);
 }
 
 } // namespace
@@ -65,28 +50,14 @@ QList<OverviewRow> overviewRows(const OverviewFigures& figures, const std::array
 
 bool exportOverview(Connection& connection, const QList<OverviewRow>& rows, QWidget* parent)
 {
-    connection.execute(Schema::temporaryTableStatement(
-        QStringLiteral("CREATE TABLE overview_export (lb TEXT(50), xm TEXT(255), sz DOUBLE)"), connection.dialect()));
-    {
-        Transaction transaction(connection);
-        connection.execute(QStringLiteral("DELETE FROM overview_export"));
-        for (const OverviewRow& row : rows)
-            connection.execute(QStringLiteral("INSERT INTO overview_export (lb, xm, sz) VALUES (%1, %2, %3)")
-                                   .arg(quoted(row.section), quoted(row.item), sqlValue(row.value)));
-        transaction.commit();
-    }
-    Dataset lines(connection, QStringLiteral("overviewExport"));
-    lines.setSql(QStringLiteral("select lb, xm, sz from overview_export"));
-    lines.open();
-    DataSource source(&lines);
-    DataGrid grid(parent);
-    grid.hide();
-    grid.setDataSource(&source);
-    grid.addColumn(QStringLiteral("sectionColumn"), QStringLiteral("类别"), QStringLiteral("lb"));
-    grid.addColumn(QStringLiteral("itemColumn"), QStringLiteral("项目"), QStringLiteral("xm"));
-    grid.addColumn(QStringLiteral("valueColumn"), QStringLiteral("数值"), QStringLiteral("sz"));
-    const bool exported = SharedHelpers::get<GridExport>().exportGrid(grid);
-    lines.close();
-    connection.execute(QStringLiteral("DELETE FROM overview_export"));
-    return exported;
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (const OverviewRow& row : rows)
+        values.append({row.section, row.item, row.value.isNull() ? QVariant() : QVariant(row.value.toDouble())});
+    return exportRows(
+        connection, QStringLiteral("overview_export"),
+        {{QStringLiteral("sectionColumn"), QStringLiteral("类别"), QStringLiteral("lb")},
+         {QStringLiteral("itemColumn"), QStringLiteral("项目"), QStringLiteral("xm")},
+         {QStringLiteral("valueColumn"), QStringLiteral("数值"), QStringLiteral("sz"), GridColumn::Kind::Plain, true}},
+        values, parent);
 }

@@ -17,6 +17,8 @@ enum class FunctionCode : int {
     CheckOutBrowse = 103,
     Overview = 120,
     ChargeSheet = 121, // 月度收费
+    Payment = 122,     // 收款
+    Arrears = 123,     // 欠费
     Backup = 42,
     Restore = 43,
     Settings = 24,  // 系统设置, administrators only

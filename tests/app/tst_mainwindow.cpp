@@ -165,10 +165,11 @@ private slots:
             else
                 seen << action->text();
         }
-        QCOMPARE(seen.join(' '),
-                 QStringLiteral("更改密码 部门设置 | 铺位信息 人员管理 | 事件记录 联系表 | 入住查看 退房浏览 "
-                                "入住概况 月度收费 | 数据备份 数据恢复 导入数据 系统设置 操作员管理 操作记录 | "
-                                "帮助 供应商信息 退出"));
+        QCOMPARE(
+            seen.join(' '),
+            QStringLiteral("更改密码 部门设置 | 铺位信息 人员管理 | 事件记录 联系表 | 入住查看 退房浏览 "
+                           "入住概况 月度收费 收款 欠费 | 数据备份 数据恢复 导入数据 系统设置 操作员管理 操作记录 | "
+                           "帮助 供应商信息 退出"));
         QCOMPARE(frame()->action("bedsAction")->shortcut(), QKeySequence("Ctrl+F"));
         QCOMPARE(frame()->action("residentsAction")->shortcut(), QKeySequence("Ctrl+R"));
         QCOMPARE(frame()->action("backupAction")->shortcut(), QKeySequence("Ctrl+B"));
