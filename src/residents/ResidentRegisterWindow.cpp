@@ -21,6 +21,7 @@
 #include "export/GridExport.h"
 #include "papers/Papers.h"
 #include "residents/CheckOutWindow.h"
+#include "residents/MoveDialog.h"
 #include "residents/PaymentMethodColumn.h"
 #include "stays/ResidentStatements.h"
 #include "stays/StayWrites.h"
@@ -439,6 +440,14 @@ void ResidentRegisterWindow::buildButtons()
     else
         historyButton->setEnabled(false);
     connect(historyButton, &QPushButton::clicked, this, guarded([this] { showHistory(); }));
+
+    moveButton = new BitButton(QStringLiteral("调宿"), this);
+    moveButton->setObjectName(QStringLiteral("moveButton"));
+    moveButton->setGeometry(346, kButtonTop, 66, 28);
+    moveButton->setAutoDefault(false);
+    if (sharedDataModule)
+        Papers::enableWhileBrowsingARow(moveButton, sharedDataModule->residents);
+    connect(moveButton, &QPushButton::clicked, this, guarded([this] { moveResident(); }));
 }
 
 void ResidentRegisterWindow::buildMenu()
@@ -460,6 +469,7 @@ void ResidentRegisterWindow::buildMenu()
     editAction = item(QStringLiteral("editAction"), QStringLiteral("入住编辑"), editButton);
     deleteAction = item(QStringLiteral("deleteAction"), QStringLiteral("删除入住"), deleteButton);
     contextMenu->addSeparator();
+    moveAction = item(QStringLiteral("moveAction"), QStringLiteral("调宿"), moveButton);
     historyAction = item(QStringLiteral("historyAction"), QStringLiteral("修改记录"), historyButton);
     contextMenu->addSeparator();
     exportAction = item(QStringLiteral("exportAction"), QStringLiteral("入住数据导出"), exportButton);
@@ -643,6 +653,21 @@ void ResidentRegisterWindow::startCheckOut()
     checkOut.exec();
     // A resident checked out leaves the list.
     search();
+}
+
+void ResidentRegisterWindow::moveResident()
+{
+    if (!hasResidents())
+        return;
+    Dataset& list = residents();
+    const auto text = [&list](const char* field) { return list.fieldByName(QString::fromLatin1(field)).asString(); };
+    const qint64 id = list.fieldByName(QStringLiteral("id")).asInteger();
+    MoveDialog move({id, text("xm"), text("fwcode"), text("cph"), text("dw"), departmentCombo->text()}, this);
+    centreOver(&move, this);
+    if (move.exec() != QDialog::Accepted)
+        return;
+    search();
+    residents().locate(QStringLiteral("id"), id);
 }
 
 void ResidentRegisterWindow::showHistory()

@@ -39,6 +39,9 @@ public:
     void exportList();
     void startCheckOut();
     void showHistory();
+    // 调宿: moves the focused resident to another bed, then lists the residents again with the
+    // focus kept on them.
+    void moveResident();
     void bedNumberLeft();
     void identityNumberLeft();
     void amountLeft(DBEdit* edit);
@@ -101,6 +104,7 @@ private:
     BitButton* saveButton;
     BitButton* cancelButton;
     BitButton* historyButton; // 修改记录
+    BitButton* moveButton;    // 调宿
 
     QMenu* contextMenu;
     QAction* checkInAction;
@@ -108,4 +112,5 @@ private:
     QAction* deleteAction;
     QAction* exportAction;
     QAction* historyAction;
+    QAction* moveAction;
 };

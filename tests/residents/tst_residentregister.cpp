@@ -24,12 +24,14 @@
 #include "data/postgres/PostgresReconnection.h"
 #include "export/GridExport.h"
 #include "importer/ListImport.h"
+#include "residents/MoveDialog.h"
 #include "residents/ResidentRegisterWindow.h"
 #include "stays/ResidentStatements.h"
 #include "support/IdentityNumbers.h"
 #include "support/SharedValues.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,6 +50,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void moveTakesTheResidentToAnotherBed();
 
     void quickFindStatement_data();
     void quickFindStatement();
@@ -150,6 +153,31 @@ void ResidentRegisterTest::openWindow()
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void ResidentRegisterTest::moveTakesTheResidentToAnotherBed()
+{
+    // 张三 moves from A102 to the free A101 at a rent typed over the bed's; the list keeps him focused.
+    QVERIFY(m_dm->residents.locate("xm", "张三"));
+    QStringList offered;
+    onModal<MoveDialog>([&](MoveDialog* dialog) {
+        auto* beds = childOf<QComboBox>(dialog, "bedCombo");
+        for (int i = 0; i < beds->count(); ++i)
+            offered << beds->itemText(i);
+        beds->setCurrentIndex(beds->findText(QStringLiteral("A101")));
+        childOf<QLineEdit>(dialog, "rentEdit")->setText(QStringLiteral("180"));
+        m_messages->answerNext(MsgAnswer::No); // no 调宿单
+        childOf<QPushButton>(dialog, "confirmButton")->click();
+    });
+    QVERIFY(clickButton(m_window.get(), "moveButton"));
+    QCOMPARE(offered, (QStringList{"A101", "B201（已有人住）"}));
+    QCOMPARE(m_folder->rows("select fwcode, zj, yj, istrue from client_into where id = 5"),
+             QStringList{"A101|180|300|True"});
+    QCOMPARE(
+        m_folder->rows("select code, expand10 from baseinfo where flag = 4 and code in ('A101', 'A102') order by code"),
+        (QStringList{"A101|True", "A102|False"}));
+    QCOMPARE(m_dm->residents.fieldByName("xm").asString(), QStringLiteral("张三"));
+    QCOMPARE(m_dm->residents.fieldByName("fwcode").asString(), QStringLiteral("A101"));
 }
 
 void ResidentRegisterTest::cleanup()
