@@ -5,6 +5,8 @@
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
 #include "changes/ChangesWindow.h"
+#include "charges/ChargeSheets.h"
+#include "charges/Payments.h"
 #include "chargesheet/ChargeSheetWindow.h"
 #include "common/ScriptedFileDialogs.h"
 #include "common/ScriptedMessages.h"
@@ -13,12 +15,17 @@
 #include "common/WindowSteps.h"
 #include "controls/DataGrid.h"
 #include "controls/DataTree.h"
+#include "data/DataModule.h"
+#include "data/connection/Connection.h"
+#include "data/connection/StatementRows.h"
 #include "maintenance/ImportDialog.h"
 #include "maintenance/MaintenanceDialog.h"
 #include "maintenance/OperatorsDialog.h"
 #include "maintenance/SettingsDialog.h"
 #include "overview/OverviewWindow.h"
 #include "papers/PaperRenderer.h"
+#include "payments/ArrearsWindow.h"
+#include "payments/PaymentWindow.h"
 #include "premises/BatchBedsDialog.h"
 #include "premises/BedRegisterWindow.h"
 #include "premises/DepartmentTreeWindow.h"
@@ -28,6 +35,7 @@
 #include "residents/CheckOutCorrectionDialog.h"
 #include "residents/CheckOutWindow.h"
 #include "residents/ResidentRegisterWindow.h"
+#include "support/RentPeriods.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -36,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -342,4 +351,57 @@ void WindowWalk::maintenance()
         changes->close();
     });
     expectMessages(messages, {}, QStringLiteral("the maintenance pages"));
+}
+
+void WindowWalk::payments()
+{
+    // A dozen residents pay in cash, two who left among them; the last three months whose
+    // period has ended are posted, and some of them have paid part of it.
+    Connection& connection = dataModule().connection;
+    connection.run(QStringLiteral("UPDATE client_into SET fkfs = ?1 WHERE id IN (SELECT id FROM client_into"
+                                  " WHERE istrue = 1 ORDER BY fwcode LIMIT 10)"),
+                   {QStringLiteral("现金")});
+    connection.run(QStringLiteral("UPDATE client_into SET fkfs = ?1 WHERE id IN (SELECT id FROM client_into"
+                                  " WHERE istrue = 0 ORDER BY id DESC LIMIT 2)"),
+                   {QStringLiteral("现金")});
+    const int latestEnded = RentPeriods::periodOf(QDate::currentDate().addDays(1), 25) - 1;
+    for (const int month : {latestEnded - 2, latestEnded - 1, latestEnded}) {
+        ChargeSheet sheet = ChargeSheets::compute(connection, month, 25);
+        if (!sheet.posted)
+            ChargeSheets::post(connection, sheet, QStringLiteral("lijing"));
+    }
+    QList<qint64> payers;
+    StatementRows cash(connection, QStringLiteral("SELECT id FROM client_into WHERE fkfs = ?1 ORDER BY fwcode"),
+                       {QStringLiteral("现金")});
+    while (cash.next())
+        payers << cash.integer(0);
+    for (int i = 0; i < payers.size(); i += 3)
+        Payments::record(connection, payers[i], 30000 + 5000 * i, QDate::currentDate().addDays(-20 + i), {},
+                         QStringLiteral("lijing"));
+
+    runFunction<ArrearsWindow>(function(frame, "arrearsAction"), [this](ArrearsWindow* list) {
+        for (int waited = 0; waited < 200 && !list->listRead(); ++waited)
+            settle(50);
+        require(list->listRead(), QStringLiteral("欠费 shows no list"));
+        auto* grid = childOf<QTableView>(list, QStringLiteral("arrearsGrid"));
+        require(grid->model()->rowCount() > 2, QStringLiteral("欠费 lists fewer than three residents"));
+        grid->setCurrentIndex(grid->model()->index(1, 3));
+        savePicture(list, QStringLiteral("arrears"));
+        openFrom<PaymentWindow>(list, QStringLiteral("payButton"), [this](PaymentWindow* payment) {
+            for (int waited = 0; waited < 200 && !payment->residentsRead(); ++waited)
+                settle(50);
+            typeAndLeave(payment, QStringLiteral("amountEdit"), QStringLiteral("300"));
+            typeAndLeave(payment, QStringLiteral("memoEdit"), QStringLiteral("本人交来现金"));
+            clickOrStop(payment, QStringLiteral("payButton"));
+            settle(300);
+            require(messages.shown().size() == 2, QStringLiteral("收款 asked no question or gave no receipt"));
+            messages.clear();
+            savePicture(payment, QStringLiteral("payments"));
+            savePaper(QStringLiteral("receipt"));
+            clickOrStop(payment, QStringLiteral("closeButton"));
+        });
+        settle(300);
+        clickOrStop(list, QStringLiteral("closeButton"));
+    });
+    expectMessages(messages, {}, QStringLiteral("the arrears and the payment"));
 }

@@ -33,6 +33,8 @@ struct WindowWalk {
     // maintenance-password, maintenance-backup, maintenance-backup-running, maintenance-restore,
     // maintenance-import, maintenance-settings, maintenance-operators, maintenance-changes
     void maintenance();
+    // arrears, payments, receipt: some residents pay in cash, their last three months posted
+    void payments();
 
 private:
     // Writes the last paper the program asked to preview as a PDF and saves its first page as

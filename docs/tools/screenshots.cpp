@@ -71,6 +71,7 @@ int main(int argc, char* argv[])
         walk.browse();
         walk.overview();
         walk.maintenance();
+        walk.payments();
     }
     return 0;
 }

@@ -49,6 +49,8 @@ struct Paper {
     QString heading; // the organisation's name, or the program's when none is set
     QString title;   // 退房结算单, 入住登记表
     QString number;  // the settlement slip's number; empty when it has none
+    // What the number is called on the paper.
+    QString numberLabel = QStringLiteral("结算单号");
     QList<PaperField> particulars;
     QList<AmountLine> amounts;
     QString workingHeader; // the caption of the amounts' middle column

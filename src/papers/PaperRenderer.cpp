@@ -106,7 +106,7 @@ qreal paintHeading(PagePainter& page, const Paper& paper)
     page.text(0, 7, w, 12, paper.title, paperFont(20, true), kCentre);
     page.line(w / 2 - 30, 19, w / 2 + 30, 19);
     if (!paper.number.isEmpty())
-        page.text(0, 21, w, 6, QStringLiteral("结算单号：") + paper.number, paperFont(9.5), kLeftMiddle);
+        page.text(0, 21, w, 6, paper.numberLabel + QStringLiteral("：") + paper.number, paperFont(9.5), kLeftMiddle);
     page.text(0, 21, w, 6, QStringLiteral("打印日期：") + paper.printedOn, paperFont(9.5), kRightMiddle);
     return 28;
 }

@@ -58,10 +58,9 @@ ArrearsWindow::ArrearsWindow(QWidget* parent) : QDialog(parent)
     arrearsGrid->verticalHeader()->setDefaultSectionSize(arrearsGrid->fontMetrics().height() + 8);
     arrearsGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     arrearsGrid->horizontalHeader()->setHighlightSections(false);
-    const QList<int> widths = {120, 110, 80, 90, 80, 64, 96, 110, 80};
+    const QList<int> widths = {150, 130, 100, 100, 90, 70, 110, 120, 90};
     for (int column = 0; column < widths.size(); ++column)
         arrearsGrid->setColumnWidth(column, widths[column]);
-    arrearsGrid->horizontalHeader()->setStretchLastSection(true);
     // Listed as the data layer orders them until a header is clicked.
     arrearsGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     arrearsGrid->setSortingEnabled(true);

@@ -52,14 +52,14 @@ QTableWidget* smallTable(QWidget* parent, const char* name, const QStringList& c
     return table;
 }
 
-// Puts a row of cells into the table; the columns from `firstFigure` on stand right-aligned.
-void addRow(QTableWidget* table, const QStringList& cells, int firstFigure, const QColor& colour = {})
+// Puts a row of cells into the table; amounts stand right-aligned.
+void addRow(QTableWidget* table, const QStringList& cells, const QList<int>& figures, const QColor& colour = {})
 {
     const int row = table->rowCount();
     table->insertRow(row);
     for (int column = 0; column < cells.size(); ++column) {
         auto* item = new QTableWidgetItem(cells[column]);
-        if (column >= firstFigure)
+        if (figures.contains(column))
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (colour.isValid())
             item->setForeground(colour);
@@ -328,7 +328,7 @@ void PaymentWindow::showAccount(qint64 residentId)
         addRow(monthsGrid,
                {ChargeMonths::caption(month.month), month.posted.date().toString(QStringLiteral("yyyy-MM-dd")),
                 centsText(month.charged), centsText(month.paid), centsText(month.owed)},
-               2, month.owed > 0 ? QColor() : kSettled);
+               {2, 3, 4}, month.owed > 0 ? QColor() : kSettled);
     summaryLabel->setText(
         account.months.isEmpty()
             ? QStringLiteral("还没有入账的现金收费月份；%1").arg(PaymentTexts::accountSummary(account))
@@ -338,7 +338,7 @@ void PaymentWindow::showAccount(qint64 residentId)
         addRow(paymentsGrid,
                {payment.date.toString(QStringLiteral("yyyy-MM-dd")), payment.receipt, centsText(payment.amount),
                 payment.operatorCode, payment.memo},
-               2);
+               {2});
     paymentsGrid->scrollToBottom();
     m_account = std::move(account);
     enableButtons();

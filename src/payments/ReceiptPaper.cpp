@@ -15,6 +15,7 @@ Papers::Paper receiptPaper(const ReceiptFacts& facts)
     paper.heading = Papers::headingOf(facts.officeName);
     paper.title = QStringLiteral("收据");
     paper.number = payment.receipt;
+    paper.numberLabel = QStringLiteral("收据号");
     paper.workingHeader = QStringLiteral("说明");
     paper.particulars = {
         {QStringLiteral("姓名"), resident.name},
@@ -30,9 +31,9 @@ Papers::Paper receiptPaper(const ReceiptFacts& facts)
     qint64 left = payment.amount;
     for (const Arrears::Settled& part : facts.settled) {
         paper.amounts << Papers::AmountLine{
-            ChargeMonths::caption(part.month) + QStringLiteral("房租及费用"),
+            ChargeMonths::caption(part.month),
             part.settlesMonth() ? QStringLiteral("结清")
-                                : QStringLiteral("部分，尚欠 %1").arg(centsText(part.owedBefore - part.amount)),
+                                : QStringLiteral("付一部分，本月尚欠 %1").arg(centsText(part.owedBefore - part.amount)),
             centsText(part.amount)};
         left -= part.amount;
     }

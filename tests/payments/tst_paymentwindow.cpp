@@ -192,8 +192,7 @@ void PaymentWindowTest::aClerkFindsPaysAndPrintsTheReceipt()
     QStringList amounts;
     for (const Papers::AmountLine& line : paper.amounts)
         amounts << line.item + "|" + line.working + "|" + line.amount;
-    QCOMPARE(amounts,
-             (QStringList{"2025年10月房租及费用|结清|320.50", "2025年11月房租及费用|部分，尚欠 241.00|79.50"}));
+    QCOMPARE(amounts, (QStringList{"2025年10月|结清|320.50", "2025年11月|付一部分，本月尚欠 241.00|79.50"}));
     QCOMPARE(paper.footnote, QStringLiteral("本次收款后欠费 561.50 元，余额 0.00 元。"));
     QCOMPARE(paper.operatorName, QStringLiteral("李会计"));
     QCOMPARE(paper.particulars.first().value, QStringLiteral("现金甲"));
