@@ -274,7 +274,7 @@ QList<ChargeLine> movedLines(const ChargeLine& base, const StatementRows& rows, 
         current.charges[size_t(i)] = rows.text(Charge1 + i);
     const QDate start = RentPeriods::chargeableStart(checkIn, dayOf(rows.text(FreeRentEnd)));
     const QList<RentPiece> pieces =
-        BedMoves::rentPieces(moves, start, sheet.periodLastDay, sheet.settlementDay, current);
+        BedMoves::rentPieces(moves, start, sheet.periodLastDay, sheet.settlementDay, current, true);
     QList<ChargeLine> lines;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const RentPiece& piece = pieces[i];
@@ -570,6 +570,8 @@ void post(Connection& connection, ChargeSheet& sheet, const QString& operatorCod
         AllOrNothing together(connection);
         // Two clerks posting the month at once: the second waits here, then finds it posted.
         connection.lockKey(QStringLiteral("charge month ") + period);
+        // Moves between beds check the posted months under this key.
+        connection.lockKey(QStringLiteral("charge months"));
         if (connection.hasRow(QStringLiteral("SELECT 1 FROM chargemonths WHERE period = ?1"), {period}))
             throw DatabaseError(postedAlready);
         // What is posted is what the clerk saw: a register changed since (a rent, a back-dated

@@ -125,6 +125,11 @@ Payment record(Connection& connection, qint64 residentId, qint64 amountCents, QD
     return payment;
 }
 
+void lockPayments(Connection& connection)
+{
+    lockReceipts(connection, QDate::currentDate());
+}
+
 QList<Payment> ofResident(Connection& connection, qint64 residentId)
 {
     QList<Payment> payments;

@@ -30,6 +30,11 @@ struct Payment {
 Payment record(Connection& connection, qint64 residentId, qint64 amountCents, QDate date, const QString& memo,
                const QString& operatorCode);
 
+// Takes the lock under which payments are recorded today (and on a file the write lock), so that
+// what a resident owes, read after it inside a transaction, stays true until that transaction
+// ends: the check-out settling the months owed takes it before reading them.
+void lockPayments(Connection& connection);
+
 // The resident's payments by the day paid, then in the order recorded.
 QList<Payment> ofResident(Connection& connection, qint64 residentId);
 

@@ -7,6 +7,7 @@
 #include "data/QueryRunner.h"
 #include "export/GridExport.h"
 #include "queries/BrowseStatements.h"
+#include "residents/MoveHistoryDialog.h"
 #include "residents/PaymentMethodColumn.h"
 #include "support/SharedHelpers.h"
 #include "support/SharedValues.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -33,6 +35,9 @@ CheckInBrowseWindow::CheckInBrowseWindow(QWidget* parent) : BrowseWindow(parent)
     showAllButton->setText(QStringLiteral("全部数据"));
     showAllButton->show();
     connect(showAllButton, &QToolButton::clicked, this, guarded([this] { showAll(); }));
+    movesButton = addToolButton(QStringLiteral("movesButton"), QStringLiteral("调宿记录"),
+                                style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(movesButton, &QToolButton::clicked, this, guarded([this] { showMoves(); }));
 
     auto box = [this](const QString& labelName, const QString& caption, const QString& name, int width) {
         auto* edit = new QLineEdit(conditionsBox);
@@ -129,4 +134,15 @@ void CheckInBrowseWindow::search()
 void CheckInBrowseWindow::exportList()
 {
     SharedHelpers::get<GridExport>().exportGrid(*checkInsGrid);
+}
+
+void CheckInBrowseWindow::showMoves()
+{
+    Dataset& rows = checkIns();
+    if (!rows.active() || rows.isEmpty() || rows.recNo() < 0)
+        return;
+    MoveHistoryDialog history(rows.fieldByName(QStringLiteral("id")).asInteger(),
+                              rows.fieldByName(QStringLiteral("xm")).asString(), this);
+    centreOver(&history, this);
+    history.exec();
 }

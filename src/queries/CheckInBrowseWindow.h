@@ -4,6 +4,7 @@
 
 class DataGrid;
 class QLineEdit;
+class QToolButton;
 
 // The check-in browse: every check-in (全部数据, current ones highlighted) or the current
 // residents checked in within the picked days whose bed number, name, staff number and unit
@@ -17,6 +18,8 @@ public:
     void showAll();
     void search() override;
     void exportList() override;
+    // 调宿记录 of the focused check-in.
+    void showMoves();
 
 private:
     void buildGrid();
@@ -26,4 +29,5 @@ private:
     QLineEdit* quickFindStaffNumberEdit;
     QLineEdit* quickFindUnitEdit;
     DataGrid* checkInsGrid;
+    QToolButton* movesButton;
 };

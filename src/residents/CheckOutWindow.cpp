@@ -236,7 +236,8 @@ bool CheckOutWindow::readOwed(QStringList& problems)
         return true;
     try {
         const Arrears::Account account = Arrears::accountOf(dataModule().connection, residentId);
-        m_owed = account.owed;
+        // What is owed, or paid ahead (negative: given back at the check-out).
+        m_owed = account.owed - account.credit;
         QStringList months;
         for (const Arrears::OwedMonth& month : account.months)
             if (month.owed > 0)
@@ -244,11 +245,15 @@ bool CheckOutWindow::readOwed(QStringList& problems)
         m_panel.owedEdit->setToolTip(
             months.isEmpty() ? QString() : QStringLiteral("欠费月份：") + months.join(QStringLiteral("、")));
     } catch (const DatabaseError& error) {
-        problems << QStringLiteral("无法读取该住户的欠费（%1）。").arg(error.message());
-        return false;
+        // An older database without payments: the check-out goes on without them.
+        problems << QStringLiteral("无法读取该住户的欠费（%1），以前欠费没有计入合计。").arg(error.message());
+        return true;
     }
-    if (m_owed > 0)
+    m_owedRead = true;
+    if (m_owed != 0)
         field("qf").setAsString(Settlement::centsText(m_owed));
+    if (m_owed < 0)
+        m_panel.owedEdit->setToolTip(QStringLiteral("预收的 %1 元在退房时退还").arg(Settlement::centsText(-m_owed)));
     return true;
 }
 
@@ -370,16 +375,37 @@ bool CheckOutWindow::recordCheckOut()
 
     // The months owed that the settlement includes are paid with it, in its transaction: as read
     // when the window opened, or nothing is saved.
+    // Money paid ahead is given back the same way. Not read when the window opened (an older
+    // database): the total holds none, and nothing is settled.
+    if (m_owedRead && m_owed != 0) {
+        QStringList amounts;
+        for (const char* name : {"fields1", "fields4", "fields2", "fields3", "yj", "zj", "qf"})
+            amounts << field(name).asString();
+        const std::optional<QString> sum = Settlement::total(amounts);
+        if (!sum || Settlement::cents(*sum) != Settlement::cents(field("hj").asString())) {
+            showInfo(QStringLiteral("合计金额与各项金额之和（含以前欠费 %1 元）不符，以前欠费要随合计一起结清：请核对"
+                                    "合计金额，这次退房没有保存。")
+                         .arg(Settlement::centsText(m_owed)));
+            return false;
+        }
+    }
     const auto settleOwed = [this, residentId](const QString& slipNumber) {
+        if (!m_owedRead)
+            return;
         Connection& connection = dataModule().connection;
+        // A payment being recorded for the resident at this moment is waited for and then seen.
+        Payments::lockPayments(connection);
         const Arrears::Account account = Arrears::accountOf(connection, residentId);
-        if (account.owed != m_owed)
-            throw DatabaseError(QStringLiteral("打开退房以后该住户的欠费有了变化（现在欠 %1 元），这次退房没有保存："
-                                               "请关闭退房窗口，重新办理退房。")
-                                    .arg(Settlement::centsText(account.owed)));
+        if (account.owed - account.credit != m_owed)
+            throw DatabaseError(QStringLiteral("打开退房以后该住户的欠费有了变化（现在欠 %1 元，预收 %2 元），"
+                                               "这次退房没有保存：请关闭退房窗口，重新办理退房。")
+                                    .arg(Settlement::centsText(account.owed), Settlement::centsText(account.credit)));
         if (m_owed > 0)
             Payments::record(connection, residentId, m_owed, QDate::currentDate(),
                              QStringLiteral("退房结算单 %1 结清欠费").arg(slipNumber), WorkingOperator::code());
+        else if (m_owed < 0)
+            Payments::record(connection, residentId, m_owed, QDate::currentDate(),
+                             QStringLiteral("退房结算单 %1 退还预收").arg(slipNumber), WorkingOperator::code());
     };
     if (!StayWrites::recordCheckOut(dataModule().connection, row, residentId, m_handOver.bedNumber, settleOwed)) {
         showInfo(QStringLiteral("该住户已不在住（可能已经办理了退房），这次退房没有保存！"));

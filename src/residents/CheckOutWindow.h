@@ -73,7 +73,9 @@ private:
     bool checkOutDateAcceptable(bool report);
 
     CheckOutHandOver m_handOver;
-    qint64 m_owed = 0; // cents owed when the window opened, settled with the check-out
+    // Cents owed when the window opened (negative: paid ahead), settled with the check-out.
+    qint64 m_owed = 0;
+    bool m_owedRead = false;
     CheckOutPanel m_panel;
     // This window's check-out row waits in the shared query for 确认退房.
     bool m_rowPending = false;

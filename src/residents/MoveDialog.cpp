@@ -144,6 +144,7 @@ void MoveDialog::confirm()
         !askYesNo(QStringLiteral("铺位 %1 已有人住，仍然把%2调到这个铺位吗？").arg(bed.code, m_resident.name)))
         return;
     request.operatorCode = WorkingOperator::code();
+    request.intoOccupied = bed.occupied;
     try {
         m_move = BedMoves::move(dataModule().connection, request);
     } catch (const DatabaseError& error) {

@@ -85,8 +85,13 @@ BedMove move(Connection& connection, const Request& request)
     checkAmounts(request);
 
     Transaction writes(connection);
+    // On a file, the write lock first: a second program waits for it rather than failing later.
+    if (!connection.onServer())
+        connection.engine().lockForWriting(QStringLiteral("moves"));
     // Two clerks moving the same resident at once: the second waits, then reads the first's bed.
-    connection.lockKey(QStringLiteral("resident ") + QString::number(request.residentId));
+    ResidentStatements::lockResident(connection, request.residentId);
+    // A month being posted meanwhile: the move waits and then sees it.
+    connection.lockKey(QStringLiteral("charge months"));
     const QVariantList row = connection.firstRow(
         QStringLiteral("SELECT istrue, fwcode, rzrq, zj, zdy1, zdy2, zdy3, zdy4 FROM client_into WHERE id = ?1"),
         {request.residentId});
@@ -104,6 +109,15 @@ BedMove move(Connection& connection, const Request& request)
     for (QString& charge : move.after.charges)
         charge = charge.trimmed();
     move.operatorCode = request.operatorCode;
+    // The old terms are kept with the move and charged for its period's days: a value the
+    // register holds that is no number is put right first.
+    if (!Settlement::isAmount(move.before.rent))
+        throw DatabaseError(
+            QStringLiteral("该住户现在的标准月租“%1”不是数字，请先在人员管理中改正，再调宿。").arg(move.before.rent));
+    for (const QString& charge : move.before.charges)
+        if (!Settlement::isAmount(charge))
+            throw DatabaseError(
+                QStringLiteral("该住户现在的自定义费用“%1”不是数字，请先在人员管理中改正，再调宿。").arg(charge));
 
     if (foldedAsDatabase(move.before.bed) == foldedAsDatabase(toBed))
         throw DatabaseError(QStringLiteral("新铺位就是该住户现在的铺位 %1，没有调宿。").arg(move.before.bed));
@@ -116,18 +130,26 @@ BedMove move(Connection& connection, const Request& request)
         throw DatabaseError(QStringLiteral("调宿日期不能早于该住户上一次调宿的日期 %1！").arg(dayText(lastMove)));
     // A posted month charged its rent at the old bed's: the move comes after it.
     if (const std::optional<QDate> charged = PostedRent::chargedUntil(connection, request.residentId);
-        charged && request.date <= *charged)
+        charged && request.date < *charged)
         throw DatabaseError(
-            QStringLiteral("该住户到 %1 的房租已经按月入账，调宿日期要在这一天以后。").arg(dayText(*charged)));
-    if (!ResidentStatements::bedExists(connection, toBed))
+            QStringLiteral("该住户到 %1 的房租已经按月入账，调宿日期不能早于这一天。").arg(dayText(*charged)));
+    const std::optional<BedTerms> target = standardTerms(connection, toBed);
+    if (!target)
         throw DatabaseError(QStringLiteral("铺位编号“%1”不存在，没有调宿。").arg(toBed));
+    // The number as the bed register writes it.
+    move.after.bed = target->bed.trimmed();
 
     // Both beds' marks are set as the last of the check-ins, check-outs and moves on them saw.
-    QStringList beds{move.before.bed, toBed};
-    std::sort(beds.begin(), beds.end());
+    // In one order for every clerk, so that two moves between the same beds never wait on each other.
+    QStringList beds{move.before.bed, move.after.bed};
+    std::sort(beds.begin(), beds.end(),
+              [](const QString& a, const QString& b) { return foldedAsDatabase(a) < foldedAsDatabase(b); });
     for (const QString& bed : beds)
         ResidentStatements::lockBed(connection, bed);
-    QVariantList values{toBed, storedAmount(move.after.rent)};
+    // Someone checked in there since the clerk looked: asked again rather than doubled up.
+    if (!request.intoOccupied && ResidentStatements::bedHeldByOther(connection, move.after.bed, request.residentId))
+        throw DatabaseError(QStringLiteral("铺位 %1 已有人住，没有调宿。").arg(move.after.bed));
+    QVariantList values{move.after.bed, storedAmount(move.after.rent)};
     for (const QString& charge : move.after.charges)
         values << storedAmount(charge);
     values << request.residentId;
@@ -136,7 +158,7 @@ BedMove move(Connection& connection, const Request& request)
                        values) == 0)
         throw DatabaseError(notCurrent);
     ResidentStatements::markBedByResidents(connection, move.before.bed);
-    ResidentStatements::setBedMark(connection, toBed, true);
+    ResidentStatements::setBedMark(connection, move.after.bed, true);
 
     const QDateTime now = QDateTime::currentDateTime();
     move.recorded =
@@ -144,7 +166,7 @@ BedMove move(Connection& connection, const Request& request)
     QVariantList moveValues{request.residentId,
                             dateTimeText(ValueConversion::naive(request.date)),
                             move.before.bed,
-                            toBed,
+                            move.after.bed,
                             storedAmount(move.before.rent),
                             storedAmount(move.after.rent)};
     for (const QString& charge : move.before.charges)
@@ -206,7 +228,7 @@ BedTerms termsOn(const QList<BedMove>& moves, QDate day, const BedTerms& current
 }
 
 QList<RentPiece> rentPieces(const QList<BedMove>& moves, QDate chargeableStart, QDate end, int settlementDay,
-                            const BedTerms& current)
+                            const BedTerms& current, bool onSheet)
 {
     const int period = RentPeriods::periodOf(end, settlementDay);
     QList<const BedMove*> inPeriod;
@@ -216,7 +238,7 @@ QList<RentPiece> rentPieces(const QList<BedMove>& moves, QDate chargeableStart, 
             inPeriod << &move;
             dates << move.date;
         }
-    const QList<int> days = RentPeriods::rentDaysSplit(chargeableStart, end, dates, settlementDay);
+    const QList<int> days = RentPeriods::rentDaysSplit(chargeableStart, end, dates, settlementDay, onSheet);
     QList<RentPiece> pieces;
     for (qsizetype i = 0; i < days.size(); ++i) {
         RentPiece piece;

@@ -46,6 +46,8 @@ struct Request {
     QString rent;
     std::array<QString, 4> charges;
     QString operatorCode;
+    // The clerk agreed to share a bed someone holds; otherwise an occupied bed is refused.
+    bool intoOccupied = false;
 };
 
 // Moves a current resident to another bed in one transaction: the check-in row takes the new
@@ -72,7 +74,8 @@ BedTerms termsOn(const QList<BedMove>& moves, QDate day, const BedTerms& current
 // The rent of the period ending on `end` (a settlement date or a check-out) in pieces, one for
 // each bed held in it: the days split at the moves of the period (RentPeriods::rentDaysSplit)
 // and each with the bed's terms. One piece when the resident did not move in the period.
+// `onSheet`: `end` is the settlement date of the month whose sheet charges them.
 QList<RentPiece> rentPieces(const QList<BedMove>& moves, QDate chargeableStart, QDate end, int settlementDay,
-                            const BedTerms& current);
+                            const BedTerms& current, bool onSheet = false);
 
 } // namespace BedMoves

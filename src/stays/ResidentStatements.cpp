@@ -3,6 +3,7 @@
 #include "data/connection/Connection.h"
 #include "data/engine/DatabaseError.h"
 #include "data/engine/SqlQuote.h"
+#include "data/sql/TextCompare.h"
 #include "support/FunctionCodes.h"
 
 namespace ResidentStatements {
@@ -78,7 +79,13 @@ bool endStay(Connection& connection, qint64 residentId)
 
 void lockBed(Connection& connection, const QString& bedNumber)
 {
-    connection.lockKey(QStringLiteral("bed ") + bedNumber);
+    // By the number as the database compares it: "a101" and "A101" are one bed.
+    connection.lockKey(QStringLiteral("bed ") + foldedAsDatabase(bedNumber.trimmed()));
+}
+
+void lockResident(Connection& connection, qint64 residentId)
+{
+    connection.lockKey(QStringLiteral("resident ") + QString::number(residentId));
 }
 
 bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exceptId)

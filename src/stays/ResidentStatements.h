@@ -43,6 +43,9 @@ bool endStay(Connection& connection, qint64 residentId);
 // one another, so that its occupied mark is what the last of them saw (another clerk's check-in
 // on the bed is never missed by a check-out that clears the mark).
 void lockBed(Connection& connection, const QString& bedNumber);
+// Inside a transaction: a resident's moves and check-out wait for one another. Taken before the
+// beds' locks.
+void lockResident(Connection& connection, qint64 residentId);
 // A current resident other than the one with the identifier holds the bed number.
 bool bedHeldByOther(Connection& connection, const QString& bedNumber, qint64 exceptId);
 

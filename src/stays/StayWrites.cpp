@@ -3,6 +3,8 @@
 #include "data/connection/Connection.h"
 #include "data/dataset/Dataset.h"
 #include "data/dataset/Transaction.h"
+#include "data/engine/DatabaseError.h"
+#include "data/sql/TextCompare.h"
 #include "stays/ResidentStatements.h"
 
 #include <QDateTime>
@@ -34,7 +36,15 @@ bool recordCheckOut(Connection& connection, Dataset& checkOut, qint64 residentId
     // The end of the stay, the freeing of the bed and the check-out record stand together or
     // not at all.
     Transaction writes(connection);
+    // As a move does: the resident first, then the bed. A resident moved since the window was
+    // opened is not checked out of the bed they left.
+    ResidentStatements::lockResident(connection, residentId);
     const QString bed = bedNumber.trimmed();
+    const QVariant current =
+        connection.firstValue(QStringLiteral("SELECT fwcode FROM client_into WHERE id = ?1"), {residentId});
+    if (current.isValid() && foldedAsDatabase(current.toString().trimmed()) != foldedAsDatabase(bed))
+        throw DatabaseError(QStringLiteral("该住户已调宿到 %1，这次退房没有保存：请关闭退房窗口，重新办理退房。")
+                                .arg(current.toString().trimmed()));
     ResidentStatements::lockBed(connection, bed);
     if (!ResidentStatements::endStay(connection, residentId)) {
         writes.rollback();

@@ -103,7 +103,7 @@ int checkOutRentDays(QDate chargeableStart, QDate checkOut, int settlementDay)
     return placeInPeriod(checkOut, settlementDay) - placeInPeriod(chargeableStart, settlementDay);
 }
 
-QList<int> rentDaysSplit(QDate chargeableStart, QDate end, const QList<QDate>& moves, int settlementDay)
+QList<int> rentDaysSplit(QDate chargeableStart, QDate end, const QList<QDate>& moves, int settlementDay, bool onSheet)
 {
     QList<int> days;
     days.reserve(moves.size() + 1);
@@ -113,6 +113,16 @@ QList<int> rentDaysSplit(QDate chargeableStart, QDate end, const QList<QDate>& m
         from = std::max(from, move);
     }
     days << checkOutRentDays(from, end, settlementDay);
+    if (onSheet) {
+        // The sheet counts its whole period 30 days where the settlement date's place is less
+        // (settlement day 0 in a short month): the rest falls to the bed held on that date, the
+        // one before a move made on it.
+        int counted = 0;
+        for (const int d : std::as_const(days))
+            counted += d;
+        const qsizetype holder = std::count_if(moves.begin(), moves.end(), [&](const QDate& m) { return m < end; });
+        days[holder] += MonthPeriod(periodOf(end, settlementDay), settlementDay).rentDays(chargeableStart) - counted;
+    }
     return days;
 }
 

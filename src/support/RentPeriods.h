@@ -73,7 +73,10 @@ int checkOutRentDays(QDate chargeableStart, QDate checkOut, int settlementDay);
 // The days of rent up to `end` (a settlement date, or a check-out) split at moves between beds:
 // one count per bed, the first for the bed held before the first move. The moves are the ones
 // dated in end's period on or before it, in order; the move day itself is the old bed's. The
-// counts add up to checkOutRentDays(chargeableStart, end).
-QList<int> rentDaysSplit(QDate chargeableStart, QDate end, const QList<QDate>& moves, int settlementDay);
+// counts add up to checkOutRentDays(chargeableStart, end); with `onSheet` (`end` the settlement
+// date of a month whose sheet charges them) to the sheet's MonthPeriod::rentDays, which counts a
+// whole period 30 days also where the settlement date's place is less (day 0, a short month).
+QList<int> rentDaysSplit(QDate chargeableStart, QDate end, const QList<QDate>& moves, int settlementDay,
+                         bool onSheet = false);
 
 } // namespace RentPeriods

@@ -25,13 +25,15 @@ QString transferUsage()
 {
     return QStringLiteral(
         "  qitang-admin transfer 文件夹|服务器地址 住户编号 新铺位 [--date 年-月-日] [--rent 月租]\n"
-        "                 [--charges 费用1,费用2,费用3,费用4]\n"
+        "                 [--charges 费用1,费用2,费用3,费用4] [--occupied]\n"
         "                                                       调宿：把在住的住户调到新铺位，日期不给时是今天，\n"
-        "                                                       月租和自定义费用不给时按新铺位的标准\n");
+        "                                                       月租和自定义费用不给时按新铺位的标准；\n"
+        "                                                       调入已有人住的铺位要加 --occupied\n");
 }
 
 int transferCommand(QStringList args)
 {
+    const bool intoOccupied = args.removeAll(QStringLiteral("--occupied")) > 0;
     QString dateText;
     QString rent;
     QString charges;
@@ -59,7 +61,7 @@ int transferCommand(QStringList args)
 
     Connection connection;
     ToolArguments::connectTo(connection, args[0]);
-    BedMoves::Request request{residentId, args[2], date, rent, {}, WorkingOperator::code()};
+    BedMoves::Request request{residentId, args[2], date, rent, {}, WorkingOperator::code(), intoOccupied};
     // What is not given is the new bed's standard.
     const std::optional<BedTerms> standard = BedMoves::standardTerms(connection, args[2]);
     if (rent.isEmpty() && standard)

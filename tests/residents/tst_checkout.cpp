@@ -90,6 +90,7 @@ private slots:
     void aMoveInThePeriodSplitsTheRent();
     void cashMonthsOwedAreSettledWithTheCheckOut();
     void owedChangedSinceOpeningSavesNothing();
+    void aMoveSinceOpeningSavesNothing();
     void checkInThenOutThroughTheWindows();
     void sharedBedStaysOccupiedUntilTheLastResidentLeaves();
     void checkOutButtonDoesNothingOnAnEmptyList();
@@ -399,6 +400,18 @@ void CheckOutTest::owedChangedSinceOpeningSavesNothing()
     QCOMPARE(m_folder->scalar("select count(*) from payments").toInt(), 2);
     QCOMPARE(m_folder->scalar("select istrue from client_into where id = 5").toBool(), true);
     QCOMPARE(m_dm->checkOuts.state(), DatasetState::Insert);
+}
+
+void CheckOutTest::aMoveSinceOpeningSavesNothing()
+{
+    auto window = openCheckOut(zhangSan());
+    // Another clerk moves 张三 from A102 to A101 meanwhile: A102 is not checked out of.
+    BedMoves::move(m_dm->connection, {5, "A101", QDate::currentDate(), "300", {}, "clerk2"});
+    QVERIFY(clickButton(window.get(), "saveButton"));
+    QVERIFY2(m_messages->lastText().contains(QStringLiteral("已调宿到 A101")), qPrintable(m_messages->lastText()));
+    QCOMPARE(m_folder->scalar("select count(*) from tf1").toInt(), 0);
+    QCOMPARE(m_folder->scalar("select istrue from client_into where id = 5").toBool(), true);
+    QCOMPARE(m_folder->scalar("select expand10 from baseinfo where code = 'A101'").toBool(), true);
 }
 
 void CheckOutTest::checkInThenOutThroughTheWindows()
@@ -724,6 +737,7 @@ void CheckOutTest::slipNumbersCountWithinTheDay()
         CheckOutHandOver values = zhangSan();
         values.residentId = id;
         values.name = name;
+        values.bedNumber = id == u"5" ? QStringLiteral("A102") : QStringLiteral("B201");
         auto window = openCheckOut(values);
         if (!day.isEmpty())
             typeAndLeave(window.get(), "checkOutDateEdit", day);

@@ -79,10 +79,10 @@ private:
         return connection;
     }
     static void fill(Connection& connection);
-    BedMove moveTo(const QString& bed, QDate date, const QString& rent, const QString& charge = QStringLiteral("30"))
+    // As a clerk who agreed to share an occupied bed, unless told otherwise.
+    BedMove moveTo(const QString& bed, QDate date, const QString& rent, bool intoOccupied = true)
     {
-        return BedMoves::move(*m_connection,
-                              {kResident, bed, date, rent, {charge, QString(), QString(), QString()}, "clerk1"});
+        return BedMoves::move(*m_connection, {kResident, bed, date, rent, {"30", {}, {}, {}}, "clerk1", intoOccupied});
     }
     bool marked(const QString& bed) const
     {
@@ -220,6 +220,12 @@ void BedMovesTest::refusalsWriteNothing_data()
     QTest::newRow("quoted text stays text") << "B201' OR '1'='1" << day << "450"
                                             << ""
                                             << "不存在";
+    QTest::newRow("an occupied bed not agreed to") << "B202" << day << "450"
+                                                   << ""
+                                                   << "已有人住";
+    QTest::newRow("the rent held now is no number") << "B201" << day << "450"
+                                                    << "UPDATE client_into SET zj = '三百' WHERE id = 10"
+                                                    << "现在的标准月租";
 }
 
 void BedMovesTest::refusalsWriteNothing()
@@ -229,13 +235,16 @@ void BedMovesTest::refusalsWriteNothing()
     QFETCH(QString, rent);
     QFETCH(QString, setUp);
     QFETCH(QString, message);
+    // A number column of a file holds text an older program wrote; a server's cannot.
+    if (setUp.contains(QStringLiteral("三百")) && TestEngines::onServer())
+        QSKIP("a server's number column holds no text");
     if (!setUp.isEmpty())
         m_connection->run(setUp);
     if (setUp.contains(QLatin1String("chargemonths")))
         m_connection->run(
             QStringLiteral("INSERT INTO chargelines(period, kind, clientid) VALUES ('2025-12', '入账', 10)"));
     try {
-        moveTo(bed, date, rent);
+        moveTo(bed, date, rent, false);
         QFAIL("the move was not refused");
     } catch (const DatabaseError& error) {
         QVERIFY2(error.message().contains(message), qPrintable(error.message()));
@@ -315,7 +324,13 @@ void BedMovesPropertyTest::everyDayIsChargedOnceOnItsBed()
             const int units = RentPeriods::placeInPeriod(x, day) -
                               (firstOfPeriod ? 0 : RentPeriods::placeInPeriod(x.addDays(-1), day));
             // The move day is slept on the old bed.
-            expected[BedMoves::termsOn(moves, x.addDays(-1), current).bed] += units;
+            const QString bed = BedMoves::termsOn(moves, x.addDays(-1), current).bed;
+            expected[bed] += units;
+            // A sheet counts its whole period 30 days where the settlement date's place is less
+            // (settlement day 0 in a short month): the rest on the bed held at its end.
+            const int month = RentPeriods::periodOf(x, day);
+            if (x == RentPeriods::settlementDate(month, day) && RentPeriods::onSheet(checkIn, checkOut, month, day))
+                expected[bed] += RentPeriods::kDaysInPeriod - RentPeriods::placeInPeriod(x, day);
         }
 
         QHash<QString, int> charged;
@@ -324,7 +339,7 @@ void BedMovesPropertyTest::everyDayIsChargedOnceOnItsBed()
             if (!RentPeriods::onSheet(checkIn, checkOut, month, day))
                 continue;
             const QDate end = RentPeriods::settlementDate(month, day);
-            for (const RentPiece& piece : BedMoves::rentPieces(moves, start, end, day, current))
+            for (const RentPiece& piece : BedMoves::rentPieces(moves, start, end, day, current, true))
                 charged[piece.terms.bed] += piece.days;
             chargedUntil = std::max(chargedUntil, end);
         }

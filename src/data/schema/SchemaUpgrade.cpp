@@ -108,7 +108,7 @@ void upgradeFileRecording(DatabaseEngine& engine)
         statements << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(trigger.name) << trigger.statement;
     }
     const QStringList tables = engine.tableNames();
-    const QStringList wanted = Schema::tableNames();
+    const QStringList wanted = QStringList{Schema::changesTable()} + Schema::keptTables();
     const bool tablesPresent =
         std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString& table) { return tables.contains(table); });
     if (statements.isEmpty() && tablesPresent)
