@@ -9,12 +9,14 @@
 #include "common/WindowSteps.h"
 #include "papers/PaperPreview.h"
 #include "residents/MoveDialog.h"
+#include "residents/MoveHistoryDialog.h"
 #include "support/SharedValues.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 class MoveDialogTest : public QObject {
@@ -108,6 +110,15 @@ void MoveDialogTest::aConfirmedMoveIsWrittenAndPrinted()
     QCOMPARE(paper.amounts.first().working, QStringLiteral("300.00"));
     QCOMPARE(paper.amounts.first().amount, QStringLiteral("380.00"));
     QCOMPARE(paper.amounts.value(1).item, QStringLiteral("水费"));
+
+    // 调宿记录 lists it.
+    MoveHistoryDialog history(5, QStringLiteral("张三"));
+    auto* table = childOf<QTableWidget>(&history, "movesTable");
+    QCOMPARE(table->rowCount(), 1);
+    QStringList cells;
+    for (int column = 0; column < 5; ++column)
+        cells << table->item(0, column)->text();
+    QCOMPARE(cells, (QStringList{"2025-12-05", "A101", "B201", "300.00", "380.00"}));
 }
 
 void MoveDialogTest::anOccupiedBedIsAskedAbout()
