@@ -215,35 +215,21 @@ void ChargeSheetWindow::load(int month)
     statusLabel->setText(QStringLiteral("正在计算%1的收费……").arg(ChargeMonths::caption(month)));
     // Read on a connection of the work's own while the window stays usable; the window takes
     // the sheet when the work ends, unless it went meanwhile.
-    struct Reading {
-        ChargeSheet sheet;
-        QString refusal;
-    };
-    const auto reading = std::make_shared<Reading>();
-    const ConnectionTarget database = dataModule().connection.target();
+    const auto sheet = std::make_shared<ChargeSheet>();
     const int settlement = *day;
     const QStringList captions = m_captions;
-    LongWork::start(
+    startOnOwnConnection(
         this,
-        [reading, database, month, settlement, captions](WorkControl&) {
-            try {
-                Connection own;
-                own.setTarget(database);
-                own.connect();
-                reading->sheet = ChargeSheets::load(own, month, settlement, captions);
-            } catch (const DatabaseError& error) {
-                reading->refusal = error.reason();
-            }
+        [sheet, month, settlement, captions](Connection& own) {
+            *sheet = ChargeSheets::load(own, month, settlement, captions);
         },
-        {},
-        [this, reading, month] {
+        [this, sheet, month](const QString& refusal) {
             runGuarded([&] {
                 m_loading = false;
-                if (!reading->refusal.isEmpty())
-                    showNoSheet(
-                        QStringLiteral("读取%1的收费失败：%2").arg(ChargeMonths::caption(month), reading->refusal));
+                if (!refusal.isEmpty())
+                    showNoSheet(QStringLiteral("读取%1的收费失败：%2").arg(ChargeMonths::caption(month), refusal));
                 else
-                    showSheet(reading->sheet);
+                    showSheet(*sheet);
                 if (m_loadAgain) {
                     m_loadAgain = false;
                     if (chosenMonth() != month)

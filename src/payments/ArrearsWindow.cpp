@@ -4,15 +4,14 @@
 #include "controls/AppFont.h"
 #include "controls/BitButton.h"
 #include "controls/Guarded.h"
+#include "controls/OwnConnectionWork.h"
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
 #include "data/connection/Connection.h"
 #include "data/connection/StatementRows.h"
-#include "data/engine/DatabaseError.h"
 #include "export/RowsExport.h"
 #include "payments/ArrearsModel.h"
 #include "payments/PaymentWindow.h"
-#include "support/LongWork.h"
 #include "support/Settlement.h"
 
 #include <QComboBox>
@@ -156,26 +155,10 @@ void ArrearsWindow::reload()
     const QVariant department = departmentCombo->currentData();
     const std::optional<qint64> departmentId =
         department.isValid() ? std::optional<qint64>(department.toLongLong()) : std::nullopt;
-    struct Reading {
-        QList<Arrears::Account> accounts;
-        QString refusal;
-    };
-    const auto reading = std::make_shared<Reading>();
-    const ConnectionTarget database = dataModule().connection.target();
-    LongWork::start(
-        this,
-        [reading, database, unit, departmentId](WorkControl&) {
-            try {
-                Connection own;
-                own.setTarget(database);
-                own.connect();
-                reading->accounts = Arrears::owing(own, unit, departmentId);
-            } catch (const DatabaseError& error) {
-                reading->refusal = error.reason();
-            }
-        },
-        {},
-        [this, reading] {
+    const auto accounts = std::make_shared<QList<Arrears::Account>>();
+    startOnOwnConnection(
+        this, [accounts, unit, departmentId](Connection& own) { *accounts = Arrears::owing(own, unit, departmentId); },
+        [this, accounts](const QString& refusal) {
             runGuarded([&] {
                 m_loading = false;
                 if (m_loadAgain) {
@@ -184,10 +167,10 @@ void ArrearsWindow::reload()
                     return;
                 }
                 const std::optional<qint64> focused = focusedResident();
-                m_model->setAccounts(std::move(reading->accounts));
+                m_model->setAccounts(std::move(*accounts));
                 m_read = true;
-                if (!reading->refusal.isEmpty())
-                    statusLabel->setText(QStringLiteral("读取欠费名单失败：%1").arg(reading->refusal));
+                if (!refusal.isEmpty())
+                    statusLabel->setText(QStringLiteral("读取欠费名单失败：%1").arg(refusal));
                 else
                     statusLabel->setText(m_model->rowCount() == 0
                                              ? QStringLiteral("没有欠费的住户。")

@@ -8,13 +8,11 @@
 #include "controls/WindowHelpers.h"
 #include "data/DataModule.h"
 #include "data/connection/Connection.h"
-#include "data/engine/DatabaseError.h"
 #include "data/engine/WorkingOperator.h"
 #include "papers/PaperPreview.h"
 #include "payments/PaymentTexts.h"
 #include "payments/ReceiptPaper.h"
 #include "payments/ResidentChoiceModel.h"
-#include "support/LongWork.h"
 #include "support/MessageService.h"
 #include "support/Settlement.h"
 #include "support/SharedValues.h"
@@ -253,43 +251,26 @@ void PaymentWindow::readResidents()
     m_residentsRead = false;
     if (m_choices->rowCount() == 0)
         statusLabel->setText(QStringLiteral("正在读取住户……"));
-    struct Reading {
-        QList<ResidentChoice> choices;
-        QString refusal;
-    };
-    const auto reading = std::make_shared<Reading>();
-    const ConnectionTarget database = dataModule().connection.target();
-    LongWork::start(
-        this,
-        [reading, database](WorkControl&) {
-            try {
-                Connection own;
-                own.setTarget(database);
-                own.connect();
-                reading->choices = ResidentChoices::read(own);
-            } catch (const DatabaseError& error) {
-                reading->refusal = error.reason();
-            }
-        },
-        {},
-        [this, reading] {
+    const auto choices = std::make_shared<QList<ResidentChoice>>();
+    startOnOwnConnection(
+        this, [choices](Connection& own) { *choices = ResidentChoices::read(own); },
+        [this, choices](const QString& refusal) {
             runGuarded([&] {
                 m_residentsRead = true;
-                if (!reading->refusal.isEmpty()) {
-                    statusLabel->setText(QStringLiteral("读取住户失败：%1").arg(reading->refusal));
+                if (!refusal.isEmpty()) {
+                    statusLabel->setText(QStringLiteral("读取住户失败：%1").arg(refusal));
                     return;
                 }
                 int owing = 0;
-                for (const ResidentChoice& choice : std::as_const(reading->choices))
+                for (const ResidentChoice& choice : std::as_const(*choices))
                     owing += choice.owed > 0 ? 1 : 0;
-                statusLabel->setText(QStringLiteral("共 %1 位住户，其中 %2 位欠费（排在前面）。")
-                                         .arg(reading->choices.size())
-                                         .arg(owing));
+                statusLabel->setText(
+                    QStringLiteral("共 %1 位住户，其中 %2 位欠费（排在前面）。").arg(choices->size()).arg(owing));
                 const std::optional<qint64> picked = m_wanted ? m_wanted : shownResident();
                 m_wanted.reset();
                 {
                     const QSignalBlocker quiet(residentsGrid->selectionModel());
-                    m_choices->setChoices(std::move(reading->choices));
+                    m_choices->setChoices(std::move(*choices));
                     if (picked)
                         if (const int row = m_choices->rowOf(*picked); row >= 0)
                             residentsGrid->setCurrentIndex(m_choices->index(row, 0));
