@@ -20,8 +20,8 @@
 #include "support/IdentityNumbers.h"
 #include "support/ServerAddress.h"
 #include "tools/ChargeCommands.h"
-#include "tools/OperatorCommands.h"
 #include "tools/MoveCommands.h"
+#include "tools/OperatorCommands.h"
 #include "tools/PaymentCommands.h"
 #include "tools/ToolOutput.h"
 

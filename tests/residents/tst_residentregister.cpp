@@ -244,11 +244,11 @@ void ResidentRegisterTest::opensWithCurrentResidentsColumnsAndCaptions()
     QVERIFY(child<DBEdit>("nameEdit")->isReadOnly());
     QCOMPARE(child<DBLookupCombo>("departmentCombo")->text(), QStringLiteral("行政部"));
     for (const char* on : {"exportButton", "checkOutButton", "checkInButton", "editButton", "deleteButton",
-                           "residentsGrid", "searchButton", "showAllButton"})
+                           "residentsGrid", "searchButton", "showAllButton", "moveButton"})
         QVERIFY2(child(on)->isEnabled(), on);
     for (const char* off : {"saveButton", "cancelButton"})
         QVERIFY2(!child(off)->isEnabled(), off);
-    QCOMPARE(child<QMenu>("contextMenu")->actions().size(), 8);
+    QCOMPARE(child<QMenu>("contextMenu")->actions().size(), 9);
 }
 
 void ResidentRegisterTest::quickFind_data()

@@ -131,7 +131,8 @@ private slots:
         m_folder->exec(QStringLiteral("INSERT INTO baseinfo(id, flag, code, expand10, expand13, field1) VALUES"
                                       " (900, 4, 'Z901', 0, 520, 15)"));
         const QString bed = m_folder->scalar("SELECT fwcode FROM client_into WHERE id = 10").toString();
-        const Outcome moved = run({"transfer", place(), "10", "Z901", "--date", QDate::currentDate().toString(Qt::ISODate)});
+        const Outcome moved =
+            run({"transfer", place(), "10", "Z901", "--date", QDate::currentDate().toString(Qt::ISODate)});
         QCOMPARE(moved.err, QString());
         QCOMPARE(moved.exit, 0);
         QVERIFY2(moved.out.contains(QStringLiteral("从 %1 调到 Z901").arg(bed)), qPrintable(moved.out));
