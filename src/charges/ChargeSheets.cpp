@@ -171,6 +171,26 @@ QHash<qint64, QString> departmentNames(Connection& connection)
     return names;
 }
 
+// The line's bed's two shared fees; a fee that is no number is the line's problem.
+void addSharedFees(ChargeLine& line, const QHash<BedNumber, BedFees>& beds)
+{
+    const auto bed = beds.constFind(BedNumber{line.bed.trimmed()});
+    if (bed == beds.constEnd())
+        return;
+    line.sharedFees = {bed->fees[0], bed->fees[1]};
+    if (line.problem.isEmpty())
+        line.problem = bed->problem;
+}
+
+void addUpTotal(ChargeLine& line)
+{
+    line.total = line.rent;
+    for (const qint64 charge : line.charges)
+        line.total += charge;
+    for (const qint64 fee : line.sharedFees)
+        line.total += fee;
+}
+
 // The stays on the sheet: the current ones that began by the settlement date, and those ended
 // by a check-out after it. A check-out row names its stay's name, bed and check-in day (as the
 // check-out browse finds it); where one day holds two stays of a name in a bed, each stay's own
@@ -217,18 +237,9 @@ ChargeLine lineOf(const StatementRows& rows, QDate checkIn, const ChargeSheet& s
     if (period.livedIn(checkIn)) {
         for (int i = 0; i < 4; ++i)
             line.charges[i] = amountOf(rows, Charge1 + i, chargeCaptions.value(i), line.problem);
-        const auto bed = beds.constFind(BedNumber{line.bed.trimmed()});
-        if (bed != beds.constEnd()) {
-            line.sharedFees = {bed->fees[0], bed->fees[1]};
-            if (line.problem.isEmpty())
-                line.problem = bed->problem;
-        }
+        addSharedFees(line, beds);
     }
-    line.total = line.rent;
-    for (const qint64 charge : line.charges)
-        line.total += charge;
-    for (const qint64 fee : line.sharedFees)
-        line.total += fee;
+    addUpTotal(line);
 
     if (line.days < RentPeriods::kDaysInPeriod) {
         const bool freeRent = start > checkIn;
@@ -289,18 +300,9 @@ QList<ChargeLine> movedLines(const ChargeLine& base, const StatementRows& rows, 
             for (int c = 0; c < 4; ++c)
                 line.charges[size_t(c)] =
                     chargeCentsOf(piece.terms.charges[size_t(c)], chargeCaptions.value(c), line.problem);
-            const auto bed = beds.constFind(BedNumber{line.bed.trimmed()});
-            if (bed != beds.constEnd()) {
-                line.sharedFees = {bed->fees[0], bed->fees[1]};
-                if (line.problem.isEmpty())
-                    line.problem = bed->problem;
-            }
+            addSharedFees(line, beds);
         }
-        line.total = line.rent;
-        for (const qint64 charge : line.charges)
-            line.total += charge;
-        for (const qint64 fee : line.sharedFees)
-            line.total += fee;
+        addUpTotal(line);
         QString moved;
         if (piece.movedIn.isValid() && piece.movedOut.isValid())
             moved = QStringLiteral("调宿：%1 调入，%2 调出").arg(dayText(piece.movedIn), dayText(piece.movedOut));
