@@ -94,9 +94,12 @@ beside=$(find /usr/bin /usr/share/qitang -name 'ss.mdb*')
 [ -z "$beside" ] || fail "a database beside the program: $beside"
 echo "new database: $data/ss.mdb ($(stat -c %s "$data/ss.mdb") bytes), none in /usr/bin or /usr/share/qitang"
 
-as_user qitang-admin --help | grep -q "用法" || fail "qitang-admin --help printed no usage"
-as_user qitang-admin sql "select code from baseinfo where flag=9" | grep -qx "system" ||
-    fail "qitang-admin does not find the operator system in the user's database"
+# Read whole before looking in it: grep -q stops at the first line, and a longer text would
+# then end the tool with a broken pipe.
+help_text=$(as_user qitang-admin --help 2>&1 || true)
+grep -q "用法" <<<"$help_text" || fail "qitang-admin --help printed no usage"
+operators=$(as_user qitang-admin sql "select code from baseinfo where flag=9")
+grep -qx "system" <<<"$operators" || fail "qitang-admin does not find the operator system in the user's database"
 echo "qitang-admin --help runs; qitang-admin finds the user's database"
 
 # Removing the package leaves the user's records as they were.
